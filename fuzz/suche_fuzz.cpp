@@ -1,0 +1,46 @@
+// Feeds small tables to the fast and the literal planning run; any difference in what they
+// publish, in order, lines and wagon orders included, is a finding.
+#include <cstdint>
+#include <cstdlib>
+
+#include "planner/aufzeichnung.h"
+#include "planner/planungslauf.h"
+#include "planner/zugtabelle.h"
+
+namespace {
+
+// Small enough that the literal search stays quick: up to 4 groups at a source, 3 at a
+// destination, types A to D, counts 0 to 7.
+constexpr std::uint32_t MaxQuellgruppen = 4;
+constexpr std::uint32_t MaxZielgruppen = 3;
+
+std::vector<TVeroeffentlichung> Plane(void (*Berechne)()) {
+    TPlanAufzeichnung Aufzeichnung;
+    TAnzeigeEinsatz Einsatz(Aufzeichnung);
+    Berechne();
+    return Aufzeichnung.Veroeffentlichungen;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Daten, std::size_t Groesse) {
+    std::size_t i = 0;
+    const auto Naechstes = [&]() -> std::uint8_t { return i < Groesse ? Daten[i++] : 0; };
+    ZugTabelle = {};
+    for (TStation s = 0; s < StationenAnzahl; ++s) {
+        const std::uint32_t Grenze = s <= Herstaellen ? MaxQuellgruppen : MaxZielgruppen;
+        GruppenAnzahl[s] = 1 + Naechstes() % Grenze;
+        for (std::uint32_t g = 0; g < GruppenAnzahl[s]; ++g) {
+            const std::uint8_t b = Naechstes();
+            ZugTabelle[s][g] = {static_cast<char>('A' + (b & 3)),
+                                static_cast<std::uint32_t>((b >> 2) & 7)};
+        }
+    }
+    const auto Schnell = Plane(BerechneKopplungen);
+    const std::uint32_t MinSchnell = MinKopplungen;
+    const auto Literal = Plane(BerechneKopplungenLiteral);
+    if (Schnell != Literal || MinSchnell != MinKopplungen) {
+        std::abort();
+    }
+    return 0;
+}

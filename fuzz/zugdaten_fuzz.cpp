@@ -1,0 +1,44 @@
+// Feeds arbitrary bytes to the loader. A load either fails and leaves the table exactly as it
+// was, or succeeds within the table's limits with letters A to Z in every loaded slot.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "trainfile/zugdaten.h"
+
+namespace {
+void Pruefe(bool Bedingung) {
+    if (!Bedingung) {
+        std::abort();
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Daten, std::size_t Groesse) {
+    // A table that is not empty, so that a partial write would show.
+    for (TStation s = 0; s < StationenAnzahl; ++s) {
+        GruppenAnzahl[s] = 1 + s;
+        for (std::size_t g = 0; g < MaxGruppen; ++g) {
+            ZugTabelle[s][g] = {static_cast<char>('P' + s), static_cast<std::uint32_t>(g)};
+        }
+    }
+    const TZugTabelle Vorher = ZugTabelle;
+    const TGruppenAnzahl AnzahlVorher = GruppenAnzahl;
+    try {
+        LadeZugdatenAusSpeicher(
+            std::string_view(reinterpret_cast<const char*>(Daten), Groesse));
+    } catch (const TEAFehler& Fehler) {
+        Pruefe(ZugTabelle == Vorher && GruppenAnzahl == AnzahlVorher);
+        Pruefe(Fehler.Code == FehlerUngueltigeZahl || Fehler.Code == FehlerZuVieleBloecke ||
+               Fehler.Code == FehlerZuVieleGruppen);
+        return 0;
+    }
+    for (TStation s = 0; s < StationenAnzahl; ++s) {
+        Pruefe(GruppenAnzahl[s] <= MaxGruppen);
+        for (std::uint32_t g = 0; g < GruppenAnzahl[s]; ++g) {
+            Pruefe(ZugTabelle[s][g].Typ >= 'A' && ZugTabelle[s][g].Typ <= 'Z');
+        }
+        (void)ZugText(s);
+    }
+    return 0;
+}

@@ -1,0 +1,52 @@
+// A plan display that keeps every publication of a run, for gleisort-plan and for tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "planner/plan.h"
+
+struct TVeroeffentlichung {
+    std::vector<std::string> Anweisungen;
+    std::string KonsuweilerFolge;
+    std::string VerberauFolge;
+
+    friend bool operator==(const TVeroeffentlichung&, const TVeroeffentlichung&) = default;
+};
+
+class TPlanAufzeichnung : public TPlanAnzeige {
+public:
+    // Emptying the list starts a new publication; the other three operations fill the latest.
+    void AnweisungenLeeren() override { Veroeffentlichungen.emplace_back(); }
+    void AnweisungAnhaengen(const std::string& Zeile) override {
+        Letzte().Anweisungen.push_back(Zeile);
+    }
+    void KonsuweilerFolgeSetzen(const std::string& Folge) override {
+        Letzte().KonsuweilerFolge = Folge;
+    }
+    void VerberauFolgeSetzen(const std::string& Folge) override { Letzte().VerberauFolge = Folge; }
+
+    std::vector<TVeroeffentlichung> Veroeffentlichungen;
+
+private:
+    TVeroeffentlichung& Letzte() {
+        if (Veroeffentlichungen.empty()) {
+            Veroeffentlichungen.emplace_back();
+        }
+        return Veroeffentlichungen.back();
+    }
+};
+
+// Installs a plan display for as long as this object lives, and restores the previous one.
+class TAnzeigeEinsatz {
+public:
+    explicit TAnzeigeEinsatz(TPlanAnzeige& Anzeige) : Vorher(AktuellePlanAnzeige()) {
+        SetzePlanAnzeige(&Anzeige);
+    }
+    ~TAnzeigeEinsatz() { SetzePlanAnzeige(Vorher); }
+    TAnzeigeEinsatz(const TAnzeigeEinsatz&) = delete;
+    TAnzeigeEinsatz& operator=(const TAnzeigeEinsatz&) = delete;
+
+private:
+    TPlanAnzeige* Vorher;
+};

@@ -1,0 +1,365 @@
+#include "planner/suche.h"
+
+#include <array>
+#include <cassert>
+
+#include "planner/zustandstabelle.h"
+
+namespace {
+
+// Enough for a fixed table with ten groups at every station; see Step 5b.
+constexpr std::size_t ZustandsBudget = 32u * 1024 * 1024;
+
+// One entry of the path: a take or a manoeuvre line, turned into text only when it is published.
+struct TZug {
+    enum class TArt : std::uint8_t { Uebergabe, BeideAbkoppeln, Ankoppeln, Abkoppeln };
+    TArt Art;
+    TStation Quelle;
+    TStation Ziel;
+    char Typ;
+    std::uint32_t Menge;
+};
+
+constexpr int KeinSlot = -1;
+
+class TSuche {
+public:
+    TSuche(const TZugTabelle& Tabelle, const TZugfolgen& Zugfolge,
+           const TAnweisungen& Anweisungen, std::uint32_t Schritt,
+           TZustandstabelle& Zustaende);
+
+    void Stufe(TStation Ziel, TStation Quelle, TStation AnderesZiel, TStation AndereQuelle,
+               bool WechselFrei, std::uint32_t Kopplungen);
+
+private:
+    bool Leer(TStation Quelle) const { return Erste[Quelle] >= n[Quelle]; }
+    int BedarfsSlot(TStation Ziel, TStation Quelle, std::uint32_t g) const {
+        return Slot[Ziel - Konsuweiler][Quelle][g];
+    }
+    bool BrauchtUmstellung(TStation Quelle, TStation Ziel) const;
+    TZustand Zustand(TStation Ziel, TStation Quelle, bool WechselFrei) const;
+    void Zeile(TZug Zug) { Pfad[Schritt++] = Zug; }
+    void Veroeffentliche() const;
+
+    // Fixed for the whole search.
+    const TZugfolgen& StartFolge;
+    const TAnweisungen& StartAnweisungen;
+    const std::uint32_t StartSchritt;
+    TZustandstabelle& Zustaende;
+    std::array<std::uint32_t, 2> n{};
+    std::array<std::array<char, MaxGruppen>, 2> Typ{};
+    // Slot at destination Ziel that AnzahlVon reads for the type of source group g, or KeinSlot.
+    std::array<std::array<std::array<int, MaxGruppen>, 2>, 2> Slot{};
+    // The next slot after g that holds wagons at the start; slots behind the first group with
+    // wagons are untouched by every take, which only ever takes from the first.
+    std::array<std::array<std::uint32_t, MaxGruppen>, 2> Naechste{};
+    // The destination slots that some source group can change, in key order.
+    std::array<std::array<int, MaxGruppen>, 2> Schluesselslots{};
+    std::array<std::uint32_t, 2> SchluesselslotAnzahl{};
+
+    // The state of the path, changed in place and restored on return.
+    TZugTabelle Tabelle;
+    std::array<std::uint32_t, 2> Erste{};
+    std::array<TZug, MaxAnweisungen> Pfad{};
+    std::uint32_t Schritt;
+};
+
+TSuche::TSuche(const TZugTabelle& Start, const TZugfolgen& Zugfolge,
+               const TAnweisungen& Anweisungen, std::uint32_t Schritt,
+               TZustandstabelle& Zustaende)
+    : StartFolge(Zugfolge), StartAnweisungen(Anweisungen), StartSchritt(Schritt),
+      Zustaende(Zustaende), Tabelle(Start), Schritt(Schritt) {
+    for (TStation q : {Produdorf, Herstaellen}) {
+        n[q] = GruppenAnzahl[q];
+        Erste[q] = ErsteGruppe(Tabelle, q);
+        std::uint32_t Nach = n[q];
+        for (std::uint32_t g = n[q]; g-- > 0;) {
+            Naechste[q][g] = Nach;
+            if (Tabelle[q][g].Anzahl != 0) {
+                Nach = g;
+            }
+        }
+        for (std::uint32_t g = 0; g < n[q]; ++g) {
+            Typ[q][g] = Tabelle[q][g].Typ;
+        }
+    }
+    for (TStation z : {Konsuweiler, Verberau}) {
+        std::array<bool, MaxGruppen> ImSchluessel{};
+        for (TStation q : {Produdorf, Herstaellen}) {
+            for (std::uint32_t g = 0; g < n[q]; ++g) {
+                int Letzter = KeinSlot;
+                for (std::uint32_t s = 0; s < GruppenAnzahl[z]; ++s) {
+                    if (Tabelle[z][s].Typ == Typ[q][g]) {
+                        Letzter = static_cast<int>(s);
+                    }
+                }
+                Slot[z - Konsuweiler][q][g] = Letzter;
+                if (Letzter != KeinSlot) {
+                    ImSchluessel[Letzter] = true;
+                }
+            }
+        }
+        for (std::uint32_t s = 0; s < MaxGruppen; ++s) {
+            if (ImSchluessel[s]) {
+                Schluesselslots[z - Konsuweiler][SchluesselslotAnzahl[z - Konsuweiler]++] =
+                    static_cast<int>(s);
+            }
+        }
+    }
+}
+
+// Whether a source can be emptied without ever changing the matching of sources and
+// destinations. Under one matching each source delivers only to its partner, so its groups are
+// taken in order, each all or in part, exactly as simulated here; a group that its partner
+// cannot take whole can only leave through a regrouping.
+bool TSuche::BrauchtUmstellung(TStation Quelle, TStation Ziel) const {
+    std::array<std::uint32_t, MaxGruppen> Bedarf{};
+    for (std::uint32_t s = 0; s < GruppenAnzahl[Ziel]; ++s) {
+        Bedarf[s] = Tabelle[Ziel][s].Anzahl;
+    }
+    for (std::uint32_t g = Erste[Quelle]; g < n[Quelle]; g = Naechste[Quelle][g]) {
+        const int s = BedarfsSlot(Ziel, Quelle, g);
+        const std::uint32_t Vorrat = Tabelle[Quelle][g].Anzahl;
+        if (s == KeinSlot || Bedarf[s] < Vorrat) {
+            return true;
+        }
+        Bedarf[s] -= Vorrat;
+    }
+    return false;
+}
+
+TZustand TSuche::Zustand(TStation Ziel, TStation Quelle, bool WechselFrei) const {
+    TZustand z;
+    z.Worte[0] = Erste[Produdorf] | Erste[Herstaellen] << 4 |
+                 static_cast<std::uint32_t>(Ziel - Konsuweiler) << 8 |
+                 static_cast<std::uint32_t>(Quelle) << 9 |
+                 static_cast<std::uint32_t>(WechselFrei) << 10;
+    std::size_t w = 1;
+    for (TStation q : {Produdorf, Herstaellen}) {
+        z.Worte[w++] = Leer(q) ? 0 : Tabelle[q][Erste[q]].Anzahl;
+    }
+    for (TStation d : {Konsuweiler, Verberau}) {
+        for (std::uint32_t i = 0; i < SchluesselslotAnzahl[d - Konsuweiler]; ++i) {
+            z.Worte[w++] = Tabelle[d][Schluesselslots[d - Konsuweiler][i]].Anzahl;
+        }
+    }
+    return z;
+}
+
+void TSuche::Veroeffentliche() const {
+    TAnweisungen Anweisungen = StartAnweisungen;
+    TZugfolgen Zugfolge = StartFolge;
+    for (std::uint32_t i = StartSchritt; i < Schritt; ++i) {
+        const TZug& Zug = Pfad[i];
+        switch (Zug.Art) {
+        case TZug::TArt::Uebergabe: {
+            const std::string Token = GruppenToken(Zug.Typ, Zug.Menge);
+            Anweisungen[i] = UebergabeZeile(Token, Zug.Quelle, Zug.Ziel);
+            Zugfolge[Zug.Ziel] += Token + " ";
+            break;
+        }
+        case TZug::TArt::BeideAbkoppeln:
+            Anweisungen[i] = BeideAbkoppelnZeile;
+            break;
+        case TZug::TArt::Ankoppeln:
+            Anweisungen[i] = AnkoppelZeile(Zug.Quelle, Zug.Ziel);
+            break;
+        case TZug::TArt::Abkoppeln:
+            Anweisungen[i] = AbkoppelZeile(Zug.Quelle, Zug.Ziel);
+            break;
+        }
+    }
+    VeroeffentlichePlan(Anweisungen, Schritt, Zugfolge);
+}
+
+void TSuche::Stufe(TStation Ziel, TStation Quelle, TStation AnderesZiel, TStation AndereQuelle,
+                   bool WechselFrei, std::uint32_t Kopplungen) {
+    assert(Quelle <= Herstaellen && AndereQuelle <= Herstaellen && Quelle != AndereQuelle);
+    assert(Ziel >= Konsuweiler && AnderesZiel >= Konsuweiler && Ziel != AnderesZiel);
+    assert(Schritt + 3 <= MaxAnweisungen);
+    ++Suchschritte;
+
+    // Step 1. No copies: every change below is undone before this level returns.
+
+    // Steps 2 and 3. Bound: a path that costs as much as the best plan so far is cut as well.
+    if (Kopplungen >= MinKopplungen) {
+        return;
+    }
+
+    // Step 4. The active source has no wagons left.
+    const std::uint32_t g = Erste[Quelle];
+    if (g >= n[Quelle]) {
+        return;
+    }
+
+    // Step 5. The active destination needs no wagons of this type: the path ends here.
+    const int s = BedarfsSlot(Ziel, Quelle, g);
+    const std::uint32_t Bedarf = s == KeinSlot ? 0 : Tabelle[Ziel][s].Anzahl;
+    if (Bedarf == 0) {
+        return;
+    }
+
+    // Step 5a. A source whose partner cannot take all its wagons needs a regrouping, which costs
+    // three operations while the trains may change freely and two otherwise.
+    const std::uint64_t Mindestens =
+        BrauchtUmstellung(Quelle, Ziel) || BrauchtUmstellung(AndereQuelle, AnderesZiel)
+            ? (WechselFrei ? KostenBeideAbkoppeln + KostenKoppelzeile : 2 * KostenKoppelzeile)
+            : 0;
+    if (Kopplungen + Mindestens >= MinKopplungen) {
+        return;
+    }
+
+    // Step 5b. Explored states. After a state was explored at cost c, MinKopplungen - c bounds
+    // the cost of every completion from it from below; a path that enters it again publishes
+    // nothing unless it could still beat MinKopplungen.
+    const TZustand Zustand = this->Zustand(Ziel, Quelle, WechselFrei);
+    const std::uint64_t Hash = Zustand.Hash();
+    if (Kopplungen + std::uint64_t{Zustaende.Schranke(Zustand, Hash)} >= MinKopplungen) {
+        return;
+    }
+    const std::uint64_t SchritteVorher = Suchschritte;
+
+    // Step 6. Take step: all of the group, or the part that the destination still needs.
+    const std::uint32_t Vorrat = Tabelle[Quelle][g].Anzahl;
+    const std::uint32_t Menge = Bedarf < Vorrat ? Bedarf : Vorrat;
+    const std::uint32_t SchrittVorher = Schritt;
+    Zeile({TZug::TArt::Uebergabe, Quelle, Ziel, Typ[Quelle][g], Menge});
+    // A part take leaves the need at 0, a whole take lowers it by the group's count.
+    Tabelle[Quelle][g].Anzahl -= Menge;
+    Tabelle[Ziel][s].Anzahl -= Menge;
+    if (Menge == Vorrat) {
+        Erste[Quelle] = Naechste[Quelle][g];
+        if (!Leer(Quelle)) {
+            Stufe(Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen);
+        }
+    }
+
+    // Step 7. Completion: both sources empty, whatever the destinations still need.
+    if (Leer(Quelle) && Leer(AndereQuelle)) {
+        if (Kopplungen < MinKopplungen) {
+            MinKopplungen = Kopplungen;
+            Veroeffentliche();
+        }
+    } else {
+        // Step 8. Branches, cheapest first, each with its lines written behind the take.
+        const std::uint32_t NachUebergabe = Schritt;
+        const bool AndereHatWagen = !Leer(AndereQuelle);
+        const bool QuelleHatWagen = !Leer(Quelle);
+        using A = TZug::TArt;
+        if (WechselFrei) {
+            if (AndereHatWagen) { // 1: exchange both pairings, free of cost
+                Stufe(AnderesZiel, AndereQuelle, Ziel, Quelle, true, Kopplungen);
+            }
+            if (AndereHatWagen) { // 2: exchange the sources
+                Zeile({A::BeideAbkoppeln, 0, 0, 0, 0});
+                Zeile({A::Ankoppeln, AndereQuelle, Ziel, 0, 0});
+                Stufe(Ziel, AndereQuelle, AnderesZiel, Quelle, false,
+                      Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile);
+                Schritt = NachUebergabe;
+            }
+            if (QuelleHatWagen) { // 3: exchange the destinations
+                Zeile({A::BeideAbkoppeln, 0, 0, 0, 0});
+                Zeile({A::Ankoppeln, Quelle, AnderesZiel, 0, 0});
+                Stufe(AnderesZiel, Quelle, Ziel, AndereQuelle, false,
+                      Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile);
+                Schritt = NachUebergabe;
+            }
+        } else {
+            if (AndereHatWagen) { // 1: exchange both pairings
+                Zeile({A::Ankoppeln, AndereQuelle, AnderesZiel, 0, 0});
+                Stufe(AnderesZiel, AndereQuelle, Ziel, Quelle, QuelleHatWagen,
+                      Kopplungen + KostenKoppelzeile);
+                Schritt = NachUebergabe;
+            }
+            if (AndereHatWagen) { // 2: exchange the sources
+                Zeile({A::Abkoppeln, Quelle, Ziel, 0, 0});
+                Zeile({A::Ankoppeln, AndereQuelle, Ziel, 0, 0});
+                Stufe(Ziel, AndereQuelle, AnderesZiel, Quelle, false,
+                      Kopplungen + 2 * KostenKoppelzeile);
+                Schritt = NachUebergabe;
+            }
+            if (QuelleHatWagen) { // 3: exchange the destinations
+                Zeile({A::Abkoppeln, Quelle, Ziel, 0, 0});
+                Zeile({A::Ankoppeln, Quelle, AnderesZiel, 0, 0});
+                Stufe(AnderesZiel, Quelle, Ziel, AndereQuelle, false,
+                      Kopplungen + 2 * KostenKoppelzeile);
+                Schritt = NachUebergabe;
+            }
+        }
+    }
+
+    // Step 9. Undo the take, then remember what this state taught: no completion from it costs
+    // less than MinKopplungen - Kopplungen (MinKopplungen never fell below Kopplungen here).
+    Erste[Quelle] = g;
+    Tabelle[Quelle][g].Anzahl = Vorrat;
+    Tabelle[Ziel][s].Anzahl = Bedarf;
+    Schritt = SchrittVorher;
+    assert(MinKopplungen >= Kopplungen);
+    const std::uint32_t Schranke = MinKopplungen - Kopplungen;
+    if (Schranke > 0) {
+        Zustaende.Speichere(Zustand, Hash, Schranke, Suchschritte - SchritteVorher);
+    }
+}
+
+// The explored states of the current planning run, and the table they were explored on.
+struct TLaufZustaende {
+    TZustandstabelle Zustaende{ZustandsBudget};
+    bool Gueltig = false;
+    TZugTabelle Tabelle{};
+    TGruppenAnzahl Anzahl{};
+};
+
+TLaufZustaende& LaufZustaende() {
+    static TLaufZustaende Lauf;
+    return Lauf;
+}
+
+} // namespace
+
+bool HatUeberschuss(const TZugTabelle& Tabelle) {
+    std::array<bool, 256> Geprueft{};
+    for (TStation q : {Produdorf, Herstaellen}) {
+        for (std::uint32_t g = 0; g < GruppenAnzahl[q]; ++g) {
+            const char Typ = Tabelle[q][g].Typ;
+            if (Geprueft[static_cast<unsigned char>(Typ)]) {
+                continue;
+            }
+            Geprueft[static_cast<unsigned char>(Typ)] = true;
+            std::uint64_t Vorrat = 0;
+            for (TStation p : {Produdorf, Herstaellen}) {
+                for (std::uint32_t h = 0; h < GruppenAnzahl[p]; ++h) {
+                    if (Tabelle[p][h].Typ == Typ) {
+                        Vorrat += Tabelle[p][h].Anzahl;
+                    }
+                }
+            }
+            const std::uint64_t Bedarf = std::uint64_t{AnzahlVon(Tabelle, Typ, Konsuweiler)} +
+                                         AnzahlVon(Tabelle, Typ, Verberau);
+            if (Vorrat > Bedarf) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void NeuerSuchlauf() { LaufZustaende().Gueltig = false; }
+
+void SucheKopplungen(const TZugTabelle& Tabelle, TStation Ziel, TStation Quelle,
+                     TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,
+                     std::uint32_t Kopplungen, const TZugfolgen& Zugfolge,
+                     const TAnweisungen& Anweisungen, std::uint32_t Schritt) {
+    if (HatUeberschuss(Tabelle)) {
+        return;
+    }
+    // What was learnt about states holds only for the table it was learnt on.
+    TLaufZustaende& Lauf = LaufZustaende();
+    if (!Lauf.Gueltig || Lauf.Tabelle != Tabelle || Lauf.Anzahl != GruppenAnzahl) {
+        Lauf.Zustaende.Leeren();
+        Lauf.Tabelle = Tabelle;
+        Lauf.Anzahl = GruppenAnzahl;
+        Lauf.Gueltig = true;
+    }
+    TSuche Suche(Tabelle, Zugfolge, Anweisungen, Schritt, Lauf.Zustaende);
+    Suche.Stufe(Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen);
+}

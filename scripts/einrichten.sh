@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing Gleisort need.
+# Quiet and quick when everything is present already.
+set -euo pipefail
+
+pakete=(
+    cmake ninja-build g++ clang-14 libclang-rt-14-dev
+    libgtest-dev libbenchmark-dev
+    qt6-base-dev qt6-translations-l10n
+    xvfb xauth desktop-file-utils dpkg-dev file
+)
+
+fehlend=()
+for p in "${pakete[@]}"; do
+    if ! dpkg-query -W -f='${db:Status-Status}\n' "$p" 2>/dev/null | grep -qx installed; then
+        fehlend+=("$p")
+    fi
+done
+[ ${#fehlend[@]} -eq 0 ] && exit 0
+
+als_root=()
+if [ "$(id -u)" -ne 0 ]; then
+    als_root=(sudo)
+fi
+echo "Installiere fehlende Pakete: ${fehlend[*]}"
+"${als_root[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${als_root[@]}" apt-get install -y -q --no-install-recommends "${fehlend[@]}"

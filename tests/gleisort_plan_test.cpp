@@ -1,0 +1,177 @@
+// gleisort-plan as a user runs it: the real program, its output streams and its exit code.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "planner/aufzeichnung.h"
+#include "planner/planungslauf.h"
+#include "trainfile/zugdaten.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TErgebnis {
+    int Code;
+    std::string Ausgabe;
+    std::string Fehler;
+};
+
+std::string Lies(const fs::path& Pfad) {
+    std::ifstream Datei(Pfad, std::ios::binary);
+    std::stringstream Inhalt;
+    Inhalt << Datei.rdbuf();
+    return Inhalt.str();
+}
+
+std::string InAnfuehrung(const std::string& Argument) {
+    std::string Ergebnis = "'";
+    for (char c : Argument) {
+        Ergebnis += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return Ergebnis + "'";
+}
+
+TErgebnis Starte(const std::vector<std::string>& Argumente) {
+    const fs::path Ordner = fs::temp_directory_path();
+    const fs::path Aus = Ordner / ("gleisort-plan-aus-" + std::to_string(::getpid()));
+    const fs::path Err = Ordner / ("gleisort-plan-err-" + std::to_string(::getpid()));
+    std::string Befehl = InAnfuehrung(GLEISORT_PLAN);
+    for (const auto& a : Argumente) {
+        Befehl += " " + InAnfuehrung(a);
+    }
+    Befehl += " >" + InAnfuehrung(Aus.string()) + " 2>" + InAnfuehrung(Err.string()) + " </dev/null";
+    const int Status = std::system(Befehl.c_str());
+    TErgebnis Ergebnis{WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, Lies(Aus), Lies(Err)};
+    fs::remove(Aus);
+    fs::remove(Err);
+    return Ergebnis;
+}
+
+const std::string Zusammenfassung = "Produdorf: A3 B2 \n"
+                                    "Herställen: C4 \n"
+                                    "Konsuweiler: A3 C1 \n"
+                                    "Verberau: B2 C3 \n"
+                                    "\n";
+
+const std::string BesterPlan = "Lok von Produdorf fährt nach Konsuweiler\n"
+                               "Lok von Herställen fährt nach Verberau\n"
+                               "A3 von Produdorf nach Konsuweiler\n"
+                               "C3 von Herställen nach Verberau\n"
+                               "beide Züge abkoppeln\n"
+                               "ankoppeln des Zugs aus Produdorf an den Zug nach Verberau\n"
+                               "B2 von Produdorf nach Verberau\n"
+                               "ankoppeln des Zugs aus Herställen an den Zug nach Konsuweiler\n"
+                               "C1 von Herställen nach Konsuweiler\n"
+                               "\n"
+                               "Koppelvorgänge abgeschlossen\n"
+                               "Anzahl der Koppelvorgänge: 4\n"
+                               "Waggonfolge Konsuweiler: A3 C1 \n"
+                               "Waggonfolge Verberau: C3 B2 \n";
+
+TEST(GleisortPlanTest, PrintsTheExampleAndItsBestPlan) {
+    const TErgebnis e = Starte({BEISPIEL});
+    EXPECT_EQ(e.Code, 0);
+    EXPECT_EQ(e.Ausgabe, Zusammenfassung + BesterPlan);
+    EXPECT_EQ(e.Fehler, "");
+}
+
+TEST(GleisortPlanTest, AllePrintsEveryPublicationOfTheRun) {
+    // The expected text is the literal search's publications for the same file.
+    LadeZugdaten(BEISPIEL);
+    TPlanAufzeichnung Aufzeichnung;
+    {
+        TAnzeigeEinsatz Einsatz(Aufzeichnung);
+        BerechneKopplungenLiteral();
+    }
+    ASSERT_EQ(Aufzeichnung.Veroeffentlichungen.size(), 3u);
+    std::string Erwartet = Zusammenfassung;
+    for (std::size_t i = 0; i < Aufzeichnung.Veroeffentlichungen.size(); ++i) {
+        const TVeroeffentlichung& v = Aufzeichnung.Veroeffentlichungen[i];
+        if (i > 0) {
+            Erwartet += "\n";
+        }
+        for (const auto& Zeile : v.Anweisungen) {
+            Erwartet += Zeile + "\n";
+        }
+        Erwartet += "Waggonfolge Konsuweiler: " + v.KonsuweilerFolge + "\n";
+        Erwartet += "Waggonfolge Verberau: " + v.VerberauFolge + "\n";
+    }
+    ASSERT_TRUE(Erwartet.ends_with(BesterPlan));
+
+    const TErgebnis e = Starte({"--alle", BEISPIEL});
+    EXPECT_EQ(e.Code, 0);
+    EXPECT_EQ(e.Ausgabe, Erwartet);
+}
+
+TEST(GleisortPlanTest, StatistikReportsStepsAndTimeOnStderr) {
+    const TErgebnis e = Starte({"--statistik", BEISPIEL});
+    EXPECT_EQ(e.Code, 0);
+    EXPECT_EQ(e.Ausgabe, Zusammenfassung + BesterPlan);
+    EXPECT_TRUE(std::regex_match(e.Fehler, std::regex("Suchschritte: [1-9][0-9]*\n"
+                                                      "Rechenzeit: [0-9]+ µs\n")))
+        << e.Fehler;
+}
+
+class GleisortPlanDateiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Ordner = fs::temp_directory_path() / ("gleisort-plan-test-" + std::to_string(::getpid()));
+        fs::create_directories(Ordner);
+    }
+    void TearDown() override { fs::remove_all(Ordner); }
+    std::string Schreibe(const std::string& Inhalt) {
+        const fs::path Pfad = Ordner / "zugdaten.txt";
+        std::ofstream(Pfad, std::ios::binary) << Inhalt;
+        return Pfad.string();
+    }
+    fs::path Ordner;
+};
+
+TEST_F(GleisortPlanDateiTest, NoPlanExitsOne) {
+    const TErgebnis e = Starte({Schreibe("P\nA\n1\n\nH\nA\n1\n\nK\nA\n1\n\nV\nB\n1\n")});
+    EXPECT_EQ(e.Code, 1);
+    EXPECT_EQ(e.Ausgabe, "Produdorf: A1 \nHerställen: A1 \nKonsuweiler: A1 \nVerberau: B1 \n"
+                         "\nKein Kopplungsplan gefunden\n");
+}
+
+TEST_F(GleisortPlanDateiTest, FailedLoadsExitTwoWithTheMessageOnStderr) {
+    const std::vector<std::pair<std::string, std::string>> Faelle = {
+        {(Ordner / "fehlt.txt").string(), "gleisort-plan: Datei nicht gefunden.\n"},
+        {(Ordner / "fehlt" / "x.txt").string(), "gleisort-plan: Ungültiger Dateiname.\n"},
+        {Ordner.string(), "gleisort-plan: E/A-Fehler 21.\n"},
+        {Schreibe("P\nA\nviele\n"), "gleisort-plan: Ungültige numerische Eingabe.\n"},
+    };
+    for (const auto& [Pfad, Meldung] : Faelle) {
+        const TErgebnis e = Starte({Pfad});
+        EXPECT_EQ(e.Code, 2);
+        EXPECT_EQ(e.Ausgabe, "") << "nothing on stdout";
+        EXPECT_EQ(e.Fehler, Meldung);
+    }
+}
+
+TEST(GleisortPlanTest, Usage) {
+    for (const std::vector<std::string>& Falsch :
+         {std::vector<std::string>{}, {"--unbekannt", BEISPIEL}, {BEISPIEL, BEISPIEL}}) {
+        const TErgebnis e = Starte(Falsch);
+        EXPECT_EQ(e.Code, 64);
+        EXPECT_EQ(e.Ausgabe, "");
+        EXPECT_NE(e.Fehler.find("Aufruf: gleisort-plan"), std::string::npos);
+    }
+    const TErgebnis Hilfe = Starte({"--help"});
+    EXPECT_EQ(Hilfe.Code, 0);
+    EXPECT_TRUE(Hilfe.Ausgabe.starts_with("Aufruf: gleisort-plan")) << Hilfe.Ausgabe;
+    const TErgebnis Version = Starte({"--version"});
+    EXPECT_EQ(Version.Code, 0);
+    EXPECT_TRUE(Version.Ausgabe.starts_with("gleisort-plan ")) << Version.Ausgabe;
+    const TErgebnis Trenner = Starte({"--", BEISPIEL});
+    EXPECT_EQ(Trenner.Code, 0) << "a file name after -- is taken as it is";
+}
+
+} // namespace

@@ -1,0 +1,338 @@
+#include "trainfile/zugdaten.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/hilfen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string BeispielCRLF = "Produdorf\r\nA\r\n3\r\nB\r\n2\r\n\r\nHerst\xe4llen\r\nC\r\n4\r\n-\r\n"
+                                 "Konsuweiler\r\nA\r\n3\r\nC\r\n1\r\n\r\nVerberau\r\nB\r\n2\r\nC\r\n3\r\n";
+const std::string BeispielLF = "Produdorf\nA\n3\nB\n2\n\nHerst\xe4llen\nC\n4\n-\n"
+                               "Konsuweiler\nA\n3\nC\n1\n\nVerberau\nB\n2\nC\n3\n";
+const std::array<std::string, 4> BeispielText = {"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "};
+
+// One station's block with one group whose count line is Zahl.
+std::string MitZahl(const std::string& Zahl) { return "Produdorf\r\nA\r\n" + Zahl + "\r\n"; }
+
+struct TLadefall {
+    const char* Name;
+    std::string Daten;
+    // Expected summaries after the load, from a table that was empty before it...
+    std::array<std::string, 4> Texte;
+    // ...or the failure that leaves the table as it was.
+    int Code = 0;
+    std::string Meldung = {};
+};
+
+void PrintTo(const TLadefall& Fall, std::ostream* os) { *os << Fall.Name; }
+
+const TLadefall Ladefaelle[] = {
+    {"ExampleCrLf", BeispielCRLF, BeispielText},
+    {"ExampleBareLfWithEmptyTerminators", BeispielLF, BeispielText},
+    {"LetterLineWithText", "P\nA Kesselwagen\n3\n", {"A3 ", "", "", ""}},
+    {"LetterLineStartingWithBlankEndsBlock", "P\nA\n3\n B\n4\n", {"A3 ", "", "", ""}},
+    {"LowerCaseEndsBlock", "P\nA\n3\nb\nH\nC\n1\n", {"A3 ", "C1 ", "", ""}},
+    {"DigitEndsBlock", "P\nA\n3\n7\nH\nC\n1\n", {"A3 ", "C1 ", "", ""}},
+    {"CountBehindTheLetterIsNoCount", "P\nA 3\nB\n2\n", {}, 106, "Ungültige numerische Eingabe"},
+    {"TextAfterTheCount", MitZahl("3 Wagen"), {"A3 ", "", "", ""}},
+    {"CountAfterBlanksTabsAndEmptyLines", "P\r\nA\r\n\r\n  \r\n \t 12\r\n", {"A12 ", "", "", ""}},
+    {"LettersGluedToTheCount", MitZahl("3Wagen"), {}, 106, "Ungültige numerische Eingabe"},
+    {"DollarHex", MitZahl("$1F"), {"A31 ", "", "", ""}},
+    {"ZeroXHex", MitZahl("0x1f"), {"A31 ", "", "", ""}},
+    {"ZeroCapitalXHex", MitZahl("0X1F"), {"A31 ", "", "", ""}},
+    {"XHex", MitZahl("X1F"), {"A31 ", "", "", ""}},
+    {"SmallXHex", MitZahl("x1f"), {"A31 ", "", "", ""}},
+    {"PlusSign", MitZahl("+31"), {"A31 ", "", "", ""}},
+    {"MinusOne", MitZahl("-1"), {"A4294967295 ", "", "", ""}},
+    {"NegatedHex", MitZahl("-$1"), {"A4294967295 ", "", "", ""}},
+    {"SignedHex", MitZahl("+0x20"), {"A32 ", "", "", ""}},
+    {"TwoToThe32IsZero", MitZahl("4294967296"), {"A0 ", "", "", ""}},
+    {"LargestSigned64", MitZahl("9223372036854775807"), {"A4294967295 ", "", "", ""}},
+    {"SmallestSigned64", MitZahl("-9223372036854775808"), {"A0 ", "", "", ""}},
+    {"TwoToThe63Fails", MitZahl("9223372036854775808"), {}, 106, "Ungültige numerische Eingabe"},
+    {"Largest64BitHex", MitZahl("$FFFFFFFFFFFFFFFF"), {"A4294967295 ", "", "", ""}},
+    {"HexBeyond64BitsFails", MitZahl("0x10000000000000000"), {}, 106,
+     "Ungültige numerische Eingabe"},
+    {"HexWithLeadingZeros", MitZahl("0x00000000000000000000000000001F"), {"A31 ", "", "", ""}},
+    {"PrefixWithoutDigitsFails", MitZahl("0x"), {}, 106, "Ungültige numerische Eingabe"},
+    {"DollarWithoutDigitsFails", MitZahl("$"), {}, 106, "Ungültige numerische Eingabe"},
+    {"SignAloneFails", MitZahl("-"), {}, 106, "Ungültige numerische Eingabe"},
+    {"NonHexDigitFails", MitZahl("$1G"), {}, 106, "Ungültige numerische Eingabe"},
+    // 33 bytes: the token is cut after its 32nd byte and the rest of the line is ignored.
+    {"TokenCutAfter32Bytes", MitZahl("00000000000000000000000000000003X"), {"A3 ", "", "", ""}},
+    {"CutDoesNotRescueA32ByteToken", MitZahl("0000000000000000000000000000003X"), {}, 106,
+     "Ungültige numerische Eingabe"},
+    {"EndRightAfterTheCount", "P\nA\n3", {"A3 ", "", "", ""}},
+    {"EndRightAfterTheLetterLine", "P\nA\n", {"A0 ", "", "", ""}},
+    {"EndInsideTheLetterLine", "P\nA", {"A0 ", "", "", ""}},
+    {"HeaderOfBlanks", "  \nA\n1\n", {"A1 ", "", "", ""}},
+    {"SecondEmptyLineEndsTheFile", "P\nA\n1\n\n\nH\nB\n2\n", {"A1 ", "", "", ""}},
+    {"HeaderOfCrOnlyIsEmpty", "P\r\nA\r\n1\r\n\r\n\r\r\nH\r\nB\r\n2\r\n", {"A1 ", "", "", ""}},
+    {"LoneCrDoesNotEndALine", "P\nA\rB\n5\n", {"A5 ", "", "", ""}},
+    {"EmptyBlock", "P\n\nH\nB\n2\n", {"", "B2 ", "", ""}},
+    {"CtrlZAtTheStartOfALine", "P\nA\n\x1a" "3\nB\n2\n", {"A0 ", "", "", ""}},
+    {"CtrlZInsideTheLetterLine", "P\nA\x1a\n3\nB\n2\n", {"A0 ", "", "", ""}},
+    {"CtrlZInsideTheCountLine", "P\nA\n3\x1a" "5\nB\n2\n", {"A3 ", "", "", ""}},
+    {"CtrlZInsideTheHeaderEndsTheData", "Pro\x1a" "dorf\nA\n3\n", {"", "", "", ""}},
+    {"NulBytesInAHeaderAreText", std::string("\0\0\nA\n2\n", 7), {"A2 ", "", "", ""}},
+    {"FifthBlockIsRefused", "P\nA\n1\n\nH\nA\n1\n\nK\nA\n1\n\nV\nA\n1\n\nX\nA\n1\n", {}, 1001,
+     "Mehr als 4 Blöcke in der Datei"},
+    {"FourBlocksAndNoMore", "P\nA\n1\n\nH\nA\n2\n\nK\nA\n3\n\nV\nA\n4\n\n\nX\nA\n1\n",
+     {"A1 ", "A2 ", "A3 ", "A4 "}},
+    {"EleventhGroupIsRefused",
+     "P\nA\n1\nB\n1\nC\n1\nD\n1\nE\n1\nF\n1\nG\n1\nH\n1\nI\n1\nJ\n1\nK\n1\n", {}, 1002,
+     "Mehr als 10 Wagengruppen in einem Block"},
+    {"TenGroupsFit", "P\nA\n1\nB\n1\nC\n1\nD\n1\nE\n1\nF\n1\nG\n1\nH\n1\nI\n1\nJ\n1\n",
+     {"A1 B1 C1 D1 E1 F1 G1 H1 I1 J1 ", "", "", ""}},
+};
+
+class LadefallTest : public TKernTest, public ::testing::WithParamInterface<TLadefall> {};
+
+TEST_P(LadefallTest, LoadsOrFailsAsAWhole) {
+    const TLadefall& Fall = GetParam();
+    if (Fall.Code == 0) {
+        LadeZugdatenAusSpeicher(Fall.Daten);
+        EXPECT_EQ(Zusammenfassungen(), Fall.Texte);
+        return;
+    }
+    // A failed load changes nothing, whatever it had read before the failure.
+    SetzeZuege({"Z9", "Y8", "X7", "W6"});
+    const TZugTabelle Vorher = ZugTabelle;
+    const TGruppenAnzahl AnzahlVorher = GruppenAnzahl;
+    try {
+        LadeZugdatenAusSpeicher(Fall.Daten);
+        FAIL() << "the load should fail";
+    } catch (const TEAFehler& Fehler) {
+        EXPECT_EQ(Fehler.Code, Fall.Code);
+        EXPECT_EQ(std::string(Fehler.what()), Fall.Meldung);
+    }
+    EXPECT_EQ(ZugTabelle, Vorher);
+    EXPECT_EQ(GruppenAnzahl, AnzahlVorher);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zugdaten, LadefallTest, ::testing::ValuesIn(Ladefaelle),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+class ZugdatenTest : public TKernTest {};
+
+TEST_F(ZugdatenTest, ExampleLoadsItsGroupsAndCounts) {
+    LadeZugdatenAusSpeicher(BeispielCRLF);
+    EXPECT_EQ(GruppenAnzahl, (TGruppenAnzahl{2, 1, 2, 2}));
+    EXPECT_EQ(ZugTabelle[0][1], (TWaggonGruppe{'B', 2}));
+    EXPECT_EQ(ZugTabelle[3][1], (TWaggonGruppe{'C', 3}));
+}
+
+TEST_F(ZugdatenTest, ASuccessfulLoadKeepsWhatItDoesNotReach) {
+    LadeZugdatenAusSpeicher(BeispielCRLF);
+    LadeZugdatenAusSpeicher("Neu\r\nZ\r\n9\r\n");
+    EXPECT_EQ(GruppenAnzahl, (TGruppenAnzahl{1, 1, 2, 2}));
+    EXPECT_EQ(ZugTabelle[0][0], (TWaggonGruppe{'Z', 9}));
+    EXPECT_EQ(ZugTabelle[0][1], (TWaggonGruppe{'B', 2})) << "slot behind the new count";
+    EXPECT_EQ(Zusammenfassungen(), (std::array<std::string, 4>{"Z9 ", "C4 ", "A3 C1 ", "B2 C3 "}));
+}
+
+TEST_F(ZugdatenTest, EmptyFilesLoadNothing) {
+    LadeZugdatenAusSpeicher(BeispielCRLF);
+    const TZugTabelle Vorher = ZugTabelle;
+    for (const std::string Daten : {"", "\r\nP\r\nA\r\n1\r\n", "\nP\nA\n1\n", "\x1aP\nA\n1\n"}) {
+        LadeZugdatenAusSpeicher(Daten);
+        EXPECT_EQ(ZugTabelle, Vorher);
+        EXPECT_EQ(Zusammenfassungen(), BeispielText);
+    }
+}
+
+TEST_F(ZugdatenTest, FailureInTheThirdBlockChangesNothing) {
+    LadeZugdatenAusSpeicher(BeispielCRLF);
+    const TZugTabelle Vorher = ZugTabelle;
+    const std::string Kaputt = "P\nD\n5\n\nH\nE\n6\n\nK\nF\n7\nG\nviele\n\nV\nH\n8\n";
+    EXPECT_THROW(LadeZugdatenAusSpeicher(Kaputt), TEAFehler);
+    EXPECT_EQ(ZugTabelle, Vorher);
+    EXPECT_EQ(Zusammenfassungen(), BeispielText);
+}
+
+// A source that makes its bytes as they are read, so that large inputs cost the test no memory.
+class TErzeugteQuelle : public TByteQuelle {
+public:
+    TErzeugteQuelle(std::vector<std::pair<char, std::size_t>> Laeufe, std::string Rest)
+        : Laeufe(std::move(Laeufe)), Rest(std::move(Rest)) {}
+    std::size_t Lies(char* Puffer, std::size_t Groesse) override {
+        while (Lauf < Laeufe.size() && Laeufe[Lauf].second == 0) {
+            ++Lauf;
+        }
+        if (Lauf == Laeufe.size()) {
+            const std::size_t n = std::min(Groesse, Rest.size() - RestPos);
+            std::memcpy(Puffer, Rest.data() + RestPos, n);
+            RestPos += n;
+            return n;
+        }
+        auto& [Byte, Anzahl] = Laeufe[Lauf];
+        const std::size_t n = std::min(Groesse, Anzahl);
+        std::memset(Puffer, Byte, n);
+        Anzahl -= n;
+        return n;
+    }
+
+private:
+    std::vector<std::pair<char, std::size_t>> Laeufe;
+    std::string Rest;
+    std::size_t Lauf = 0;
+    std::size_t RestPos = 0;
+};
+
+long SpitzenspeicherKiB() {
+    rusage Nutzung{};
+    getrusage(RUSAGE_SELF, &Nutzung);
+    return Nutzung.ru_maxrss;
+}
+
+TEST_F(ZugdatenTest, LongLinesAndManyBlankLinesAreStreamed) {
+    // A 256 MB header line, then a million blank lines between a letter line and its count.
+    constexpr std::size_t Kopflaenge = 256u << 20;
+    TErzeugteQuelle Quelle({{'K', Kopflaenge}, {'\n', 1}, {'A', 1}, {'\n', 1000001}}, "42\n");
+    TZugTabelle Tabelle{};
+    TGruppenAnzahl Anzahl{};
+    const long Vorher = SpitzenspeicherKiB();
+    LeseZugdaten(Quelle, Tabelle, Anzahl);
+    EXPECT_EQ(Anzahl[0], 1u);
+    EXPECT_EQ(Tabelle[0][0], (TWaggonGruppe{'A', 42}));
+    EXPECT_LT(SpitzenspeicherKiB() - Vorher, 64 * 1024) << "the header line was held in memory";
+}
+
+// Files on disk, in a scratch folder of the test's own.
+class DateiTest : public TKernTest {
+protected:
+    void SetUp() override {
+        TKernTest::SetUp();
+        Ordner = fs::temp_directory_path() /
+                 ("gleisort-test-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(Ordner);
+    }
+    void TearDown() override {
+        std::error_code Fehler;
+        fs::permissions(Ordner / "gesperrt.txt", fs::perms::owner_all, Fehler);
+        fs::remove_all(Ordner, Fehler);
+    }
+    std::string Schreibe(const fs::path& Name, const std::string& Inhalt) {
+        const fs::path Pfad = Ordner / Name;
+        fs::create_directories(Pfad.parent_path());
+        std::ofstream(Pfad, std::ios::binary) << Inhalt;
+        return Pfad.string();
+    }
+    // The code and message of the failed load, which must have changed nothing.
+    std::optional<TEAFehler> LadeFehler(const std::string& Pfad) {
+        SetzeZuege({"Z9", "Y8", "X7", "W6"});
+        const TZugTabelle Vorher = ZugTabelle;
+        const TGruppenAnzahl AnzahlVorher = GruppenAnzahl;
+        auto Fehler = Versuche(Pfad);
+        EXPECT_EQ(ZugTabelle, Vorher);
+        EXPECT_EQ(GruppenAnzahl, AnzahlVorher);
+        return Fehler;
+    }
+    static std::optional<TEAFehler> Versuche(const std::string& Pfad) {
+        try {
+            LadeZugdaten(Pfad);
+        } catch (const TEAFehler& Fehler) {
+            return Fehler;
+        }
+        return std::nullopt;
+    }
+    fs::path Ordner;
+};
+
+TEST_F(DateiTest, LoadsTheExampleFromDisk) {
+    LadeZugdaten(Schreibe("beispiel.txt", BeispielCRLF));
+    EXPECT_EQ(Zusammenfassungen(), BeispielText);
+}
+
+TEST_F(DateiTest, PathsAreTheSystemsBytes) {
+    LadeZugdaten(Schreibe("Züge Ordner/Zugdaten März.txt", BeispielLF));
+    EXPECT_EQ(Zusammenfassungen(), BeispielText);
+}
+
+struct TOeffnenfall {
+    const char* Name;
+    int Code;
+    const char* Meldung;
+};
+
+TEST_F(DateiTest, OpeningFailures) {
+    Schreibe("da.txt", BeispielCRLF);
+    fs::create_directories(Ordner / "ordner.txt");
+    const std::vector<std::pair<std::string, TOeffnenfall>> Faelle = {
+        {(Ordner / "fehlt.txt").string(), {"missing file", 2, "Datei nicht gefunden"}},
+        {(Ordner / "kein Ordner" / "x.txt").string(), {"missing folder", 3, "Ungültiger Dateiname"}},
+        {(Ordner / "da.txt" / "x.txt").string(), {"file as folder", 3, "Ungültiger Dateiname"}},
+        {"", {"empty name", 3, "Ungültiger Dateiname"}},
+        {(Ordner / "da.txt").string() + std::string(1, '\0') + "x",
+         {"NUL byte in the name", 3, "Ungültiger Dateiname"}},
+        {(Ordner / "ordner.txt").string(), {"folder as file", 21, "E/A-Fehler 21"}},
+    };
+    for (const auto& [Pfad, Fall] : Faelle) {
+        SCOPED_TRACE(Fall.Name);
+        const auto Fehler = LadeFehler(Pfad);
+        ASSERT_TRUE(Fehler.has_value());
+        EXPECT_EQ(Fehler->Code, Fall.Code);
+        EXPECT_EQ(std::string(Fehler->what()), Fall.Meldung);
+    }
+}
+
+TEST_F(DateiTest, AccessDenied) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may read files without read permission";
+    }
+    const std::string Pfad = Schreibe("gesperrt.txt", BeispielCRLF);
+    fs::permissions(Pfad, fs::perms::none);
+    const auto Fehler = LadeFehler(Pfad);
+    ASSERT_TRUE(Fehler.has_value());
+    EXPECT_EQ(Fehler->Code, 5);
+    EXPECT_EQ(std::string(Fehler->what()), "Dateizugriff verweigert");
+}
+
+TEST_F(DateiTest, TooManyOpenFiles) {
+    const std::string Pfad = Schreibe("da.txt", BeispielCRLF);
+    LadeZugdaten(Pfad); // once with descriptors to spare, so the sanitizers' runtime is set up
+    SetzeZuege({"Z9", "Y8", "X7", "W6"});
+    const TZugTabelle Vorher = ZugTabelle;
+    rlimit Grenze{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &Grenze), 0);
+    const rlimit GrenzeVorher = Grenze;
+    Grenze.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &Grenze), 0);
+    std::vector<int> Offen;
+    for (int fd; (fd = ::dup(0)) >= 0;) {
+        Offen.push_back(fd);
+    }
+    // Nothing between here and the closing below may need a file descriptor.
+    const auto Fehler = Versuche(Pfad);
+    for (int fd : Offen) {
+        ::close(fd);
+    }
+    setrlimit(RLIMIT_NOFILE, &GrenzeVorher);
+    ASSERT_TRUE(Fehler.has_value());
+    EXPECT_EQ(Fehler->Code, 4);
+    EXPECT_EQ(std::string(Fehler->what()), "Zu viele geöffnete Dateien");
+    EXPECT_EQ(ZugTabelle, Vorher);
+}
+
+TEST(FehlertextTest, FullStopAfterLettersAndDigits) {
+    EXPECT_EQ(MitPunkt("Datei nicht gefunden"), "Datei nicht gefunden.");
+    EXPECT_EQ(MitPunkt("E/A-Fehler 21"), "E/A-Fehler 21.");
+    EXPECT_EQ(MitPunkt("Ende."), "Ende.");
+    EXPECT_EQ(MitPunkt("Ende!"), "Ende!");
+    EXPECT_EQ(MitPunkt("Blöcke in der Datei ä"), "Blöcke in der Datei ä.");
+    EXPECT_EQ(MitPunkt(""), "");
+}
+
+} // namespace

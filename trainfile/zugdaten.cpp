@@ -1,0 +1,335 @@
+#include "trainfile/zugdaten.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr unsigned char LF = 10;
+constexpr unsigned char CR = 13;
+constexpr unsigned char CtrlZ = 26;
+constexpr std::size_t MaxTokenLaenge = 32;
+constexpr std::size_t MaxBloecke = StationenAnzahl;
+
+[[noreturn]] void EAFehler(int Code) {
+    throw TEAFehler(Code, "E/A-Fehler " + std::to_string(Code));
+}
+
+// The read position over a byte source. The data end at the end of the source or at the first
+// Ctrl-Z that reading arrives at; from then on every step sees the end and moves no further.
+// Nothing is held but one buffer, so lines of any length cost no memory.
+class TLeser {
+public:
+    explicit TLeser(TByteQuelle& Quelle) : Quelle(Quelle) {}
+
+    static bool IstZeilenOderDatenende(char c) {
+        return static_cast<unsigned char>(c) == LF || static_cast<unsigned char>(c) == CtrlZ;
+    }
+
+    // 1. Read byte: 26 at the end of the data, without moving.
+    unsigned char LiesByte() {
+        if (AmEnde()) {
+            return CtrlZ;
+        }
+        return Puffer[Pos++];
+    }
+
+    // 2. Skip line: past the next LF, or to the end of the data.
+    void UeberspringeZeile() {
+        while (!AmEnde()) {
+            const char* Anfang = Puffer.data() + Pos;
+            const char* p = std::find_if(Anfang, static_cast<const char*>(Puffer.data() + Laenge),
+                                         IstZeilenOderDatenende);
+            Pos += static_cast<std::size_t>(p - Anfang);
+            if (Pos < Laenge && static_cast<unsigned char>(*p) == LF) {
+                ++Pos;
+                return;
+            }
+        }
+    }
+
+    // 3. Read line text, reduced to what the loader uses: whether the line holds a byte other
+    // than CR before its LF. The LF is not passed.
+    bool LiesZeileNichtLeer() {
+        bool NichtLeer = false;
+        while (!AmEnde()) {
+            const char* Anfang = Puffer.data() + Pos;
+            const char* p = std::find_if(Anfang, static_cast<const char*>(Puffer.data() + Laenge),
+                                         IstZeilenOderDatenende);
+            NichtLeer = NichtLeer || std::any_of(Anfang, p, [](char c) {
+                            return static_cast<unsigned char>(c) != CR;
+                        });
+            Pos += static_cast<std::size_t>(p - Anfang);
+            if (Pos < Laenge && static_cast<unsigned char>(*p) == LF) {
+                break;
+            }
+        }
+        return NichtLeer;
+    }
+
+    // 4. Read count: passes every byte of value 32 or below, then converts the token of at most
+    // 32 bytes above 32. The byte that ends the token is not passed.
+    std::uint32_t LiesZahl() {
+        while (!AmEnde() && static_cast<unsigned char>(Puffer[Pos]) <= 32) {
+            ++Pos;
+        }
+        if (AmEnde()) {
+            return 0;
+        }
+        std::array<char, MaxTokenLaenge> Token{};
+        std::size_t n = 0;
+        while (n < MaxTokenLaenge && !AmEnde() && static_cast<unsigned char>(Puffer[Pos]) > 32) {
+            Token[n++] = Puffer[Pos++];
+        }
+        return WandleZahl(std::string_view(Token.data(), n));
+    }
+
+private:
+    // True at the end of the data; refills the buffer when it is used up.
+    bool AmEnde() {
+        if (Ende) {
+            return true;
+        }
+        if (Pos == Laenge) {
+            Laenge = Quelle.Lies(Puffer.data(), Puffer.size());
+            Pos = 0;
+            if (Laenge == 0) {
+                Ende = true;
+                return true;
+            }
+        }
+        if (static_cast<unsigned char>(Puffer[Pos]) == CtrlZ) {
+            Ende = true;
+        }
+        return Ende;
+    }
+
+    static int Ziffernwert(char c) {
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        if (c >= 'a' && c <= 'f') {
+            return c - 'a' + 10;
+        }
+        if (c >= 'A' && c <= 'F') {
+            return c - 'A' + 10;
+        }
+        return -1;
+    }
+
+    // Sign, then decimal digits within signed 64 bits or a hexadecimal prefix ("$", "x", "X",
+    // "0x", "0X") and digits within 64 bits. The count is the value modulo 2^32.
+    static std::uint32_t WandleZahl(std::string_view Token) {
+        const auto Ungueltig = [] {
+            return TEAFehler(FehlerUngueltigeZahl, "Ungültige numerische Eingabe");
+        };
+        bool Negativ = false;
+        if (!Token.empty() && (Token[0] == '+' || Token[0] == '-')) {
+            Negativ = Token[0] == '-';
+            Token.remove_prefix(1);
+        }
+        std::uint64_t Wert = 0;
+        if (Token.starts_with("0x") || Token.starts_with("0X") || Token.starts_with('$') ||
+            Token.starts_with('x') || Token.starts_with('X')) {
+            Token.remove_prefix(Token[0] == '0' ? 2 : 1);
+            if (Token.empty()) {
+                throw Ungueltig();
+            }
+            for (char c : Token) {
+                const int d = Ziffernwert(c);
+                if (d < 0 || Wert > (UINT64_MAX >> 4)) {
+                    throw Ungueltig();
+                }
+                Wert = (Wert << 4) | static_cast<std::uint64_t>(d);
+            }
+        } else {
+            if (Token.empty()) {
+                throw Ungueltig();
+            }
+            // -2^63 is still a signed 64-bit value, +2^63 is not.
+            const std::uint64_t Grenze = Negativ ? (std::uint64_t{1} << 63) : INT64_MAX;
+            for (char c : Token) {
+                if (c < '0' || c > '9') {
+                    throw Ungueltig();
+                }
+                const auto d = static_cast<std::uint64_t>(c - '0');
+                if (Wert > (Grenze - d) / 10) {
+                    throw Ungueltig();
+                }
+                Wert = Wert * 10 + d;
+            }
+        }
+        if (Negativ) {
+            Wert = ~Wert + 1;
+        }
+        return static_cast<std::uint32_t>(Wert);
+    }
+
+    TByteQuelle& Quelle;
+    std::array<char, 64 * 1024> Puffer{};
+    std::size_t Pos = 0;
+    std::size_t Laenge = 0;
+    bool Ende = false;
+};
+
+bool IstTypBuchstabe(unsigned char b) { return b >= 'A' && b <= 'Z'; }
+
+// The byte of a letter or terminator line, with the line passed. An empty line with a bare LF
+// has been passed by reading its byte already, so it is one line as it is with CR LF.
+unsigned char LiesBuchstabenzeile(TLeser& Leser) {
+    const unsigned char b = Leser.LiesByte();
+    if (b != LF) {
+        Leser.UeberspringeZeile();
+    }
+    return b;
+}
+
+bool OrdnerExistiert(const std::string& Pfad) {
+    const std::size_t Schnitt = Pfad.find_last_of('/');
+    std::string Ordner = ".";
+    if (Schnitt != std::string::npos) {
+        Ordner = Schnitt == 0 ? "/" : Pfad.substr(0, Schnitt);
+    }
+    struct stat Info {};
+    return ::stat(Ordner.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
+}
+
+[[noreturn]] void OeffnenFehler(int Fehler, const std::string& Pfad) {
+    switch (Fehler) {
+    case ENOENT:
+        // The system says "no such file" for a missing file and for a missing folder alike.
+        if (!Pfad.empty() && OrdnerExistiert(Pfad)) {
+            throw TEAFehler(FehlerDateiNichtGefunden, "Datei nicht gefunden");
+        }
+        throw TEAFehler(FehlerUngueltigerName, "Ungültiger Dateiname");
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        throw TEAFehler(FehlerUngueltigerName, "Ungültiger Dateiname");
+    case EMFILE:
+    case ENFILE:
+        throw TEAFehler(FehlerZuVieleDateien, "Zu viele geöffnete Dateien");
+    case EACCES:
+    case EPERM:
+        throw TEAFehler(FehlerZugriffVerweigert, "Dateizugriff verweigert");
+    default:
+        EAFehler(Fehler);
+    }
+}
+
+// A file opened for reading and closed on every path; a failing close is reported by Schliesse.
+class TDateiQuelle : public TByteQuelle {
+public:
+    explicit TDateiQuelle(const std::string& Pfad) {
+        // A NUL byte would silently cut the path short and open another file.
+        if (Pfad.find('\0') != std::string::npos) {
+            throw TEAFehler(FehlerUngueltigerName, "Ungültiger Dateiname");
+        }
+        Fd = ::open(Pfad.c_str(), O_RDONLY | O_CLOEXEC);
+        if (Fd < 0) {
+            OeffnenFehler(errno, Pfad);
+        }
+    }
+    TDateiQuelle(const TDateiQuelle&) = delete;
+    TDateiQuelle& operator=(const TDateiQuelle&) = delete;
+    ~TDateiQuelle() override {
+        if (Fd >= 0) {
+            ::close(Fd);
+        }
+    }
+
+    std::size_t Lies(char* Puffer, std::size_t Groesse) override {
+        for (;;) {
+            const ssize_t n = ::read(Fd, Puffer, Groesse);
+            if (n >= 0) {
+                return static_cast<std::size_t>(n);
+            }
+            if (errno != EINTR) {
+                EAFehler(errno);
+            }
+        }
+    }
+
+    void Schliesse() {
+        const int Alt = Fd;
+        Fd = -1;
+        if (::close(Alt) != 0 && errno != EINTR) {
+            EAFehler(errno);
+        }
+    }
+
+private:
+    int Fd = -1;
+};
+
+void Uebernimm(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl) {
+    ZugTabelle = Tabelle;
+    GruppenAnzahl = Anzahl;
+}
+
+} // namespace
+
+std::size_t TSpeicherQuelle::Lies(char* Puffer, std::size_t Groesse) {
+    const std::size_t n = std::min(Groesse, Daten.size());
+    std::memcpy(Puffer, Daten.data(), n);
+    Daten.remove_prefix(n);
+    return n;
+}
+
+void LeseZugdaten(TByteQuelle& Quelle, TZugTabelle& Tabelle, TGruppenAnzahl& Anzahl) {
+    TLeser Leser(Quelle);
+    std::size_t k = 0;
+    bool Kopf = Leser.LiesZeileNichtLeer();
+    Leser.UeberspringeZeile();
+    while (Kopf) {
+        if (k == MaxBloecke) {
+            throw TEAFehler(FehlerZuVieleBloecke, "Mehr als 4 Blöcke in der Datei");
+        }
+        std::uint32_t n = 0;
+        unsigned char b = LiesBuchstabenzeile(Leser);
+        while (IstTypBuchstabe(b)) {
+            if (n == MaxGruppen) {
+                throw TEAFehler(FehlerZuVieleGruppen, "Mehr als 10 Wagengruppen in einem Block");
+            }
+            Tabelle[k][n].Typ = static_cast<char>(b);
+            const std::uint32_t Zahl = Leser.LiesZahl();
+            Leser.UeberspringeZeile();
+            Tabelle[k][n].Anzahl = Zahl;
+            ++n;
+            b = LiesBuchstabenzeile(Leser);
+        }
+        Anzahl[k] = n;
+        Kopf = Leser.LiesZeileNichtLeer();
+        Leser.UeberspringeZeile();
+        ++k;
+    }
+}
+
+void LadeZugdaten(const std::string& Pfad) {
+    TZugTabelle Tabelle = ZugTabelle;
+    TGruppenAnzahl Anzahl = GruppenAnzahl;
+    TDateiQuelle Datei(Pfad);
+    LeseZugdaten(Datei, Tabelle, Anzahl);
+    Datei.Schliesse();
+    Uebernimm(Tabelle, Anzahl);
+}
+
+void LadeZugdatenAusSpeicher(std::string_view Daten) {
+    TZugTabelle Tabelle = ZugTabelle;
+    TGruppenAnzahl Anzahl = GruppenAnzahl;
+    TSpeicherQuelle Quelle(Daten);
+    LeseZugdaten(Quelle, Tabelle, Anzahl);
+    Uebernimm(Tabelle, Anzahl);
+}
+
+std::string MitPunkt(const std::string& Meldung) {
+    if (!Meldung.empty() && static_cast<unsigned char>(Meldung.back()) > '.') {
+        return Meldung + ".";
+    }
+    return Meldung;
+}
