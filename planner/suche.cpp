@@ -1,5 +1,6 @@
 #include "planner/suche.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 
@@ -36,7 +37,10 @@ private:
     int BedarfsSlot(TStation Ziel, TStation Quelle, std::uint32_t g) const {
         return Slot[Ziel - Konsuweiler][Quelle][g];
     }
-    bool BrauchtUmstellung(TStation Quelle, TStation Ziel) const;
+    std::uint32_t MindestUmstellungen(TStation Quelle, TStation Partner,
+                                      std::uint32_t Genug) const;
+    bool ZuTeuer(TStation Quelle, TStation Ziel, TStation AndereQuelle, TStation AnderesZiel,
+                 bool WechselFrei, std::uint32_t Budget) const;
     TZustand Zustand(TStation Ziel, TStation Quelle, bool WechselFrei) const;
     void Zeile(TZug Zug) { Pfad[Schritt++] = Zug; }
     void Veroeffentliche() const;
@@ -108,22 +112,67 @@ TSuche::TSuche(const TZugTabelle& Start, const TZugfolgen& Zugfolge,
     }
 }
 
-// Whether a source can be emptied without ever changing the matching of sources and
-// destinations. Under one matching each source delivers only to its partner, so its groups are
-// taken in order, each all or in part, exactly as simulated here; a group that its partner
-// cannot take whole can only leave through a regrouping.
-bool TSuche::BrauchtUmstellung(TStation Quelle, TStation Ziel) const {
-    std::array<std::uint32_t, MaxGruppen> Bedarf{};
-    for (std::uint32_t s = 0; s < GruppenAnzahl[Ziel]; ++s) {
-        Bedarf[s] = Tabelle[Ziel][s].Anzahl;
-    }
+// Fewest regroupings (changes of the matching of sources and destinations) that any completion
+// needs for the wagons left in Quelle, whose partner is Partner now. Relaxed: it takes the
+// destinations' present needs as if the other source took nothing, and needs only fall. A group
+// can go whole to a destination only if that destination needs at least all of it; a group that
+// neither can take whole is split, with a regrouping between its two parts. KeinWeg if nothing
+// can take some group. Stops as soon as Genug regroupings are certain.
+std::uint32_t TSuche::MindestUmstellungen(TStation Quelle, TStation Partner,
+                                          std::uint32_t Genug) const {
+    constexpr std::uint32_t KeinWeg = 1000;
+    const TStation Anderer = Partner == Konsuweiler ? Verberau : Konsuweiler;
+    const auto& SlotP = Slot[Partner - Konsuweiler][Quelle];
+    const auto& SlotA = Slot[Anderer - Konsuweiler][Quelle];
+    // Regroupings so far when the last wagons went to the partner (BeiP) or the other (BeiA).
+    std::uint32_t BeiP = 0;
+    std::uint32_t BeiA = 1;
     for (std::uint32_t g = Erste[Quelle]; g < n[Quelle]; g = Naechste[Quelle][g]) {
-        const int s = BedarfsSlot(Ziel, Quelle, g);
         const std::uint32_t Vorrat = Tabelle[Quelle][g].Anzahl;
-        if (s == KeinSlot || Bedarf[s] < Vorrat) {
-            return true;
+        const std::uint32_t BedarfP = SlotP[g] == KeinSlot ? 0 : Tabelle[Partner][SlotP[g]].Anzahl;
+        const std::uint32_t BedarfA = SlotA[g] == KeinSlot ? 0 : Tabelle[Anderer][SlotA[g]].Anzahl;
+        const bool Teilbar =
+            BedarfP > 0 && BedarfA > 0 && std::uint64_t{BedarfP} + BedarfA >= Vorrat;
+        std::uint32_t NeuP = KeinWeg;
+        std::uint32_t NeuA = KeinWeg;
+        if (BedarfP >= Vorrat) {
+            NeuP = std::min(BeiP, BeiA + 1);
         }
-        Bedarf[s] -= Vorrat;
+        if (BedarfA >= Vorrat) {
+            NeuA = std::min(BeiA, BeiP + 1);
+        }
+        if (Teilbar) {
+            NeuP = std::min(NeuP, std::min(BeiA + 1, BeiP + 2));
+            NeuA = std::min(NeuA, std::min(BeiP + 1, BeiA + 2));
+        }
+        BeiP = std::min(NeuP, KeinWeg);
+        BeiA = std::min(NeuA, KeinWeg);
+        if (std::min(BeiP, BeiA) >= Genug) {
+            break;
+        }
+    }
+    return std::min(BeiP, BeiA);
+}
+
+// Whether every completion costs at least Budget more operations. Every regrouping costs two
+// operations, the first three while the trains may still change freely. Without regrouping, a
+// second source with wagons still has to be coupled to its partner, which costs one operation
+// unless the trains may change freely.
+bool TSuche::ZuTeuer(TStation Quelle, TStation Ziel, TStation AndereQuelle, TStation AnderesZiel,
+                     bool WechselFrei, std::uint32_t Budget) const {
+    const std::uint32_t Erste = WechselFrei ? KostenBeideAbkoppeln + KostenKoppelzeile
+                                            : 2 * KostenKoppelzeile;
+    // Fewest regroupings whose cost reaches the budget.
+    const std::uint32_t Genug =
+        Budget <= Erste ? 1 : 2 + (Budget - Erste - 1) / (2 * KostenKoppelzeile);
+    const std::uint32_t Umstellungen =
+        std::max(MindestUmstellungen(Quelle, Ziel, Genug),
+                 MindestUmstellungen(AndereQuelle, AnderesZiel, Genug));
+    if (Umstellungen >= Genug) {
+        return true;
+    }
+    if (Umstellungen == 0) {
+        return !WechselFrei && !Leer(AndereQuelle) && KostenKoppelzeile >= Budget;
     }
     return false;
 }
@@ -199,27 +248,24 @@ void TSuche::Stufe(TStation Ziel, TStation Quelle, TStation AnderesZiel, TStatio
         return;
     }
 
-    // Step 5a. A source whose partner cannot take all its wagons needs a regrouping, which costs
-    // three operations while the trains may change freely and two otherwise.
-    const std::uint64_t Mindestens =
-        BrauchtUmstellung(Quelle, Ziel) || BrauchtUmstellung(AndereQuelle, AnderesZiel)
-            ? (WechselFrei ? KostenBeideAbkoppeln + KostenKoppelzeile : 2 * KostenKoppelzeile)
-            : 0;
-    if (Kopplungen + Mindestens >= MinKopplungen) {
-        return;
-    }
-
-    // Step 5b. Explored states. After a state was explored at cost c, MinKopplungen - c bounds
+    // Step 6. Explored states. After a state was explored at cost c, MinKopplungen - c bounds
     // the cost of every completion from it from below; a path that enters it again publishes
     // nothing unless it could still beat MinKopplungen.
     const TZustand Zustand = this->Zustand(Ziel, Quelle, WechselFrei);
     const std::uint64_t Hash = Zustand.Hash();
-    if (Kopplungen + std::uint64_t{Zustaende.Schranke(Zustand, Hash)} >= MinKopplungen) {
+    if (const auto Bekannt = Zustaende.Schranke(Zustand, Hash)) {
+        if (Kopplungen + std::uint64_t{*Bekannt} >= MinKopplungen) {
+            return;
+        }
+    } else if (ZuTeuer(Quelle, Ziel, AndereQuelle, AnderesZiel, WechselFrei,
+                       MinKopplungen - Kopplungen)) {
+        // Step 7. Lower bound of a new state. A stored bound is never below it: the exploration
+        // that stored it found nothing cheaper than this bound allows.
         return;
     }
     const std::uint64_t SchritteVorher = Suchschritte;
 
-    // Step 6. Take step: all of the group, or the part that the destination still needs.
+    // Step 8. Take step: all of the group, or the part that the destination still needs.
     const std::uint32_t Vorrat = Tabelle[Quelle][g].Anzahl;
     const std::uint32_t Menge = Bedarf < Vorrat ? Bedarf : Vorrat;
     const std::uint32_t SchrittVorher = Schritt;
@@ -234,14 +280,14 @@ void TSuche::Stufe(TStation Ziel, TStation Quelle, TStation AnderesZiel, TStatio
         }
     }
 
-    // Step 7. Completion: both sources empty, whatever the destinations still need.
+    // Step 9. Completion: both sources empty, whatever the destinations still need.
     if (Leer(Quelle) && Leer(AndereQuelle)) {
         if (Kopplungen < MinKopplungen) {
             MinKopplungen = Kopplungen;
             Veroeffentliche();
         }
     } else {
-        // Step 8. Branches, cheapest first, each with its lines written behind the take.
+        // Step 10. Branches, cheapest first, each with its lines written behind the take.
         const std::uint32_t NachUebergabe = Schritt;
         const bool AndereHatWagen = !Leer(AndereQuelle);
         const bool QuelleHatWagen = !Leer(Quelle);
@@ -288,7 +334,7 @@ void TSuche::Stufe(TStation Ziel, TStation Quelle, TStation AnderesZiel, TStatio
         }
     }
 
-    // Step 9. Undo the take, then remember what this state taught: no completion from it costs
+    // Step 11. Undo the take, then remember what this state taught: no completion from it costs
     // less than MinKopplungen - Kopplungen (MinKopplungen never fell below Kopplungen here).
     Erste[Quelle] = g;
     Tabelle[Quelle][g].Anzahl = Vorrat;

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+std::uint64_t LiteralSchrittgrenze = UINT64_MAX;
+
 void SucheKopplungenLiteral(TZugTabelle Tabelle, TStation Ziel, TStation Quelle,
                             TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,
                             std::uint32_t Kopplungen, TZugfolgen Zugfolge, TAnweisungen Anweisungen,
@@ -9,7 +11,9 @@ void SucheKopplungenLiteral(TZugTabelle Tabelle, TStation Ziel, TStation Quelle,
     assert(Quelle <= Herstaellen && AndereQuelle <= Herstaellen && Quelle != AndereQuelle);
     assert(Ziel >= Konsuweiler && AnderesZiel >= Konsuweiler && Ziel != AnderesZiel);
     assert(Schritt + 3 <= MaxAnweisungen);
-    ++Suchschritte;
+    if (++Suchschritte > LiteralSchrittgrenze) {
+        throw TSchrittgrenzeErreicht{};
+    }
 
     // Step 1. The parameters passed by value are this level's own copies.
 

@@ -8,6 +8,11 @@
 #include "planner/plan.h"
 #include "planner/zugtabelle.h"
 
+// Tests cap the literal search's work: once Suchschritte exceeds this, the search throws
+// TSchrittgrenzeErreicht. No cap by default.
+extern std::uint64_t LiteralSchrittgrenze;
+struct TSchrittgrenzeErreicht {};
+
 void SucheKopplungenLiteral(TZugTabelle Tabelle, TStation Ziel, TStation Quelle,
                             TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,
                             std::uint32_t Kopplungen, TZugfolgen Zugfolge, TAnweisungen Anweisungen,

@@ -1,43 +1,58 @@
 #include "planner/zustandstabelle.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
 
-// One stored state. Generation tells live entries from those of an earlier run, so that the
+// Four entries share a slot. Generation tells live entries from those of an earlier run, so the
 // table is emptied without touching its memory.
-struct TZustandstabelle::TEintrag {
-    TZustand Zustand;
-    std::uint32_t Schranke;
-    std::uint32_t Generation;
-    std::uint32_t Arbeit;
+struct TZustandstabelle::TFach {
+    static constexpr std::size_t Plaetze = 4;
+    std::array<std::uint32_t, Plaetze> Generation;
+    std::array<std::uint32_t, Plaetze> Schranke;
+    std::array<std::uint32_t, Plaetze> Arbeit;
+    std::array<TZustand, Plaetze> Zustand;
 };
 
 namespace {
-constexpr std::size_t FachGroesse = 4; // entries that share one hash slot
-}
+// A run starts small and grows, so that small searches touch few pages of the budget.
+constexpr std::size_t StartFaecher = 1024;
+} // namespace
 
+// Pairs of words multiplied with keys of their own (independent products, so they pipeline),
+// summed, then mixed. Collisions cost only time: the whole key is compared.
 std::uint64_t TZustand::Hash() const {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull;
-    for (std::uint32_t w : Worte) {
-        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 29;
+    static constexpr std::array<std::uint32_t, ZustandsWorte + 1> Schluessel = {
+        0x9E3779B9, 0x7F4A7C15, 0xF39CC060, 0x5CEDC834, 0x1082276B, 0xF3A27251, 0xF86C6A11,
+        0xD0C18E95, 0x2767F0B1, 0x53A9E30D, 0xBF58476D, 0x1CE4E5B9, 0x94D049BB, 0x133111EB,
+        0x2545F491, 0x4F6CDD1D, 0x85EBCA6B, 0xC2B2AE35, 0x27D4EB2F, 0x165667B1, 0xD6E8FEB8,
+        0x6A09E667, 0xBB67AE85, 0x3C6EF372};
+    std::uint64_t h = 0;
+    std::size_t i = 0;
+    for (; i + 1 < ZustandsWorte; i += 2) {
+        h += std::uint64_t{Worte[i] ^ Schluessel[i]} * (Worte[i + 1] ^ Schluessel[i + 1]);
     }
+    h += std::uint64_t{Worte[i] ^ Schluessel[i]} * Schluessel[i + 1];
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
     return h;
 }
 
-void TZustandstabelle::TFreigabe::operator()(TEintrag* p) const { std::free(p); }
+void TZustandstabelle::TFreigabe::operator()(TFach* p) const { std::free(p); }
 
 TZustandstabelle::TZustandstabelle(std::size_t Bytes)
-    : Faecher(std::max<std::size_t>(1, Bytes / (sizeof(TEintrag) * FachGroesse))) {
-    static_assert(sizeof(TEintrag) == 4 * (ZustandsWorte + 3), "entry layout without padding");
-    static_assert(std::is_trivially_copyable_v<TEintrag>,
-                  "entries live in zeroed memory from calloc");
+    : MaxFaecher(std::bit_floor(std::max(StartFaecher, Bytes / sizeof(TFach)))),
+      Faecher(StartFaecher) {
+    static_assert(sizeof(TFach) == TFach::Plaetze * 4 * (ZustandsWorte + 3),
+                  "slot layout without padding");
+    static_assert(std::is_trivially_copyable_v<TFach>, "slots live in zeroed memory from calloc");
     // calloc hands out untouched zero pages: memory is spent only where entries are written.
-    Eintraege.reset(static_cast<TEintrag*>(std::calloc(Faecher * FachGroesse, sizeof(TEintrag))));
-    if (!Eintraege) {
+    Speicher.reset(static_cast<TFach*>(std::calloc(MaxFaecher, sizeof(TFach))));
+    if (!Speicher) {
         throw std::bad_alloc();
     }
 }
@@ -45,52 +60,83 @@ TZustandstabelle::TZustandstabelle(std::size_t Bytes)
 TZustandstabelle::~TZustandstabelle() = default;
 
 void TZustandstabelle::Leeren() {
+    Faecher = StartFaecher;
+    Eintraege = 0;
     if (++Generation == 0) {
-        std::memset(static_cast<void*>(Eintraege.get()), 0,
-                    Faecher * FachGroesse * sizeof(TEintrag));
+        std::memset(static_cast<void*>(Speicher.get()), 0, MaxFaecher * sizeof(TFach));
         Generation = 1;
     }
 }
 
-TZustandstabelle::TEintrag* TZustandstabelle::Fach(std::uint64_t Hash) const {
-    return Eintraege.get() + (Hash % Faecher) * FachGroesse;
+TZustandstabelle::TFach& TZustandstabelle::Fach(std::uint64_t Hash) const {
+    return Speicher.get()[Hash & (Faecher - 1)];
 }
 
-std::uint32_t TZustandstabelle::Schranke(const TZustand& Zustand, std::uint64_t Hash) const {
-    const TEintrag* Fach = this->Fach(Hash);
-    for (std::size_t i = 0; i < FachGroesse; ++i) {
-        if (Fach[i].Generation == Generation && Fach[i].Zustand == Zustand) {
-            return Fach[i].Schranke;
+// Doubles the slots in use. An entry of slot i moves to slot i + Faecher or stays; what the new
+// half held is stale, from earlier runs, or zero.
+void TZustandstabelle::Wachse() {
+    const std::size_t Alt = Faecher;
+    Faecher = 2 * Alt;
+    for (std::size_t i = 0; i < Alt; ++i) {
+        TFach& Von = Speicher.get()[i];
+        TFach& Nach = Speicher.get()[i + Alt];
+        Nach.Generation.fill(0);
+        for (std::size_t p = 0; p < TFach::Plaetze; ++p) {
+            if (Von.Generation[p] == Generation && (Von.Zustand[p].Hash() & Alt) != 0) {
+                Nach.Generation[p] = Generation;
+                Nach.Schranke[p] = Von.Schranke[p];
+                Nach.Arbeit[p] = Von.Arbeit[p];
+                Nach.Zustand[p] = Von.Zustand[p];
+                Von.Generation[p] = 0;
+            }
         }
     }
-    return 0;
+}
+
+std::optional<std::uint32_t> TZustandstabelle::Schranke(const TZustand& Zustand,
+                                                        std::uint64_t Hash) const {
+    const TFach& f = Fach(Hash);
+    for (std::size_t p = 0; p < TFach::Plaetze; ++p) {
+        if (f.Generation[p] == Generation && f.Zustand[p] == Zustand) {
+            return f.Schranke[p];
+        }
+    }
+    return std::nullopt;
 }
 
 void TZustandstabelle::Speichere(const TZustand& Zustand, std::uint64_t Hash,
                                  std::uint32_t Schranke, std::uint64_t Arbeit) {
-    TEintrag* Fach = this->Fach(Hash);
     const auto Aufwand = static_cast<std::uint32_t>(std::min<std::uint64_t>(Arbeit, UINT32_MAX));
-    // Replacement: the same state first, then a free or stale entry, else the entry whose
+    TFach* f = &Fach(Hash);
+    // Replacement: the same state first, then a free or stale place, else the entry whose
     // exploration was cheapest to repeat.
-    TEintrag* Ziel = nullptr;
-    for (std::size_t i = 0; i < FachGroesse; ++i) {
-        TEintrag& e = Fach[i];
-        if (e.Generation == Generation && e.Zustand == Zustand) {
-            e.Schranke = std::max(e.Schranke, Schranke);
-            e.Arbeit = std::max(e.Arbeit, Aufwand);
+    std::size_t Ziel = TFach::Plaetze;
+    for (std::size_t p = 0; p < TFach::Plaetze; ++p) {
+        if (f->Generation[p] == Generation && f->Zustand[p] == Zustand) {
+            f->Schranke[p] = std::max(f->Schranke[p], Schranke);
+            f->Arbeit[p] = std::max(f->Arbeit[p], Aufwand);
             return;
         }
-        if (e.Generation != Generation) {
-            if (Ziel == nullptr || Ziel->Generation == Generation) {
-                Ziel = &e;
+        if (f->Generation[p] != Generation) {
+            if (Ziel == TFach::Plaetze || f->Generation[Ziel] == Generation) {
+                Ziel = p;
             }
-        } else if (Ziel == nullptr ||
-                   (Ziel->Generation == Generation && e.Arbeit < Ziel->Arbeit)) {
-            Ziel = &e;
+        } else if (Ziel == TFach::Plaetze ||
+                   (f->Generation[Ziel] == Generation && f->Arbeit[p] < f->Arbeit[Ziel])) {
+            Ziel = p;
         }
     }
-    Ziel->Zustand = Zustand;
-    Ziel->Schranke = Schranke;
-    Ziel->Generation = Generation;
-    Ziel->Arbeit = Aufwand;
+    if (f->Generation[Ziel] != Generation) {
+        // A new entry: keep the table at most half full while the budget allows.
+        if (++Eintraege > Faecher * TFach::Plaetze / 2 && Faecher < MaxFaecher) {
+            Wachse();
+            Speichere(Zustand, Hash, Schranke, Arbeit);
+            --Eintraege;
+            return;
+        }
+    }
+    f->Generation[Ziel] = Generation;
+    f->Schranke[Ziel] = Schranke;
+    f->Arbeit[Ziel] = Aufwand;
+    f->Zustand[Ziel] = Zustand;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 // Counts and roles that decide what a search level does: the header word, the wagons left in the
 // first group of each source, and the needs at the destinations' deciding slots.
@@ -25,22 +26,27 @@ public:
     TZustandstabelle(const TZustandstabelle&) = delete;
     TZustandstabelle& operator=(const TZustandstabelle&) = delete;
 
-    // Forgets every entry, in constant time.
+    // Forgets every entry, in constant time, and starts again from the smallest size.
     void Leeren();
-    // The bound stored for Zustand, or 0 when none is known.
-    std::uint32_t Schranke(const TZustand& Zustand, std::uint64_t Hash) const;
+    // The bound stored for Zustand, if any.
+    std::optional<std::uint32_t> Schranke(const TZustand& Zustand, std::uint64_t Hash) const;
     // Raises the bound for Zustand. Arbeit (search steps spent on it) decides what is replaced.
     void Speichere(const TZustand& Zustand, std::uint64_t Hash, std::uint32_t Schranke,
                    std::uint64_t Arbeit);
+    // Entries currently in use, for tests.
+    std::size_t Belegt() const { return Eintraege; }
 
 private:
-    struct TEintrag;
+    struct TFach;
     struct TFreigabe {
-        void operator()(TEintrag* p) const;
+        void operator()(TFach* p) const;
     };
-    TEintrag* Fach(std::uint64_t Hash) const;
+    TFach& Fach(std::uint64_t Hash) const;
+    void Wachse();
 
-    std::size_t Faecher;
+    std::size_t MaxFaecher;
+    std::size_t Faecher; // in use in this run: a power of two, grown as entries arrive
+    std::size_t Eintraege = 0;
     std::uint32_t Generation = 1;
-    std::unique_ptr<TEintrag, TFreigabe> Eintraege;
+    std::unique_ptr<TFach, TFreigabe> Speicher;
 };

@@ -1,0 +1,163 @@
+// The fast planning run against the literal one: every publication, in order, must be the same.
+#include <vector>
+
+#include "planner/aufzeichnung.h"
+#include "planner/planungslauf.h"
+#include "planner/suche.h"
+#include "planner/suche_literal.h"
+#include "tests/erzeuger.h"
+#include "tests/hilfen.h"
+
+namespace {
+
+struct TErgebnis {
+    std::vector<TVeroeffentlichung> Plaene;
+    std::uint32_t Min;
+    std::uint64_t Schritte;
+};
+
+TErgebnis Plane(void (*Berechne)()) {
+    TPlanAufzeichnung Aufzeichnung;
+    TAnzeigeEinsatz Einsatz(Aufzeichnung);
+    Berechne();
+    return {Aufzeichnung.Veroeffentlichungen, MinKopplungen, Suchschritte};
+}
+
+// Caps the literal search for the tables where it would run for minutes; such a table is
+// skipped and counted.
+class TGrenze {
+public:
+    explicit TGrenze(std::uint64_t Schritte) { LiteralSchrittgrenze = Schritte; }
+    ~TGrenze() { LiteralSchrittgrenze = UINT64_MAX; }
+};
+
+struct TVergleich {
+    int Verglichen = 0;
+    int MitPlan = 0;
+    int Uebersprungen = 0;
+};
+
+void Vergleiche(const TAufgabe& Aufgabe, TVergleich& Zaehler) {
+    Aufgabe.Setze();
+    TErgebnis Literal;
+    try {
+        Literal = Plane(BerechneKopplungenLiteral);
+    } catch (const TSchrittgrenzeErreicht&) {
+        ++Zaehler.Uebersprungen;
+        return;
+    }
+    const TErgebnis Schnell = Plane(BerechneKopplungen);
+    ++Zaehler.Verglichen;
+    Zaehler.MitPlan += !Literal.Plaene.empty();
+    ASSERT_EQ(Schnell.Plaene, Literal.Plaene)
+        << "table " << ZugText(0) << "| " << ZugText(1) << "| " << ZugText(2) << "| "
+        << ZugText(3);
+    ASSERT_EQ(Schnell.Min, Literal.Min);
+    EXPECT_EQ(ZugTabelle, Aufgabe.Tabelle);
+}
+
+class DifferenzTest : public TKernTest {};
+
+// Under the sanitizers the literal search runs some fifty times slower; there the generated
+// tables are fewer, the same kinds.
+#ifdef GLEISORT_SANITIZER_BUILD
+constexpr int Teiler = 4;
+#else
+constexpr int Teiler = 1;
+#endif
+
+TEST_F(DifferenzTest, SmallGeneratedTables) {
+    TGrenze Grenze(20000);
+    std::mt19937_64 Zufall(20261222);
+    TVergleich Zaehler;
+    const int Tabellen = 4000 / Teiler;
+    for (int i = 0; i < Tabellen && !HasFatalFailure(); ++i) {
+        TErzeugung Art;
+        Art.MaxQuellgruppen = 1 + i % 6;
+        Art.MaxZielgruppen = 1 + (i / 6) % 6;
+        Art.Typen = 1 + (i / 36) % 4;
+        Art.MaxAnzahl = i % 5 == 0 ? 1 : 6;
+        Vergleiche(ErzeugeAufgabe(Zufall, Art), Zaehler);
+    }
+    // The comparison must not be hollow: most tables compared, many of them with plans.
+    EXPECT_GT(Zaehler.Verglichen, Tabellen * 95 / 100);
+    EXPECT_GT(Zaehler.MitPlan, Tabellen / 4);
+}
+
+TEST_F(DifferenzTest, TenGroupTablesThatTheLiteralSearchFinishes) {
+    TGrenze Grenze(20000);
+    std::mt19937_64 Zufall(7);
+    TVergleich Zaehler;
+    TErzeugung Art;
+    Art.MinQuellgruppen = Art.MaxQuellgruppen = 10;
+    Art.ZielgruppenVoll = true;
+    Art.Typen = 3;
+    const int MitPlan = 12 / Teiler;
+    for (int i = 0; i < 400 && Zaehler.MitPlan < MitPlan && !HasFatalFailure(); ++i) {
+        // A table with a surplus would keep the literal search busy for hours; the small
+        // tables above compare that case.
+        const TAufgabe Aufgabe = ErzeugeAufgabe(Zufall, Art);
+        Aufgabe.Setze();
+        if (!HatUeberschuss(ZugTabelle)) {
+            Vergleiche(Aufgabe, Zaehler);
+        }
+    }
+    EXPECT_GE(Zaehler.MitPlan, MitPlan);
+}
+
+TEST_F(DifferenzTest, SurplusMeansNoPlan) {
+    // A type with more wagons in the sources than both destinations need: the fast search does
+    // not search at all, the literal one searches everything and completes nothing.
+    SetzeZuege({"A3 B2", "C4 A1", "A3 C4", "B2"});
+    EXPECT_TRUE(HatUeberschuss(ZugTabelle));
+    EXPECT_EQ(Plane(BerechneKopplungen).Schritte, 0u);
+    const TErgebnis Literal = Plane(BerechneKopplungenLiteral);
+    EXPECT_TRUE(Literal.Plaene.empty());
+    EXPECT_GT(Literal.Schritte, 10u);
+    // Only the last entry of a type counts as the need.
+    SetzeZuege({"A5", "B1", "A5 A2", "B1"});
+    EXPECT_TRUE(HatUeberschuss(ZugTabelle));
+    SetzeZuege({"A5", "B1", "A2 A5", "B1"});
+    EXPECT_FALSE(HatUeberschuss(ZugTabelle));
+}
+
+// Fixed tables with their search steps: a change in the search's work shows here at once. The
+// plans are the literal search's; its step counts follow from the design alone.
+struct TFesterFall {
+    const char* Name;
+    std::array<std::string, 4> Zuege;
+    std::uint64_t SchritteSchnell;
+    std::uint64_t SchritteLiteral;
+    std::uint32_t Kopplungen;
+};
+
+void PrintTo(const TFesterFall& Fall, std::ostream* os) { *os << Fall.Name; }
+
+const TFesterFall FesteFaelle[] = {
+    {"Example", {"A3 B2", "C4", "A3 C1", "B2 C3"}, 24, 33, 4},
+    {"SevenGroups", {"A2 B3 A1 C2 B1 C1 A2", "C2 A1 B2 A3 C1 B2 A1", "A5 B3 C3", "A5 B5 C3"}, 539,
+     59813, 5},
+    {"TenGroups",
+     {"B6 C0 A0 C6 A2 A3 B4 C0 C0 C4", "A6 B1 B2 C5 B3 B6 A5 B2 B4 B2",
+      "A0 A1 L3 E4 H3 G5 C5 M0 A15 C11", "A6 C2 Z0 O3 P3 U4 U6 C4 B30 A1"},
+     1062, 66172, 14},
+};
+
+class FesterFallTest : public TKernTest, public ::testing::WithParamInterface<TFesterFall> {};
+
+TEST_P(FesterFallTest, PlansAndSteps) {
+    const TFesterFall& Fall = GetParam();
+    SetzeZuege(Fall.Zuege);
+    const TErgebnis Schnell = Plane(BerechneKopplungen);
+    const TErgebnis Literal = Plane(BerechneKopplungenLiteral);
+    EXPECT_EQ(Schnell.Plaene, Literal.Plaene);
+    EXPECT_EQ(Schnell.Min, Fall.Kopplungen);
+    EXPECT_EQ(Schnell.Schritte, Fall.SchritteSchnell);
+    EXPECT_EQ(Literal.Schritte, Fall.SchritteLiteral);
+    EXPECT_EQ(Plane(BerechneKopplungen).Schritte, Schnell.Schritte) << "each run starts afresh";
+}
+
+INSTANTIATE_TEST_SUITE_P(Suche, FesterFallTest, ::testing::ValuesIn(FesteFaelle),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+} // namespace
