@@ -23,25 +23,45 @@ struct TZug {
 
 constexpr int KeinSlot = -1;
 
+// What the children of one level share: the table after the level's take. Their keys differ
+// only in word 0 (roles and mode), and each child's lower bound comes from the regroupings
+// that each source needs with either destination as its partner. Filled when a child first
+// asks for it.
+struct TLage {
+    bool Bereit = false;
+    TZustand Zustand;
+    std::uint64_t Rumpf = 0;
+    // Umstellungen[q][d - Konsuweiler]: fewest regroupings for source q while d is its partner.
+    std::array<std::array<std::uint32_t, 2>, 2> Umstellungen{};
+};
+
+// A level as its parent calls it.
+struct TAufruf {
+    TStation Ziel;
+    TStation Quelle;
+    TStation AnderesZiel;
+    TStation AndereQuelle;
+    bool WechselFrei;
+    std::uint32_t Kopplungen;
+};
+
 class TSuche {
 public:
     TSuche(const TZugTabelle& Tabelle, const TZugfolgen& Zugfolge,
            const TAnweisungen& Anweisungen, std::uint32_t Schritt,
            TZustandstabelle& Zustaende);
 
-    void Stufe(TStation Ziel, TStation Quelle, TStation AnderesZiel, TStation AndereQuelle,
-               bool WechselFrei, std::uint32_t Kopplungen);
+    void Stufe(const TAufruf& Aufruf, TLage& Lage);
 
 private:
     bool Leer(TStation Quelle) const { return Erste[Quelle] >= n[Quelle]; }
     int BedarfsSlot(TStation Ziel, TStation Quelle, std::uint32_t g) const {
         return Slot[Ziel - Konsuweiler][Quelle][g];
     }
-    std::uint32_t MindestUmstellungen(TStation Quelle, TStation Partner,
-                                      std::uint32_t Genug) const;
-    bool ZuTeuer(TStation Quelle, TStation Ziel, TStation AndereQuelle, TStation AnderesZiel,
-                 bool WechselFrei, std::uint32_t Budget) const;
-    TZustand Zustand(TStation Ziel, TStation Quelle, bool WechselFrei) const;
+    void Bereite(TLage& Lage) const;
+    void ZaehleUmstellungen(TStation Quelle, std::array<std::uint32_t, 2>& Umstellungen) const;
+    static bool ZuTeuer(const TAufruf& Aufruf, const TLage& Lage, bool AndereLeer,
+                        std::uint32_t Budget);
     void Zeile(TZug Zug) { Pfad[Schritt++] = Zug; }
     void Veroeffentliche() const;
 
@@ -113,76 +133,69 @@ TSuche::TSuche(const TZugTabelle& Start, const TZugfolgen& Zugfolge,
 }
 
 // Fewest regroupings (changes of the matching of sources and destinations) that any completion
-// needs for the wagons left in Quelle, whose partner is Partner now. Relaxed: it takes the
-// destinations' present needs as if the other source took nothing, and needs only fall. A group
-// can go whole to a destination only if that destination needs at least all of it; a group that
-// neither can take whole is split, with a regrouping between its two parts. KeinWeg if nothing
-// can take some group. Stops as soon as Genug regroupings are certain.
-std::uint32_t TSuche::MindestUmstellungen(TStation Quelle, TStation Partner,
-                                          std::uint32_t Genug) const {
+// needs for the wagons left in Quelle, once with Konsuweiler and once with Verberau as its
+// partner now. Relaxed: it takes the destinations' present needs as if the other source took
+// nothing, and needs only fall. A group can go whole to a destination only if that destination
+// needs at least all of it; a group that neither can take whole is split, with a regrouping
+// between its two parts.
+void TSuche::ZaehleUmstellungen(TStation Quelle,
+                                std::array<std::uint32_t, 2>& Umstellungen) const {
     constexpr std::uint32_t KeinWeg = 1000;
-    const TStation Anderer = Partner == Konsuweiler ? Verberau : Konsuweiler;
-    const auto& SlotP = Slot[Partner - Konsuweiler][Quelle];
-    const auto& SlotA = Slot[Anderer - Konsuweiler][Quelle];
-    // Regroupings so far when the last wagons went to the partner (BeiP) or the other (BeiA).
-    std::uint32_t BeiP = 0;
-    std::uint32_t BeiA = 1;
+    const auto& SlotK = Slot[0][Quelle];
+    const auto& SlotV = Slot[1][Quelle];
+    // Regroupings so far, for each start partner, when the last wagons went to Konsuweiler or
+    // to Verberau.
+    std::array<std::uint32_t, 2> BeiK = {0, 1};
+    std::array<std::uint32_t, 2> BeiV = {1, 0};
     for (std::uint32_t g = Erste[Quelle]; g < n[Quelle]; g = Naechste[Quelle][g]) {
         const std::uint32_t Vorrat = Tabelle[Quelle][g].Anzahl;
-        const std::uint32_t BedarfP = SlotP[g] == KeinSlot ? 0 : Tabelle[Partner][SlotP[g]].Anzahl;
-        const std::uint32_t BedarfA = SlotA[g] == KeinSlot ? 0 : Tabelle[Anderer][SlotA[g]].Anzahl;
+        const std::uint32_t BedarfK = SlotK[g] == KeinSlot ? 0 : Tabelle[Konsuweiler][SlotK[g]].Anzahl;
+        const std::uint32_t BedarfV = SlotV[g] == KeinSlot ? 0 : Tabelle[Verberau][SlotV[g]].Anzahl;
+        const bool GanzK = BedarfK >= Vorrat;
+        const bool GanzV = BedarfV >= Vorrat;
         const bool Teilbar =
-            BedarfP > 0 && BedarfA > 0 && std::uint64_t{BedarfP} + BedarfA >= Vorrat;
-        std::uint32_t NeuP = KeinWeg;
-        std::uint32_t NeuA = KeinWeg;
-        if (BedarfP >= Vorrat) {
-            NeuP = std::min(BeiP, BeiA + 1);
-        }
-        if (BedarfA >= Vorrat) {
-            NeuA = std::min(BeiA, BeiP + 1);
-        }
-        if (Teilbar) {
-            NeuP = std::min(NeuP, std::min(BeiA + 1, BeiP + 2));
-            NeuA = std::min(NeuA, std::min(BeiP + 1, BeiA + 2));
-        }
-        BeiP = std::min(NeuP, KeinWeg);
-        BeiA = std::min(NeuA, KeinWeg);
-        if (std::min(BeiP, BeiA) >= Genug) {
-            break;
+            BedarfK > 0 && BedarfV > 0 && std::uint64_t{BedarfK} + BedarfV >= Vorrat;
+        for (int Start = 0; Start < 2; ++Start) {
+            const std::uint32_t k = BeiK[Start];
+            const std::uint32_t v = BeiV[Start];
+            std::uint32_t NeuK = GanzK ? std::min(k, v + 1) : KeinWeg;
+            std::uint32_t NeuV = GanzV ? std::min(v, k + 1) : KeinWeg;
+            if (Teilbar) {
+                NeuK = std::min(NeuK, std::min(v + 1, k + 2));
+                NeuV = std::min(NeuV, std::min(k + 1, v + 2));
+            }
+            BeiK[Start] = std::min(NeuK, KeinWeg);
+            BeiV[Start] = std::min(NeuV, KeinWeg);
         }
     }
-    return std::min(BeiP, BeiA);
+    for (int Start = 0; Start < 2; ++Start) {
+        Umstellungen[Start] = std::min(BeiK[Start], BeiV[Start]);
+    }
 }
 
-// Whether every completion costs at least Budget more operations. Every regrouping costs two
-// operations, the first three while the trains may still change freely. Without regrouping, a
-// second source with wagons still has to be coupled to its partner, which costs one operation
-// unless the trains may change freely.
-bool TSuche::ZuTeuer(TStation Quelle, TStation Ziel, TStation AndereQuelle, TStation AnderesZiel,
-                     bool WechselFrei, std::uint32_t Budget) const {
-    const std::uint32_t Erste = WechselFrei ? KostenBeideAbkoppeln + KostenKoppelzeile
-                                            : 2 * KostenKoppelzeile;
-    // Fewest regroupings whose cost reaches the budget.
-    const std::uint32_t Genug =
-        Budget <= Erste ? 1 : 2 + (Budget - Erste - 1) / (2 * KostenKoppelzeile);
+// Whether every completion from the child's state costs at least Budget more operations. Every
+// regrouping costs two operations, the first three while the trains may still change freely.
+// Without regrouping, a second source with wagons still has to be coupled to its partner, which
+// costs one operation unless the trains may change freely.
+bool TSuche::ZuTeuer(const TAufruf& a, const TLage& Lage, bool AndereLeer, std::uint32_t Budget) {
     const std::uint32_t Umstellungen =
-        std::max(MindestUmstellungen(Quelle, Ziel, Genug),
-                 MindestUmstellungen(AndereQuelle, AnderesZiel, Genug));
-    if (Umstellungen >= Genug) {
-        return true;
+        std::max(Lage.Umstellungen[a.Quelle][a.Ziel - Konsuweiler],
+                 Lage.Umstellungen[a.AndereQuelle][a.AnderesZiel - Konsuweiler]);
+    std::uint64_t Mindestens = 0;
+    if (Umstellungen > 0) {
+        Mindestens =
+            (a.WechselFrei ? KostenBeideAbkoppeln + KostenKoppelzeile : 2 * KostenKoppelzeile) +
+            2 * KostenKoppelzeile * std::uint64_t{Umstellungen - 1};
+    } else if (!a.WechselFrei && !AndereLeer) {
+        Mindestens = KostenKoppelzeile;
     }
-    if (Umstellungen == 0) {
-        return !WechselFrei && !Leer(AndereQuelle) && KostenKoppelzeile >= Budget;
-    }
-    return false;
+    return Mindestens >= Budget;
 }
 
-TZustand TSuche::Zustand(TStation Ziel, TStation Quelle, bool WechselFrei) const {
-    TZustand z;
-    z.Worte[0] = Erste[Produdorf] | Erste[Herstaellen] << 4 |
-                 static_cast<std::uint32_t>(Ziel - Konsuweiler) << 8 |
-                 static_cast<std::uint32_t>(Quelle) << 9 |
-                 static_cast<std::uint32_t>(WechselFrei) << 10;
+// The key words that all children of a level share, and their regroupings.
+void TSuche::Bereite(TLage& Lage) const {
+    TZustand& z = Lage.Zustand;
+    z.Worte[0] = 0;
     std::size_t w = 1;
     for (TStation q : {Produdorf, Herstaellen}) {
         z.Worte[w++] = Leer(q) ? 0 : Tabelle[q][Erste[q]].Anzahl;
@@ -192,7 +205,11 @@ TZustand TSuche::Zustand(TStation Ziel, TStation Quelle, bool WechselFrei) const
             z.Worte[w++] = Tabelle[d][Schluesselslots[d - Konsuweiler][i]].Anzahl;
         }
     }
-    return z;
+    Lage.Rumpf = z.Rumpfsumme();
+    for (TStation q : {Produdorf, Herstaellen}) {
+        ZaehleUmstellungen(q, Lage.Umstellungen[q]);
+    }
+    Lage.Bereit = true;
 }
 
 void TSuche::Veroeffentliche() const {
@@ -221,8 +238,8 @@ void TSuche::Veroeffentliche() const {
     VeroeffentlichePlan(Anweisungen, Schritt, Zugfolge);
 }
 
-void TSuche::Stufe(TStation Ziel, TStation Quelle, TStation AnderesZiel, TStation AndereQuelle,
-                   bool WechselFrei, std::uint32_t Kopplungen) {
+void TSuche::Stufe(const TAufruf& a, TLage& Lage) {
+    const auto [Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen] = a;
     assert(Quelle <= Herstaellen && AndereQuelle <= Herstaellen && Quelle != AndereQuelle);
     assert(Ziel >= Konsuweiler && AnderesZiel >= Konsuweiler && Ziel != AnderesZiel);
     assert(Schritt + 3 <= MaxAnweisungen);
@@ -251,14 +268,20 @@ void TSuche::Stufe(TStation Ziel, TStation Quelle, TStation AnderesZiel, TStatio
     // Step 6. Explored states. After a state was explored at cost c, MinKopplungen - c bounds
     // the cost of every completion from it from below; a path that enters it again publishes
     // nothing unless it could still beat MinKopplungen.
-    const TZustand Zustand = this->Zustand(Ziel, Quelle, WechselFrei);
-    const std::uint64_t Hash = Zustand.Hash();
+    if (!Lage.Bereit) {
+        Bereite(Lage);
+    }
+    TZustand Zustand = Lage.Zustand;
+    Zustand.Worte[0] = Erste[Produdorf] | Erste[Herstaellen] << 4 |
+                       static_cast<std::uint32_t>(Ziel - Konsuweiler) << 8 |
+                       static_cast<std::uint32_t>(Quelle) << 9 |
+                       static_cast<std::uint32_t>(WechselFrei) << 10;
+    const std::uint64_t Hash = Zustand.Hash(Lage.Rumpf);
     if (const auto Bekannt = Zustaende.Schranke(Zustand, Hash)) {
         if (Kopplungen + std::uint64_t{*Bekannt} >= MinKopplungen) {
             return;
         }
-    } else if (ZuTeuer(Quelle, Ziel, AndereQuelle, AnderesZiel, WechselFrei,
-                       MinKopplungen - Kopplungen)) {
+    } else if (ZuTeuer(a, Lage, Leer(AndereQuelle), MinKopplungen - Kopplungen)) {
         // Step 7. Lower bound of a new state. A stored bound is never below it: the exploration
         // that stored it found nothing cheaper than this bound allows.
         return;
@@ -273,10 +296,11 @@ void TSuche::Stufe(TStation Ziel, TStation Quelle, TStation AnderesZiel, TStatio
     // A part take leaves the need at 0, a whole take lowers it by the group's count.
     Tabelle[Quelle][g].Anzahl -= Menge;
     Tabelle[Ziel][s].Anzahl -= Menge;
+    TLage Danach;
     if (Menge == Vorrat) {
         Erste[Quelle] = Naechste[Quelle][g];
         if (!Leer(Quelle)) {
-            Stufe(Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen);
+            Stufe(a, Danach);
         }
     }
 
@@ -294,41 +318,46 @@ void TSuche::Stufe(TStation Ziel, TStation Quelle, TStation AnderesZiel, TStatio
         using A = TZug::TArt;
         if (WechselFrei) {
             if (AndereHatWagen) { // 1: exchange both pairings, free of cost
-                Stufe(AnderesZiel, AndereQuelle, Ziel, Quelle, true, Kopplungen);
+                Stufe({AnderesZiel, AndereQuelle, Ziel, Quelle, true, Kopplungen}, Danach);
             }
             if (AndereHatWagen) { // 2: exchange the sources
                 Zeile({A::BeideAbkoppeln, 0, 0, 0, 0});
                 Zeile({A::Ankoppeln, AndereQuelle, Ziel, 0, 0});
-                Stufe(Ziel, AndereQuelle, AnderesZiel, Quelle, false,
-                      Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile);
+                Stufe({Ziel, AndereQuelle, AnderesZiel, Quelle, false,
+                       Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile},
+                      Danach);
                 Schritt = NachUebergabe;
             }
             if (QuelleHatWagen) { // 3: exchange the destinations
                 Zeile({A::BeideAbkoppeln, 0, 0, 0, 0});
                 Zeile({A::Ankoppeln, Quelle, AnderesZiel, 0, 0});
-                Stufe(AnderesZiel, Quelle, Ziel, AndereQuelle, false,
-                      Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile);
+                Stufe({AnderesZiel, Quelle, Ziel, AndereQuelle, false,
+                       Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile},
+                      Danach);
                 Schritt = NachUebergabe;
             }
         } else {
             if (AndereHatWagen) { // 1: exchange both pairings
                 Zeile({A::Ankoppeln, AndereQuelle, AnderesZiel, 0, 0});
-                Stufe(AnderesZiel, AndereQuelle, Ziel, Quelle, QuelleHatWagen,
-                      Kopplungen + KostenKoppelzeile);
+                Stufe({AnderesZiel, AndereQuelle, Ziel, Quelle, QuelleHatWagen,
+                       Kopplungen + KostenKoppelzeile},
+                      Danach);
                 Schritt = NachUebergabe;
             }
             if (AndereHatWagen) { // 2: exchange the sources
                 Zeile({A::Abkoppeln, Quelle, Ziel, 0, 0});
                 Zeile({A::Ankoppeln, AndereQuelle, Ziel, 0, 0});
-                Stufe(Ziel, AndereQuelle, AnderesZiel, Quelle, false,
-                      Kopplungen + 2 * KostenKoppelzeile);
+                Stufe({Ziel, AndereQuelle, AnderesZiel, Quelle, false,
+                       Kopplungen + 2 * KostenKoppelzeile},
+                      Danach);
                 Schritt = NachUebergabe;
             }
             if (QuelleHatWagen) { // 3: exchange the destinations
                 Zeile({A::Abkoppeln, Quelle, Ziel, 0, 0});
                 Zeile({A::Ankoppeln, Quelle, AnderesZiel, 0, 0});
-                Stufe(AnderesZiel, Quelle, Ziel, AndereQuelle, false,
-                      Kopplungen + 2 * KostenKoppelzeile);
+                Stufe({AnderesZiel, Quelle, Ziel, AndereQuelle, false,
+                       Kopplungen + 2 * KostenKoppelzeile},
+                      Danach);
                 Schritt = NachUebergabe;
             }
         }
@@ -407,5 +436,6 @@ void SucheKopplungen(const TZugTabelle& Tabelle, TStation Ziel, TStation Quelle,
         Lauf.Gueltig = true;
     }
     TSuche Suche(Tabelle, Zugfolge, Anweisungen, Schritt, Lauf.Zustaende);
-    Suche.Stufe(Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen);
+    TLage Lage;
+    Suche.Stufe({Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen}, Lage);
 }

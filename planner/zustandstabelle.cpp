@@ -22,20 +22,30 @@ namespace {
 constexpr std::size_t StartFaecher = 1024;
 } // namespace
 
+namespace {
 // Pairs of words multiplied with keys of their own (independent products, so they pipeline),
 // summed, then mixed. Collisions cost only time: the whole key is compared.
-std::uint64_t TZustand::Hash() const {
-    static constexpr std::array<std::uint32_t, ZustandsWorte + 1> Schluessel = {
-        0x9E3779B9, 0x7F4A7C15, 0xF39CC060, 0x5CEDC834, 0x1082276B, 0xF3A27251, 0xF86C6A11,
-        0xD0C18E95, 0x2767F0B1, 0x53A9E30D, 0xBF58476D, 0x1CE4E5B9, 0x94D049BB, 0x133111EB,
-        0x2545F491, 0x4F6CDD1D, 0x85EBCA6B, 0xC2B2AE35, 0x27D4EB2F, 0x165667B1, 0xD6E8FEB8,
-        0x6A09E667, 0xBB67AE85, 0x3C6EF372};
+constexpr std::array<std::uint32_t, ZustandsWorte + 1> HashSchluessel = {
+    0x9E3779B9, 0x7F4A7C15, 0xF39CC060, 0x5CEDC834, 0x1082276B, 0xF3A27251, 0xF86C6A11, 0xD0C18E95,
+    0x2767F0B1, 0x53A9E30D, 0xBF58476D, 0x1CE4E5B9, 0x94D049BB, 0x133111EB, 0x2545F491, 0x4F6CDD1D,
+    0x85EBCA6B, 0xC2B2AE35, 0x27D4EB2F, 0x165667B1, 0xD6E8FEB8, 0x6A09E667, 0xBB67AE85, 0x3C6EF372};
+
+std::uint64_t Produkt(std::uint32_t a, std::uint32_t b, std::size_t i) {
+    return std::uint64_t{a ^ HashSchluessel[i]} * (b ^ HashSchluessel[i + 1]);
+}
+} // namespace
+
+std::uint64_t TZustand::Rumpfsumme() const {
+    static_assert(ZustandsWorte % 2 == 1, "words 1 to the end pair up after word 0");
     std::uint64_t h = 0;
-    std::size_t i = 0;
-    for (; i + 1 < ZustandsWorte; i += 2) {
-        h += std::uint64_t{Worte[i] ^ Schluessel[i]} * (Worte[i + 1] ^ Schluessel[i + 1]);
+    for (std::size_t i = 1; i + 1 < ZustandsWorte; i += 2) {
+        h += Produkt(Worte[i], Worte[i + 1], i);
     }
-    h += std::uint64_t{Worte[i] ^ Schluessel[i]} * Schluessel[i + 1];
+    return h;
+}
+
+std::uint64_t TZustand::Hash(std::uint64_t Rumpf) const {
+    std::uint64_t h = Rumpf + Produkt(Worte[0], 0, ZustandsWorte - 1);
     h ^= h >> 31;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 29;

@@ -15,7 +15,10 @@ inline constexpr std::size_t ZustandsWorte = 3 + 2 * 10;
 struct TZustand {
     std::array<std::uint32_t, ZustandsWorte> Worte{};
 
-    std::uint64_t Hash() const;
+    std::uint64_t Hash() const { return Hash(Rumpfsumme()); }
+    // The hash in two parts: states that differ only in word 0 share the sum over the rest.
+    std::uint64_t Rumpfsumme() const;
+    std::uint64_t Hash(std::uint64_t Rumpf) const;
     friend bool operator==(const TZustand&, const TZustand&) = default;
 };
 

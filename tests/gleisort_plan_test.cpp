@@ -33,9 +33,14 @@ std::string Lies(const fs::path& Pfad) {
 std::string InAnfuehrung(const std::string& Argument) {
     std::string Ergebnis = "'";
     for (char c : Argument) {
-        Ergebnis += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        if (c == '\'') {
+            Ergebnis.append("'\\''");
+        } else {
+            Ergebnis.push_back(c);
+        }
     }
-    return Ergebnis + "'";
+    Ergebnis.push_back('\'');
+    return Ergebnis;
 }
 
 TErgebnis Starte(const std::vector<std::string>& Argumente) {

@@ -1,0 +1,147 @@
+// Measures the planning run on generated tables and prints the README's table (Markdown).
+//   gleisort_bench            full measurement
+//   gleisort_bench --kurz     a few tables only, to see that it still runs
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <sys/resource.h>
+#include <vector>
+
+#include "planner/aufzeichnung.h"
+#include "planner/planungslauf.h"
+#include "planner/suche.h"
+#include "planner/suche_literal.h"
+#include "tests/erzeuger.h"
+
+namespace {
+
+struct TLauf {
+    double Mikrosekunden;
+    std::uint64_t Schritte;
+    std::vector<TVeroeffentlichung> Plaene;
+};
+
+TLauf Miss(void (*Berechne)()) {
+    TPlanAufzeichnung Aufzeichnung;
+    TAnzeigeEinsatz Einsatz(Aufzeichnung);
+    const auto Beginn = std::chrono::steady_clock::now();
+    Berechne();
+    const auto Ende = std::chrono::steady_clock::now();
+    return {std::chrono::duration<double, std::micro>(Ende - Beginn).count(), Suchschritte,
+            std::move(Aufzeichnung.Veroeffentlichungen)};
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+double Quantil(std::vector<double> v, double q) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
+}
+
+double Maximum(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+long SpitzeMiB() {
+    rusage Nutzung{};
+    getrusage(RUSAGE_SELF, &Nutzung);
+    return Nutzung.ru_maxrss / 1024;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool Kurz = argc > 1 && std::strcmp(argv[1], "--kurz") == 0;
+    const int Sieben = Kurz ? 3 : 40;
+    const int Zehn = Kurz ? 20 : 1000;
+    // The literal search gets at most this many steps a table (minutes on the worst tables).
+    const std::uint64_t Grenze = Kurz ? 200000 : 20000000;
+
+    // 1. Seven groups at every station: fast against literal, side by side.
+    std::mt19937_64 Zufall(1);
+    TErzeugung Art7;
+    Art7.MinQuellgruppen = Art7.MaxQuellgruppen = 7;
+    Art7.MaxZielgruppen = 7;
+    Art7.ZielgruppenVoll = true;
+    Art7.Typen = 4;
+    std::vector<double> Verhaeltnisse;
+    double SummeSchnell = 0;
+    double SummeLiteral = 0;
+    int Abgebrochen = 0;
+    LiteralSchrittgrenze = Grenze;
+    for (int i = 0; i < Sieben; ++i) {
+        ErzeugeAufgabe(Zufall, Art7).Setze();
+        TLauf Literal;
+        try {
+            Literal = Miss(BerechneKopplungenLiteral);
+        } catch (const TSchrittgrenzeErreicht&) {
+            ++Abgebrochen;
+            continue;
+        }
+        const TLauf Schnell = Miss(BerechneKopplungen);
+        if (Schnell.Plaene != Literal.Plaene) {
+            std::fprintf(stderr, "Abweichung bei Tabelle %d\n", i);
+            return 1;
+        }
+        Verhaeltnisse.push_back(Literal.Mikrosekunden / std::max(Schnell.Mikrosekunden, 0.001));
+        SummeSchnell += Schnell.Mikrosekunden;
+        SummeLiteral += Literal.Mikrosekunden;
+    }
+    LiteralSchrittgrenze = UINT64_MAX;
+
+    // 2. Ten groups at every station, fast only.
+    TErzeugung Art10;
+    Art10.MinQuellgruppen = Art10.MaxQuellgruppen = 10;
+    Art10.ZielgruppenVoll = true;
+    std::vector<double> Alle, MitPlan, OhnePlan;
+    std::uint64_t MaxSchritte = 0;
+    double Erster = 0;
+    for (int i = 0; i < Zehn; ++i) {
+        Art10.Typen = 3 + i % 6;      // 3 to 8 types
+        Art10.MaxAnzahl = i % 3 == 0 ? 30 : 6;
+        ErzeugeAufgabe(Zufall, Art10).Setze();
+        const TLauf Schnell = Miss(BerechneKopplungen);
+        if (i == 0) {
+            Erster = Schnell.Mikrosekunden;
+        }
+        Alle.push_back(Schnell.Mikrosekunden);
+        (Schnell.Plaene.empty() ? OhnePlan : MitPlan).push_back(Schnell.Mikrosekunden);
+        MaxSchritte = std::max(MaxSchritte, Schnell.Schritte);
+    }
+
+    std::printf("| Messung | Wert |\n|---|---|\n");
+    std::printf("| 7 Gruppen: Tabellen verglichen (abgebrochen nach %llu wörtlichen Schritten) | "
+                "%zu (%d) |\n",
+                static_cast<unsigned long long>(Grenze), Verhaeltnisse.size(), Abgebrochen);
+    std::printf("| 7 Gruppen: Median des Verhältnisses wörtlich/schnell je Tabelle | %.0f |\n",
+                Median(Verhaeltnisse));
+    std::printf("| 7 Gruppen: Gesamtzeit wörtlich / schnell | %.0f ms / %.2f ms = %.0f |\n",
+                SummeLiteral / 1000, SummeSchnell / 1000,
+                SummeLiteral / std::max(SummeSchnell, 0.001));
+    std::printf("| 10 Gruppen: Tabellen (mit Plan / ohne) | %zu (%zu / %zu) |\n", Alle.size(),
+                MitPlan.size(), OhnePlan.size());
+    std::printf("| 10 Gruppen: langsamster Lauf | %.2f ms |\n", Maximum(Alle) / 1000);
+    std::printf("| 10 Gruppen: 99. Perzentil | %.2f ms |\n", Quantil(Alle, 0.99) / 1000);
+    std::printf("| 10 Gruppen: Median | %.3f ms |\n", Median(Alle) / 1000);
+    std::printf("| 10 Gruppen: Median mit Plan | %.3f ms |\n", Median(MitPlan) / 1000);
+    std::printf("| 10 Gruppen ohne Plan: Median / langsamster | %.4f ms / %.4f ms |\n",
+                Median(OhnePlan) / 1000, Maximum(OhnePlan) / 1000);
+    std::printf("| 10 Gruppen: erster Lauf im Prozess (kalter Speicher) | %.2f ms |\n",
+                Erster / 1000);
+    std::printf("| 10 Gruppen: meiste Suchschritte eines Laufs | %llu |\n",
+                static_cast<unsigned long long>(MaxSchritte));
+    std::printf("| Spitzenspeicher des ganzen Prozesses | %ld MiB |\n", SpitzeMiB());
+    return 0;
+}
