@@ -1,6 +1,7 @@
 // The window through its real widgets and the real file dialog, headless. A timer finds the open
 // modal dialog and answers it as a user would.
 #include <QApplication>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -163,6 +164,7 @@ private slots:
         QCOMPARE(Form->KopplungsButton->geometry(), QRect(16, 48, 121, 25));
         QCOMPARE(Form->ZugdatenOpenDialog->nameFilters(), QStringList{"Zugdaten (*.txt)"});
         QCOMPARE(Form->ZugdatenOpenDialog->defaultSuffix(), QStringLiteral("txt"));
+        QCOMPARE(Form->ZugdatenOpenDialog->directory(), QDir::current());
     }
 
     void tabOrder() {
@@ -244,8 +246,13 @@ private slots:
 
     void dialogProposesTheFileChosenLast() {
         const QString Pfad = QFINDTESTDATA("../examples/beispiel.txt");
-        Lade(Pfad);
-        QString Vorschlag;
+        QString Vorschlag = QStringLiteral("(nicht geprüft)");
+        WaehleDatei(Pfad, [&Vorschlag](QFileDialog* Dialog) {
+            Vorschlag = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        });
+        QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
+        QCOMPARE(Vorschlag, QString()); // nothing chosen yet
+        QCOMPARE(Zusammenfassungen(), (QStringList{"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "}));
         WaehleDatei(Pfad, [&Vorschlag](QFileDialog* Dialog) {
             Vorschlag = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
         });

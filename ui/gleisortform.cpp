@@ -1,6 +1,7 @@
 #include "ui/gleisortform.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -24,16 +25,23 @@ namespace {
 // Layout in pixels at 96 dpi; Qt scales them on high-dpi screens.
 constexpr int Textzeile = 13;
 constexpr int LeereBreite = 3; // width of an empty value label
+constexpr int Knopfbreite = 121;
 
-QFont Fensterschrift() {
+// "MS Sans Serif" 8 pt where it exists, otherwise the system's sans serif at the same pixel
+// height. Where that is so wide that the longest button caption no longer fits its fixed
+// button, its semi-condensed face is taken, so that the caption stays readable.
+QFont Fensterschrift(const QString& LaengsteBeschriftung, int Knopfbreite) {
     if (QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"))) {
         return QFont(QStringLiteral("MS Sans Serif"), 8);
     }
-    // 8 points at 96 dpi: text 11 pixels high.
     QFont Schrift = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     Schrift.setFamilies({QStringLiteral("sans-serif")});
     Schrift.setStyleHint(QFont::SansSerif);
-    Schrift.setPixelSize(11);
+    Schrift.setPixelSize(11); // 8 points at 96 dpi
+    constexpr int Knopfrand = 8;
+    if (QFontMetrics(Schrift).horizontalAdvance(LaengsteBeschriftung) > Knopfbreite - Knopfrand) {
+        Schrift.setStretch(QFont::SemiCondensed);
+    }
     return Schrift;
 }
 
@@ -67,7 +75,7 @@ TGleisortForm::TGleisortForm(QWidget* Eltern) : QWidget(Eltern) {
     Farben.setColor(QPalette::Window, Farben.color(QPalette::Button));
     setPalette(Farben);
     setAutoFillBackground(true);
-    setFont(Fensterschrift());
+    setFont(Fensterschrift(QStringLiteral("Kopplungen berechnen"), Knopfbreite));
 
     Label1 = NeuesLabel(this, QStringLiteral("Produdorf:"), 150, 8);
     Label2 = NeuesLabel(this, QStringLiteral("Herställen:"), 150, 25);
@@ -88,9 +96,9 @@ TGleisortForm::TGleisortForm(QWidget* Eltern) : QWidget(Eltern) {
     AnweisungListBox->setSelectionMode(QAbstractItemView::SingleSelection);
 
     DatenLadenButton = new QPushButton(QStringLiteral("Daten laden"), this);
-    DatenLadenButton->setGeometry(16, 16, 121, 25);
+    DatenLadenButton->setGeometry(16, 16, Knopfbreite, 25);
     KopplungsButton = new QPushButton(QStringLiteral("Kopplungen berechnen"), this);
-    KopplungsButton->setGeometry(16, 48, 121, 25);
+    KopplungsButton->setGeometry(16, 48, Knopfbreite, 25);
     KopplungsButton->setEnabled(false);
     setTabOrder(AnweisungListBox, DatenLadenButton);
     setTabOrder(DatenLadenButton, KopplungsButton);
@@ -101,7 +109,7 @@ TGleisortForm::TGleisortForm(QWidget* Eltern) : QWidget(Eltern) {
     ZugdatenOpenDialog->setFileMode(QFileDialog::AnyFile);
     ZugdatenOpenDialog->setNameFilter(QStringLiteral("Zugdaten (*.txt)"));
     ZugdatenOpenDialog->setDefaultSuffix(QStringLiteral("txt"));
-    ZugdatenOpenDialog->setDirectory(QStringLiteral("."));
+    ZugdatenOpenDialog->setDirectory(QDir::currentPath()); // "." as the folder it names now
 
     connect(DatenLadenButton, &QPushButton::clicked, this, &TGleisortForm::DatenLadenButtonClick);
     connect(KopplungsButton, &QPushButton::clicked, this, &TGleisortForm::KopplungenButtonClick);
@@ -135,9 +143,8 @@ void TGleisortForm::VerberauFolgeSetzen(const std::string& Folge) {
 
 void TGleisortForm::DatenLadenButtonClick() {
     Ausfuehren([this] {
-        const QStringList Vorher = ZugdatenOpenDialog->selectedFiles();
-        if (!Vorher.isEmpty()) {
-            ZugdatenOpenDialog->selectFile(Vorher.first()); // proposes the file chosen last
+        if (!ZuletztGewaehlt.isEmpty()) {
+            ZugdatenOpenDialog->selectFile(ZuletztGewaehlt); // proposes the file chosen last
         }
         if (ZugdatenOpenDialog->exec() != QDialog::Accepted) {
             return;
@@ -146,6 +153,7 @@ void TGleisortForm::DatenLadenButtonClick() {
         if (Dateien.isEmpty()) {
             return;
         }
+        ZuletztGewaehlt = Dateien.first();
         // The path as the system's bytes.
         LadeZugdaten(QFile::encodeName(Dateien.first()).toStdString());
         SetzeText(ProdudorfLabel, ZugText(Produdorf));

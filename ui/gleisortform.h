@@ -3,6 +3,7 @@
 // plan display.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -55,6 +56,8 @@ private:
     // exception ever reaches Qt's event loop.
     void Ausfuehren(const std::function<void()>& Befehl);
     void ZeigeFehler(const std::string& Meldung);
+
+    QString ZuletztGewaehlt; // proposed when the dialog opens again
 };
 
 // The one main window, from its creation to the end of the program.
