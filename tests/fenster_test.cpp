@@ -229,6 +229,17 @@ private slots:
         QVERIFY(Form->KopplungsButton->isEnabled());
     }
 
+    void fileRemovedBetweenChoosingAndLoading() {
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        const QString Pfad = Schreibe("gleich_weg.txt", "P\nA\n1\n");
+        QString Meldung;
+        WaehleDatei(Pfad, [Pfad](QFileDialog*) { QFile::remove(Pfad); });
+        MerkeFehler(&Meldung);
+        QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
+        QCOMPARE(Meldung, QStringLiteral("Datei nicht gefunden."));
+        QCOMPARE(Zusammenfassungen(), (QStringList{"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "}));
+    }
+
     void secondLoadKeepsTheListAndAFruitlessRunLeavesIt() {
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         Berechne();

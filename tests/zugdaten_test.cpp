@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -324,6 +325,60 @@ TEST_F(DateiTest, TooManyOpenFiles) {
     EXPECT_EQ(Fehler->Code, 4);
     EXPECT_EQ(std::string(Fehler->what()), "Zu viele geöffnete Dateien");
     EXPECT_EQ(ZugTabelle, Vorher);
+}
+
+// What a user's disk can hold: anything. Every load either succeeds within the table's limits or
+// fails with one of the loader's errors and changes nothing.
+TEST_F(ZugdatenTest, RandomBytesLoadWithinLimitsOrChangeNothing) {
+    std::mt19937_64 Zufall(26);
+    const std::string Alphabet = std::string("AB\r\n\x1a 0x$-+9", 13) + std::string(1, '\0');
+    int Geladen = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string Daten(std::uniform_int_distribution<std::size_t>(0, 300)(Zufall), '\0');
+        for (char& c : Daten) {
+            // Half of the files from bytes that make lines, letters and counts, half raw.
+            c = i % 2 ? Alphabet[Zufall() % Alphabet.size()] : static_cast<char>(Zufall());
+        }
+        SetzeZuege({"Z9", "Y8", "X7", "W6"});
+        const TZugTabelle Vorher = ZugTabelle;
+        const TGruppenAnzahl AnzahlVorher = GruppenAnzahl;
+        try {
+            LadeZugdatenAusSpeicher(Daten);
+            ++Geladen;
+        } catch (const TEAFehler& Fehler) {
+            ASSERT_TRUE(Fehler.Code == 106 || Fehler.Code == 1001 || Fehler.Code == 1002);
+            ASSERT_EQ(ZugTabelle, Vorher);
+            ASSERT_EQ(GruppenAnzahl, AnzahlVorher);
+            continue;
+        }
+        for (TStation s = 0; s < StationenAnzahl; ++s) {
+            ASSERT_LE(GruppenAnzahl[s], MaxGruppen);
+            for (std::uint32_t g = 0; g < GruppenAnzahl[s]; ++g) {
+                ASSERT_TRUE(ZugTabelle[s][g].Typ >= 'A' && ZugTabelle[s][g].Typ <= 'Z');
+            }
+        }
+    }
+    EXPECT_GT(Geladen, 300);
+}
+
+TEST_F(ZugdatenTest, NulBytesAreBlanksBeforeACount) {
+    LadeZugdatenAusSpeicher(std::string("P\nA\n\0\0\0 7\n", 10));
+    EXPECT_EQ(Zusammenfassungen(), (std::array<std::string, 4>{"A7 ", "", "", ""}));
+}
+
+TEST_F(DateiTest, OneGigabyteOfZerosLoadsInBoundedMemory) {
+    // A sparse file: one header line of 2^30 NUL bytes, then the end of the data.
+    const std::string Pfad = (Ordner / "gross.txt").string();
+    {
+        std::ofstream Datei(Pfad, std::ios::binary);
+    }
+    fs::resize_file(Pfad, std::uintmax_t{1} << 30);
+    SetzeZuege({"Z9", "Y8", "X7", "W6"});
+    const long Vorher = SpitzenspeicherKiB();
+    LadeZugdaten(Pfad);
+    EXPECT_LT(SpitzenspeicherKiB() - Vorher, 64 * 1024);
+    // The header counts, its block has no groups; the other stations keep theirs.
+    EXPECT_EQ(Zusammenfassungen(), (std::array<std::string, 4>{"", "Y8 ", "X7 ", "W6 "}));
 }
 
 TEST(FehlertextTest, FullStopAfterLettersAndDigits) {

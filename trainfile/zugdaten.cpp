@@ -28,9 +28,6 @@ class TLeser {
 public:
     explicit TLeser(TByteQuelle& Quelle) : Quelle(Quelle) {}
 
-    static bool IstZeilenOderDatenende(char c) {
-        return static_cast<unsigned char>(c) == LF || static_cast<unsigned char>(c) == CtrlZ;
-    }
 
     // 1. Read byte: 26 at the end of the data, without moving.
     unsigned char LiesByte() {
@@ -43,10 +40,8 @@ public:
     // 2. Skip line: past the next LF, or to the end of the data.
     void UeberspringeZeile() {
         while (!AmEnde()) {
-            const char* Anfang = Puffer.data() + Pos;
-            const char* p = std::find_if(Anfang, static_cast<const char*>(Puffer.data() + Laenge),
-                                         IstZeilenOderDatenende);
-            Pos += static_cast<std::size_t>(p - Anfang);
+            const char* p = ZeilenOderDatenende();
+            Pos = static_cast<std::size_t>(p - Puffer.data());
             if (Pos < Laenge && static_cast<unsigned char>(*p) == LF) {
                 ++Pos;
                 return;
@@ -60,12 +55,11 @@ public:
         bool NichtLeer = false;
         while (!AmEnde()) {
             const char* Anfang = Puffer.data() + Pos;
-            const char* p = std::find_if(Anfang, static_cast<const char*>(Puffer.data() + Laenge),
-                                         IstZeilenOderDatenende);
+            const char* p = ZeilenOderDatenende();
             NichtLeer = NichtLeer || std::any_of(Anfang, p, [](char c) {
                             return static_cast<unsigned char>(c) != CR;
                         });
-            Pos += static_cast<std::size_t>(p - Anfang);
+            Pos = static_cast<std::size_t>(p - Puffer.data());
             if (Pos < Laenge && static_cast<unsigned char>(*p) == LF) {
                 break;
             }
@@ -91,6 +85,17 @@ public:
     }
 
 private:
+    // The first LF or Ctrl-Z in the buffer from the position on, or the buffer's end.
+    const char* ZeilenOderDatenende() const {
+        const char* Anfang = Puffer.data() + Pos;
+        const std::size_t Rest = Laenge - Pos;
+        const auto* Zeilenende = static_cast<const char*>(std::memchr(Anfang, LF, Rest));
+        const std::size_t BisZeilenende =
+            Zeilenende ? static_cast<std::size_t>(Zeilenende - Anfang) : Rest;
+        const auto* StrgZ = static_cast<const char*>(std::memchr(Anfang, CtrlZ, BisZeilenende));
+        return StrgZ ? StrgZ : Anfang + BisZeilenende;
+    }
+
     // True at the end of the data; refills the buffer when it is used up.
     bool AmEnde() {
         if (Ende) {
