@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
             ++Abgebrochen;
             continue;
         }
-        const TLauf Schnell = Miss(BerechneKopplungen);
+        TLauf Schnell = Miss(BerechneKopplungen);
+        Schnell.Mikrosekunden =
+            std::min(Schnell.Mikrosekunden, Miss(BerechneKopplungen).Mikrosekunden);
         if (Schnell.Plaene != Literal.Plaene) {
             std::fprintf(stderr, "Abweichung bei Tabelle %d\n", i);
             return 1;
@@ -107,14 +109,21 @@ int main(int argc, char** argv) {
     Art10.ZielgruppenVoll = true;
     std::vector<double> Alle, MitPlan, OhnePlan;
     std::uint64_t MaxSchritte = 0;
-    double Erster = 0;
+    double Erster = -1;
     for (int i = 0; i < Zehn; ++i) {
-        Art10.Typen = 3 + i % 6;      // 3 to 8 types
+        Art10.Typen = 3 + i % 6; // 3 to 8 types
         Art10.MaxAnzahl = i % 3 == 0 ? 30 : 6;
         ErzeugeAufgabe(Zufall, Art10).Setze();
-        const TLauf Schnell = Miss(BerechneKopplungen);
-        if (i == 0) {
+        // Each table three times, its fastest run counts: the machine is shared, and a pause
+        // of another process is no time of the planner's.
+        TLauf Schnell = Miss(BerechneKopplungen);
+        const bool Kalt = Erster < 0 && !Schnell.Plaene.empty();
+        if (Kalt) {
             Erster = Schnell.Mikrosekunden;
+        }
+        for (int Wiederholung = 0; Wiederholung < 2; ++Wiederholung) {
+            Schnell.Mikrosekunden =
+                std::min(Schnell.Mikrosekunden, Miss(BerechneKopplungen).Mikrosekunden);
         }
         Alle.push_back(Schnell.Mikrosekunden);
         (Schnell.Plaene.empty() ? OhnePlan : MitPlan).push_back(Schnell.Mikrosekunden);
@@ -138,7 +147,7 @@ int main(int argc, char** argv) {
     std::printf("| 10 Gruppen: Median mit Plan | %.3f ms |\n", Median(MitPlan) / 1000);
     std::printf("| 10 Gruppen ohne Plan: Median / langsamster | %.4f ms / %.4f ms |\n",
                 Median(OhnePlan) / 1000, Maximum(OhnePlan) / 1000);
-    std::printf("| 10 Gruppen: erster Lauf im Prozess (kalter Speicher) | %.2f ms |\n",
+    std::printf("| 10 Gruppen: erster Lauf mit Plan im Prozess (kalter Speicher) | %.2f ms |\n",
                 Erster / 1000);
     std::printf("| 10 Gruppen: meiste Suchschritte eines Laufs | %llu |\n",
                 static_cast<unsigned long long>(MaxSchritte));
