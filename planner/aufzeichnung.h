@@ -1,6 +1,7 @@
 // A plan display that keeps every publication of a run, for gleisort-plan and for tests.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,16 @@ struct TVeroeffentlichung {
 
     friend bool operator==(const TVeroeffentlichung&, const TVeroeffentlichung&) = default;
 };
+
+// Readable test failures: the plan as gleisort-plan prints it.
+inline void PrintTo(const TVeroeffentlichung& Plan, std::ostream* os) {
+    *os << "\n";
+    for (const std::string& Zeile : Plan.Anweisungen) {
+        *os << "    " << Zeile << "\n";
+    }
+    *os << "    Waggonfolge Konsuweiler: " << Plan.KonsuweilerFolge << "\n"
+        << "    Waggonfolge Verberau: " << Plan.VerberauFolge << "\n";
+}
 
 class TPlanAufzeichnung : public TPlanAnzeige {
 public:

@@ -173,21 +173,32 @@ void TSuche::ZaehleUmstellungen(TStation Quelle,
     }
 }
 
-// Whether every completion from the child's state costs at least Budget more operations. Every
-// regrouping costs two operations, the first three while the trains may still change freely.
-// Without regrouping, a second source with wagons still has to be coupled to its partner, which
-// costs one operation unless the trains may change freely.
+// Whether every completion from the child's state costs at least Budget more operations.
+// Every regrouping costs two operations, the first three while the trains may still change
+// freely. Between two regroupings lies a phase with one matching of sources and destinations. A
+// source whose deliveries must alternate between the destinations w times (whatever its partner
+// now) delivers in at least w + 1 phases, so with both sources loaded at least wQ + wA + 1 - U
+// of the U + 1 phases see both deliver. Such a phase needs the active pairing exchanged, which
+// costs one operation unless the trains may change freely, as they may only in the current
+// phase. More regroupings than U would cost more than the exchanges they might save.
 bool TSuche::ZuTeuer(const TAufruf& a, const TLage& Lage, bool AndereLeer, std::uint32_t Budget) {
+    const auto& UQ = Lage.Umstellungen[a.Quelle];
+    const auto& UA = Lage.Umstellungen[a.AndereQuelle];
     const std::uint32_t Umstellungen =
-        std::max(Lage.Umstellungen[a.Quelle][a.Ziel - Konsuweiler],
-                 Lage.Umstellungen[a.AndereQuelle][a.AnderesZiel - Konsuweiler]);
+        std::max(UQ[a.Ziel - Konsuweiler], AndereLeer ? 0 : UA[a.AnderesZiel - Konsuweiler]);
     std::uint64_t Mindestens = 0;
     if (Umstellungen > 0) {
         Mindestens =
             (a.WechselFrei ? KostenBeideAbkoppeln + KostenKoppelzeile : 2 * KostenKoppelzeile) +
             2 * KostenKoppelzeile * std::uint64_t{Umstellungen - 1};
-    } else if (!a.WechselFrei && !AndereLeer) {
-        Mindestens = KostenKoppelzeile;
+    }
+    if (!AndereLeer) {
+        const std::uint32_t WechselQ = std::min(UQ[0], UQ[1]);
+        const std::uint32_t WechselA = std::min(UA[0], UA[1]);
+        const std::uint32_t Frei = Umstellungen + (a.WechselFrei ? 1 : 0);
+        if (WechselQ + WechselA + 1 > Frei) {
+            Mindestens += KostenKoppelzeile * std::uint64_t{WechselQ + WechselA + 1 - Frei};
+        }
     }
     return Mindestens >= Budget;
 }

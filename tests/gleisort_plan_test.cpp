@@ -49,9 +49,11 @@ TErgebnis Starte(const std::vector<std::string>& Argumente) {
     const fs::path Err = Ordner / ("gleisort-plan-err-" + std::to_string(::getpid()));
     std::string Befehl = InAnfuehrung(GLEISORT_PLAN);
     for (const auto& a : Argumente) {
-        Befehl += " " + InAnfuehrung(a);
+        Befehl.append(" ").append(InAnfuehrung(a));
     }
-    Befehl += " >" + InAnfuehrung(Aus.string()) + " 2>" + InAnfuehrung(Err.string()) + " </dev/null";
+    Befehl.append(" >").append(InAnfuehrung(Aus.string()));
+    Befehl.append(" 2>").append(InAnfuehrung(Err.string()));
+    Befehl.append(" </dev/null");
     const int Status = std::system(Befehl.c_str());
     TErgebnis Ergebnis{WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, Lies(Aus), Lies(Err)};
     fs::remove(Aus);
