@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Daten, std::size_t Gro
     const TZugTabelle Vorher = ZugTabelle;
     const TGruppenAnzahl AnzahlVorher = GruppenAnzahl;
     try {
-        LadeZugdatenAusSpeicher(
-            std::string_view(reinterpret_cast<const char*>(Daten), Groesse));
+        LadeZugdatenAusSpeicher(std::string_view(reinterpret_cast<const char*>(Daten), Groesse));
     } catch (const TEAFehler& Fehler) {
         Pruefe(ZugTabelle == Vorher && GruppenAnzahl == AnzahlVorher);
         Pruefe(Fehler.Code == FehlerUngueltigeZahl || Fehler.Code == FehlerZuVieleBloecke ||

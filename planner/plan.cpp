@@ -18,17 +18,20 @@ std::string AnkoppelZeile(TStation Quelle, TStation Ziel) {
 }
 
 std::string AbkoppelZeile(TStation Quelle, TStation Ziel) {
-    return "abkoppeln des Zugs aus " + StationsName(Quelle) + " vom Zug nach " +
-           StationsName(Ziel);
+    return "abkoppeln des Zugs aus " + StationsName(Quelle) + " vom Zug nach " + StationsName(Ziel);
 }
 
 std::string AnzahlZeile(std::uint32_t Kopplungen) {
     return "Anzahl der Koppelvorgänge: " + std::to_string(Kopplungen);
 }
 
-void SetzePlanAnzeige(TPlanAnzeige* Anzeige) { PlanAnzeige = Anzeige; }
+void SetzePlanAnzeige(TPlanAnzeige* Anzeige) {
+    PlanAnzeige = Anzeige;
+}
 
-TPlanAnzeige* AktuellePlanAnzeige() { return PlanAnzeige; }
+TPlanAnzeige* AktuellePlanAnzeige() {
+    return PlanAnzeige;
+}
 
 void VeroeffentlichePlan(const TAnweisungen& Anweisungen, std::uint32_t Schritt,
                          const TZugfolgen& Zugfolge) {

@@ -17,14 +17,14 @@ template <typename TSuchfunktion> void Planungslauf(TSuchfunktion Suche) {
     // Steps 3 and 4. Herställen's locomotive to Konsuweiler.
     Anweisungen[0] = ErsteZuordnung.Zeile0;
     Anweisungen[1] = ErsteZuordnung.Zeile1;
-    Suche(ZugTabelle, Konsuweiler, Herstaellen, Verberau, Produdorf, true, 0, Zugfolge,
-          Anweisungen, 2);
+    Suche(ZugTabelle, Konsuweiler, Herstaellen, Verberau, Produdorf, true, 0, Zugfolge, Anweisungen,
+          2);
 
     // Steps 5 and 6. Produdorf's locomotive to Konsuweiler, bounded by the first's best count.
     Anweisungen[0] = ZweiteZuordnung.Zeile0;
     Anweisungen[1] = ZweiteZuordnung.Zeile1;
-    Suche(ZugTabelle, Konsuweiler, Produdorf, Verberau, Herstaellen, true, 0, Zugfolge,
-          Anweisungen, 2);
+    Suche(ZugTabelle, Konsuweiler, Produdorf, Verberau, Herstaellen, true, 0, Zugfolge, Anweisungen,
+          2);
 }
 
 } // namespace
@@ -34,4 +34,6 @@ void BerechneKopplungen() {
     Planungslauf(SucheKopplungen);
 }
 
-void BerechneKopplungenLiteral() { Planungslauf(SucheKopplungenLiteral); }
+void BerechneKopplungenLiteral() {
+    Planungslauf(SucheKopplungenLiteral);
+}

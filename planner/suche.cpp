@@ -47,9 +47,8 @@ struct TAufruf {
 
 class TSuche {
 public:
-    TSuche(const TZugTabelle& Tabelle, const TZugfolgen& Zugfolge,
-           const TAnweisungen& Anweisungen, std::uint32_t Schritt,
-           TZustandstabelle& Zustaende);
+    TSuche(const TZugTabelle& Tabelle, const TZugfolgen& Zugfolge, const TAnweisungen& Anweisungen,
+           std::uint32_t Schritt, TZustandstabelle& Zustaende);
 
     void Stufe(const TAufruf& Aufruf, TLage& Lage);
 
@@ -89,8 +88,7 @@ private:
 };
 
 TSuche::TSuche(const TZugTabelle& Start, const TZugfolgen& Zugfolge,
-               const TAnweisungen& Anweisungen, std::uint32_t Schritt,
-               TZustandstabelle& Zustaende)
+               const TAnweisungen& Anweisungen, std::uint32_t Schritt, TZustandstabelle& Zustaende)
     : StartFolge(Zugfolge), StartAnweisungen(Anweisungen), StartSchritt(Schritt),
       Zustaende(Zustaende), Tabelle(Start), Schritt(Schritt) {
     for (TStation q : {Produdorf, Herstaellen}) {
@@ -138,8 +136,7 @@ TSuche::TSuche(const TZugTabelle& Start, const TZugfolgen& Zugfolge,
 // nothing, and needs only fall. A group can go whole to a destination only if that destination
 // needs at least all of it; a group that neither can take whole is split, with a regrouping
 // between its two parts.
-void TSuche::ZaehleUmstellungen(TStation Quelle,
-                                std::array<std::uint32_t, 2>& Umstellungen) const {
+void TSuche::ZaehleUmstellungen(TStation Quelle, std::array<std::uint32_t, 2>& Umstellungen) const {
     constexpr std::uint32_t KeinWeg = 1000;
     const auto& SlotK = Slot[0][Quelle];
     const auto& SlotV = Slot[1][Quelle];
@@ -149,7 +146,8 @@ void TSuche::ZaehleUmstellungen(TStation Quelle,
     std::array<std::uint32_t, 2> BeiV = {1, 0};
     for (std::uint32_t g = Erste[Quelle]; g < n[Quelle]; g = Naechste[Quelle][g]) {
         const std::uint32_t Vorrat = Tabelle[Quelle][g].Anzahl;
-        const std::uint32_t BedarfK = SlotK[g] == KeinSlot ? 0 : Tabelle[Konsuweiler][SlotK[g]].Anzahl;
+        const std::uint32_t BedarfK =
+            SlotK[g] == KeinSlot ? 0 : Tabelle[Konsuweiler][SlotK[g]].Anzahl;
         const std::uint32_t BedarfV = SlotV[g] == KeinSlot ? 0 : Tabelle[Verberau][SlotV[g]].Anzahl;
         const bool GanzK = BedarfK >= Vorrat;
         const bool GanzV = BedarfV >= Vorrat;
@@ -429,7 +427,9 @@ bool HatUeberschuss(const TZugTabelle& Tabelle) {
     return false;
 }
 
-void NeuerSuchlauf() { LaufZustaende().Gueltig = false; }
+void NeuerSuchlauf() {
+    LaufZustaende().Gueltig = false;
+}
 
 void SucheKopplungen(const TZugTabelle& Tabelle, TStation Ziel, TStation Quelle,
                      TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,

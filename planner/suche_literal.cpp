@@ -91,9 +91,9 @@ void SucheKopplungenLiteral(TZugTabelle Tabelle, TStation Ziel, TStation Quelle,
     } else {
         if (AndereHatWagen) { // 1: exchange both pairings
             Anweisungen[Schritt] = AnkoppelZeile(AndereQuelle, AnderesZiel);
-            SucheKopplungenLiteral(Tabelle, AnderesZiel, AndereQuelle, Ziel, Quelle,
-                                   QuelleHatWagen, Kopplungen + KostenKoppelzeile, Zugfolge,
-                                   Anweisungen, Schritt + 1);
+            SucheKopplungenLiteral(Tabelle, AnderesZiel, AndereQuelle, Ziel, Quelle, QuelleHatWagen,
+                                   Kopplungen + KostenKoppelzeile, Zugfolge, Anweisungen,
+                                   Schritt + 1);
         }
         if (AndereHatWagen) { // 2: exchange the sources
             Anweisungen[Schritt] = AbkoppelZeile(Quelle, Ziel);

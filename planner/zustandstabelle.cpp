@@ -52,7 +52,9 @@ std::uint64_t TZustand::Hash(std::uint64_t Rumpf) const {
     return h;
 }
 
-void TZustandstabelle::TFreigabe::operator()(TFach* p) const { std::free(p); }
+void TZustandstabelle::TFreigabe::operator()(TFach* p) const {
+    std::free(p);
+}
 
 TZustandstabelle::TZustandstabelle(std::size_t Bytes)
     : MaxFaecher(std::bit_floor(std::max(StartFaecher, Bytes / sizeof(TFach)))),

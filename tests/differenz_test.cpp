@@ -50,8 +50,7 @@ void Vergleiche(const TAufgabe& Aufgabe, TVergleich& Zaehler) {
     ++Zaehler.Verglichen;
     Zaehler.MitPlan += !Literal.Plaene.empty();
     ASSERT_EQ(Schnell.Plaene, Literal.Plaene)
-        << "table " << ZugText(0) << "| " << ZugText(1) << "| " << ZugText(2) << "| "
-        << ZugText(3);
+        << "table " << ZugText(0) << "| " << ZugText(1) << "| " << ZugText(2) << "| " << ZugText(3);
     ASSERT_EQ(Schnell.Min, Literal.Min);
     EXPECT_EQ(ZugTabelle, Aufgabe.Tabelle);
 }
@@ -131,16 +130,23 @@ struct TFesterFall {
     std::uint32_t Kopplungen;
 };
 
-void PrintTo(const TFesterFall& Fall, std::ostream* os) { *os << Fall.Name; }
+void PrintTo(const TFesterFall& Fall, std::ostream* os) {
+    *os << Fall.Name;
+}
 
 const TFesterFall FesteFaelle[] = {
     {"Example", {"A3 B2", "C4", "A3 C1", "B2 C3"}, 24, 33, 4},
-    {"SevenGroups", {"A2 B3 A1 C2 B1 C1 A2", "C2 A1 B2 A3 C1 B2 A1", "A5 B3 C3", "A5 B5 C3"}, 539,
-     59813, 5},
+    {"SevenGroups",
+     {"A2 B3 A1 C2 B1 C1 A2", "C2 A1 B2 A3 C1 B2 A1", "A5 B3 C3", "A5 B5 C3"},
+     539,
+     59813,
+     5},
     {"TenGroups",
      {"B6 C0 A0 C6 A2 A3 B4 C0 C0 C4", "A6 B1 B2 C5 B3 B6 A5 B2 B4 B2",
       "A0 A1 L3 E4 H3 G5 C5 M0 A15 C11", "A6 C2 Z0 O3 P3 U4 U6 C4 B30 A1"},
-     488, 66172, 14},
+     488,
+     66172,
+     14},
 };
 
 class FesterFallTest : public TKernTest, public ::testing::WithParamInterface<TFesterFall> {};

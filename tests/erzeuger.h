@@ -13,9 +13,9 @@ struct TErzeugung {
     std::uint32_t MinQuellgruppen = 1;
     std::uint32_t MaxQuellgruppen = 6;
     std::uint32_t MaxZielgruppen = 10;
-    std::uint32_t Typen = 4;        // letters A, B, ... in use
-    std::uint32_t MaxAnzahl = 6;    // counts 0 to this
-    bool ZielgruppenVoll = false;   // every destination with MaxZielgruppen groups
+    std::uint32_t Typen = 4;      // letters A, B, ... in use
+    std::uint32_t MaxAnzahl = 6;  // counts 0 to this
+    bool ZielgruppenVoll = false; // every destination with MaxZielgruppen groups
 };
 
 struct TAufgabe {
@@ -54,8 +54,8 @@ inline TAufgabe ErzeugeAufgabe(std::mt19937_64& Zufall, const TErzeugung& Art) {
             if (Vorrat[t] == 0 && Wuerfel(0, 2) != 0) {
                 continue;
             }
-            const auto Teil = static_cast<std::uint32_t>(Wuerfel(0, 4) == 0 ? 0 :
-                              Wuerfel(0, static_cast<std::uint32_t>(Vorrat[t])));
+            const auto Teil = static_cast<std::uint32_t>(
+                Wuerfel(0, 4) == 0 ? 0 : Wuerfel(0, static_cast<std::uint32_t>(Vorrat[t])));
             std::array<std::uint32_t, 2> n = {Teil, static_cast<std::uint32_t>(Vorrat[t]) - Teil};
             const auto Laenge = Wuerfel(0, 9);
             if (Laenge == 0) {
@@ -74,8 +74,8 @@ inline TAufgabe ErzeugeAufgabe(std::mt19937_64& Zufall, const TErzeugung& Art) {
         for (int d = 0; d < 2; ++d) {
             const auto k = Wuerfel(1, Art.MaxZielgruppen);
             for (std::uint32_t i = 0; i < k; ++i) {
-                Bedarf[d].push_back(
-                    {static_cast<char>('A' + Wuerfel(0, Art.Typen - 1)), Wuerfel(0, Art.MaxAnzahl)});
+                Bedarf[d].push_back({static_cast<char>('A' + Wuerfel(0, Art.Typen - 1)),
+                                     Wuerfel(0, Art.MaxAnzahl)});
             }
         }
     }

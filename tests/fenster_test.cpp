@@ -1,8 +1,8 @@
 // The window through its real widgets and the real file dialog, headless. A timer finds the open
 // modal dialog and answers it as a user would.
 #include <QApplication>
-#include <QDir>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,9 +151,9 @@ private slots:
         QCOMPARE(GleisortForm, Form);
         QCOMPARE(Form->windowTitle(), QStringLiteral("Gleisort Mittelstadt"));
         QCOMPARE(Form->size(), QSize(404, 427));
-        for (QLabel* Wert : {Form->ProdudorfLabel, Form->HerstaellenLabel, Form->KonsuweilerLabel,
-                             Form->VerberauLabel, Form->KonsuZugfolgeLabel,
-                             Form->VerbeZugfolgeLabel}) {
+        for (QLabel* Wert :
+             {Form->ProdudorfLabel, Form->HerstaellenLabel, Form->KonsuweilerLabel,
+              Form->VerberauLabel, Form->KonsuZugfolgeLabel, Form->VerbeZugfolgeLabel}) {
             QCOMPARE(Wert->text(), QString());
             QCOMPARE(Wert->width(), 3);
         }

@@ -37,25 +37,27 @@ struct TPlanfall {
     std::vector<TErwartet> Veroeffentlichungen;
 };
 
-void PrintTo(const TPlanfall& Fall, std::ostream* os) { *os << Fall.Name; }
+void PrintTo(const TPlanfall& Fall, std::ostream* os) {
+    *os << Fall.Name;
+}
 
 const TPlanfall Planfaelle[] = {
     {"Example",
      {"A3 B2", "C4", "A3 C1", "B2 C3"},
      {{7},
       {6},
-      {4, Plan({LokPK, LokHV, "A3 von Produdorf nach Konsuweiler",
-                "C3 von Herställen nach Verberau", "beide Züge abkoppeln",
-                "ankoppeln des Zugs aus Produdorf an den Zug nach Verberau",
-                "B2 von Produdorf nach Verberau",
-                "ankoppeln des Zugs aus Herställen an den Zug nach Konsuweiler",
-                "C1 von Herställen nach Konsuweiler"},
-               4, "A3 C1 ", "C3 B2 ")}}},
+      {4,
+       Plan({LokPK, LokHV, "A3 von Produdorf nach Konsuweiler", "C3 von Herställen nach Verberau",
+             "beide Züge abkoppeln", "ankoppeln des Zugs aus Produdorf an den Zug nach Verberau",
+             "B2 von Produdorf nach Verberau",
+             "ankoppeln des Zugs aus Herställen an den Zug nach Konsuweiler",
+             "C1 von Herställen nach Konsuweiler"},
+            4, "A3 C1 ", "C3 B2 ")}}},
     {"NoCouplingNeeded",
      {"A3", "B2", "A3", "B2"},
-     {{0, Plan({LokPK, LokHV, "A3 von Produdorf nach Konsuweiler",
-                "B2 von Herställen nach Verberau"},
-               0, "A3 ", "B2 ")}}},
+     {{0,
+       Plan({LokPK, LokHV, "A3 von Produdorf nach Konsuweiler", "B2 von Herställen nach Verberau"},
+            0, "A3 ", "B2 ")}}},
     {"ImprovementInTheSecondAssignment",
      {"A3 B2", "C4", "A3 C4", "B2"},
      {{5, Plan({LokHK, LokPV, "C4 von Herställen nach Konsuweiler", "beide Züge abkoppeln",
@@ -79,45 +81,45 @@ const TPlanfall Planfaelle[] = {
                3, "A3 A3 ", "")}}},
     {"PartialTake",
      {"A5", "B2", "A3 B2", "A2"},
-     {{3, Plan({LokHK, LokPV, "B2 von Herställen nach Konsuweiler",
-                "A2 von Produdorf nach Verberau", "beide Züge abkoppeln",
-                "ankoppeln des Zugs aus Produdorf an den Zug nach Konsuweiler",
-                "A3 von Produdorf nach Konsuweiler"},
-               3, "B2 A3 ", "A2 ")}}},
+     {{3,
+       Plan({LokHK, LokPV, "B2 von Herställen nach Konsuweiler", "A2 von Produdorf nach Verberau",
+             "beide Züge abkoppeln", "ankoppeln des Zugs aus Produdorf an den Zug nach Konsuweiler",
+             "A3 von Produdorf nach Konsuweiler"},
+            3, "B2 A3 ", "A2 ")}}},
     {"DestinationListsATypeTwiceLastIsLarger",
      {"A5", "B1", "A2 A5", "B1"},
-     {{0, Plan({LokPK, LokHV, "A5 von Produdorf nach Konsuweiler",
-                "B1 von Herställen nach Verberau"},
-               0, "A5 ", "B1 ")}}},
+     {{0,
+       Plan({LokPK, LokHV, "A5 von Produdorf nach Konsuweiler", "B1 von Herställen nach Verberau"},
+            0, "A5 ", "B1 ")}}},
     {"DestinationListsATypeTwiceLastIsSmaller", {"A5", "B1", "A5 A2", "B1"}, {}},
     {"DepartingTrainsLeftShort",
      {"A2", "B2", "A5", "B5"},
-     {{0, Plan({LokPK, LokHV, "A2 von Produdorf nach Konsuweiler",
-                "B2 von Herställen nach Verberau"},
-               0, "A2 ", "B2 ")}}},
+     {{0,
+       Plan({LokPK, LokHV, "A2 von Produdorf nach Konsuweiler", "B2 von Herställen nach Verberau"},
+            0, "A2 ", "B2 ")}}},
     {"BothAssignmentsEndAtTheirFirstLevel", {"B2", "B3", "A3", "B2"}, {}},
     {"NobodyNeedsX", {"A3 X1", "B2", "A3", "B2"}, {}},
     {"BothReachZeroOnlyTheFirstPublishes",
      {"A1", "A1", "A1", "A1"},
-     {{0, Plan({LokHK, LokPV, "A1 von Herställen nach Konsuweiler",
-                "A1 von Produdorf nach Verberau"},
-               0, "A1 ", "A1 ")}}},
+     {{0,
+       Plan({LokHK, LokPV, "A1 von Herställen nach Konsuweiler", "A1 von Produdorf nach Verberau"},
+            0, "A1 ", "A1 ")}}},
     {"ThreeThenZero",
      {"A1", "A2", "A1", "A2"},
      {{3},
-      {0, Plan({LokPK, LokHV, "A1 von Produdorf nach Konsuweiler",
-                "A2 von Herställen nach Verberau"},
-               0, "A1 ", "A2 ")}}},
+      {0,
+       Plan({LokPK, LokHV, "A1 von Produdorf nach Konsuweiler", "A2 von Herställen nach Verberau"},
+            0, "A1 ", "A2 ")}}},
     {"OnlyTheFirstAssignmentCompletes",
      {"A1", "B1", "B1", "A1"},
-     {{0, Plan({LokHK, LokPV, "B1 von Herställen nach Konsuweiler",
-                "A1 von Produdorf nach Verberau"},
-               0, "B1 ", "A1 ")}}},
+     {{0,
+       Plan({LokHK, LokPV, "B1 von Herställen nach Konsuweiler", "A1 von Produdorf nach Verberau"},
+            0, "B1 ", "A1 ")}}},
     {"OnlyTheSecondAssignmentCompletes",
      {"A1", "B1", "A1", "B1"},
-     {{0, Plan({LokPK, LokHV, "A1 von Produdorf nach Konsuweiler",
-                "B1 von Herställen nach Verberau"},
-               0, "A1 ", "B1 ")}}},
+     {{0,
+       Plan({LokPK, LokHV, "A1 von Produdorf nach Konsuweiler", "B1 von Herställen nach Verberau"},
+            0, "A1 ", "B1 ")}}},
     {"NoPlanInEitherAssignment", {"A1", "A1", "A1", "B1"}, {}},
 };
 
@@ -191,8 +193,7 @@ TEST_F(VeroeffentlichungTest, ShowsOnlyThePathsOwnLinesAndReplacesTheWholePlan) 
     ASSERT_EQ(Aufzeichnung.Veroeffentlichungen.size(), 1u);
     EXPECT_EQ(Aufzeichnung.Veroeffentlichungen[0],
               (TVeroeffentlichung{{"Zeile 0", "Zeile 1", "Zeile 2", "",
-                                   "Koppelvorgänge abgeschlossen",
-                                   "Anzahl der Koppelvorgänge: 12"},
+                                   "Koppelvorgänge abgeschlossen", "Anzahl der Koppelvorgänge: 12"},
                                   "A3 ",
                                   ""}));
 }
@@ -210,11 +211,10 @@ TEST_F(VeroeffentlichungTest, OperationsInOrder) {
     SetzeZuege({"A3", "B2", "A3", "B2"});
     BerechneKopplungen();
     EXPECT_EQ(Protokoll.Aufrufe,
-              (std::vector<std::string>{"leeren", "+" + LokPK, "+" + LokHV,
-                                        "+A3 von Produdorf nach Konsuweiler",
-                                        "+B2 von Herställen nach Verberau", "+",
-                                        "+Koppelvorgänge abgeschlossen",
-                                        "+Anzahl der Koppelvorgänge: 0", "KA3 ", "VB2 "}));
+              (std::vector<std::string>{
+                  "leeren", "+" + LokPK, "+" + LokHV, "+A3 von Produdorf nach Konsuweiler",
+                  "+B2 von Herställen nach Verberau", "+", "+Koppelvorgänge abgeschlossen",
+                  "+Anzahl der Koppelvorgänge: 0", "KA3 ", "VB2 "}));
 }
 
 } // namespace

@@ -17,14 +17,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string BeispielCRLF = "Produdorf\r\nA\r\n3\r\nB\r\n2\r\n\r\nHerst\xe4llen\r\nC\r\n4\r\n-\r\n"
-                                 "Konsuweiler\r\nA\r\n3\r\nC\r\n1\r\n\r\nVerberau\r\nB\r\n2\r\nC\r\n3\r\n";
+const std::string BeispielCRLF =
+    "Produdorf\r\nA\r\n3\r\nB\r\n2\r\n\r\nHerst\xe4llen\r\nC\r\n4\r\n-\r\n"
+    "Konsuweiler\r\nA\r\n3\r\nC\r\n1\r\n\r\nVerberau\r\nB\r\n2\r\nC\r\n3\r\n";
 const std::string BeispielLF = "Produdorf\nA\n3\nB\n2\n\nHerst\xe4llen\nC\n4\n-\n"
                                "Konsuweiler\nA\n3\nC\n1\n\nVerberau\nB\n2\nC\n3\n";
 const std::array<std::string, 4> BeispielText = {"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "};
 
 // One station's block with one group whose count line is Zahl.
-std::string MitZahl(const std::string& Zahl) { return "Produdorf\r\nA\r\n" + Zahl + "\r\n"; }
+std::string MitZahl(const std::string& Zahl) {
+    return "Produdorf\r\nA\r\n" + Zahl + "\r\n";
+}
 
 struct TLadefall {
     const char* Name;
@@ -36,7 +39,9 @@ struct TLadefall {
     std::string Meldung = {};
 };
 
-void PrintTo(const TLadefall& Fall, std::ostream* os) { *os << Fall.Name; }
+void PrintTo(const TLadefall& Fall, std::ostream* os) {
+    *os << Fall.Name;
+}
 
 const TLadefall Ladefaelle[] = {
     {"ExampleCrLf", BeispielCRLF, BeispielText},
@@ -63,7 +68,10 @@ const TLadefall Ladefaelle[] = {
     {"SmallestSigned64", MitZahl("-9223372036854775808"), {"A0 ", "", "", ""}},
     {"TwoToThe63Fails", MitZahl("9223372036854775808"), {}, 106, "Ungültige numerische Eingabe"},
     {"Largest64BitHex", MitZahl("$FFFFFFFFFFFFFFFF"), {"A4294967295 ", "", "", ""}},
-    {"HexBeyond64BitsFails", MitZahl("0x10000000000000000"), {}, 106,
+    {"HexBeyond64BitsFails",
+     MitZahl("0x10000000000000000"),
+     {},
+     106,
      "Ungültige numerische Eingabe"},
     {"HexWithLeadingZeros", MitZahl("0x00000000000000000000000000001F"), {"A31 ", "", "", ""}},
     {"PrefixWithoutDigitsFails", MitZahl("0x"), {}, 106, "Ungültige numerische Eingabe"},
@@ -72,7 +80,10 @@ const TLadefall Ladefaelle[] = {
     {"NonHexDigitFails", MitZahl("$1G"), {}, 106, "Ungültige numerische Eingabe"},
     // 33 bytes: the token is cut after its 32nd byte and the rest of the line is ignored.
     {"TokenCutAfter32Bytes", MitZahl("00000000000000000000000000000003X"), {"A3 ", "", "", ""}},
-    {"CutDoesNotRescueA32ByteToken", MitZahl("0000000000000000000000000000003X"), {}, 106,
+    {"CutDoesNotRescueA32ByteToken",
+     MitZahl("0000000000000000000000000000003X"),
+     {},
+     106,
      "Ungültige numerische Eingabe"},
     {"EndRightAfterTheCount", "P\nA\n3", {"A3 ", "", "", ""}},
     {"EndRightAfterTheLetterLine", "P\nA\n", {"A0 ", "", "", ""}},
@@ -82,19 +93,35 @@ const TLadefall Ladefaelle[] = {
     {"HeaderOfCrOnlyIsEmpty", "P\r\nA\r\n1\r\n\r\n\r\r\nH\r\nB\r\n2\r\n", {"A1 ", "", "", ""}},
     {"LoneCrDoesNotEndALine", "P\nA\rB\n5\n", {"A5 ", "", "", ""}},
     {"EmptyBlock", "P\n\nH\nB\n2\n", {"", "B2 ", "", ""}},
-    {"CtrlZAtTheStartOfALine", "P\nA\n\x1a" "3\nB\n2\n", {"A0 ", "", "", ""}},
+    {"CtrlZAtTheStartOfALine",
+     "P\nA\n\x1a"
+     "3\nB\n2\n",
+     {"A0 ", "", "", ""}},
     {"CtrlZInsideTheLetterLine", "P\nA\x1a\n3\nB\n2\n", {"A0 ", "", "", ""}},
-    {"CtrlZInsideTheCountLine", "P\nA\n3\x1a" "5\nB\n2\n", {"A3 ", "", "", ""}},
-    {"CtrlZInsideTheHeaderEndsTheData", "Pro\x1a" "dorf\nA\n3\n", {"", "", "", ""}},
+    {"CtrlZInsideTheCountLine",
+     "P\nA\n3\x1a"
+     "5\nB\n2\n",
+     {"A3 ", "", "", ""}},
+    {"CtrlZInsideTheHeaderEndsTheData",
+     "Pro\x1a"
+     "dorf\nA\n3\n",
+     {"", "", "", ""}},
     {"NulBytesInAHeaderAreText", std::string("\0\0\nA\n2\n", 7), {"A2 ", "", "", ""}},
-    {"FifthBlockIsRefused", "P\nA\n1\n\nH\nA\n1\n\nK\nA\n1\n\nV\nA\n1\n\nX\nA\n1\n", {}, 1001,
+    {"FifthBlockIsRefused",
+     "P\nA\n1\n\nH\nA\n1\n\nK\nA\n1\n\nV\nA\n1\n\nX\nA\n1\n",
+     {},
+     1001,
      "Mehr als 4 Blöcke in der Datei"},
-    {"FourBlocksAndNoMore", "P\nA\n1\n\nH\nA\n2\n\nK\nA\n3\n\nV\nA\n4\n\n\nX\nA\n1\n",
+    {"FourBlocksAndNoMore",
+     "P\nA\n1\n\nH\nA\n2\n\nK\nA\n3\n\nV\nA\n4\n\n\nX\nA\n1\n",
      {"A1 ", "A2 ", "A3 ", "A4 "}},
     {"EleventhGroupIsRefused",
-     "P\nA\n1\nB\n1\nC\n1\nD\n1\nE\n1\nF\n1\nG\n1\nH\n1\nI\n1\nJ\n1\nK\n1\n", {}, 1002,
+     "P\nA\n1\nB\n1\nC\n1\nD\n1\nE\n1\nF\n1\nG\n1\nH\n1\nI\n1\nJ\n1\nK\n1\n",
+     {},
+     1002,
      "Mehr als 10 Wagengruppen in einem Block"},
-    {"TenGroupsFit", "P\nA\n1\nB\n1\nC\n1\nD\n1\nE\n1\nF\n1\nG\n1\nH\n1\nI\n1\nJ\n1\n",
+    {"TenGroupsFit",
+     "P\nA\n1\nB\n1\nC\n1\nD\n1\nE\n1\nF\n1\nG\n1\nH\n1\nI\n1\nJ\n1\n",
      {"A1 B1 C1 D1 E1 F1 G1 H1 I1 J1 ", "", "", ""}},
 };
 
@@ -273,7 +300,8 @@ TEST_F(DateiTest, OpeningFailures) {
     fs::create_directories(Ordner / "ordner.txt");
     const std::vector<std::pair<std::string, TOeffnenfall>> Faelle = {
         {(Ordner / "fehlt.txt").string(), {"missing file", 2, "Datei nicht gefunden"}},
-        {(Ordner / "kein Ordner" / "x.txt").string(), {"missing folder", 3, "Ungültiger Dateiname"}},
+        {(Ordner / "kein Ordner" / "x.txt").string(),
+         {"missing folder", 3, "Ungültiger Dateiname"}},
         {(Ordner / "da.txt" / "x.txt").string(), {"file as folder", 3, "Ungültiger Dateiname"}},
         {"", {"empty name", 3, "Ungültiger Dateiname"}},
         {(Ordner / "da.txt").string() + std::string(1, '\0') + "x",
@@ -369,9 +397,7 @@ TEST_F(ZugdatenTest, NulBytesAreBlanksBeforeACount) {
 TEST_F(DateiTest, OneGigabyteOfZerosLoadsInBoundedMemory) {
     // A sparse file: one header line of 2^30 NUL bytes, then the end of the data.
     const std::string Pfad = (Ordner / "gross.txt").string();
-    {
-        std::ofstream Datei(Pfad, std::ios::binary);
-    }
+    { std::ofstream Datei(Pfad, std::ios::binary); }
     fs::resize_file(Pfad, std::uintmax_t{1} << 30);
     SetzeZuege({"Z9", "Y8", "X7", "W6"});
     const long Vorher = SpitzenspeicherKiB();

@@ -71,8 +71,7 @@ TEST_F(ZugtabelleTest, SummaryText) {
 }
 
 TEST_F(ZugtabelleTest, StationNames) {
-    const std::array<const char*, 4> Namen = {"Produdorf", "Herställen", "Konsuweiler",
-                                              "Verberau"};
+    const std::array<const char*, 4> Namen = {"Produdorf", "Herställen", "Konsuweiler", "Verberau"};
     for (TStation s = 0; s < 4; ++s) {
         std::string Name = "alt";
         StationsName(s, Name);

@@ -28,7 +28,6 @@ class TLeser {
 public:
     explicit TLeser(TByteQuelle& Quelle) : Quelle(Quelle) {}
 
-
     // 1. Read byte: 26 at the end of the data, without moving.
     unsigned char LiesByte() {
         if (AmEnde()) {
@@ -183,7 +182,9 @@ private:
     bool Ende = false;
 };
 
-bool IstTypBuchstabe(unsigned char b) { return b >= 'A' && b <= 'Z'; }
+bool IstTypBuchstabe(unsigned char b) {
+    return b >= 'A' && b <= 'Z';
+}
 
 // The byte of a letter or terminator line, with the line passed. An empty line with a bare LF
 // has been passed by reading its byte already, so it is one line as it is with CR LF.

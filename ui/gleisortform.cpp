@@ -127,7 +127,9 @@ TGleisortForm::~TGleisortForm() {
     }
 }
 
-void TGleisortForm::AnweisungenLeeren() { AnweisungListBox->clear(); }
+void TGleisortForm::AnweisungenLeeren() {
+    AnweisungListBox->clear();
+}
 
 void TGleisortForm::AnweisungAnhaengen(const std::string& Zeile) {
     AnweisungListBox->addItem(QString::fromStdString(Zeile));
