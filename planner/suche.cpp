@@ -22,6 +22,7 @@ struct TZug {
 };
 
 constexpr int KeinSlot = -1;
+constexpr TStation KeineQuelle = 255;
 
 // What the children of one level share: the table after the level's take. Their keys differ
 // only in word 0 (roles and mode), and each child's lower bound comes from the regroupings
@@ -33,6 +34,10 @@ struct TLage {
     std::uint64_t Rumpf = 0;
     // Umstellungen[q][d - Konsuweiler]: fewest regroupings for source q while d is its partner.
     std::array<std::array<std::uint32_t, 2>, 2> Umstellungen{};
+    // The parent's situation, and a source whose regroupings the parent's take left as they
+    // were there (its groups and the needs they read are the same), or KeineQuelle.
+    const TLage* Vorher = nullptr;
+    TStation Unveraendert = KeineQuelle;
 };
 
 // A level as its parent calls it.
@@ -79,6 +84,11 @@ private:
     // The destination slots that some source group can change, in key order.
     std::array<std::array<int, MaxGruppen>, 2> Schluesselslots{};
     std::array<std::uint32_t, 2> SchluesselslotAnzahl{};
+    // Bezug[q][d - Konsuweiler][s]: the groups of source q (one bit each) whose type reads
+    // slot s at destination d.
+    std::array<std::array<std::array<std::uint32_t, MaxGruppen>, 2>, 2> Bezug{};
+    // Lines handed to the display; they keep their buffers from one publication to the next.
+    mutable TAnweisungen Ausgabe;
 
     // The state of the path, changed in place and restored on return.
     TZugTabelle Tabelle;
@@ -90,7 +100,7 @@ private:
 TSuche::TSuche(const TZugTabelle& Start, const TZugfolgen& Zugfolge,
                const TAnweisungen& Anweisungen, std::uint32_t Schritt, TZustandstabelle& Zustaende)
     : StartFolge(Zugfolge), StartAnweisungen(Anweisungen), StartSchritt(Schritt),
-      Zustaende(Zustaende), Tabelle(Start), Schritt(Schritt) {
+      Zustaende(Zustaende), Ausgabe(Anweisungen), Tabelle(Start), Schritt(Schritt) {
     for (TStation q : {Produdorf, Herstaellen}) {
         n[q] = GruppenAnzahl[q];
         Erste[q] = ErsteGruppe(Tabelle, q);
@@ -118,6 +128,7 @@ TSuche::TSuche(const TZugTabelle& Start, const TZugfolgen& Zugfolge,
                 Slot[z - Konsuweiler][q][g] = Letzter;
                 if (Letzter != KeinSlot) {
                     ImSchluessel[Letzter] = true;
+                    Bezug[q][z - Konsuweiler][Letzter] |= 1u << g;
                 }
             }
         }
@@ -216,13 +227,17 @@ void TSuche::Bereite(TLage& Lage) const {
     }
     Lage.Rumpf = z.Rumpfsumme();
     for (TStation q : {Produdorf, Herstaellen}) {
-        ZaehleUmstellungen(q, Lage.Umstellungen[q]);
+        if (q == Lage.Unveraendert && Lage.Vorher->Bereit) {
+            Lage.Umstellungen[q] = Lage.Vorher->Umstellungen[q];
+        } else {
+            ZaehleUmstellungen(q, Lage.Umstellungen[q]);
+        }
     }
     Lage.Bereit = true;
 }
 
 void TSuche::Veroeffentliche() const {
-    TAnweisungen Anweisungen = StartAnweisungen;
+    TAnweisungen& Anweisungen = Ausgabe;
     TZugfolgen Zugfolge = StartFolge;
     for (std::uint32_t i = StartSchritt; i < Schritt; ++i) {
         const TZug& Zug = Pfad[i];
@@ -306,6 +321,10 @@ void TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     Tabelle[Quelle][g].Anzahl -= Menge;
     Tabelle[Ziel][s].Anzahl -= Menge;
     TLage Danach;
+    Danach.Vorher = &Lage;
+    if ((Bezug[AndereQuelle][Ziel - Konsuweiler][s] >> Erste[AndereQuelle]) == 0) {
+        Danach.Unveraendert = AndereQuelle;
+    }
     if (Menge == Vorrat) {
         Erste[Quelle] = Naechste[Quelle][g];
         if (!Leer(Quelle)) {
