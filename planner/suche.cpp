@@ -23,6 +23,8 @@ struct TZug {
 
 constexpr int KeinSlot = -1;
 constexpr TStation KeineQuelle = 255;
+// A bound above every real coupling count: no completion at all.
+constexpr std::uint32_t Unerreichbar = 1u << 30;
 
 // What the children of one level share: the table after the level's take. Their keys differ
 // only in word 0 (roles and mode), and each child's lower bound comes from the regroupings
@@ -55,7 +57,9 @@ public:
     TSuche(const TZugTabelle& Tabelle, const TZugfolgen& Zugfolge, const TAnweisungen& Anweisungen,
            std::uint32_t Schritt, TZustandstabelle& Zustaende);
 
-    void Stufe(const TAufruf& Aufruf, TLage& Lage);
+    // Enters a level and returns a lower bound of what any completion from its state costs
+    // beyond its Kopplungen (Unerreichbar: there is none).
+    std::uint32_t Stufe(const TAufruf& Aufruf, TLage& Lage);
 
 private:
     bool Leer(TStation Quelle) const { return Erste[Quelle] >= n[Quelle]; }
@@ -64,8 +68,7 @@ private:
     }
     void Bereite(TLage& Lage) const;
     void ZaehleUmstellungen(TStation Quelle, std::array<std::uint32_t, 2>& Umstellungen) const;
-    static bool ZuTeuer(const TAufruf& Aufruf, const TLage& Lage, bool AndereLeer,
-                        std::uint32_t Budget);
+    static std::uint32_t Mindestkosten(const TAufruf& Aufruf, const TLage& Lage, bool AndereLeer);
     void Zeile(TZug Zug) { Pfad[Schritt++] = Zug; }
     void Veroeffentliche() const;
 
@@ -182,7 +185,7 @@ void TSuche::ZaehleUmstellungen(TStation Quelle, std::array<std::uint32_t, 2>& U
     }
 }
 
-// Whether every completion from the child's state costs at least Budget more operations.
+// A lower bound of what every completion from the child's state costs beyond its Kopplungen.
 // Every regrouping costs two operations, the first three while the trains may still change
 // freely. Between two regroupings lies a phase with one matching of sources and destinations. A
 // source whose deliveries must alternate between the destinations w times (whatever its partner
@@ -190,26 +193,26 @@ void TSuche::ZaehleUmstellungen(TStation Quelle, std::array<std::uint32_t, 2>& U
 // of the U + 1 phases see both deliver. Such a phase needs the active pairing exchanged, which
 // costs one operation unless the trains may change freely, as they may only in the current
 // phase. More regroupings than U would cost more than the exchanges they might save.
-bool TSuche::ZuTeuer(const TAufruf& a, const TLage& Lage, bool AndereLeer, std::uint32_t Budget) {
+std::uint32_t TSuche::Mindestkosten(const TAufruf& a, const TLage& Lage, bool AndereLeer) {
     const auto& UQ = Lage.Umstellungen[a.Quelle];
     const auto& UA = Lage.Umstellungen[a.AndereQuelle];
     const std::uint32_t Umstellungen =
         std::max(UQ[a.Ziel - Konsuweiler], AndereLeer ? 0 : UA[a.AnderesZiel - Konsuweiler]);
-    std::uint64_t Mindestens = 0;
+    std::uint32_t Mindestens = 0;
     if (Umstellungen > 0) {
         Mindestens =
             (a.WechselFrei ? KostenBeideAbkoppeln + KostenKoppelzeile : 2 * KostenKoppelzeile) +
-            2 * KostenKoppelzeile * std::uint64_t{Umstellungen - 1};
+            2 * KostenKoppelzeile * (Umstellungen - 1);
     }
     if (!AndereLeer) {
         const std::uint32_t WechselQ = std::min(UQ[0], UQ[1]);
         const std::uint32_t WechselA = std::min(UA[0], UA[1]);
         const std::uint32_t Frei = Umstellungen + (a.WechselFrei ? 1 : 0);
         if (WechselQ + WechselA + 1 > Frei) {
-            Mindestens += KostenKoppelzeile * std::uint64_t{WechselQ + WechselA + 1 - Frei};
+            Mindestens += KostenKoppelzeile * (WechselQ + WechselA + 1 - Frei);
         }
     }
-    return Mindestens >= Budget;
+    return std::min(Mindestens, Unerreichbar);
 }
 
 // The key words that all children of a level share, and their regroupings.
@@ -262,7 +265,7 @@ void TSuche::Veroeffentliche() const {
     VeroeffentlichePlan(Anweisungen, Schritt, Zugfolge);
 }
 
-void TSuche::Stufe(const TAufruf& a, TLage& Lage) {
+std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     const auto [Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen] = a;
     assert(Quelle <= Herstaellen && AndereQuelle <= Herstaellen && Quelle != AndereQuelle);
     assert(Ziel >= Konsuweiler && AnderesZiel >= Konsuweiler && Ziel != AnderesZiel);
@@ -273,20 +276,20 @@ void TSuche::Stufe(const TAufruf& a, TLage& Lage) {
 
     // Steps 2 and 3. Bound: a path that costs as much as the best plan so far is cut as well.
     if (Kopplungen >= MinKopplungen) {
-        return;
+        return 0;
     }
 
-    // Step 4. The active source has no wagons left.
+    // Step 4. The active source has no wagons left: no completion on this path.
     const std::uint32_t g = Erste[Quelle];
     if (g >= n[Quelle]) {
-        return;
+        return Unerreichbar;
     }
 
     // Step 5. The active destination needs no wagons of this type: the path ends here.
     const int s = BedarfsSlot(Ziel, Quelle, g);
     const std::uint32_t Bedarf = s == KeinSlot ? 0 : Tabelle[Ziel][s].Anzahl;
     if (Bedarf == 0) {
-        return;
+        return Unerreichbar;
     }
 
     // Step 6. Explored states. After a state was explored at cost c, MinKopplungen - c bounds
@@ -303,13 +306,22 @@ void TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     const std::uint64_t Hash = Zustand.Hash(Lage.Rumpf);
     if (const auto Bekannt = Zustaende.Schranke(Zustand, Hash)) {
         if (Kopplungen + std::uint64_t{*Bekannt} >= MinKopplungen) {
-            return;
+            return *Bekannt;
         }
-    } else if (ZuTeuer(a, Lage, Leer(AndereQuelle), MinKopplungen - Kopplungen)) {
+    } else {
         // Step 7. Lower bound of a new state. A stored bound is never below it: the exploration
         // that stored it found nothing cheaper than this bound allows.
-        return;
+        const std::uint32_t Mindestens = Mindestkosten(a, Lage, Leer(AndereQuelle));
+        if (Kopplungen + std::uint64_t{Mindestens} >= MinKopplungen) {
+            return Mindestens;
+        }
     }
+    // The cheapest that any completion through this level can still cost, from what each way
+    // on reports.
+    std::uint32_t Billigste = Unerreichbar;
+    const auto Weiter = [&Billigste](std::uint32_t Kosten, std::uint32_t Rest) {
+        Billigste = std::min(Billigste, std::min(Unerreichbar, Kosten + Rest));
+    };
     const std::uint64_t SchritteVorher = Suchschritte;
 
     // Step 8. Take step: all of the group, or the part that the destination still needs.
@@ -328,12 +340,13 @@ void TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     if (Menge == Vorrat) {
         Erste[Quelle] = Naechste[Quelle][g];
         if (!Leer(Quelle)) {
-            Stufe(a, Danach);
+            Weiter(0, Stufe(a, Danach));
         }
     }
 
     // Step 9. Completion: both sources empty, whatever the destinations still need.
     if (Leer(Quelle) && Leer(AndereQuelle)) {
+        Billigste = 0;
         if (Kopplungen < MinKopplungen) {
             MinKopplungen = Kopplungen;
             Veroeffentliche();
@@ -344,64 +357,72 @@ void TSuche::Stufe(const TAufruf& a, TLage& Lage) {
         const bool AndereHatWagen = !Leer(AndereQuelle);
         const bool QuelleHatWagen = !Leer(Quelle);
         using A = TZug::TArt;
+        constexpr std::uint32_t Umgruppieren = KostenBeideAbkoppeln + KostenKoppelzeile;
+        constexpr std::uint32_t Umkoppeln = 2 * KostenKoppelzeile;
         if (WechselFrei) {
             if (AndereHatWagen) { // 1: exchange both pairings, free of cost
-                Stufe({AnderesZiel, AndereQuelle, Ziel, Quelle, true, Kopplungen}, Danach);
+                Weiter(0, Stufe({AnderesZiel, AndereQuelle, Ziel, Quelle, true, Kopplungen}, Danach));
             }
             if (AndereHatWagen) { // 2: exchange the sources
                 Zeile({A::BeideAbkoppeln, 0, 0, 0, 0});
                 Zeile({A::Ankoppeln, AndereQuelle, Ziel, 0, 0});
-                Stufe({Ziel, AndereQuelle, AnderesZiel, Quelle, false,
-                       Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile},
-                      Danach);
+                Weiter(Umgruppieren,
+                       Stufe({Ziel, AndereQuelle, AnderesZiel, Quelle, false,
+                              Kopplungen + Umgruppieren},
+                             Danach));
                 Schritt = NachUebergabe;
             }
             if (QuelleHatWagen) { // 3: exchange the destinations
                 Zeile({A::BeideAbkoppeln, 0, 0, 0, 0});
                 Zeile({A::Ankoppeln, Quelle, AnderesZiel, 0, 0});
-                Stufe({AnderesZiel, Quelle, Ziel, AndereQuelle, false,
-                       Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile},
-                      Danach);
+                Weiter(Umgruppieren,
+                       Stufe({AnderesZiel, Quelle, Ziel, AndereQuelle, false,
+                              Kopplungen + Umgruppieren},
+                             Danach));
                 Schritt = NachUebergabe;
             }
         } else {
             if (AndereHatWagen) { // 1: exchange both pairings
                 Zeile({A::Ankoppeln, AndereQuelle, AnderesZiel, 0, 0});
-                Stufe({AnderesZiel, AndereQuelle, Ziel, Quelle, QuelleHatWagen,
-                       Kopplungen + KostenKoppelzeile},
-                      Danach);
+                Weiter(KostenKoppelzeile,
+                       Stufe({AnderesZiel, AndereQuelle, Ziel, Quelle, QuelleHatWagen,
+                              Kopplungen + KostenKoppelzeile},
+                             Danach));
                 Schritt = NachUebergabe;
             }
             if (AndereHatWagen) { // 2: exchange the sources
                 Zeile({A::Abkoppeln, Quelle, Ziel, 0, 0});
                 Zeile({A::Ankoppeln, AndereQuelle, Ziel, 0, 0});
-                Stufe({Ziel, AndereQuelle, AnderesZiel, Quelle, false,
-                       Kopplungen + 2 * KostenKoppelzeile},
-                      Danach);
+                Weiter(Umkoppeln, Stufe({Ziel, AndereQuelle, AnderesZiel, Quelle, false,
+                                         Kopplungen + Umkoppeln},
+                                        Danach));
                 Schritt = NachUebergabe;
             }
             if (QuelleHatWagen) { // 3: exchange the destinations
                 Zeile({A::Abkoppeln, Quelle, Ziel, 0, 0});
                 Zeile({A::Ankoppeln, Quelle, AnderesZiel, 0, 0});
-                Stufe({AnderesZiel, Quelle, Ziel, AndereQuelle, false,
-                       Kopplungen + 2 * KostenKoppelzeile},
-                      Danach);
+                Weiter(Umkoppeln, Stufe({AnderesZiel, Quelle, Ziel, AndereQuelle, false,
+                                         Kopplungen + Umkoppeln},
+                                        Danach));
                 Schritt = NachUebergabe;
             }
         }
     }
 
-    // Step 11. Undo the take, then remember what this state taught: no completion from it costs
-    // less than MinKopplungen - Kopplungen (MinKopplungen never fell below Kopplungen here).
+    // Step 11. Undo the take, then remember what this state taught. No completion from it costs
+    // less than MinKopplungen - Kopplungen (MinKopplungen never fell below Kopplungen here),
+    // nor less than the cheapest that its ways on reported.
     Erste[Quelle] = g;
     Tabelle[Quelle][g].Anzahl = Vorrat;
     Tabelle[Ziel][s].Anzahl = Bedarf;
     Schritt = SchrittVorher;
     assert(MinKopplungen >= Kopplungen);
-    const std::uint32_t Schranke = MinKopplungen - Kopplungen;
+    const std::uint32_t Schranke =
+        std::max(Billigste, std::min(Unerreichbar, MinKopplungen - Kopplungen));
     if (Schranke > 0) {
         Zustaende.Speichere(Zustand, Hash, Schranke, Suchschritte - SchritteVorher);
     }
+    return Schranke;
 }
 
 // The explored states of the current planning run, and the table they were explored on.
