@@ -8,7 +8,8 @@
 
 namespace {
 
-// Enough for a fixed table with ten groups at every station; see Step 5b.
+// Memory budget of the table of explored states. A run starts with a small part of it and
+// touches more only as it stores more states; the largest generated tables use a few MiB.
 constexpr std::size_t ZustandsBudget = 32u * 1024 * 1024;
 
 // One entry of the path: a take or a manoeuvre line, turned into text only when it is published.
@@ -52,6 +53,8 @@ struct TAufruf {
     std::uint32_t Kopplungen;
 };
 
+// One search from one root call: the working state of the path, changed in place by each level
+// and restored before it returns, and what is fixed for the whole search.
 class TSuche {
 public:
     TSuche(const TZugTabelle& Tabelle, const TZugfolgen& Zugfolge, const TAnweisungen& Anweisungen,
@@ -74,7 +77,6 @@ private:
 
     // Fixed for the whole search.
     const TZugfolgen& StartFolge;
-    const TAnweisungen& StartAnweisungen;
     const std::uint32_t StartSchritt;
     TZustandstabelle& Zustaende;
     std::array<std::uint32_t, 2> n{};
@@ -102,7 +104,7 @@ private:
 
 TSuche::TSuche(const TZugTabelle& Start, const TZugfolgen& Zugfolge,
                const TAnweisungen& Anweisungen, std::uint32_t Schritt, TZustandstabelle& Zustaende)
-    : StartFolge(Zugfolge), StartAnweisungen(Anweisungen), StartSchritt(Schritt),
+    : StartFolge(Zugfolge), StartSchritt(Schritt),
       Zustaende(Zustaende), Ausgabe(Anweisungen), Tabelle(Start), Schritt(Schritt) {
     for (TStation q : {Produdorf, Herstaellen}) {
         n[q] = GruppenAnzahl[q];
