@@ -30,7 +30,7 @@ constexpr int Knopfbreite = 121;
 // "MS Sans Serif" 8 pt where it exists, otherwise the system's sans serif at the same pixel
 // height. Where that is so wide that the longest button caption no longer fits its fixed
 // button, its semi-condensed face is taken, so that the caption stays readable.
-QFont Fensterschrift(const QString& LaengsteBeschriftung, int Knopfbreite) {
+QFont Fensterschrift(const QString& LaengsteBeschriftung, int Breite) {
     if (QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"))) {
         return QFont(QStringLiteral("MS Sans Serif"), 8);
     }
@@ -39,7 +39,7 @@ QFont Fensterschrift(const QString& LaengsteBeschriftung, int Knopfbreite) {
     Schrift.setStyleHint(QFont::SansSerif);
     Schrift.setPixelSize(11); // 8 points at 96 dpi
     constexpr int Knopfrand = 8;
-    if (QFontMetrics(Schrift).horizontalAdvance(LaengsteBeschriftung) > Knopfbreite - Knopfrand) {
+    if (QFontMetrics(Schrift).horizontalAdvance(LaengsteBeschriftung) > Breite - Knopfrand) {
         Schrift.setStretch(QFont::SemiCondensed);
     }
     return Schrift;
