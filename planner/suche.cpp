@@ -294,12 +294,19 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
         return Unerreichbar;
     }
 
-    // Step 6. Explored states. After a state was explored at cost c, MinKopplungen - c bounds
-    // the cost of every completion from it from below; a path that enters it again publishes
-    // nothing unless it could still beat MinKopplungen.
+    // Step 6. Lower bound from the regroupings that the sources need; cheap, since all
+    // children of a level share what it is computed from.
     if (!Lage.Bereit) {
         Bereite(Lage);
     }
+    const std::uint32_t Mindestens = Mindestkosten(a, Lage, Leer(AndereQuelle));
+    if (Kopplungen + std::uint64_t{Mindestens} >= MinKopplungen) {
+        return Mindestens;
+    }
+
+    // Step 7. Explored states. After a state was explored at cost c, every completion from it
+    // costs at least what that exploration stored; a path that enters it again publishes
+    // nothing unless it could still beat MinKopplungen.
     TZustand Zustand = Lage.Zustand;
     Zustand.Worte[0] = Erste[Produdorf] | Erste[Herstaellen] << 4 |
                        static_cast<std::uint32_t>(Ziel - Konsuweiler) << 8 |
@@ -309,13 +316,6 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     if (const auto Bekannt = Zustaende.Schranke(Zustand, Hash)) {
         if (Kopplungen + std::uint64_t{*Bekannt} >= MinKopplungen) {
             return *Bekannt;
-        }
-    } else {
-        // Step 7. Lower bound of a new state. A stored bound is never below it: the exploration
-        // that stored it found nothing cheaper than this bound allows.
-        const std::uint32_t Mindestens = Mindestkosten(a, Lage, Leer(AndereQuelle));
-        if (Kopplungen + std::uint64_t{Mindestens} >= MinKopplungen) {
-            return Mindestens;
         }
     }
     // The cheapest that any completion through this level can still cost, from what each way
