@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <memory>
+#include <optional>
 
 #include "planner/zustandstabelle.h"
 
@@ -20,6 +22,8 @@ struct TZug {
     TStation Ziel;
     char Typ;
     std::uint32_t Menge;
+
+    friend bool operator==(const TZug&, const TZug&) = default;
 };
 
 constexpr int KeinSlot = -1;
@@ -92,20 +96,24 @@ private:
     // Bezug[q][d - Konsuweiler][s]: the groups of source q (one bit each) whose type reads
     // slot s at destination d.
     std::array<std::array<std::array<std::uint32_t, MaxGruppen>, 2>, 2> Bezug{};
-    // Lines handed to the display; they keep their buffers from one publication to the next.
-    mutable TAnweisungen Ausgabe;
+    // Lines handed to the display, made at the first publication; they keep their buffers from
+    // one publication to the next.
+    const TAnweisungen& StartAnweisungen;
+    mutable std::unique_ptr<TAnweisungen> Ausgabe;
+    // What each line of Ausgabe was made from; a later plan that shares it keeps the text.
+    mutable std::array<std::optional<TZug>, MaxAnweisungen> Gemacht;
 
     // The state of the path, changed in place and restored on return.
     TZugTabelle Tabelle;
     std::array<std::uint32_t, 2> Erste{};
-    std::array<TZug, MaxAnweisungen> Pfad{};
+    std::array<TZug, MaxAnweisungen> Pfad; // entries from StartSchritt to Schritt - 1 are set
     std::uint32_t Schritt;
 };
 
 TSuche::TSuche(const TZugTabelle& Start, const TZugfolgen& Zugfolge,
                const TAnweisungen& Anweisungen, std::uint32_t Schritt, TZustandstabelle& Zustaende)
-    : StartFolge(Zugfolge), StartSchritt(Schritt),
-      Zustaende(Zustaende), Ausgabe(Anweisungen), Tabelle(Start), Schritt(Schritt) {
+    : StartFolge(Zugfolge), StartSchritt(Schritt), Zustaende(Zustaende),
+      StartAnweisungen(Anweisungen), Tabelle(Start), Schritt(Schritt) {
     for (TStation q : {Produdorf, Herstaellen}) {
         n[q] = GruppenAnzahl[q];
         Erste[q] = ErsteGruppe(Tabelle, q);
@@ -242,25 +250,38 @@ void TSuche::Bereite(TLage& Lage) const {
 }
 
 void TSuche::Veroeffentliche() const {
-    TAnweisungen& Anweisungen = Ausgabe;
+    if (!Ausgabe) {
+        Ausgabe = std::make_unique<TAnweisungen>(StartAnweisungen);
+    }
+    TAnweisungen& Anweisungen = *Ausgabe;
     TZugfolgen Zugfolge = StartFolge;
     for (std::uint32_t i = StartSchritt; i < Schritt; ++i) {
         const TZug& Zug = Pfad[i];
+        const bool Neu = Gemacht[i] != Zug;
+        Gemacht[i] = Zug;
         switch (Zug.Art) {
         case TZug::TArt::Uebergabe: {
             const std::string Token = GruppenToken(Zug.Typ, Zug.Menge);
-            Anweisungen[i] = UebergabeZeile(Token, Zug.Quelle, Zug.Ziel);
-            Zugfolge[Zug.Ziel] += Token + " ";
+            if (Neu) {
+                Anweisungen[i] = UebergabeZeile(Token, Zug.Quelle, Zug.Ziel);
+            }
+            Zugfolge[Zug.Ziel].append(Token).push_back(' ');
             break;
         }
         case TZug::TArt::BeideAbkoppeln:
-            Anweisungen[i] = BeideAbkoppelnZeile;
+            if (Neu) {
+                Anweisungen[i] = BeideAbkoppelnZeile;
+            }
             break;
         case TZug::TArt::Ankoppeln:
-            Anweisungen[i] = AnkoppelZeile(Zug.Quelle, Zug.Ziel);
+            if (Neu) {
+                Anweisungen[i] = AnkoppelZeile(Zug.Quelle, Zug.Ziel);
+            }
             break;
         case TZug::TArt::Abkoppeln:
-            Anweisungen[i] = AbkoppelZeile(Zug.Quelle, Zug.Ziel);
+            if (Neu) {
+                Anweisungen[i] = AbkoppelZeile(Zug.Quelle, Zug.Ziel);
+            }
             break;
         }
     }
