@@ -156,42 +156,107 @@ TSuche::TSuche(const TZugTabelle& Start, const TZugfolgen& Zugfolge,
 
 // Fewest regroupings (changes of the matching of sources and destinations) that any completion
 // needs for the wagons left in Quelle, once with Konsuweiler and once with Verberau as its
-// partner now. Relaxed: it takes the destinations' present needs as if the other source took
-// nothing, and needs only fall. A group can go whole to a destination only if that destination
-// needs at least all of it; a group that neither can take whole is split, with a regrouping
-// between its two parts.
+// partner now. The source's deliveries form runs to one destination each, alternating; between
+// two runs lies a regrouping. Relaxed: the destinations' present needs hold for every run, as if
+// the other source and the source's earlier runs took nothing (needs only fall). Within one run
+// the wagons of a type that go whole must fit that type's present need together. A run may end
+// in a group taken in part (the destination then has some need left for it, and both
+// destinations together need all of it); its rest opens the next run, counted as taking nothing.
 void TSuche::ZaehleUmstellungen(TStation Quelle, std::array<std::uint32_t, 2>& Umstellungen) const {
     constexpr std::uint32_t KeinWeg = 1000;
-    const auto& SlotK = Slot[0][Quelle];
-    const auto& SlotV = Slot[1][Quelle];
-    // Regroupings so far, for each start partner, when the last wagons went to Konsuweiler or
-    // to Verberau.
-    std::array<std::uint32_t, 2> BeiK = {0, 1};
-    std::array<std::uint32_t, 2> BeiV = {1, 0};
-    for (std::uint32_t g = Erste[Quelle]; g < n[Quelle]; g = Naechste[Quelle][g]) {
-        const std::uint32_t Vorrat = Tabelle[Quelle][g].Anzahl;
-        const std::uint32_t BedarfK =
-            SlotK[g] == KeinSlot ? 0 : Tabelle[Konsuweiler][SlotK[g]].Anzahl;
-        const std::uint32_t BedarfV = SlotV[g] == KeinSlot ? 0 : Tabelle[Verberau][SlotV[g]].Anzahl;
-        const bool GanzK = BedarfK >= Vorrat;
-        const bool GanzV = BedarfV >= Vorrat;
-        const bool Teilbar =
-            BedarfK > 0 && BedarfV > 0 && std::uint64_t{BedarfK} + BedarfV >= Vorrat;
-        for (int Start = 0; Start < 2; ++Start) {
-            const std::uint32_t k = BeiK[Start];
-            const std::uint32_t v = BeiV[Start];
-            std::uint32_t NeuK = GanzK ? std::min(k, v + 1) : KeinWeg;
-            std::uint32_t NeuV = GanzV ? std::min(v, k + 1) : KeinWeg;
-            if (Teilbar) {
-                NeuK = std::min(NeuK, std::min(v + 1, k + 2));
-                NeuV = std::min(NeuV, std::min(k + 1, v + 2));
-            }
-            BeiK[Start] = std::min(NeuK, KeinWeg);
-            BeiV[Start] = std::min(NeuV, KeinWeg);
+    // Regroupings after the first run, once for a first run to Konsuweiler [0] and once for
+    // one to Verberau [1].
+    using TPaar = std::array<std::uint32_t, 2>;
+    const auto Min = [](TPaar& a, const TPaar& b) {
+        a[0] = std::min(a[0], b[0]);
+        a[1] = std::min(a[1], b[1]);
+    };
+
+    std::uint32_t m = 0;
+    std::array<std::uint32_t, MaxGruppen> Vorrat{};
+    std::array<std::array<int, MaxGruppen>, 2> SlotBei{}; // destination slot of the i-th group
+    std::array<std::array<std::uint32_t, MaxGruppen>, 2> Bedarf{};
+    std::array<bool, MaxGruppen> Teilbar{};
+    for (std::uint32_t g = Erste[Quelle]; g < n[Quelle]; g = Naechste[Quelle][g], ++m) {
+        Vorrat[m] = Tabelle[Quelle][g].Anzahl;
+        for (int d = 0; d < 2; ++d) {
+            SlotBei[d][m] = Slot[d][Quelle][g];
+            Bedarf[d][m] =
+                SlotBei[d][m] == KeinSlot ? 0 : Tabelle[Konsuweiler + d][SlotBei[d][m]].Anzahl;
+        }
+        Teilbar[m] = Bedarf[0][m] > 0 && Bedarf[1][m] > 0 &&
+                     std::uint64_t{Bedarf[0][m]} + Bedarf[1][m] >= Vorrat[m];
+    }
+
+    // Bei[i][d][r]: when the runs so far cover the groups before i and the last one went to d;
+    // r: group i was taken in part there and its rest opens the next run.
+    std::array<std::array<std::array<TPaar, 2>, 2>, MaxGruppen + 1> Bei;
+    for (auto& b : Bei) {
+        for (auto& c : b) {
+            c = {TPaar{KeinWeg, KeinWeg}, TPaar{KeinWeg, KeinWeg}};
         }
     }
-    for (int Start = 0; Start < 2; ++Start) {
-        Umstellungen[Start] = std::min(BeiK[Start], BeiV[Start]);
+    TPaar Beste = m == 0 ? TPaar{0, 0} : TPaar{KeinWeg, KeinWeg};
+    // Erreicht[i]: which of the four states at i (bit 2r + d) some run reached.
+    std::array<std::uint32_t, MaxGruppen + 1> Erreicht{};
+    const auto Erreiche = [&](std::uint32_t k, int d, int r, const TPaar& Kosten) {
+        Min(Bei[k][d][r], Kosten);
+        Erreicht[k] |= 1u << (2 * r + d);
+    };
+
+    // One run to d from group i on, at Kosten: every end it can have.
+    const auto Lauf = [&](std::uint32_t i, int d, bool Rest, const TPaar& Kosten) {
+        std::uint32_t k = i;
+        if (Rest) {
+            ++k; // the rest of group i goes whole to d, counted as nothing
+            if (k == m) {
+                Min(Beste, Kosten);
+                return;
+            }
+            Erreiche(k, d, 0, Kosten);
+        }
+        std::array<std::uint64_t, MaxGruppen> Genommen{}; // wagons taken whole, by slot
+        for (; k < m; ++k) {
+            const int s = SlotBei[d][k];
+            if (s == KeinSlot) {
+                return;
+            }
+            const std::uint64_t Davor = Genommen[s];
+            if (Teilbar[k] && Davor < Bedarf[d][k] && Davor + Vorrat[k] > Bedarf[d][k]) {
+                Erreiche(k, d, 1, Kosten); // taken in part: the run ends here
+            }
+            Genommen[s] = Davor + Vorrat[k];
+            if (Genommen[s] > Bedarf[d][k]) {
+                return;
+            }
+            if (k + 1 == m) {
+                Min(Beste, Kosten);
+            } else {
+                Erreiche(k + 1, d, 0, Kosten);
+            }
+        }
+    };
+
+    if (m > 0) {
+        Lauf(0, 0, false, TPaar{0, KeinWeg});
+        Lauf(0, 1, false, TPaar{KeinWeg, 0});
+    }
+    for (std::uint32_t i = 0; i < m; ++i) {
+        // Runs that end in a part of group i open states at i itself: those come second.
+        for (int Zustand = 0; Zustand < 4; ++Zustand) {
+            const int Rest = Zustand >> 1;
+            const int Vorher = Zustand & 1;
+            if ((Erreicht[i] & (1u << Zustand)) == 0) {
+                continue;
+            }
+            const TPaar& Bisher = Bei[i][Vorher][Rest];
+            Lauf(i, 1 - Vorher, Rest == 1,
+                 TPaar{std::min(Bisher[0] + 1, KeinWeg), std::min(Bisher[1] + 1, KeinWeg)});
+        }
+    }
+    // With partner p now, a first run to the other destination needs one regrouping more.
+    for (int p = 0; p < 2; ++p) {
+        Umstellungen[p] = std::min(Beste[p], Beste[1 - p] + 1);
     }
 }
 
@@ -384,33 +449,31 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
         constexpr std::uint32_t Umkoppeln = 2 * KostenKoppelzeile;
         if (WechselFrei) {
             if (AndereHatWagen) { // 1: exchange both pairings, free of cost
-                Weiter(0, Stufe({AnderesZiel, AndereQuelle, Ziel, Quelle, true, Kopplungen}, Danach));
+                Weiter(0,
+                       Stufe({AnderesZiel, AndereQuelle, Ziel, Quelle, true, Kopplungen}, Danach));
             }
             if (AndereHatWagen) { // 2: exchange the sources
                 Zeile({A::BeideAbkoppeln, 0, 0, 0, 0});
                 Zeile({A::Ankoppeln, AndereQuelle, Ziel, 0, 0});
-                Weiter(Umgruppieren,
-                       Stufe({Ziel, AndereQuelle, AnderesZiel, Quelle, false,
-                              Kopplungen + Umgruppieren},
-                             Danach));
+                Weiter(Umgruppieren, Stufe({Ziel, AndereQuelle, AnderesZiel, Quelle, false,
+                                            Kopplungen + Umgruppieren},
+                                           Danach));
                 Schritt = NachUebergabe;
             }
             if (QuelleHatWagen) { // 3: exchange the destinations
                 Zeile({A::BeideAbkoppeln, 0, 0, 0, 0});
                 Zeile({A::Ankoppeln, Quelle, AnderesZiel, 0, 0});
-                Weiter(Umgruppieren,
-                       Stufe({AnderesZiel, Quelle, Ziel, AndereQuelle, false,
-                              Kopplungen + Umgruppieren},
-                             Danach));
+                Weiter(Umgruppieren, Stufe({AnderesZiel, Quelle, Ziel, AndereQuelle, false,
+                                            Kopplungen + Umgruppieren},
+                                           Danach));
                 Schritt = NachUebergabe;
             }
         } else {
             if (AndereHatWagen) { // 1: exchange both pairings
                 Zeile({A::Ankoppeln, AndereQuelle, AnderesZiel, 0, 0});
-                Weiter(KostenKoppelzeile,
-                       Stufe({AnderesZiel, AndereQuelle, Ziel, Quelle, QuelleHatWagen,
-                              Kopplungen + KostenKoppelzeile},
-                             Danach));
+                Weiter(KostenKoppelzeile, Stufe({AnderesZiel, AndereQuelle, Ziel, Quelle,
+                                                 QuelleHatWagen, Kopplungen + KostenKoppelzeile},
+                                                Danach));
                 Schritt = NachUebergabe;
             }
             if (AndereHatWagen) { // 2: exchange the sources
