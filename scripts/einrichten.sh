@@ -5,9 +5,9 @@ set -euo pipefail
 
 pakete=(
     cmake ninja-build g++ clang-14 libclang-rt-14-dev
-    libgtest-dev libbenchmark-dev
+    libgtest-dev
     qt6-base-dev qt6-translations-l10n
-    xvfb xauth desktop-file-utils dpkg-dev file
+    xvfb desktop-file-utils dpkg-dev file
 )
 
 fehlend=()
