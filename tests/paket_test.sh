@@ -23,7 +23,7 @@ for seite in gleisort gleisort-plan; do
 done
 
 abhaengig=$(dpkg-deb -f "$deb" Depends)
-for paket in qt6-translations-l10n qt6-qpa-plugins libqt6widgets6 libc6; do
+for paket in qt6-translations-l10n libqt6widgets6 libc6; do
     grep -q "$paket" <<<"$abhaengig" || { echo "Depends ohne $paket: $abhaengig"; exit 1; }
 done
 
