@@ -14,13 +14,6 @@ namespace {
 constexpr std::uint32_t MaxQuellgruppen = 4;
 constexpr std::uint32_t MaxZielgruppen = 3;
 
-std::vector<TVeroeffentlichung> Plane(void (*Berechne)()) {
-    TPlanAufzeichnung Aufzeichnung;
-    TAnzeigeEinsatz Einsatz(Aufzeichnung);
-    Berechne();
-    return Aufzeichnung.Veroeffentlichungen;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Daten, std::size_t Groesse) {
@@ -36,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Daten, std::size_t Gro
                                 static_cast<std::uint32_t>((b >> 2) & 7)};
         }
     }
-    const auto Schnell = Plane(BerechneKopplungen);
+    const auto Schnell = ZeichneAuf(BerechneKopplungen);
     const std::uint32_t MinSchnell = MinKopplungen;
-    const auto Literal = Plane(BerechneKopplungenLiteral);
+    const auto Literal = ZeichneAuf(BerechneKopplungenLiteral);
     if (Schnell != Literal || MinSchnell != MinKopplungen) {
         std::abort();
     }

@@ -3,6 +3,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "planner/plan.h"
@@ -61,3 +62,11 @@ public:
 private:
     TPlanAnzeige* Vorher;
 };
+
+// The publications that Berechne (a planning run) makes, in order.
+template <typename TBerechnung> std::vector<TVeroeffentlichung> ZeichneAuf(TBerechnung&& Berechne) {
+    TPlanAufzeichnung Aufzeichnung;
+    TAnzeigeEinsatz Einsatz(Aufzeichnung);
+    Berechne();
+    return std::move(Aufzeichnung.Veroeffentlichungen);
+}

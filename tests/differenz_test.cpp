@@ -17,10 +17,8 @@ struct TErgebnis {
 };
 
 TErgebnis Plane(void (*Berechne)()) {
-    TPlanAufzeichnung Aufzeichnung;
-    TAnzeigeEinsatz Einsatz(Aufzeichnung);
-    Berechne();
-    return {Aufzeichnung.Veroeffentlichungen, MinKopplungen, Suchschritte};
+    auto Plaene = ZeichneAuf(Berechne);
+    return {std::move(Plaene), MinKopplungen, Suchschritte};
 }
 
 // Caps the literal search for the tables where it would run for minutes; such a table is

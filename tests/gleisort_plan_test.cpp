@@ -92,15 +92,11 @@ TEST(GleisortPlanTest, PrintsTheExampleAndItsBestPlan) {
 TEST(GleisortPlanTest, AllePrintsEveryPublicationOfTheRun) {
     // The expected text is the literal search's publications for the same file.
     LadeZugdaten(BEISPIEL);
-    TPlanAufzeichnung Aufzeichnung;
-    {
-        TAnzeigeEinsatz Einsatz(Aufzeichnung);
-        BerechneKopplungenLiteral();
-    }
-    ASSERT_EQ(Aufzeichnung.Veroeffentlichungen.size(), 3u);
+    const auto Plaene = ZeichneAuf(BerechneKopplungenLiteral);
+    ASSERT_EQ(Plaene.size(), 3u);
     std::string Erwartet = Zusammenfassung;
-    for (std::size_t i = 0; i < Aufzeichnung.Veroeffentlichungen.size(); ++i) {
-        const TVeroeffentlichung& v = Aufzeichnung.Veroeffentlichungen[i];
+    for (std::size_t i = 0; i < Plaene.size(); ++i) {
+        const TVeroeffentlichung& v = Plaene[i];
         if (i > 0) {
             Erwartet += "\n";
         }

@@ -131,10 +131,7 @@ struct TLauf {
 const TLauf Laeufe[] = {{"Schnell", BerechneKopplungen}, {"Literal", BerechneKopplungenLiteral}};
 
 std::vector<TVeroeffentlichung> Plane(const TLauf& Lauf) {
-    TPlanAufzeichnung Aufzeichnung;
-    TAnzeigeEinsatz Einsatz(Aufzeichnung);
-    Lauf.Berechne();
-    return Aufzeichnung.Veroeffentlichungen;
+    return ZeichneAuf(Lauf.Berechne);
 }
 
 class PlanfallTest : public TKernTest,
