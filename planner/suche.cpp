@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "planner/phasen.h"
 #include "planner/zustandstabelle.h"
 
 namespace {
@@ -30,19 +31,21 @@ constexpr int KeinSlot = -1;
 constexpr TStation KeineQuelle = 255;
 // A bound above every real coupling count: no completion at all.
 constexpr std::uint32_t Unerreichbar = 1u << 30;
+// More changes of destination than any source can make: its wagons cannot all be delivered.
+constexpr std::uint32_t KeinWeg = 1000;
 
 // What the children of one level share: the table after the level's take. Their keys differ
-// only in word 0 (roles and mode), and each child's lower bound comes from the regroupings
-// that each source needs with either destination as its partner. Filled when a child first
-// asks for it.
+// only in word 0 (roles and mode), and each child's lower bound comes from the changes of
+// destination that each source needs. Filled when a child first asks for it.
 struct TLage {
     bool Bereit = false;
     TZustand Zustand;
     std::uint64_t Rumpf = 0;
-    // Umstellungen[q][d - Konsuweiler]: fewest regroupings for source q while d is its partner.
-    std::array<std::array<std::uint32_t, 2>, 2> Umstellungen{};
-    // The parent's situation, and a source whose regroupings the parent's take left as they
-    // were there (its groups and the needs they read are the same), or KeineQuelle.
+    // Wechsel[q][d - Konsuweiler]: fewest changes of destination of source q's deliveries when
+    // the first goes to d (KeinWeg: none can).
+    std::array<std::array<std::uint32_t, 2>, 2> Wechsel{};
+    // The parent's situation, and a source whose changes the parent's take left as they were
+    // there (its groups and the needs they read are the same), or KeineQuelle.
     const TLage* Vorher = nullptr;
     TStation Unveraendert = KeineQuelle;
 };
@@ -74,7 +77,7 @@ private:
         return Slot[Ziel - Konsuweiler][Quelle][g];
     }
     void Bereite(TLage& Lage) const;
-    void ZaehleUmstellungen(TStation Quelle, std::array<std::uint32_t, 2>& Umstellungen) const;
+    void ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechsel) const;
     static std::uint32_t Mindestkosten(const TAufruf& Aufruf, const TLage& Lage, bool AndereLeer);
     void Zeile(TZug Zug) { Pfad[Schritt++] = Zug; }
     void Veroeffentliche() const;
@@ -154,17 +157,15 @@ TSuche::TSuche(const TZugTabelle& Start, const TZugfolgen& Zugfolge,
     }
 }
 
-// Fewest regroupings (changes of the matching of sources and destinations) that any completion
-// needs for the wagons left in Quelle, once with Konsuweiler and once with Verberau as its
-// partner now. The source's deliveries form runs to one destination each, alternating; between
-// two runs lies a regrouping. Relaxed: the destinations' present needs hold for every run, as if
-// the other source and the source's earlier runs took nothing (needs only fall). Within one run
-// the wagons of a type that go whole must fit that type's present need together. A run may end
-// in a group taken in part (the destination then has some need left for it, and both
+// Fewest changes of destination that the deliveries of the wagons left in Quelle need, once
+// with the first delivery to Konsuweiler and once to Verberau. The deliveries form runs to one
+// destination each, alternating. Relaxed: the destinations' present needs hold for every run, as
+// if the other source and the source's earlier runs took nothing (needs only fall). Within one
+// run the wagons of a type that go whole must fit that type's present need together. A run may
+// end in a group taken in part (the destination then has some need left for it, and both
 // destinations together need all of it); its rest opens the next run, counted as taking nothing.
-void TSuche::ZaehleUmstellungen(TStation Quelle, std::array<std::uint32_t, 2>& Umstellungen) const {
-    constexpr std::uint32_t KeinWeg = 1000;
-    // Regroupings after the first run, once for a first run to Konsuweiler [0] and once for
+void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechsel) const {
+    // Changes after the first run, once for a first run to Konsuweiler [0] and once for
     // one to Verberau [1].
     using TPaar = std::array<std::uint32_t, 2>;
     const auto Min = [](TPaar& a, const TPaar& b) {
@@ -254,43 +255,37 @@ void TSuche::ZaehleUmstellungen(TStation Quelle, std::array<std::uint32_t, 2>& U
                  TPaar{std::min(Bisher[0] + 1, KeinWeg), std::min(Bisher[1] + 1, KeinWeg)});
         }
     }
-    // With partner p now, a first run to the other destination needs one regrouping more.
-    for (int p = 0; p < 2; ++p) {
-        Umstellungen[p] = std::min(Beste[p], Beste[1 - p] + 1);
-    }
+    Wechsel = Beste;
 }
 
-// A lower bound of what every completion from the child's state costs beyond its Kopplungen.
-// Every regrouping costs two operations, the first three while the trains may still change
-// freely. Between two regroupings lies a phase with one matching of sources and destinations. A
-// source whose deliveries must alternate between the destinations w times (whatever its partner
-// now) delivers in at least w + 1 phases, so with both sources loaded at least wQ + wA + 1 - U
-// of the U + 1 phases see both deliver. Such a phase needs the active pairing exchanged, which
-// costs one operation unless the trains may change freely, as they may only in the current
-// phase. More regroupings than U would cost more than the exchanges they might save.
+// A lower bound of what every completion from the level's state costs beyond its Kopplungen:
+// the cheapest schedule of phases in which the active source makes at least the runs it needs
+// with its first run to Ziel (this level's take goes there), and the other source at least the
+// runs it needs with its first run either where it is coupled now or at Ziel.
 std::uint32_t TSuche::Mindestkosten(const TAufruf& a, const TLage& Lage, bool AndereLeer) {
-    const auto& UQ = Lage.Umstellungen[a.Quelle];
-    const auto& UA = Lage.Umstellungen[a.AndereQuelle];
-    const std::uint32_t Umstellungen =
-        std::max(UQ[a.Ziel - Konsuweiler], AndereLeer ? 0 : UA[a.AnderesZiel - Konsuweiler]);
-    std::uint32_t Mindestens = 0;
-    if (Umstellungen > 0) {
-        Mindestens =
-            (a.WechselFrei ? KostenBeideAbkoppeln + KostenKoppelzeile : 2 * KostenKoppelzeile) +
-            2 * KostenKoppelzeile * (Umstellungen - 1);
+    const auto Laeufe = [](std::uint32_t Wechsel) {
+        assert(Wechsel >= KeinWeg || Wechsel < MaxLaeufe);
+        return Wechsel + 1;
+    };
+    const std::uint32_t Q = Lage.Wechsel[a.Quelle][a.Ziel - Konsuweiler];
+    if (Q >= KeinWeg) {
+        return Unerreichbar;
     }
-    if (!AndereLeer) {
-        const std::uint32_t WechselQ = std::min(UQ[0], UQ[1]);
-        const std::uint32_t WechselA = std::min(UA[0], UA[1]);
-        const std::uint32_t Frei = Umstellungen + (a.WechselFrei ? 1 : 0);
-        if (WechselQ + WechselA + 1 > Frei) {
-            Mindestens += KostenKoppelzeile * (WechselQ + WechselA + 1 - Frei);
+    if (AndereLeer) {
+        return Phasenkosten(Laeufe(Q), 0, false, a.WechselFrei);
+    }
+    std::uint32_t Beste = Unerreichbar;
+    for (const bool Jetzt : {true, false}) {
+        const std::uint32_t A =
+            Lage.Wechsel[a.AndereQuelle][(Jetzt ? a.AnderesZiel : a.Ziel) - Konsuweiler];
+        if (A < KeinWeg) {
+            Beste = std::min(Beste, Phasenkosten(Laeufe(Q), Laeufe(A), Jetzt, a.WechselFrei));
         }
     }
-    return std::min(Mindestens, Unerreichbar);
+    return Beste;
 }
 
-// The key words that all children of a level share, and their regroupings.
+// The key words that all children of a level share, and their changes of destination.
 void TSuche::Bereite(TLage& Lage) const {
     TZustand& z = Lage.Zustand;
     z.Worte[0] = 0;
@@ -306,9 +301,9 @@ void TSuche::Bereite(TLage& Lage) const {
     Lage.Rumpf = z.Rumpfsumme();
     for (TStation q : {Produdorf, Herstaellen}) {
         if (q == Lage.Unveraendert && Lage.Vorher->Bereit) {
-            Lage.Umstellungen[q] = Lage.Vorher->Umstellungen[q];
+            Lage.Wechsel[q] = Lage.Vorher->Wechsel[q];
         } else {
-            ZaehleUmstellungen(q, Lage.Umstellungen[q]);
+            ZaehleWechsel(q, Lage.Wechsel[q]);
         }
     }
     Lage.Bereit = true;
@@ -380,8 +375,8 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
         return Unerreichbar;
     }
 
-    // Step 6. Lower bound from the regroupings that the sources need; cheap, since all
-    // children of a level share what it is computed from.
+    // Step 6. Lower bound from the runs that the sources need and the phases they take; cheap,
+    // since all children of a level share what it is computed from.
     if (!Lage.Bereit) {
         Bereite(Lage);
     }

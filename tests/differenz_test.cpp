@@ -142,7 +142,7 @@ const TFesterFall FesteFaelle[] = {
     {"TenGroups",
      {"B6 C0 A0 C6 A2 A3 B4 C0 C0 C4", "A6 B1 B2 C5 B3 B6 A5 B2 B4 B2",
       "A0 A1 L3 E4 H3 G5 C5 M0 A15 C11", "A6 C2 Z0 O3 P3 U4 U6 C4 B30 A1"},
-     488,
+     140,
      66172,
      14},
 };
