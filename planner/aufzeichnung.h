@@ -29,7 +29,10 @@ inline void PrintTo(const TVeroeffentlichung& Plan, std::ostream* os) {
 class TPlanAufzeichnung : public TPlanAnzeige {
 public:
     // Emptying the list starts a new publication; the other three operations fill the latest.
-    void AnweisungenLeeren() override { Veroeffentlichungen.emplace_back(); }
+    void AnweisungenLeeren() override {
+        // Room for the lines of most plans at once.
+        Veroeffentlichungen.emplace_back().Anweisungen.reserve(32);
+    }
     void AnweisungAnhaengen(const std::string& Zeile) override {
         Letzte().Anweisungen.push_back(Zeile);
     }

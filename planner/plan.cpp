@@ -1,6 +1,8 @@
 #include "planner/plan.h"
 
+#include <charconv>
 #include <initializer_list>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -9,18 +11,17 @@ TPlanAnzeige* PlanAnzeige = nullptr;
 
 namespace {
 
-// Joins the parts with one allocation; lines are built for every take of the literal search.
-std::string Verbinde(std::initializer_list<std::string_view> Teile) {
+// Sets Text to the parts joined, keeping its buffer when it is long enough.
+void Setze(std::string& Text, std::initializer_list<std::string_view> Teile) {
     std::size_t Laenge = 0;
     for (std::string_view t : Teile) {
         Laenge += t.size();
     }
-    std::string Text;
+    Text.clear();
     Text.reserve(Laenge);
     for (std::string_view t : Teile) {
         Text.append(t);
     }
-    return Text;
 }
 
 std::string_view Name(TStation Station) {
@@ -34,21 +35,47 @@ std::string_view Name(TStation Station) {
 } // namespace
 
 std::string GruppenToken(char Typ, std::uint32_t Anzahl) {
-    std::string Token(1, Typ);
-    Token += std::to_string(Anzahl);
+    std::string Token;
+    GruppenTokenAnhaengen(Token, Typ, Anzahl);
     return Token;
 }
 
+void GruppenTokenAnhaengen(std::string& Text, char Typ, std::uint32_t Anzahl) {
+    std::array<char, 1 + std::numeric_limits<std::uint32_t>::digits10 + 1> Puffer;
+    Puffer[0] = Typ;
+    const auto Ende = std::to_chars(Puffer.data() + 1, Puffer.data() + Puffer.size(), Anzahl).ptr;
+    Text.append(Puffer.data(), Ende);
+}
+
 std::string UebergabeZeile(const std::string& Token, TStation Quelle, TStation Ziel) {
-    return Verbinde({Token, " von ", Name(Quelle), " nach ", Name(Ziel)});
+    std::string Zeile;
+    SetzeUebergabeZeile(Zeile, Token, Quelle, Ziel);
+    return Zeile;
+}
+
+void SetzeUebergabeZeile(std::string& Zeile, std::string_view Token, TStation Quelle,
+                         TStation Ziel) {
+    Setze(Zeile, {Token, " von ", Name(Quelle), " nach ", Name(Ziel)});
 }
 
 std::string AnkoppelZeile(TStation Quelle, TStation Ziel) {
-    return Verbinde({"ankoppeln des Zugs aus ", Name(Quelle), " an den Zug nach ", Name(Ziel)});
+    std::string Zeile;
+    SetzeAnkoppelZeile(Zeile, Quelle, Ziel);
+    return Zeile;
+}
+
+void SetzeAnkoppelZeile(std::string& Zeile, TStation Quelle, TStation Ziel) {
+    Setze(Zeile, {"ankoppeln des Zugs aus ", Name(Quelle), " an den Zug nach ", Name(Ziel)});
 }
 
 std::string AbkoppelZeile(TStation Quelle, TStation Ziel) {
-    return Verbinde({"abkoppeln des Zugs aus ", Name(Quelle), " vom Zug nach ", Name(Ziel)});
+    std::string Zeile;
+    SetzeAbkoppelZeile(Zeile, Quelle, Ziel);
+    return Zeile;
+}
+
+void SetzeAbkoppelZeile(std::string& Zeile, TStation Quelle, TStation Ziel) {
+    Setze(Zeile, {"abkoppeln des Zugs aus ", Name(Quelle), " vom Zug nach ", Name(Ziel)});
 }
 
 std::string AnzahlZeile(std::uint32_t Kopplungen) {

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "planner/zugtabelle.h"
 
@@ -37,6 +38,13 @@ std::string GruppenToken(char Typ, std::uint32_t Anzahl);
 std::string UebergabeZeile(const std::string& Token, TStation Quelle, TStation Ziel);
 std::string AnkoppelZeile(TStation Quelle, TStation Ziel);
 std::string AbkoppelZeile(TStation Quelle, TStation Ziel);
+// The same texts written into a string that keeps its buffer, for a caller that rebuilds lines
+// often: the token appended, the lines replacing what Zeile held.
+void GruppenTokenAnhaengen(std::string& Text, char Typ, std::uint32_t Anzahl);
+void SetzeUebergabeZeile(std::string& Zeile, std::string_view Token, TStation Quelle,
+                         TStation Ziel);
+void SetzeAnkoppelZeile(std::string& Zeile, TStation Quelle, TStation Ziel);
+void SetzeAbkoppelZeile(std::string& Zeile, TStation Quelle, TStation Ziel);
 inline const std::string BeideAbkoppelnZeile = "beide Züge abkoppeln";
 inline const std::string AbschlussZeile = "Koppelvorgänge abgeschlossen";
 std::string AnzahlZeile(std::uint32_t Kopplungen);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <memory>
 #include <optional>
 
 #include "planner/phasen.h"
@@ -60,12 +59,24 @@ struct TAufruf {
     std::uint32_t Kopplungen;
 };
 
+// What a planning run hands to the display, kept from one publication to the next: a line is
+// rebuilt only when the plan's entry differs from what it was made from, and every text keeps
+// its buffer.
+struct TAusgabe {
+    TAnweisungen Anweisungen;
+    TZugfolgen Zugfolge;
+    std::array<std::optional<TZug>, MaxAnweisungen> Gemacht;
+
+    // A new run builds every text anew.
+    void Vergessen() { Gemacht.fill(std::nullopt); }
+};
+
 // One search from one root call: the working state of the path, changed in place by each level
 // and restored before it returns, and what is fixed for the whole search.
 class TSuche {
 public:
     TSuche(const TZugTabelle& Tabelle, const TZugfolgen& Zugfolge, const TAnweisungen& Anweisungen,
-           std::uint32_t Schritt, TZustandstabelle& Zustaende);
+           std::uint32_t Schritt, TZustandstabelle& Zustaende, TAusgabe& Ausgabe);
 
     // Enters a level and returns a lower bound of what any completion from its state costs
     // beyond its Kopplungen (Unerreichbar: there is none).
@@ -99,12 +110,10 @@ private:
     // Bezug[q][d - Konsuweiler][s]: the groups of source q (one bit each) whose type reads
     // slot s at destination d.
     std::array<std::array<std::array<std::uint32_t, MaxGruppen>, 2>, 2> Bezug{};
-    // Lines handed to the display, made at the first publication; they keep their buffers from
-    // one publication to the next.
+    // The root call's lines, copied into the run's output at the first publication.
     const TAnweisungen& StartAnweisungen;
-    mutable std::unique_ptr<TAnweisungen> Ausgabe;
-    // What each line of Ausgabe was made from; a later plan that shares it keeps the text.
-    mutable std::array<std::optional<TZug>, MaxAnweisungen> Gemacht;
+    TAusgabe& Ausgabe;
+    mutable bool AusgabeBegonnen = false;
 
     // The state of the path, changed in place and restored on return.
     TZugTabelle Tabelle;
@@ -114,9 +123,10 @@ private:
 };
 
 TSuche::TSuche(const TZugTabelle& Start, const TZugfolgen& Zugfolge,
-               const TAnweisungen& Anweisungen, std::uint32_t Schritt, TZustandstabelle& Zustaende)
+               const TAnweisungen& Anweisungen, std::uint32_t Schritt, TZustandstabelle& Zustaende,
+               TAusgabe& Ausgabe)
     : StartFolge(Zugfolge), StartSchritt(Schritt), Zustaende(Zustaende),
-      StartAnweisungen(Anweisungen), Tabelle(Start), Schritt(Schritt) {
+      StartAnweisungen(Anweisungen), Ausgabe(Ausgabe), Tabelle(Start), Schritt(Schritt) {
     for (TStation q : {Produdorf, Herstaellen}) {
         n[q] = GruppenAnzahl[q];
         Erste[q] = ErsteGruppe(Tabelle, q);
@@ -132,15 +142,17 @@ TSuche::TSuche(const TZugTabelle& Start, const TZugfolgen& Zugfolge,
         }
     }
     for (TStation z : {Konsuweiler, Verberau}) {
+        // The slot that AnzahlVon reads at z, by type letter.
+        std::array<std::int8_t, 256> LetzterSlot;
+        LetzterSlot.fill(KeinSlot);
+        for (std::uint32_t s = 0; s < GruppenAnzahl[z]; ++s) {
+            LetzterSlot[static_cast<unsigned char>(Tabelle[z][s].Typ)] =
+                static_cast<std::int8_t>(s);
+        }
         std::array<bool, MaxGruppen> ImSchluessel{};
         for (TStation q : {Produdorf, Herstaellen}) {
             for (std::uint32_t g = 0; g < n[q]; ++g) {
-                int Letzter = KeinSlot;
-                for (std::uint32_t s = 0; s < GruppenAnzahl[z]; ++s) {
-                    if (Tabelle[z][s].Typ == Typ[q][g]) {
-                        Letzter = static_cast<int>(s);
-                    }
-                }
+                const int Letzter = LetzterSlot[static_cast<unsigned char>(Typ[q][g])];
                 Slot[z - Konsuweiler][q][g] = Letzter;
                 if (Letzter != KeinSlot) {
                     ImSchluessel[Letzter] = true;
@@ -198,61 +210,51 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
         }
     }
     TPaar Beste = m == 0 ? TPaar{0, 0} : TPaar{KeinWeg, KeinWeg};
-    // Erreicht[i]: which of the four states at i (bit 2r + d) some run reached.
-    std::array<std::uint32_t, MaxGruppen + 1> Erreicht{};
-    const auto Erreiche = [&](std::uint32_t k, int d, int r, const TPaar& Kosten) {
-        Min(Bei[k][d][r], Kosten);
-        Erreicht[k] |= 1u << (2 * r + d);
+    const auto Danach = [&](std::uint32_t k, int d, const TPaar& Kosten) {
+        Min(k == m ? Beste : Bei[k][d][0], Kosten);
+    };
+    const auto Mehr = [](const TPaar& a) {
+        return TPaar{std::min(a[0] + 1, KeinWeg), std::min(a[1] + 1, KeinWeg)};
     };
 
-    // One run to d from group i on, at Kosten: every end it can have.
-    const auto Lauf = [&](std::uint32_t i, int d, bool Rest, const TPaar& Kosten) {
-        std::uint32_t k = i;
-        if (Rest) {
-            ++k; // the rest of group i goes whole to d, counted as nothing
-            if (k == m) {
-                Min(Beste, Kosten);
-                return;
-            }
-            Erreiche(k, d, 0, Kosten);
-        }
-        std::array<std::uint64_t, MaxGruppen> Genommen{}; // wagons taken whole, by slot
-        for (; k < m; ++k) {
+    // A run to d that goes on with group j, entered at Kosten: every end it can have. The
+    // wagons of a type that it takes whole must fit the type's need together.
+    const auto Lauf = [&](std::uint32_t j, int d, const TPaar& Kosten) {
+        std::array<std::uint64_t, MaxGruppen> Genommen{}; // by destination slot
+        for (std::uint32_t k = j; k < m; ++k) {
             const int s = SlotBei[d][k];
             if (s == KeinSlot) {
                 return;
             }
             const std::uint64_t Davor = Genommen[s];
             if (Teilbar[k] && Davor < Bedarf[d][k] && Davor + Vorrat[k] > Bedarf[d][k]) {
-                Erreiche(k, d, 1, Kosten); // taken in part: the run ends here
+                Min(Bei[k][d][1], Kosten); // taken in part: the run ends here
             }
             Genommen[s] = Davor + Vorrat[k];
             if (Genommen[s] > Bedarf[d][k]) {
                 return;
             }
-            if (k + 1 == m) {
-                Min(Beste, Kosten);
-            } else {
-                Erreiche(k + 1, d, 0, Kosten);
-            }
+            Danach(k + 1, d, Kosten);
         }
     };
 
-    if (m > 0) {
-        Lauf(0, 0, false, TPaar{0, KeinWeg});
-        Lauf(0, 1, false, TPaar{KeinWeg, 0});
-    }
-    for (std::uint32_t i = 0; i < m; ++i) {
-        // Runs that end in a part of group i open states at i itself: those come second.
-        for (int Zustand = 0; Zustand < 4; ++Zustand) {
-            const int Rest = Zustand >> 1;
-            const int Vorher = Zustand & 1;
-            if ((Erreicht[i] & (1u << Zustand)) == 0) {
-                continue;
+    for (std::uint32_t j = 0; j < m; ++j) {
+        for (int d = 0; d < 2; ++d) {
+            // A run to d starts at group j (a change after a run to the other destination that
+            // ended before j), or goes on after the rest of group j - 1.
+            TPaar Eintritt =
+                j == 0 ? (d == 0 ? TPaar{0, KeinWeg} : TPaar{KeinWeg, 0}) : Mehr(Bei[j][1 - d][0]);
+            if (j > 0) {
+                Min(Eintritt, Mehr(Bei[j - 1][1 - d][1]));
             }
-            const TPaar& Bisher = Bei[i][Vorher][Rest];
-            Lauf(i, 1 - Vorher, Rest == 1,
-                 TPaar{std::min(Bisher[0] + 1, KeinWeg), std::min(Bisher[1] + 1, KeinWeg)});
+            if (Eintritt[0] < KeinWeg || Eintritt[1] < KeinWeg) {
+                Lauf(j, d, Eintritt);
+            }
+        }
+        // Runs that end in a part of group j came from runs started at j or before; the rest
+        // opens the next run, which may end right after it.
+        for (int d = 0; d < 2; ++d) {
+            Danach(j + 1, 1 - d, Mehr(Bei[j][d][1]));
         }
     }
     Wechsel = Beste;
@@ -310,22 +312,36 @@ void TSuche::Bereite(TLage& Lage) const {
 }
 
 void TSuche::Veroeffentliche() const {
-    if (!Ausgabe) {
-        Ausgabe = std::make_unique<TAnweisungen>(StartAnweisungen);
+    TAnweisungen& Anweisungen = Ausgabe.Anweisungen;
+    if (!AusgabeBegonnen) {
+        for (std::uint32_t i = 0; i < StartSchritt; ++i) {
+            Anweisungen[i] = StartAnweisungen[i];
+            Ausgabe.Gemacht[i].reset();
+        }
+        AusgabeBegonnen = true;
     }
-    TAnweisungen& Anweisungen = *Ausgabe;
-    TZugfolgen Zugfolge = StartFolge;
+    TZugfolgen& Zugfolge = Ausgabe.Zugfolge;
+    for (TStation z : {Konsuweiler, Verberau}) {
+        Zugfolge[z] = StartFolge[z];
+    }
     for (std::uint32_t i = StartSchritt; i < Schritt; ++i) {
         const TZug& Zug = Pfad[i];
-        const bool Neu = Gemacht[i] != Zug;
-        Gemacht[i] = Zug;
+        // Unknown while it is rebuilt: a failed allocation must not leave a text that claims
+        // to be made from this entry.
+        const bool Neu = Ausgabe.Gemacht[i] != Zug;
+        if (Neu) {
+            Ausgabe.Gemacht[i].reset();
+        }
         switch (Zug.Art) {
         case TZug::TArt::Uebergabe: {
-            const std::string Token = GruppenToken(Zug.Typ, Zug.Menge);
+            std::string& Folge = Zugfolge[Zug.Ziel];
+            const std::size_t Anfang = Folge.size();
+            GruppenTokenAnhaengen(Folge, Zug.Typ, Zug.Menge);
             if (Neu) {
-                Anweisungen[i] = UebergabeZeile(Token, Zug.Quelle, Zug.Ziel);
+                SetzeUebergabeZeile(Anweisungen[i], std::string_view(Folge).substr(Anfang),
+                                    Zug.Quelle, Zug.Ziel);
             }
-            Zugfolge[Zug.Ziel].append(Token).push_back(' ');
+            Folge.push_back(' ');
             break;
         }
         case TZug::TArt::BeideAbkoppeln:
@@ -335,15 +351,16 @@ void TSuche::Veroeffentliche() const {
             break;
         case TZug::TArt::Ankoppeln:
             if (Neu) {
-                Anweisungen[i] = AnkoppelZeile(Zug.Quelle, Zug.Ziel);
+                SetzeAnkoppelZeile(Anweisungen[i], Zug.Quelle, Zug.Ziel);
             }
             break;
         case TZug::TArt::Abkoppeln:
             if (Neu) {
-                Anweisungen[i] = AbkoppelZeile(Zug.Quelle, Zug.Ziel);
+                SetzeAbkoppelZeile(Anweisungen[i], Zug.Quelle, Zug.Ziel);
             }
             break;
         }
+        Ausgabe.Gemacht[i] = Zug;
     }
     VeroeffentlichePlan(Anweisungen, Schritt, Zugfolge);
 }
@@ -509,7 +526,9 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
 // The explored states of the current planning run, and the table they were explored on.
 struct TLaufZustaende {
     TZustandstabelle Zustaende{ZustandsBudget};
+    TAusgabe Ausgabe;
     bool Gueltig = false;
+    bool Ueberschuss = false;
     TZugTabelle Tabelle{};
     TGruppenAnzahl Anzahl{};
 };
@@ -556,18 +575,20 @@ void SucheKopplungen(const TZugTabelle& Tabelle, TStation Ziel, TStation Quelle,
                      TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,
                      std::uint32_t Kopplungen, const TZugfolgen& Zugfolge,
                      const TAnweisungen& Anweisungen, std::uint32_t Schritt) {
-    if (HatUeberschuss(Tabelle)) {
-        return;
-    }
     // What was learnt about states holds only for the table it was learnt on.
     TLaufZustaende& Lauf = LaufZustaende();
     if (!Lauf.Gueltig || Lauf.Tabelle != Tabelle || Lauf.Anzahl != GruppenAnzahl) {
         Lauf.Zustaende.Leeren();
+        Lauf.Ausgabe.Vergessen();
         Lauf.Tabelle = Tabelle;
         Lauf.Anzahl = GruppenAnzahl;
+        Lauf.Ueberschuss = HatUeberschuss(Tabelle);
         Lauf.Gueltig = true;
     }
-    TSuche Suche(Tabelle, Zugfolge, Anweisungen, Schritt, Lauf.Zustaende);
+    if (Lauf.Ueberschuss) {
+        return;
+    }
+    TSuche Suche(Tabelle, Zugfolge, Anweisungen, Schritt, Lauf.Zustaende, Lauf.Ausgabe);
     TLage Lage;
     Suche.Stufe({Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen}, Lage);
 }
