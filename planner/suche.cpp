@@ -35,9 +35,10 @@ constexpr std::uint32_t KeinWeg = 1000;
 
 // What the children of one level share: the table after the level's take. Their keys differ
 // only in word 0 (roles and mode), and each child's lower bound comes from the changes of
-// destination that each source needs. Filled when a child first asks for it.
+// destination that each source needs. Each part is filled when a child first asks for it.
 struct TLage {
     bool Bereit = false;
+    bool WechselBereit = false;
     TZustand Zustand;
     std::uint64_t Rumpf = 0;
     // Wechsel[q][d - Konsuweiler]: fewest changes of destination of source q's deliveries when
@@ -88,6 +89,7 @@ private:
         return Slot[Ziel - Konsuweiler][Quelle][g];
     }
     void Bereite(TLage& Lage) const;
+    void BereiteWechsel(TLage& Lage) const;
     void ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechsel) const;
     static std::uint32_t Mindestkosten(const TAufruf& Aufruf, const TLage& Lage, bool AndereLeer);
     void Zeile(TZug Zug) { Pfad[Schritt++] = Zug; }
@@ -287,7 +289,7 @@ std::uint32_t TSuche::Mindestkosten(const TAufruf& a, const TLage& Lage, bool An
     return Beste;
 }
 
-// The key words that all children of a level share, and their changes of destination.
+// The key words that all children of a level share.
 void TSuche::Bereite(TLage& Lage) const {
     TZustand& z = Lage.Zustand;
     z.Worte[0] = 0;
@@ -301,14 +303,18 @@ void TSuche::Bereite(TLage& Lage) const {
         }
     }
     Lage.Rumpf = z.Rumpfsumme();
+    Lage.Bereit = true;
+}
+
+void TSuche::BereiteWechsel(TLage& Lage) const {
     for (TStation q : {Produdorf, Herstaellen}) {
-        if (q == Lage.Unveraendert && Lage.Vorher->Bereit) {
+        if (q == Lage.Unveraendert && Lage.Vorher->WechselBereit) {
             Lage.Wechsel[q] = Lage.Vorher->Wechsel[q];
         } else {
             ZaehleWechsel(q, Lage.Wechsel[q]);
         }
     }
-    Lage.Bereit = true;
+    Lage.WechselBereit = true;
 }
 
 void TSuche::Veroeffentliche() const {
@@ -393,13 +399,19 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     }
 
     // Step 6. Lower bound from the runs that the sources need and the phases they take; cheap,
-    // since all children of a level share what it is computed from.
+    // since all children of a level share what it is computed from. No bound can cut while no
+    // plan is known.
     if (!Lage.Bereit) {
         Bereite(Lage);
     }
-    const std::uint32_t Mindestens = Mindestkosten(a, Lage, Leer(AndereQuelle));
-    if (Kopplungen + std::uint64_t{Mindestens} >= MinKopplungen) {
-        return Mindestens;
+    if (Kopplungen + std::uint64_t{Unerreichbar} >= MinKopplungen) {
+        if (!Lage.WechselBereit) {
+            BereiteWechsel(Lage);
+        }
+        const std::uint32_t Mindestens = Mindestkosten(a, Lage, Leer(AndereQuelle));
+        if (Kopplungen + std::uint64_t{Mindestens} >= MinKopplungen) {
+            return Mindestens;
+        }
     }
 
     // Step 7. Explored states. After a state was explored at cost c, every completion from it
