@@ -90,9 +90,19 @@ int main(int argc, char** argv) {
             ++Abgebrochen;
             continue;
         }
+        // Both sides at their fastest of several runs, so that a pause of another process on
+        // the shared machine counts for neither: the literal search three times where that
+        // takes less than a second, the fast one five times.
+        for (int Wiederholung = 0; Wiederholung < 2 && Literal.Mikrosekunden < 300000;
+             ++Wiederholung) {
+            Literal.Mikrosekunden =
+                std::min(Literal.Mikrosekunden, Miss(BerechneKopplungenLiteral).Mikrosekunden);
+        }
         TLauf Schnell = Miss(BerechneKopplungen);
-        Schnell.Mikrosekunden =
-            std::min(Schnell.Mikrosekunden, Miss(BerechneKopplungen).Mikrosekunden);
+        for (int Wiederholung = 0; Wiederholung < 4; ++Wiederholung) {
+            Schnell.Mikrosekunden =
+                std::min(Schnell.Mikrosekunden, Miss(BerechneKopplungen).Mikrosekunden);
+        }
         if (Schnell.Plaene != Literal.Plaene) {
             std::fprintf(stderr, "Abweichung bei Tabelle %d\n", i);
             return 1;
