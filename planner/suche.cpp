@@ -267,9 +267,11 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
 // with its first run to Ziel (this level's take goes there), and the other source at least the
 // runs it needs with its first run either where it is coupled now or at Ziel.
 std::uint32_t TSuche::Mindestkosten(const TAufruf& a, const TLage& Lage, bool AndereLeer) {
+    // Each group opens at most two runs, so a source with wagons makes fewer than MaxLaeufe
+    // changes; fewer runs never cost more, so the cap keeps the bound sound in any case.
     const auto Laeufe = [](std::uint32_t Wechsel) {
-        assert(Wechsel >= KeinWeg || Wechsel < MaxLaeufe);
-        return Wechsel + 1;
+        assert(Wechsel < MaxLaeufe);
+        return std::min(Wechsel + 1, MaxLaeufe);
     };
     const std::uint32_t Q = Lage.Wechsel[a.Quelle][a.Ziel - Konsuweiler];
     if (Q >= KeinWeg) {
