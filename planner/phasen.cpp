@@ -9,8 +9,6 @@
 namespace {
 
 constexpr std::uint32_t Unendlich = 1u << 20;
-constexpr std::uint32_t Umgruppieren = KostenBeideAbkoppeln + KostenKoppelzeile; // both coupled
-constexpr std::uint32_t Umkoppeln = 2 * KostenKoppelzeile;                       // one coupled
 
 // After a regrouping: the cheapest rest of a schedule, by the runs left to each source and
 // whether each one's next run must wait a phase (its destination is the other one now). A
@@ -75,8 +73,9 @@ private:
                     continue;
                 }
                 const bool BeideGekoppelt = lq && la && nq > 0 && na > 0;
-                Beste = std::min(Beste, Beide + (BeideGekoppelt ? Umgruppieren : Umkoppeln) +
-                                            (*this)(nq, na, lq ? 0 : 1 - wq, la ? 0 : 1 - wa));
+                Beste = std::min(Beste,
+                                 Beide + (BeideGekoppelt ? KostenUmgruppieren : KostenUmkoppeln) +
+                                     (*this)(nq, na, lq ? 0 : 1 - wq, la ? 0 : 1 - wa));
             }
         }
         return Beste;
@@ -116,7 +115,7 @@ std::uint32_t Phasenkosten(std::uint32_t LaeufeQuelle, std::uint32_t LaeufeAnder
         // With both coupled the mode stays; otherwise the second coupling keeps both coupled
         // while the active source, which delivered first, still has wagons.
         const bool BeideGekoppelt = WechselFrei || (la && nq > 0);
-        Beste = std::min(Beste, Beide + (BeideGekoppelt ? Umgruppieren : Umkoppeln) +
+        Beste = std::min(Beste, Beide + (BeideGekoppelt ? KostenUmgruppieren : KostenUmkoppeln) +
                                     Rest(nq, na, 0, la ? 0 : (AndereJetzt ? 1 : 0)));
     }
     return Beste;

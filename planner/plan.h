@@ -31,6 +31,10 @@ struct TZugfolgen {
 // Coupling operations that the manoeuvre lines stand for.
 inline constexpr std::uint32_t KostenBeideAbkoppeln = 2;
 inline constexpr std::uint32_t KostenKoppelzeile = 1;
+// A regrouping: with both trains coupled "beide Züge abkoppeln" and a coupling line, with one
+// coupled its uncoupling line and a coupling line.
+inline constexpr std::uint32_t KostenUmgruppieren = KostenBeideAbkoppeln + KostenKoppelzeile;
+inline constexpr std::uint32_t KostenUmkoppeln = 2 * KostenKoppelzeile;
 
 // The type letter followed by the count, e.g. A3.
 std::string GruppenToken(char Typ, std::uint32_t Anzahl);

@@ -471,8 +471,6 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
         const bool AndereHatWagen = !Leer(AndereQuelle);
         const bool QuelleHatWagen = !Leer(Quelle);
         using A = TZug::TArt;
-        constexpr std::uint32_t Umgruppieren = KostenBeideAbkoppeln + KostenKoppelzeile;
-        constexpr std::uint32_t Umkoppeln = 2 * KostenKoppelzeile;
         if (WechselFrei) {
             if (AndereHatWagen) { // 1: exchange both pairings, free of cost
                 Weiter(0,
@@ -481,17 +479,17 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
             if (AndereHatWagen) { // 2: exchange the sources
                 Zeile({A::BeideAbkoppeln, 0, 0, 0, 0});
                 Zeile({A::Ankoppeln, AndereQuelle, Ziel, 0, 0});
-                Weiter(Umgruppieren, Stufe({Ziel, AndereQuelle, AnderesZiel, Quelle, false,
-                                            Kopplungen + Umgruppieren},
-                                           Danach));
+                Weiter(KostenUmgruppieren, Stufe({Ziel, AndereQuelle, AnderesZiel, Quelle, false,
+                                                  Kopplungen + KostenUmgruppieren},
+                                                 Danach));
                 Schritt = NachUebergabe;
             }
             if (QuelleHatWagen) { // 3: exchange the destinations
                 Zeile({A::BeideAbkoppeln, 0, 0, 0, 0});
                 Zeile({A::Ankoppeln, Quelle, AnderesZiel, 0, 0});
-                Weiter(Umgruppieren, Stufe({AnderesZiel, Quelle, Ziel, AndereQuelle, false,
-                                            Kopplungen + Umgruppieren},
-                                           Danach));
+                Weiter(KostenUmgruppieren, Stufe({AnderesZiel, Quelle, Ziel, AndereQuelle, false,
+                                                  Kopplungen + KostenUmgruppieren},
+                                                 Danach));
                 Schritt = NachUebergabe;
             }
         } else {
@@ -505,17 +503,17 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
             if (AndereHatWagen) { // 2: exchange the sources
                 Zeile({A::Abkoppeln, Quelle, Ziel, 0, 0});
                 Zeile({A::Ankoppeln, AndereQuelle, Ziel, 0, 0});
-                Weiter(Umkoppeln, Stufe({Ziel, AndereQuelle, AnderesZiel, Quelle, false,
-                                         Kopplungen + Umkoppeln},
-                                        Danach));
+                Weiter(KostenUmkoppeln, Stufe({Ziel, AndereQuelle, AnderesZiel, Quelle, false,
+                                               Kopplungen + KostenUmkoppeln},
+                                              Danach));
                 Schritt = NachUebergabe;
             }
             if (QuelleHatWagen) { // 3: exchange the destinations
                 Zeile({A::Abkoppeln, Quelle, Ziel, 0, 0});
                 Zeile({A::Ankoppeln, Quelle, AnderesZiel, 0, 0});
-                Weiter(Umkoppeln, Stufe({AnderesZiel, Quelle, Ziel, AndereQuelle, false,
-                                         Kopplungen + Umkoppeln},
-                                        Danach));
+                Weiter(KostenUmkoppeln, Stufe({AnderesZiel, Quelle, Ziel, AndereQuelle, false,
+                                               Kopplungen + KostenUmkoppeln},
+                                              Danach));
                 Schritt = NachUebergabe;
             }
         }
