@@ -19,13 +19,15 @@
 
 namespace {
 
-// Runs Handlung on the next modal dialog once it is shown.
+// Runs Handlung on the next modal dialog once it is shown and active, as only then can a user
+// type into it. Before activation the name field has no focus, and the file dialog then keeps
+// the proposed file selected beside a typed path.
 void BeimNaechstenDialog(std::function<void(QWidget*)> Handlung) {
     auto* Uhr = new QTimer;
     Uhr->setInterval(10);
     QObject::connect(Uhr, &QTimer::timeout, [Uhr, Handlung] {
         QWidget* Dialog = QApplication::activeModalWidget();
-        if (Dialog == nullptr || !Dialog->isVisible()) {
+        if (Dialog == nullptr || !Dialog->isVisible() || !Dialog->isActiveWindow()) {
             return;
         }
         Uhr->stop();
@@ -50,6 +52,10 @@ void WaehleDatei(const QString& Pfad, std::function<void(QFileDialog*)> Pruefe =
         }
         auto* Feld = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QVERIFY(Feld != nullptr);
+        if (!Feld->hasFocus()) {
+            Dialog->reject();
+            QFAIL("the name field has no focus in the active dialog");
+        }
         Feld->setText(Pfad);
         QPushButton* Oeffnen = Knopf(Dialog, QDialogButtonBox::Open);
         QVERIFY(Oeffnen != nullptr);
