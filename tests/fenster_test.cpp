@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,15 +20,29 @@
 
 namespace {
 
-// Runs Handlung on the next modal dialog once it is shown and active, as only then can a user
-// type into it. Before activation the name field has no focus, and the file dialog then keeps
-// the proposed file selected beside a typed path.
-void BeimNaechstenDialog(std::function<void(QWidget*)> Handlung) {
+// Runs Handlung on the next modal dialog of type TDialog once it is shown and active, as only
+// then can a user type into it. Before activation the name field has no focus, and the file
+// dialog then keeps the proposed file selected beside a typed path. Waiting for the type keeps
+// two pending answers (a file to choose, then the error that follows) apart, whichever timer
+// fires first. When the dialog does not come, a wrong one is closed and the test fails instead
+// of waiting forever.
+template <typename TDialog> void BeimNaechstenDialog(std::function<void(TDialog*)> Handlung) {
     auto* Uhr = new QTimer;
     Uhr->setInterval(10);
-    QObject::connect(Uhr, &QTimer::timeout, [Uhr, Handlung] {
-        QWidget* Dialog = QApplication::activeModalWidget();
+    QElapsedTimer Seit;
+    Seit.start();
+    QObject::connect(Uhr, &QTimer::timeout, [Uhr, Handlung, Seit] {
+        QWidget* Offen = QApplication::activeModalWidget();
+        auto* Dialog = qobject_cast<TDialog*>(Offen);
         if (Dialog == nullptr || !Dialog->isVisible() || !Dialog->isActiveWindow()) {
+            if (Seit.elapsed() > 30000) {
+                Uhr->stop();
+                Uhr->deleteLater();
+                if (auto* Falsch = qobject_cast<QDialog*>(Offen)) {
+                    Falsch->reject();
+                }
+                QFAIL("the expected dialog did not open");
+            }
             return;
         }
         Uhr->stop();
@@ -44,9 +59,7 @@ QPushButton* Knopf(QWidget* Dialog, QDialogButtonBox::StandardButton Art) {
 
 // Types Pfad into the file dialog and opens it; an optional check sees the dialog first.
 void WaehleDatei(const QString& Pfad, std::function<void(QFileDialog*)> Pruefe = {}) {
-    BeimNaechstenDialog([Pfad, Pruefe](QWidget* w) {
-        auto* Dialog = qobject_cast<QFileDialog*>(w);
-        QVERIFY(Dialog != nullptr);
+    BeimNaechstenDialog<QFileDialog>([Pfad, Pruefe](QFileDialog* Dialog) {
         if (Pruefe) {
             Pruefe(Dialog);
         }
@@ -65,8 +78,8 @@ void WaehleDatei(const QString& Pfad, std::function<void(QFileDialog*)> Pruefe =
 }
 
 void BrichDialogAb() {
-    BeimNaechstenDialog([](QWidget* w) {
-        QPushButton* Abbrechen = Knopf(w, QDialogButtonBox::Cancel);
+    BeimNaechstenDialog<QFileDialog>([](QFileDialog* Dialog) {
+        QPushButton* Abbrechen = Knopf(Dialog, QDialogButtonBox::Cancel);
         QVERIFY(Abbrechen != nullptr);
         QCOMPARE(QString(Abbrechen->text()).remove('&'), QStringLiteral("Abbrechen"));
         Abbrechen->click();
@@ -75,9 +88,7 @@ void BrichDialogAb() {
 
 // Answers the error box that follows and keeps its text.
 void MerkeFehler(QString* Text) {
-    BeimNaechstenDialog([Text](QWidget* w) {
-        auto* Box = qobject_cast<QMessageBox*>(w);
-        QVERIFY(Box != nullptr);
+    BeimNaechstenDialog<QMessageBox>([Text](QMessageBox* Box) {
         *Text = Box->text();
         QCOMPARE(Box->icon(), QMessageBox::Critical);
         QAbstractButton* Ok = Box->button(QMessageBox::Ok);
