@@ -6,10 +6,8 @@
 #include <string_view>
 
 namespace {
-TPlanAnzeige* PlanAnzeige = nullptr;
-}
 
-namespace {
+TPlanAnzeige* PlanAnzeige = nullptr;
 
 // Sets Text to the parts joined, keeping its buffer when it is long enough.
 void Setze(std::string& Text, std::initializer_list<std::string_view> Teile) {

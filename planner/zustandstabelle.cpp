@@ -20,9 +20,7 @@ struct TZustandstabelle::TFach {
 namespace {
 // A run starts small and grows, so that small searches touch few pages of the budget.
 constexpr std::size_t StartFaecher = 1024;
-} // namespace
 
-namespace {
 // Pairs of words multiplied with keys of their own (independent products, so they pipeline),
 // summed, then mixed. Collisions cost only time: the whole key is compared.
 constexpr std::array<std::uint32_t, ZustandsWorte + 1> HashSchluessel = {

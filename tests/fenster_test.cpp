@@ -34,20 +34,20 @@ template <typename TDialog> void BeimNaechstenDialog(std::function<void(TDialog*
     QObject::connect(Uhr, &QTimer::timeout, [Uhr, Handlung, Seit] {
         QWidget* Offen = QApplication::activeModalWidget();
         auto* Dialog = qobject_cast<TDialog*>(Offen);
-        if (Dialog == nullptr || !Dialog->isVisible() || !Dialog->isActiveWindow()) {
-            if (Seit.elapsed() > 30000) {
-                Uhr->stop();
-                Uhr->deleteLater();
-                if (auto* Falsch = qobject_cast<QDialog*>(Offen)) {
-                    Falsch->reject();
-                }
-                QFAIL("the expected dialog did not open");
-            }
+        const bool Bereit = Dialog != nullptr && Dialog->isVisible() && Dialog->isActiveWindow();
+        if (!Bereit && Seit.elapsed() <= 30000) {
             return;
         }
         Uhr->stop();
         Uhr->deleteLater();
-        Handlung(Dialog);
+        if (Bereit) {
+            Handlung(Dialog);
+            return;
+        }
+        if (auto* Falsch = qobject_cast<QDialog*>(Offen)) {
+            Falsch->reject();
+        }
+        QFAIL("the expected dialog did not open");
     });
     Uhr->start();
 }
