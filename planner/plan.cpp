@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -94,6 +95,20 @@ void VeroeffentlichePlan(const TAnweisungen& Anweisungen, std::uint32_t Schritt,
     if (PlanAnzeige == nullptr) {
         return;
     }
+    TPlanDaten Daten;
+    if (auto Gelesen = LiesPlanDaten(Anweisungen.data(), Schritt)) {
+        Daten = std::move(*Gelesen);
+        Daten.Kopplungen = MinKopplungen;
+    }
+    VeroeffentlichePlan(Anweisungen, Schritt, Zugfolge, Daten);
+}
+
+void VeroeffentlichePlan(const TAnweisungen& Anweisungen, std::uint32_t Schritt,
+                         const TZugfolgen& Zugfolge, const TPlanDaten& Daten) {
+    assert(Schritt <= MaxAnweisungen);
+    if (PlanAnzeige == nullptr) {
+        return;
+    }
     PlanAnzeige->AnweisungenLeeren();
     for (std::uint32_t i = 0; i < Schritt; ++i) {
         PlanAnzeige->AnweisungAnhaengen(Anweisungen[i]);
@@ -103,4 +118,5 @@ void VeroeffentlichePlan(const TAnweisungen& Anweisungen, std::uint32_t Schritt,
     PlanAnzeige->AnweisungAnhaengen(AnzahlZeile(MinKopplungen));
     PlanAnzeige->KonsuweilerFolgeSetzen(Zugfolge[Konsuweiler]);
     PlanAnzeige->VerberauFolgeSetzen(Zugfolge[Verberau]);
+    PlanAnzeige->PlanDatenSetzen(Daten);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "planner/plandaten.h"
 #include "planner/zugtabelle.h"
 
 // No path of the search writes beyond line 91, so 100 lines always suffice.
@@ -72,6 +73,8 @@ public:
     virtual void AnweisungAnhaengen(const std::string& Zeile) = 0;
     virtual void KonsuweilerFolgeSetzen(const std::string& Folge) = 0;
     virtual void VerberauFolgeSetzen(const std::string& Folge) = 0;
+    // The same plan as records, handed last; a display that shows only texts ignores it.
+    virtual void PlanDatenSetzen(const TPlanDaten& Daten) { static_cast<void>(Daten); }
 };
 
 // Installs the one current plan display (nullptr: publications go nowhere).
@@ -80,5 +83,9 @@ TPlanAnzeige* AktuellePlanAnzeige();
 
 // Hands lines 0 to Schritt-1, an empty line, the completion line and the count line of
 // MinKopplungen, then both wagon orders, to the plan display.
+// The records are read back from the lines; a line of no planner form leaves them empty.
 void VeroeffentlichePlan(const TAnweisungen& Anweisungen, std::uint32_t Schritt,
                          const TZugfolgen& Zugfolge);
+// The same with the records that the caller built alongside the lines.
+void VeroeffentlichePlan(const TAnweisungen& Anweisungen, std::uint32_t Schritt,
+                         const TZugfolgen& Zugfolge, const TPlanDaten& Daten);

@@ -14,17 +14,9 @@ namespace {
 // touches more only as it stores more states; the largest generated tables use a few MiB.
 constexpr std::size_t ZustandsBudget = 32u * 1024 * 1024;
 
-// One entry of the path: a take or a manoeuvre line, turned into text only when it is published.
-struct TZug {
-    enum class TArt : std::uint8_t { Uebergabe, BeideAbkoppeln, Ankoppeln, Abkoppeln };
-    TArt Art;
-    TStation Quelle;
-    TStation Ziel;
-    char Typ;
-    std::uint32_t Menge;
-
-    friend bool operator==(const TZug&, const TZug&) = default;
-};
+// One entry of the path: a take or a manoeuvre line as its record, turned into text only when it
+// is published.
+using TZug = TPlanschritt;
 
 constexpr int KeinSlot = -1;
 constexpr TStation KeineQuelle = 255;
@@ -67,6 +59,8 @@ struct TAusgabe {
     TAnweisungen Anweisungen;
     TZugfolgen Zugfolge;
     std::array<std::optional<TZug>, MaxAnweisungen> Gemacht;
+    // The records, with the room of their steps kept as well.
+    TPlanDaten Daten;
 
     // A new run builds every text anew.
     void Vergessen() { Gemacht.fill(std::nullopt); }
@@ -77,7 +71,8 @@ struct TAusgabe {
 class TSuche {
 public:
     TSuche(const TZugTabelle& Tabelle, const TZugfolgen& Zugfolge, const TAnweisungen& Anweisungen,
-           std::uint32_t Schritt, TZustandstabelle& Zustaende, TAusgabe& Ausgabe);
+           std::uint32_t Schritt, const std::array<TLokfahrt, 2>& Loks,
+           TZustandstabelle& Zustaende, TAusgabe& Ausgabe);
 
     // Enters a level and returns a lower bound of what any completion from its state costs
     // beyond its Kopplungen (Unerreichbar: there is none).
@@ -98,6 +93,8 @@ private:
     // Fixed for the whole search.
     const TZugfolgen& StartFolge;
     const std::uint32_t StartSchritt;
+    // The locomotive lines, from the root call's pairings.
+    const std::array<TLokfahrt, 2> Loks;
     TZustandstabelle& Zustaende;
     std::array<std::uint32_t, 2> n{};
     std::array<std::array<char, MaxGruppen>, 2> Typ{};
@@ -125,9 +122,10 @@ private:
 };
 
 TSuche::TSuche(const TZugTabelle& Start, const TZugfolgen& Zugfolge,
-               const TAnweisungen& Anweisungen, std::uint32_t Schritt, TZustandstabelle& Zustaende,
+               const TAnweisungen& Anweisungen, std::uint32_t Schritt,
+               const std::array<TLokfahrt, 2>& Loks, TZustandstabelle& Zustaende,
                TAusgabe& Ausgabe)
-    : StartFolge(Zugfolge), StartSchritt(Schritt), Zustaende(Zustaende),
+    : StartFolge(Zugfolge), StartSchritt(Schritt), Loks(Loks), Zustaende(Zustaende),
       StartAnweisungen(Anweisungen), Ausgabe(Ausgabe), Tabelle(Start), Schritt(Schritt) {
     for (TStation q : {Produdorf, Herstaellen}) {
         n[q] = GruppenAnzahl[q];
@@ -344,7 +342,7 @@ void TSuche::Veroeffentliche() const {
         case TZug::TArt::Uebergabe: {
             std::string& Folge = Zugfolge[Zug.Ziel];
             const std::size_t Anfang = Folge.size();
-            GruppenTokenAnhaengen(Folge, Zug.Typ, Zug.Menge);
+            GruppenTokenAnhaengen(Folge, Zug.Typ, Zug.Anzahl);
             if (Neu) {
                 SetzeUebergabeZeile(Anweisungen[i], std::string_view(Folge).substr(Anfang),
                                     Zug.Quelle, Zug.Ziel);
@@ -370,7 +368,11 @@ void TSuche::Veroeffentliche() const {
         }
         Ausgabe.Gemacht[i] = Zug;
     }
-    VeroeffentlichePlan(Anweisungen, Schritt, Zugfolge);
+    TPlanDaten& Daten = Ausgabe.Daten;
+    Daten.Loks = Loks;
+    Daten.Schritte.assign(Pfad.begin() + StartSchritt, Pfad.begin() + Schritt);
+    Daten.Kopplungen = MinKopplungen;
+    VeroeffentlichePlan(Anweisungen, Schritt, Zugfolge, Daten);
 }
 
 std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
@@ -600,7 +602,9 @@ void SucheKopplungen(const TZugTabelle& Tabelle, TStation Ziel, TStation Quelle,
     if (Lauf.Ueberschuss) {
         return;
     }
-    TSuche Suche(Tabelle, Zugfolge, Anweisungen, Schritt, Lauf.Zustaende, Lauf.Ausgabe);
+    // The root call's active pairing is line 0's locomotive in every plan it publishes.
+    const std::array<TLokfahrt, 2> Loks{TLokfahrt{Quelle, Ziel}, TLokfahrt{AndereQuelle, AnderesZiel}};
+    TSuche Suche(Tabelle, Zugfolge, Anweisungen, Schritt, Loks, Lauf.Zustaende, Lauf.Ausgabe);
     TLage Lage;
     Suche.Stufe({Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen}, Lage);
 }

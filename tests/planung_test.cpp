@@ -23,7 +23,7 @@ TVeroeffentlichung Plan(TZeilen Zeilen, std::uint32_t Kopplungen, std::string Ko
                         std::string Verbe) {
     Zeilen.insert(Zeilen.end(), {"", "Koppelvorgänge abgeschlossen",
                                  "Anzahl der Koppelvorgänge: " + std::to_string(Kopplungen)});
-    return {std::move(Zeilen), std::move(Konsu), std::move(Verbe)};
+    return {std::move(Zeilen), std::move(Konsu), std::move(Verbe), {}};
 }
 
 const std::string LokHK = "Lok von Herställen fährt nach Konsuweiler";
@@ -192,7 +192,9 @@ TEST_F(VeroeffentlichungTest, ShowsOnlyThePathsOwnLinesAndReplacesTheWholePlan) 
               (TVeroeffentlichung{{"Zeile 0", "Zeile 1", "Zeile 2", "",
                                    "Koppelvorgänge abgeschlossen", "Anzahl der Koppelvorgänge: 12"},
                                   "A3 ",
-                                  ""}));
+                                  "",
+                                  {}}))
+        << "lines of no planner form carry no records";
 }
 
 // The display's four operations arrive in the designed order: list, lines, then both orders.
