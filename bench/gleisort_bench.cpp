@@ -13,6 +13,7 @@
 #include "planner/planungslauf.h"
 #include "planner/suche.h"
 #include "planner/suche_literal.h"
+#include "planner/wiedergabe.h"
 #include "tests/erzeuger.h"
 
 namespace {
@@ -31,6 +32,20 @@ TLauf Miss(void (*Berechne)()) {
     const auto Ende = std::chrono::steady_clock::now();
     return {std::chrono::duration<double, std::micro>(Ende - Beginn).count(), Suchschritte,
             std::move(Aufzeichnung.Veroeffentlichungen)};
+}
+
+// Replays every publication on the loaded table; false (and a message) at the first finding.
+bool SpieleAb(const TLauf& Lauf, const char* Satz, int Tabelle, std::size_t& Nachgespielt) {
+    for (const TVeroeffentlichung& Plan : Lauf.Plaene) {
+        const TWiedergabe W = SpieleAb(ZugTabelle, GruppenAnzahl, Plan);
+        if (W.Befund) {
+            std::fprintf(stderr, "%s, Tabelle %d: Schritt %zu: %s\n", Satz, Tabelle,
+                         W.Befund->Schritt, W.Befund->Meldung.c_str());
+            return false;
+        }
+        ++Nachgespielt;
+    }
+    return true;
 }
 
 double Median(std::vector<double> v) {
@@ -80,6 +95,7 @@ int main(int argc, char** argv) {
     double SummeSchnell = 0;
     double SummeLiteral = 0;
     int Abgebrochen = 0;
+    std::size_t Nachgespielt = 0;
     LiteralSchrittgrenze = Grenze;
     for (int i = 0; i < Sieben; ++i) {
         ErzeugeAufgabe(Zufall, Art7).Setze();
@@ -105,6 +121,9 @@ int main(int argc, char** argv) {
         }
         if (Schnell.Plaene != Literal.Plaene) {
             std::fprintf(stderr, "Abweichung bei Tabelle %d\n", i);
+            return 1;
+        }
+        if (!SpieleAb(Schnell, "7 Gruppen", i, Nachgespielt)) {
             return 1;
         }
         Verhaeltnisse.push_back(Literal.Mikrosekunden / std::max(Schnell.Mikrosekunden, 0.001));
@@ -135,6 +154,9 @@ int main(int argc, char** argv) {
             Schnell.Mikrosekunden =
                 std::min(Schnell.Mikrosekunden, Miss(BerechneKopplungen).Mikrosekunden);
         }
+        if (!SpieleAb(Schnell, "10 Gruppen", i, Nachgespielt)) {
+            return 1;
+        }
         Alle.push_back(Schnell.Mikrosekunden);
         (Schnell.Plaene.empty() ? OhnePlan : MitPlan).push_back(Schnell.Mikrosekunden);
         MaxSchritte = std::max(MaxSchritte, Schnell.Schritte);
@@ -161,6 +183,7 @@ int main(int argc, char** argv) {
                 Erster / 1000);
     std::printf("| 10 Gruppen: meiste Suchschritte eines Laufs | %llu |\n",
                 static_cast<unsigned long long>(MaxSchritte));
+    std::printf("| Veröffentlichungen nachgespielt, alle ohne Befund | %zu |\n", Nachgespielt);
     std::printf("| Spitzenspeicher des ganzen Prozesses | %ld MiB |\n", SpitzeMiB());
     return 0;
 }

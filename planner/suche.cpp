@@ -71,8 +71,8 @@ struct TAusgabe {
 class TSuche {
 public:
     TSuche(const TZugTabelle& Tabelle, const TZugfolgen& Zugfolge, const TAnweisungen& Anweisungen,
-           std::uint32_t Schritt, const std::array<TLokfahrt, 2>& Loks,
-           TZustandstabelle& Zustaende, TAusgabe& Ausgabe);
+           std::uint32_t Schritt, const std::array<TLokfahrt, 2>& Loks, TZustandstabelle& Zustaende,
+           TAusgabe& Ausgabe);
 
     // Enters a level and returns a lower bound of what any completion from its state costs
     // beyond its Kopplungen (Unerreichbar: there is none).
@@ -123,8 +123,7 @@ private:
 
 TSuche::TSuche(const TZugTabelle& Start, const TZugfolgen& Zugfolge,
                const TAnweisungen& Anweisungen, std::uint32_t Schritt,
-               const std::array<TLokfahrt, 2>& Loks, TZustandstabelle& Zustaende,
-               TAusgabe& Ausgabe)
+               const std::array<TLokfahrt, 2>& Loks, TZustandstabelle& Zustaende, TAusgabe& Ausgabe)
     : StartFolge(Zugfolge), StartSchritt(Schritt), Loks(Loks), Zustaende(Zustaende),
       StartAnweisungen(Anweisungen), Ausgabe(Ausgabe), Tabelle(Start), Schritt(Schritt) {
     for (TStation q : {Produdorf, Herstaellen}) {
@@ -603,7 +602,8 @@ void SucheKopplungen(const TZugTabelle& Tabelle, TStation Ziel, TStation Quelle,
         return;
     }
     // The root call's active pairing is line 0's locomotive in every plan it publishes.
-    const std::array<TLokfahrt, 2> Loks{TLokfahrt{Quelle, Ziel}, TLokfahrt{AndereQuelle, AnderesZiel}};
+    const std::array<TLokfahrt, 2> Loks{TLokfahrt{Quelle, Ziel},
+                                        TLokfahrt{AndereQuelle, AnderesZiel}};
     TSuche Suche(Tabelle, Zugfolge, Anweisungen, Schritt, Loks, Lauf.Zustaende, Lauf.Ausgabe);
     TLage Lage;
     Suche.Stufe({Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen}, Lage);

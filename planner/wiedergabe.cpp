@@ -120,9 +120,9 @@ TWiedergabe TAbspielen::Los() {
 
     const std::size_t n = d.Schritte.size();
     if (Zeilen.size() != n + 5 || !Zeilen[n + 2].empty() || Zeilen[n + 3] != AbschlussZeile) {
-        return Befund(TBefundArt::Zeile, n, "Die Liste endet nicht mit Leerzeile, „" +
-                                                std::string(AbschlussZeile) +
-                                                "“ und der Anzahl.");
+        return Befund(TBefundArt::Zeile, n,
+                      "Die Liste endet nicht mit Leerzeile, „" + std::string(AbschlussZeile) +
+                          "“ und der Anzahl.");
     }
     if (auto Fehler = PruefeEnde()) {
         return Befund(Fehler->first, n, std::move(Fehler->second));

@@ -6,6 +6,7 @@
 
 #include "planner/aufzeichnung.h"
 #include "planner/plan.h"
+#include "planner/wiedergabe.h"
 #include "tests/hilfen.h"
 
 namespace {
@@ -149,6 +150,8 @@ TEST_P(PlanfallTest, PublishesExactlyTheseInOrder) {
         SCOPED_TRACE("publication " + std::to_string(i + 1));
         const TErwartet& Erwartet = Fall.Veroeffentlichungen[i];
         ASSERT_FALSE(Plaene[i].Anweisungen.empty());
+        const TWiedergabe W = SpieleAb(ZugTabelle, GruppenAnzahl, Plaene[i]);
+        EXPECT_FALSE(W.Befund) << W.Befund->Schritt << ": " << W.Befund->Meldung;
         EXPECT_EQ(Plaene[i].Anweisungen.back(),
                   "Anzahl der Koppelvorgänge: " + std::to_string(Erwartet.Kopplungen));
         if (Erwartet.Plan) {
