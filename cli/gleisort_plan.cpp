@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/planjson.h"
 #include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
 #include "planner/zugtabelle.h"
@@ -27,11 +28,12 @@ constexpr int InternerFehler = 70;
 constexpr int AusgabeFehlgeschlagen = 74;
 
 constexpr std::string_view Aufruf =
-    "Aufruf: gleisort-plan [--alle] [--statistik] DATEI\n"
+    "Aufruf: gleisort-plan [--alle] [--json] [--statistik] DATEI\n"
     "Lädt die Zugdaten aus DATEI und gibt den Kopplungsplan mit den wenigsten\n"
     "Koppelvorgängen aus.\n"
     "\n"
     "  --alle        jeden Plan ausgeben, den die Suche nacheinander findet\n"
+    "  --json        Aufgabe und Plan als ein JSON-Objekt ausgeben\n"
     "  --statistik   Suchschritte und Rechenzeit auf der Fehlerausgabe melden\n"
     "  --help        diese Hilfe anzeigen\n"
     "  --version     die Version anzeigen\n"
@@ -42,6 +44,7 @@ constexpr std::string_view Aufruf =
 struct TOptionen {
     bool Alle = false;
     bool Statistik = false;
+    bool Json = false;
     bool MitDatei = false;
     std::string Datei;
 };
@@ -61,10 +64,12 @@ int Plane(const TOptionen& Optionen) {
         std::cerr << "gleisort-plan: " << MitPunkt(Fehler.what()) << '\n';
         return LadenFehlgeschlagen;
     }
-    for (TStation Station = Produdorf; Station <= Verberau; ++Station) {
-        std::cout << StationsName(Station) << ": " << ZugText(Station) << '\n';
+    if (!Optionen.Json) {
+        for (TStation Station = Produdorf; Station <= Verberau; ++Station) {
+            std::cout << StationsName(Station) << ": " << ZugText(Station) << '\n';
+        }
+        std::cout << '\n';
     }
-    std::cout << '\n';
 
     TPlanAufzeichnung Aufzeichnung;
     const auto Beginn = std::chrono::steady_clock::now();
@@ -75,7 +80,11 @@ int Plane(const TOptionen& Optionen) {
     const auto Dauer = std::chrono::steady_clock::now() - Beginn;
 
     const auto& Plaene = Aufzeichnung.Veroeffentlichungen;
-    if (Plaene.empty()) {
+    if (Optionen.Json) {
+        std::cout << AusgabeAlsJson(Plaene, Optionen.Alle)
+                         .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+                  << '\n';
+    } else if (Plaene.empty()) {
         std::cout << "Kein Kopplungsplan gefunden\n";
     } else if (Optionen.Alle) {
         for (std::size_t i = 0; i < Plaene.size(); ++i) {
@@ -119,6 +128,8 @@ int main(int argc, char** argv) {
             return std::cout.flush() ? MitPlan : AusgabeFehlgeschlagen;
         } else if (!NurDateien && Argument == "--alle") {
             Optionen.Alle = true;
+        } else if (!NurDateien && Argument == "--json") {
+            Optionen.Json = true;
         } else if (!NurDateien && Argument == "--statistik") {
             Optionen.Statistik = true;
         } else if (!NurDateien && Argument.size() > 1 && Argument[0] == '-') {

@@ -2,12 +2,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
@@ -122,6 +124,104 @@ TEST(GleisortPlanTest, StatistikReportsStepsAndTimeOnStderr) {
         << e.Fehler;
 }
 
+// Validates a document with Debian's python3-jsonschema against the schema in the repository;
+// the validator's exit code (0 valid, 1 not, 2 no schema) and its message.
+std::pair<int, std::string> Validiere(const std::string& Dokument) {
+    const fs::path Datei =
+        fs::temp_directory_path() / ("gleisort-plan-json-" + std::to_string(::getpid()));
+    std::ofstream(Datei, std::ios::binary) << Dokument;
+    const fs::path Fehler = Datei.string() + ".err";
+    const std::string Befehl = "/usr/bin/python3 " + InAnfuehrung(JSON_PRUEFEN) + " " +
+                               InAnfuehrung(SCHEMA) + " " + InAnfuehrung(Datei.string()) + " 2>" +
+                               InAnfuehrung(Fehler.string());
+    const int Status = std::system(Befehl.c_str());
+    std::pair<int, std::string> Ergebnis{WIFEXITED(Status) ? WEXITSTATUS(Status) : -1,
+                                         Lies(Fehler)};
+    fs::remove(Datei);
+    fs::remove(Fehler);
+    return Ergebnis;
+}
+
+// A plan's lines and wagon orders as the text output prints them.
+std::string AlsText(const nlohmann::json& Plan) {
+    std::string Text;
+    for (const auto& Zeile : Plan.at("zeilen")) {
+        Text += Zeile.get<std::string>() + "\n";
+    }
+    for (const auto& Folge : Plan.at("waggonfolgen")) {
+        Text += "Waggonfolge " + Folge.at("ziel").get<std::string>() + ": " +
+                Folge.at("text").get<std::string>() + "\n";
+    }
+    return Text;
+}
+
+TEST(GleisortPlanTest, JsonValidatesAgainstTheSchemaAndHoldsTheTextOutputsLines) {
+    const TErgebnis e = Starte({"--json", BEISPIEL});
+    EXPECT_EQ(e.Code, 0);
+    EXPECT_EQ(e.Fehler, "");
+    const auto [Gueltig, Meldung] = Validiere(e.Ausgabe);
+    EXPECT_EQ(Gueltig, 0) << Meldung;
+
+    const auto j = nlohmann::json::parse(e.Ausgabe);
+    std::string Uebersicht;
+    for (const auto& Station : j.at("aufgabe").at("stationen")) {
+        Uebersicht += Station.at("name").get<std::string>() + ": " +
+                      Station.at("text").get<std::string>() + "\n";
+    }
+    EXPECT_EQ(Uebersicht + "\n", Zusammenfassung);
+    const auto& Plan = j.at("plan");
+    EXPECT_EQ(AlsText(Plan), BesterPlan);
+    EXPECT_EQ(Plan.at("kopplungen"), 4);
+    EXPECT_EQ(Plan.at("schritte").size() + 5, Plan.at("zeilen").size());
+    EXPECT_EQ(Plan.at("schritte").at(0),
+              nlohmann::json::parse(R"({"art": "uebergabe", "typ": "A", "anzahl": 3,
+                                        "quelle": "Produdorf", "ziel": "Konsuweiler"})"));
+    EXPECT_EQ(Plan.at("schritte").at(2), nlohmann::json::parse(R"({"art": "beide_abkoppeln"})"));
+    EXPECT_EQ(Plan.at("lokomotiven").at(1),
+              nlohmann::json::parse(R"({"lok": "Herställen", "ziel": "Verberau"})"));
+    EXPECT_FALSE(j.contains("plaene"));
+}
+
+TEST(GleisortPlanTest, AlleJsonHoldsEveryPublication) {
+    const TErgebnis Text = Starte({"--alle", BEISPIEL});
+    const TErgebnis e = Starte({"--alle", "--json", BEISPIEL});
+    EXPECT_EQ(e.Code, 0);
+    const auto [Gueltig, Meldung] = Validiere(e.Ausgabe);
+    EXPECT_EQ(Gueltig, 0) << Meldung;
+    const auto j = nlohmann::json::parse(e.Ausgabe);
+    const auto& Plaene = j.at("plaene");
+    ASSERT_EQ(Plaene.size(), 3u);
+    std::string Erwartet = Zusammenfassung;
+    for (std::size_t i = 0; i < Plaene.size(); ++i) {
+        if (i > 0) {
+            Erwartet += "\n";
+        }
+        Erwartet += AlsText(Plaene[i]);
+    }
+    EXPECT_EQ(Erwartet, Text.Ausgabe);
+    EXPECT_EQ(Plaene.back(), j.at("plan"));
+    EXPECT_EQ(Plaene[0].at("kopplungen"), 7);
+}
+
+// The validator is not hollow: documents that break the schema are refused.
+TEST(GleisortPlanTest, TheSchemaRefusesWhatGleisortPlanNeverWrites) {
+    const auto Gut = nlohmann::json::parse(Starte({"--json", BEISPIEL}).Ausgabe);
+    const std::vector<std::pair<const char*, std::function<void(nlohmann::json&)>>> Faelle = {
+        {"take of no wagons", [](auto& j) { j["plan"]["schritte"][0]["anzahl"] = 0; }},
+        {"unknown step", [](auto& j) { j["plan"]["schritte"][2]["art"] = "abkuppeln"; }},
+        {"type not a letter",
+         [](auto& j) { j["aufgabe"]["stationen"][0]["gruppen"][0]["typ"] = "a"; }},
+        {"no count", [](auto& j) { j["plan"].erase("kopplungen"); }},
+        {"stations swapped",
+         [](auto& j) { std::swap(j["aufgabe"]["stationen"][0], j["aufgabe"]["stationen"][1]); }},
+    };
+    for (const auto& [Name, Aendere] : Faelle) {
+        nlohmann::json j = Gut;
+        Aendere(j);
+        EXPECT_EQ(Validiere(j.dump()).first, 1) << Name;
+    }
+}
+
 class GleisortPlanDateiTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -142,6 +242,21 @@ TEST_F(GleisortPlanDateiTest, NoPlanExitsOne) {
     EXPECT_EQ(e.Code, 1);
     EXPECT_EQ(e.Ausgabe, "Produdorf: A1 \nHerställen: A1 \nKonsuweiler: A1 \nVerberau: B1 \n"
                          "\nKein Kopplungsplan gefunden\n");
+}
+
+TEST_F(GleisortPlanDateiTest, NoPlanInJsonIsNullAndExitsOne) {
+    const std::string Datei = Schreibe("P\nA\n1\n\nH\nA\n1\n\nK\nA\n1\n\nV\nB\n1\n");
+    for (const auto& Argumente : {std::vector<std::string>{"--json", Datei},
+                                  std::vector<std::string>{"--json", "--alle", Datei}}) {
+        const TErgebnis e = Starte(Argumente);
+        EXPECT_EQ(e.Code, 1);
+        const auto [Gueltig, Meldung] = Validiere(e.Ausgabe);
+        EXPECT_EQ(Gueltig, 0) << Meldung;
+        const auto j = nlohmann::json::parse(e.Ausgabe);
+        EXPECT_TRUE(j.at("plan").is_null());
+        EXPECT_EQ(j.at("aufgabe").at("stationen").at(3).at("text"), "B1 ");
+        EXPECT_EQ(j.contains("plaene"), Argumente.size() == 3);
+    }
 }
 
 TEST_F(GleisortPlanDateiTest, FailedLoadsExitTwoWithTheMessageOnStderr) {
