@@ -29,22 +29,25 @@ constexpr int AusgabeFehlgeschlagen = 74;
 
 constexpr std::string_view Aufruf =
     "Aufruf: gleisort-plan [--alle] [--json] [--statistik] DATEI\n"
+    "        gleisort-plan --pruefen DATEI\n"
     "Lädt die Zugdaten aus DATEI und gibt den Kopplungsplan mit den wenigsten\n"
     "Koppelvorgängen aus.\n"
     "\n"
     "  --alle        jeden Plan ausgeben, den die Suche nacheinander findet\n"
     "  --json        Aufgabe und Plan als ein JSON-Objekt ausgeben\n"
     "  --statistik   Suchschritte und Rechenzeit auf der Fehlerausgabe melden\n"
+    "  --pruefen     nur laden und melden, ob DATEI gültige Zugdaten enthält\n"
     "  --help        diese Hilfe anzeigen\n"
     "  --version     die Version anzeigen\n"
     "\n"
-    "Rückgabewerte: 0 Plan gefunden, 1 kein Plan gefunden, 2 Zugdaten nicht lesbar,\n"
-    "64 falscher Aufruf.\n";
+    "Rückgabewerte: 0 Plan gefunden (mit --pruefen: Zugdaten gültig), 1 kein Plan\n"
+    "gefunden, 2 Zugdaten nicht lesbar, 64 falscher Aufruf.\n";
 
 struct TOptionen {
     bool Alle = false;
     bool Statistik = false;
     bool Json = false;
+    bool Pruefen = false;
     bool MitDatei = false;
     std::string Datei;
 };
@@ -57,17 +60,39 @@ void DruckeVeroeffentlichung(const TVeroeffentlichung& Plan) {
     std::cout << "Waggonfolge Verberau: " << Plan.VerberauFolge << '\n';
 }
 
-int Plane(const TOptionen& Optionen) {
+bool Lade(const std::string& Datei) {
     try {
-        LadeZugdaten(Optionen.Datei);
+        LadeZugdaten(Datei);
     } catch (const TEAFehler& Fehler) {
         std::cerr << "gleisort-plan: " << MitPunkt(Fehler.what()) << '\n';
+        return false;
+    }
+    return true;
+}
+
+void DruckeUebersicht() {
+    for (TStation Station = Produdorf; Station <= Verberau; ++Station) {
+        std::cout << StationsName(Station) << ": " << ZugText(Station) << '\n';
+    }
+}
+
+// For scripts that make files: what was read, and whether the file loads.
+int Pruefe(const TOptionen& Optionen) {
+    if (!Lade(Optionen.Datei)) {
         return LadenFehlgeschlagen;
     }
+    DruckeUebersicht();
+    std::cout << "Zugdaten gültig\n";
+    return MitPlan;
+}
+
+int Plane(const TOptionen& Optionen) {
+    if (!Lade(Optionen.Datei)) {
+        return LadenFehlgeschlagen;
+    }
+    // The JSON holds the summaries itself.
     if (!Optionen.Json) {
-        for (TStation Station = Produdorf; Station <= Verberau; ++Station) {
-            std::cout << StationsName(Station) << ": " << ZugText(Station) << '\n';
-        }
+        DruckeUebersicht();
         std::cout << '\n';
     }
 
@@ -132,6 +157,8 @@ int main(int argc, char** argv) {
             Optionen.Json = true;
         } else if (!NurDateien && Argument == "--statistik") {
             Optionen.Statistik = true;
+        } else if (!NurDateien && Argument == "--pruefen") {
+            Optionen.Pruefen = true;
         } else if (!NurDateien && Argument.size() > 1 && Argument[0] == '-') {
             return FalschAufgerufen("unbekannte Option " + Argument);
         } else if (Optionen.MitDatei) {
@@ -144,10 +171,14 @@ int main(int argc, char** argv) {
     if (!Optionen.MitDatei) {
         return FalschAufgerufen("DATEI fehlt");
     }
+    if (Optionen.Pruefen && (Optionen.Alle || Optionen.Statistik || Optionen.Json)) {
+        return FalschAufgerufen(
+            "--pruefen plant nicht, --alle, --json und --statistik passen nicht dazu");
+    }
 
     int Ergebnis;
     try {
-        Ergebnis = Plane(Optionen);
+        Ergebnis = Optionen.Pruefen ? Pruefe(Optionen) : Plane(Optionen);
     } catch (const std::bad_alloc&) {
         std::cout.flush();
         std::cerr << "gleisort-plan: Zu wenig Arbeitsspeicher.\n";
