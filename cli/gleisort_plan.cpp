@@ -28,20 +28,23 @@ constexpr int AusgabeFehlgeschlagen = 74;
 
 constexpr std::string_view Aufruf =
     "Aufruf: gleisort-plan [--alle] [--statistik] DATEI\n"
+    "        gleisort-plan --pruefen DATEI\n"
     "Lädt die Zugdaten aus DATEI und gibt den Kopplungsplan mit den wenigsten\n"
     "Koppelvorgängen aus.\n"
     "\n"
     "  --alle        jeden Plan ausgeben, den die Suche nacheinander findet\n"
     "  --statistik   Suchschritte und Rechenzeit auf der Fehlerausgabe melden\n"
+    "  --pruefen     nur laden und melden, ob DATEI gültige Zugdaten enthält\n"
     "  --help        diese Hilfe anzeigen\n"
     "  --version     die Version anzeigen\n"
     "\n"
-    "Rückgabewerte: 0 Plan gefunden, 1 kein Plan gefunden, 2 Zugdaten nicht lesbar,\n"
-    "64 falscher Aufruf.\n";
+    "Rückgabewerte: 0 Plan gefunden (mit --pruefen: Zugdaten gültig), 1 kein Plan\n"
+    "gefunden, 2 Zugdaten nicht lesbar, 64 falscher Aufruf.\n";
 
 struct TOptionen {
     bool Alle = false;
     bool Statistik = false;
+    bool Pruefen = false;
     bool MitDatei = false;
     std::string Datei;
 };
@@ -54,15 +57,31 @@ void DruckeVeroeffentlichung(const TVeroeffentlichung& Plan) {
     std::cout << "Waggonfolge Verberau: " << Plan.VerberauFolge << '\n';
 }
 
-int Plane(const TOptionen& Optionen) {
+bool Lade(const std::string& Datei) {
     try {
-        LadeZugdaten(Optionen.Datei);
+        LadeZugdaten(Datei);
     } catch (const TEAFehler& Fehler) {
         std::cerr << "gleisort-plan: " << MitPunkt(Fehler.what()) << '\n';
-        return LadenFehlgeschlagen;
+        return false;
     }
     for (TStation Station = Produdorf; Station <= Verberau; ++Station) {
         std::cout << StationsName(Station) << ": " << ZugText(Station) << '\n';
+    }
+    return true;
+}
+
+// For scripts that make files: what was read, and whether the file loads.
+int Pruefe(const TOptionen& Optionen) {
+    if (!Lade(Optionen.Datei)) {
+        return LadenFehlgeschlagen;
+    }
+    std::cout << "Zugdaten gültig\n";
+    return MitPlan;
+}
+
+int Plane(const TOptionen& Optionen) {
+    if (!Lade(Optionen.Datei)) {
+        return LadenFehlgeschlagen;
     }
     std::cout << '\n';
 
@@ -121,6 +140,8 @@ int main(int argc, char** argv) {
             Optionen.Alle = true;
         } else if (!NurDateien && Argument == "--statistik") {
             Optionen.Statistik = true;
+        } else if (!NurDateien && Argument == "--pruefen") {
+            Optionen.Pruefen = true;
         } else if (!NurDateien && Argument.size() > 1 && Argument[0] == '-') {
             return FalschAufgerufen("unbekannte Option " + Argument);
         } else if (Optionen.MitDatei) {
@@ -133,10 +154,13 @@ int main(int argc, char** argv) {
     if (!Optionen.MitDatei) {
         return FalschAufgerufen("DATEI fehlt");
     }
+    if (Optionen.Pruefen && (Optionen.Alle || Optionen.Statistik)) {
+        return FalschAufgerufen("--pruefen plant nicht, --alle und --statistik passen nicht dazu");
+    }
 
     int Ergebnis;
     try {
-        Ergebnis = Plane(Optionen);
+        Ergebnis = Optionen.Pruefen ? Pruefe(Optionen) : Plane(Optionen);
     } catch (const std::bad_alloc&) {
         std::cout.flush();
         std::cerr << "gleisort-plan: Zu wenig Arbeitsspeicher.\n";

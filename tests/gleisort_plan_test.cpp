@@ -12,6 +12,7 @@
 #include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
 #include "trainfile/zugdaten.h"
+#include "trainfile/zugdaten_schreiben.h"
 
 namespace {
 
@@ -129,8 +130,8 @@ protected:
         fs::create_directories(Ordner);
     }
     void TearDown() override { fs::remove_all(Ordner); }
-    std::string Schreibe(const std::string& Inhalt) {
-        const fs::path Pfad = Ordner / "zugdaten.txt";
+    std::string Schreibe(const std::string& Inhalt, const std::string& Name = "zugdaten.txt") {
+        const fs::path Pfad = Ordner / Name;
         std::ofstream(Pfad, std::ios::binary) << Inhalt;
         return Pfad.string();
     }
@@ -159,9 +160,50 @@ TEST_F(GleisortPlanDateiTest, FailedLoadsExitTwoWithTheMessageOnStderr) {
     }
 }
 
+TEST_F(GleisortPlanDateiTest, PruefenReportsWhatWasReadAndThatItIsValid) {
+    const TErgebnis Beispiel = Starte({"--pruefen", BEISPIEL});
+    EXPECT_EQ(Beispiel.Code, 0);
+    EXPECT_EQ(Beispiel.Ausgabe, "Produdorf: A3 B2 \nHerställen: C4 \nKonsuweiler: A3 C1 \n"
+                                "Verberau: B2 C3 \nZugdaten gültig\n");
+    EXPECT_EQ(Beispiel.Fehler, "");
+
+    // A file as the program saves it, with a station without groups, and one that has no plan.
+    TZugTabelle Tabelle{};
+    TGruppenAnzahl Anzahl{2, 0, 1, 1};
+    Tabelle[0][0] = {'A', 4294967295u};
+    Tabelle[0][1] = {'A', 0};
+    Tabelle[2][0] = {'B', 1};
+    Tabelle[3][0] = {'C', 0};
+    const TErgebnis Geschrieben =
+        Starte({"--pruefen", Schreibe(SchreibeZugdaten(Tabelle, Anzahl))});
+    EXPECT_EQ(Geschrieben.Code, 0);
+    EXPECT_EQ(Geschrieben.Ausgabe, "Produdorf: A4294967295 A0 \nHerställen: \nKonsuweiler: B1 \n"
+                                   "Verberau: C0 \nZugdaten gültig\n");
+}
+
+TEST_F(GleisortPlanDateiTest, PruefenExitsTwoWithTheLoadersMessage) {
+    const std::vector<std::pair<std::string, std::string>> Faelle = {
+        {(Ordner / "fehlt.txt").string(), "gleisort-plan: Datei nicht gefunden.\n"},
+        {Ordner.string(), "gleisort-plan: E/A-Fehler 21.\n"},
+        {Schreibe("P\nA\nviele\n"), "gleisort-plan: Ungültige numerische Eingabe.\n"},
+        {Schreibe("P\n\nH\n\nK\n\nV\n\nX\n", "fuenf.txt"),
+         "gleisort-plan: Mehr als 4 Blöcke in der Datei.\n"},
+    };
+    for (const auto& [Pfad, Meldung] : Faelle) {
+        const TErgebnis e = Starte({"--pruefen", Pfad});
+        EXPECT_EQ(e.Code, 2);
+        EXPECT_EQ(e.Ausgabe, "");
+        EXPECT_EQ(e.Fehler, Meldung);
+    }
+}
+
 TEST(GleisortPlanTest, Usage) {
-    for (const std::vector<std::string>& Falsch :
-         {std::vector<std::string>{}, {"--unbekannt", BEISPIEL}, {BEISPIEL, BEISPIEL}}) {
+    for (const std::vector<std::string>& Falsch : {std::vector<std::string>{},
+                                                   {"--unbekannt", BEISPIEL},
+                                                   {BEISPIEL, BEISPIEL},
+                                                   {"--pruefen"},
+                                                   {"--pruefen", "--alle", BEISPIEL},
+                                                   {"--statistik", "--pruefen", BEISPIEL}}) {
         const TErgebnis e = Starte(Falsch);
         EXPECT_EQ(e.Code, 64);
         EXPECT_EQ(e.Ausgabe, "");
