@@ -7,7 +7,8 @@
 #include "planner/plandaten.h"
 
 // A publication arrives as one call of AnweisungenLeeren, the plan's lines one by one, then both
-// wagon orders, then the records. A display receives the calls on the thread that runs the planning run.
+// wagon orders, then the records. A display receives the calls on the thread that runs the planning
+// run.
 class TPlanAnzeige {
 public:
     virtual ~TPlanAnzeige() = default;

@@ -125,8 +125,7 @@ private:
 
 TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Zugfolge,
                const TAnweisungen& Anweisungen, std::uint32_t Schritt,
-               const std::array<TLokfahrt, 2>& Loks, TZustandstabelle& Zustaende,
-               TAusgabe& Ausgabe)
+               const std::array<TLokfahrt, 2>& Loks, TZustandstabelle& Zustaende, TAusgabe& Ausgabe)
     : Lauf(Lauf), StartFolge(Zugfolge), StartSchritt(Schritt), Loks(Loks), Zustaende(Zustaende),
       StartAnweisungen(Anweisungen), Ausgabe(Ausgabe), Tabelle(Start), Schritt(Schritt) {
     for (TStation q : {Produdorf, Herstaellen}) {
