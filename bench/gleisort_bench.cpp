@@ -6,13 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <sys/resource.h>
 #include <vector>
 
 #include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
-#include "planner/suche.h"
-#include "planner/suche_literal.h"
 #include "tests/erzeuger.h"
 
 namespace {
@@ -31,6 +30,22 @@ TLauf Miss(void (*Berechne)()) {
     const auto Ende = std::chrono::steady_clock::now();
     return {std::chrono::duration<double, std::micro>(Ende - Beginn).count(), Suchschritte,
             std::move(Aufzeichnung.Veroeffentlichungen)};
+}
+
+// The literal run on the loaded task, timed like Miss; nothing where it needs more than Grenze
+// steps.
+std::optional<TLauf> MissLiteral(std::uint64_t Grenze) {
+    TPlanAufzeichnung Aufzeichnung;
+    TPlanungslauf Lauf(ZugTabelle, GruppenAnzahl, Aufzeichnung);
+    Lauf.SetzeSchrittgrenze(Grenze);
+    const auto Beginn = std::chrono::steady_clock::now();
+    Lauf.BerechneLiteral();
+    const auto Ende = std::chrono::steady_clock::now();
+    if (Lauf.Abgebrochen()) {
+        return std::nullopt;
+    }
+    return TLauf{std::chrono::duration<double, std::micro>(Ende - Beginn).count(), Lauf.Schritte(),
+                 std::move(Aufzeichnung.Veroeffentlichungen)};
 }
 
 double Median(std::vector<double> v) {
@@ -80,16 +95,14 @@ int main(int argc, char** argv) {
     double SummeSchnell = 0;
     double SummeLiteral = 0;
     int Abgebrochen = 0;
-    LiteralSchrittgrenze = Grenze;
     for (int i = 0; i < Sieben; ++i) {
         ErzeugeAufgabe(Zufall, Art7).Setze();
-        TLauf Literal;
-        try {
-            Literal = Miss(BerechneKopplungenLiteral);
-        } catch (const TSchrittgrenzeErreicht&) {
+        std::optional<TLauf> Gekappt = MissLiteral(Grenze);
+        if (!Gekappt) {
             ++Abgebrochen;
             continue;
         }
+        TLauf& Literal = *Gekappt;
         // Both sides at their fastest of several runs, so that a pause of another process on
         // the shared machine counts for neither: the literal search three times where that
         // takes less than a second, the fast one five times.
@@ -111,7 +124,6 @@ int main(int argc, char** argv) {
         SummeSchnell += Schnell.Mikrosekunden;
         SummeLiteral += Literal.Mikrosekunden;
     }
-    LiteralSchrittgrenze = UINT64_MAX;
 
     // 2. Ten groups at every station, fast only.
     TErzeugung Art10;

@@ -1,10 +1,10 @@
 // The fast planning run against the literal one: every publication, in order, must be the same.
+#include <optional>
 #include <vector>
 
 #include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
 #include "planner/suche.h"
-#include "planner/suche_literal.h"
 #include "tests/erzeuger.h"
 #include "tests/hilfen.h"
 
@@ -21,13 +21,22 @@ TErgebnis Plane(void (*Berechne)()) {
     return {std::move(Plaene), MinKopplungen, Suchschritte};
 }
 
-// Caps the literal search for the tables where it would run for minutes; such a table is
-// skipped and counted.
-class TGrenze {
-public:
-    explicit TGrenze(std::uint64_t Schritte) { LiteralSchrittgrenze = Schritte; }
-    ~TGrenze() { LiteralSchrittgrenze = UINT64_MAX; }
-};
+// The literal run on the loaded task, capped for the tables where it would run for minutes:
+// nothing where it would need more than Grenze steps.
+std::optional<TErgebnis> PlaneLiteral(std::uint64_t Grenze) {
+    TPlanAufzeichnung Aufzeichnung;
+    TPlanungslauf Lauf(ZugTabelle, GruppenAnzahl, Aufzeichnung);
+    Lauf.SetzeSchrittgrenze(Grenze);
+    Lauf.BerechneLiteral();
+    if (Lauf.Abgebrochen()) {
+        return std::nullopt;
+    }
+    return TErgebnis{std::move(Aufzeichnung.Veroeffentlichungen), Lauf.BesteKopplungen(),
+                     Lauf.Schritte()};
+}
+
+// Steps of the literal search per table; a table that needs more is skipped and counted.
+constexpr std::uint64_t LiteralGrenze = 20000;
 
 struct TVergleich {
     int Verglichen = 0;
@@ -37,13 +46,12 @@ struct TVergleich {
 
 void Vergleiche(const TAufgabe& Aufgabe, TVergleich& Zaehler) {
     Aufgabe.Setze();
-    TErgebnis Literal;
-    try {
-        Literal = Plane(BerechneKopplungenLiteral);
-    } catch (const TSchrittgrenzeErreicht&) {
+    const std::optional<TErgebnis> Gekappt = PlaneLiteral(LiteralGrenze);
+    if (!Gekappt) {
         ++Zaehler.Uebersprungen;
         return;
     }
+    const TErgebnis& Literal = *Gekappt;
     const TErgebnis Schnell = Plane(BerechneKopplungen);
     ++Zaehler.Verglichen;
     Zaehler.MitPlan += !Literal.Plaene.empty();
@@ -64,7 +72,6 @@ constexpr int Teiler = 1;
 #endif
 
 TEST_F(DifferenzTest, SmallGeneratedTables) {
-    TGrenze Grenze(20000);
     std::mt19937_64 Zufall(20261222);
     TVergleich Zaehler;
     const int Tabellen = 4000 / Teiler;
@@ -82,7 +89,6 @@ TEST_F(DifferenzTest, SmallGeneratedTables) {
 }
 
 TEST_F(DifferenzTest, TenGroupTablesThatTheLiteralSearchFinishes) {
-    TGrenze Grenze(20000);
     std::mt19937_64 Zufall(7);
     TVergleich Zaehler;
     TErzeugung Art;

@@ -183,10 +183,8 @@ TEST_F(VeroeffentlichungTest, ShowsOnlyThePathsOwnLinesAndReplacesTheWholePlan) 
     TZugfolgen Zugfolge;
     Zugfolge[Konsuweiler] = "A3 ";
     Zugfolge[Verberau] = "";
-    MinKopplungen = 12;
     TPlanAufzeichnung Aufzeichnung;
-    TAnzeigeEinsatz Einsatz(Aufzeichnung);
-    VeroeffentlichePlan(Anweisungen, 3, Zugfolge);
+    VeroeffentlichePlan(Aufzeichnung, Anweisungen, 3, Zugfolge, 12);
     ASSERT_EQ(Aufzeichnung.Veroeffentlichungen.size(), 1u);
     EXPECT_EQ(Aufzeichnung.Veroeffentlichungen[0],
               (TVeroeffentlichung{{"Zeile 0", "Zeile 1", "Zeile 2", "",
