@@ -116,6 +116,24 @@ TEST(GleisortPlanTest, AllePrintsEveryPublicationOfTheRun) {
     EXPECT_EQ(e.Ausgabe, Erwartet);
 }
 
+TEST(GleisortPlanTest, ReadsPipesAndProcessSubstitution) {
+    const std::string Plan = InAnfuehrung(GLEISORT_PLAN);
+    const std::string Datei = InAnfuehrung(BEISPIEL);
+    for (const std::string& Befehl :
+         {"cat " + Datei + " | " + Plan + " /dev/stdin", Plan + " <(cat " + Datei + ")"}) {
+        SCOPED_TRACE(Befehl);
+        const std::string Ausgabe =
+            (fs::temp_directory_path() / ("gleisort-plan-rohr-" + std::to_string(::getpid())))
+                .string();
+        const std::string Ganz =
+            "bash -c " + InAnfuehrung(Befehl + " >" + InAnfuehrung(Ausgabe) + " 2>&1");
+        const int Status = std::system(Ganz.c_str());
+        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+        EXPECT_EQ(Lies(Ausgabe), Zusammenfassung + BesterPlan);
+        fs::remove(Ausgabe);
+    }
+}
+
 TEST(GleisortPlanTest, StatistikReportsStepsAndTimeOnStderr) {
     const TErgebnis e = Starte({"--statistik", BEISPIEL});
     EXPECT_EQ(e.Code, 0);

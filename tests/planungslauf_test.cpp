@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "planner/suche_literal.h"
 #include "tests/erzeuger.h"
 #include "tests/hilfen.h"
+#include "trainfile/zugdaten.h"
 
 namespace {
 
@@ -316,9 +318,17 @@ TEST_P(GrenzfallTest, RunAndCommitRefuseWhatLiesOutsideTheLimits) {
         Lauf.Berechne();
         Lauf.BerechneLiteral();
         EXPECT_NO_THROW(PruefeAufgabe(A.Tabelle, A.Anzahl));
+        UebernimmZugdaten(A.Tabelle, A.Anzahl);
+        EXPECT_EQ(ZugTabelle, A.Tabelle);
     } else {
         EXPECT_THROW(TPlanungslauf(A.Tabelle, A.Anzahl, Aufzeichnung), TUngueltigeAufgabe);
         EXPECT_THROW(PruefeAufgabe(A.Tabelle, A.Anzahl), TUngueltigeAufgabe);
+        SetzeZuege({"Z9", "Y8", "X7", "W6"});
+        const TZugTabelle Vorher = ZugTabelle;
+        const TGruppenAnzahl AnzahlVorher = GruppenAnzahl;
+        EXPECT_THROW(UebernimmZugdaten(A.Tabelle, A.Anzahl), TUngueltigeAufgabe);
+        EXPECT_EQ(ZugTabelle, Vorher) << "a refused commit changes nothing";
+        EXPECT_EQ(GruppenAnzahl, AnzahlVorher);
     }
 }
 
