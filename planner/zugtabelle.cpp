@@ -142,10 +142,14 @@ std::string StationsName(TStation Station) {
 }
 
 std::string ZugText(TStation Station) {
+    return ZugText(ZugTabelle, GruppenAnzahl, Station);
+}
+
+std::string ZugText(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TStation Station) {
     std::string Text;
-    const std::uint32_t n = Gruppen(Station, GruppenAnzahl);
+    const std::uint32_t n = Gruppen(Station, Anzahl);
     for (std::uint32_t i = 0; i < n; ++i) {
-        const TWaggonGruppe& Gruppe = ZugTabelle[Station][i];
+        const TWaggonGruppe& Gruppe = Tabelle[Station][i];
         Text += Gruppe.Typ;
         Text += std::to_string(Gruppe.Anzahl);
         Text += ' ';

@@ -80,3 +80,5 @@ void StationsName(TStation Station, std::string& Name);
 std::string StationsName(TStation Station);
 // Summary of a station of ZugTabelle: every group as letter, count and one blank.
 std::string ZugText(TStation Station);
+// The same summary for a table that is not (yet) the loaded task, with its own group counts.
+std::string ZugText(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TStation Station);

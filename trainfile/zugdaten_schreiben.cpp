@@ -31,10 +31,6 @@ std::string AlsWindows1252(std::string_view Utf8) {
     return Text;
 }
 
-bool IstTypBuchstabe(char c) {
-    return c >= 'A' && c <= 'Z';
-}
-
 TEAFehler Speicherfehler(int Code, const std::string& Grund) {
     return TEAFehler(Code, "Speichern fehlgeschlagen: " + Grund);
 }
@@ -175,23 +171,19 @@ private:
 } // namespace
 
 std::string SchreibeZugdaten(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl) {
+    try {
+        PruefeAufgabe(Tabelle, Anzahl);
+    } catch (const TUngueltigeAufgabe& Fehler) {
+        throw TEAFehler(FehlerUngueltigeTabelle, Fehler.what());
+    }
     std::string Daten;
     for (TStation s = 0; s < StationenAnzahl; ++s) {
-        if (Anzahl[s] > MaxGruppen) {
-            throw TEAFehler(FehlerUngueltigeTabelle,
-                            "Zu viele Wagengruppen für " + StationsName(s));
-        }
         Daten += AlsWindows1252(StationsName(s));
         Daten += ZeilenEnde;
         for (std::uint32_t g = 0; g < Anzahl[s]; ++g) {
-            const TWaggonGruppe& Gruppe = Tabelle[s][g];
-            if (!IstTypBuchstabe(Gruppe.Typ)) {
-                throw TEAFehler(FehlerUngueltigeTabelle,
-                                "Ungültiger Wagentyp bei " + StationsName(s));
-            }
-            Daten += Gruppe.Typ;
+            Daten += Tabelle[s][g].Typ;
             Daten += ZeilenEnde;
-            Daten += std::to_string(Gruppe.Anzahl);
+            Daten += std::to_string(Tabelle[s][g].Anzahl);
             Daten += ZeilenEnde;
         }
         // Also after the last block and after an empty one: the loader reads it as the block's
