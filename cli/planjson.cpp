@@ -85,8 +85,9 @@ TJson PlanAlsJson(const TVeroeffentlichung& Plan) {
               Folge(Plan, Verberau, Plan.VerberauFolge)}}};
 }
 
-TJson AusgabeAlsJson(const std::vector<TVeroeffentlichung>& Plaene, bool Alle) {
+TJson AusgabeAlsJson(const std::vector<TVeroeffentlichung>& Plaene, bool Alle, bool Abgebrochen) {
     TJson j = {{"aufgabe", AufgabeAlsJson()},
+               {"abgebrochen", Abgebrochen},
                {"plan", Plaene.empty() ? TJson(nullptr) : PlanAlsJson(Plaene.back())}};
     if (Alle) {
         TJson Liste = TJson::array();

@@ -16,6 +16,6 @@ TJson AufgabeAlsJson();
 // One publication: the locomotives, the steps as records, the lines, the count, both wagon
 // orders.
 TJson PlanAlsJson(const TVeroeffentlichung& Plan);
-// The whole output: the task and the best plan (null without one); with Alle also every
-// publication in order.
-TJson AusgabeAlsJson(const std::vector<TVeroeffentlichung>& Plaene, bool Alle);
+// The whole output: the task, whether the search was stopped before its end, and the best plan
+// (null without one); with Alle also every publication in order.
+TJson AusgabeAlsJson(const std::vector<TVeroeffentlichung>& Plaene, bool Alle, bool Abgebrochen);
