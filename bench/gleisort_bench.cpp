@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <sys/resource.h>
 #include <vector>
 
 #include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
-#include "planner/suche.h"
-#include "planner/suche_literal.h"
+#include "planner/wiedergabe.h"
 #include "tests/erzeuger.h"
 
 namespace {
@@ -31,6 +31,36 @@ TLauf Miss(void (*Berechne)()) {
     const auto Ende = std::chrono::steady_clock::now();
     return {std::chrono::duration<double, std::micro>(Ende - Beginn).count(), Suchschritte,
             std::move(Aufzeichnung.Veroeffentlichungen)};
+}
+
+// The literal run on the loaded task, timed like Miss; nothing where it needs more than Grenze
+// steps.
+std::optional<TLauf> MissLiteral(std::uint64_t Grenze) {
+    TPlanAufzeichnung Aufzeichnung;
+    TPlanungslauf Lauf(ZugTabelle, GruppenAnzahl, Aufzeichnung);
+    Lauf.SetzeSchrittgrenze(Grenze);
+    const auto Beginn = std::chrono::steady_clock::now();
+    Lauf.BerechneLiteral();
+    const auto Ende = std::chrono::steady_clock::now();
+    if (Lauf.Abgebrochen()) {
+        return std::nullopt;
+    }
+    return TLauf{std::chrono::duration<double, std::micro>(Ende - Beginn).count(), Lauf.Schritte(),
+                 std::move(Aufzeichnung.Veroeffentlichungen)};
+}
+
+// Replays every publication on the loaded table; false (and a message) at the first finding.
+bool SpieleNach(const TLauf& Lauf, const char* Satz, int Tabelle, std::size_t& Nachgespielt) {
+    for (const TVeroeffentlichung& Plan : Lauf.Plaene) {
+        const TWiedergabe W = SpieleAb(ZugTabelle, GruppenAnzahl, Plan);
+        if (W.Befund) {
+            std::fprintf(stderr, "%s, Tabelle %d: Schritt %zu: %s\n", Satz, Tabelle,
+                         W.Befund->Schritt, W.Befund->Meldung.c_str());
+            return false;
+        }
+        ++Nachgespielt;
+    }
+    return true;
 }
 
 double Median(std::vector<double> v) {
@@ -80,16 +110,15 @@ int main(int argc, char** argv) {
     double SummeSchnell = 0;
     double SummeLiteral = 0;
     int Abgebrochen = 0;
-    LiteralSchrittgrenze = Grenze;
+    std::size_t Nachgespielt = 0;
     for (int i = 0; i < Sieben; ++i) {
         ErzeugeAufgabe(Zufall, Art7).Setze();
-        TLauf Literal;
-        try {
-            Literal = Miss(BerechneKopplungenLiteral);
-        } catch (const TSchrittgrenzeErreicht&) {
+        std::optional<TLauf> Gekappt = MissLiteral(Grenze);
+        if (!Gekappt) {
             ++Abgebrochen;
             continue;
         }
+        TLauf& Literal = *Gekappt;
         // Both sides at their fastest of several runs, so that a pause of another process on
         // the shared machine counts for neither: the literal search three times where that
         // takes less than a second, the fast one five times.
@@ -107,11 +136,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "Abweichung bei Tabelle %d\n", i);
             return 1;
         }
+        if (!SpieleNach(Schnell, "7 Gruppen", i, Nachgespielt)) {
+            return 1;
+        }
         Verhaeltnisse.push_back(Literal.Mikrosekunden / std::max(Schnell.Mikrosekunden, 0.001));
         SummeSchnell += Schnell.Mikrosekunden;
         SummeLiteral += Literal.Mikrosekunden;
     }
-    LiteralSchrittgrenze = UINT64_MAX;
 
     // 2. Ten groups at every station, fast only.
     TErzeugung Art10;
@@ -134,6 +165,9 @@ int main(int argc, char** argv) {
         for (int Wiederholung = 0; Wiederholung < 2; ++Wiederholung) {
             Schnell.Mikrosekunden =
                 std::min(Schnell.Mikrosekunden, Miss(BerechneKopplungen).Mikrosekunden);
+        }
+        if (!SpieleNach(Schnell, "10 Gruppen", i, Nachgespielt)) {
+            return 1;
         }
         Alle.push_back(Schnell.Mikrosekunden);
         (Schnell.Plaene.empty() ? OhnePlan : MitPlan).push_back(Schnell.Mikrosekunden);
@@ -161,6 +195,7 @@ int main(int argc, char** argv) {
                 Erster / 1000);
     std::printf("| 10 Gruppen: meiste Suchschritte eines Laufs | %llu |\n",
                 static_cast<unsigned long long>(MaxSchritte));
+    std::printf("| Veröffentlichungen nachgespielt, alle ohne Befund | %zu |\n", Nachgespielt);
     std::printf("| Spitzenspeicher des ganzen Prozesses | %ld MiB |\n", SpitzeMiB());
     return 0;
 }

@@ -3,11 +3,11 @@
 #include <charconv>
 #include <initializer_list>
 #include <limits>
+#include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace {
-
-TPlanAnzeige* PlanAnzeige = nullptr;
 
 // Sets Text to the parts joined, keeping its buffer when it is long enough.
 void Setze(std::string& Text, std::initializer_list<std::string_view> Teile) {
@@ -80,27 +80,34 @@ std::string AnzahlZeile(std::uint32_t Kopplungen) {
     return "Anzahl der Koppelvorgänge: " + std::to_string(Kopplungen);
 }
 
-void SetzePlanAnzeige(TPlanAnzeige* Anzeige) {
-    PlanAnzeige = Anzeige;
-}
-
-TPlanAnzeige* AktuellePlanAnzeige() {
-    return PlanAnzeige;
-}
-
-void VeroeffentlichePlan(const TAnweisungen& Anweisungen, std::uint32_t Schritt,
-                         const TZugfolgen& Zugfolge) {
-    assert(Schritt <= MaxAnweisungen);
-    if (PlanAnzeige == nullptr) {
-        return;
+void VeroeffentlichePlan(TPlanAnzeige& Anzeige, const TAnweisungen& Anweisungen,
+                         std::uint32_t Schritt, const TZugfolgen& Zugfolge,
+                         std::uint32_t Kopplungen) {
+    TPlanDaten Daten;
+    if (Schritt <= MaxAnweisungen) {
+        if (auto Gelesen = LiesPlanDaten(Anweisungen.data(), Schritt)) {
+            Daten = std::move(*Gelesen);
+            Daten.Kopplungen = Kopplungen;
+        }
     }
-    PlanAnzeige->AnweisungenLeeren();
+    VeroeffentlichePlan(Anzeige, Anweisungen, Schritt, Zugfolge, Kopplungen, Daten);
+}
+
+void VeroeffentlichePlan(TPlanAnzeige& Anzeige, const TAnweisungen& Anweisungen,
+                         std::uint32_t Schritt, const TZugfolgen& Zugfolge,
+                         std::uint32_t Kopplungen, const TPlanDaten& Daten) {
+    if (Schritt > MaxAnweisungen) {
+        throw std::out_of_range("VeroeffentlichePlan: " + std::to_string(Schritt) +
+                                " Zeilen, Platz für " + std::to_string(MaxAnweisungen));
+    }
+    Anzeige.AnweisungenLeeren();
     for (std::uint32_t i = 0; i < Schritt; ++i) {
-        PlanAnzeige->AnweisungAnhaengen(Anweisungen[i]);
+        Anzeige.AnweisungAnhaengen(Anweisungen[i]);
     }
-    PlanAnzeige->AnweisungAnhaengen("");
-    PlanAnzeige->AnweisungAnhaengen(AbschlussZeile);
-    PlanAnzeige->AnweisungAnhaengen(AnzahlZeile(MinKopplungen));
-    PlanAnzeige->KonsuweilerFolgeSetzen(Zugfolge[Konsuweiler]);
-    PlanAnzeige->VerberauFolgeSetzen(Zugfolge[Verberau]);
+    Anzeige.AnweisungAnhaengen("");
+    Anzeige.AnweisungAnhaengen(AbschlussZeile);
+    Anzeige.AnweisungAnhaengen(AnzahlZeile(Kopplungen));
+    Anzeige.KonsuweilerFolgeSetzen(Zugfolge[Konsuweiler]);
+    Anzeige.VerberauFolgeSetzen(Zugfolge[Verberau]);
+    Anzeige.PlanDatenSetzen(Daten);
 }

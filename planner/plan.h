@@ -7,10 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "planner/anzeige.h"
+#include "planner/plandaten.h"
 #include "planner/zugtabelle.h"
 
-// No path of the search writes beyond line 91, so 100 lines always suffice.
+// A search path has at most 3 * MaxGruppen takes, one level each, plus a last level that ends
+// it, and every level writes at most three lines.
+inline constexpr std::size_t MaxPfadzeilen = 3 * (3 * MaxGruppen + 1);
+// Room for the two locomotive lines and the longest path behind them.
 inline constexpr std::size_t MaxAnweisungen = 100;
+static_assert(2 + MaxPfadzeilen <= MaxAnweisungen);
 using TAnweisungen = std::array<std::string, MaxAnweisungen>;
 
 // Wagon order of each departing train, indexed by the destination station 2 or 3.
@@ -63,22 +69,14 @@ inline constexpr TLokZeilen ErsteZuordnung{"Lok von Herställen fährt nach Kons
 inline constexpr TLokZeilen ZweiteZuordnung{"Lok von Produdorf fährt nach Konsuweiler",
                                             "Lok von Herställen fährt nach Verberau"};
 
-// The receiver of published plans: the main window, gleisort-plan's printer, or a test's
-// recorder. The planner's only way out.
-class TPlanAnzeige {
-public:
-    virtual ~TPlanAnzeige() = default;
-    virtual void AnweisungenLeeren() = 0;
-    virtual void AnweisungAnhaengen(const std::string& Zeile) = 0;
-    virtual void KonsuweilerFolgeSetzen(const std::string& Folge) = 0;
-    virtual void VerberauFolgeSetzen(const std::string& Folge) = 0;
-};
-
-// Installs the one current plan display (nullptr: publications go nowhere).
-void SetzePlanAnzeige(TPlanAnzeige* Anzeige);
-TPlanAnzeige* AktuellePlanAnzeige();
-
 // Hands lines 0 to Schritt-1, an empty line, the completion line and the count line of
-// MinKopplungen, then both wagon orders, to the plan display.
-void VeroeffentlichePlan(const TAnweisungen& Anweisungen, std::uint32_t Schritt,
-                         const TZugfolgen& Zugfolge);
+// Kopplungen, then both wagon orders and the records, to Anzeige. Throws std::out_of_range when
+// Schritt exceeds the lines' room. The records are read back from the lines; a line of no
+// planner form leaves them empty.
+void VeroeffentlichePlan(TPlanAnzeige& Anzeige, const TAnweisungen& Anweisungen,
+                         std::uint32_t Schritt, const TZugfolgen& Zugfolge,
+                         std::uint32_t Kopplungen);
+// The same with the records that the caller built alongside the lines.
+void VeroeffentlichePlan(TPlanAnzeige& Anzeige, const TAnweisungen& Anweisungen,
+                         std::uint32_t Schritt, const TZugfolgen& Zugfolge,
+                         std::uint32_t Kopplungen, const TPlanDaten& Daten);

@@ -1,39 +1,194 @@
 #include "planner/planungslauf.h"
 
+#include <stdexcept>
+#include <string>
+
+#include "planner/laufzustand.h"
 #include "planner/plan.h"
 #include "planner/suche.h"
 #include "planner/suche_literal.h"
-#include "planner/zugtabelle.h"
 
 namespace {
 
-template <typename TSuchfunktion> void Planungslauf(TSuchfunktion Suche) {
-    // Steps 1 and 2. No plan yet; the run's lines and wagon orders start empty.
-    MinKopplungen = KeinPlan;
-    Suchschritte = 0;
+TPlanAnzeige* PlanAnzeige = nullptr;
+
+// Where BerechneKopplungen publishes while no display is set. It keeps nothing.
+class TKeineAnzeige : public TPlanAnzeige {
+public:
+    void AnweisungenLeeren() override {}
+    void AnweisungAnhaengen(const std::string&) override {}
+    void KonsuweilerFolgeSetzen(const std::string&) override {}
+    void VerberauFolgeSetzen(const std::string&) override {}
+};
+
+template <typename TSuchfunktion> void BeideZuordnungen(TSuchfunktion Suche) {
+    // The run's lines and wagon orders start empty.
     TZugfolgen Zugfolge;
     TAnweisungen Anweisungen;
 
-    // Steps 3 and 4. Herställen's locomotive to Konsuweiler.
+    // Herställen's locomotive to Konsuweiler.
     Anweisungen[0] = ErsteZuordnung.Zeile0;
     Anweisungen[1] = ErsteZuordnung.Zeile1;
-    Suche(ZugTabelle, Konsuweiler, Herstaellen, Verberau, Produdorf, true, 0, Zugfolge, Anweisungen,
-          2);
+    Suche(Konsuweiler, Herstaellen, Verberau, Produdorf, true, 0, Zugfolge, Anweisungen, 2);
 
-    // Steps 5 and 6. Produdorf's locomotive to Konsuweiler, bounded by the first's best count.
+    // Produdorf's locomotive to Konsuweiler, bounded by the first's best count.
     Anweisungen[0] = ZweiteZuordnung.Zeile0;
     Anweisungen[1] = ZweiteZuordnung.Zeile1;
-    Suche(ZugTabelle, Konsuweiler, Produdorf, Verberau, Herstaellen, true, 0, Zugfolge, Anweisungen,
-          2);
+    Suche(Konsuweiler, Produdorf, Verberau, Herstaellen, true, 0, Zugfolge, Anweisungen, 2);
+}
+
+// Runs Berechne of a run over the loaded task and leaves its figures in MinKopplungen and
+// Suchschritte, also when it ends by an exception.
+template <typename TBerechnung> void AufGeladenerAufgabe(TBerechnung Berechne) {
+    TKeineAnzeige Keine;
+    TPlanungslauf Lauf(ZugTabelle, GruppenAnzahl, PlanAnzeige ? *PlanAnzeige : Keine);
+    struct TZahlen {
+        const TPlanungslauf& Lauf;
+        ~TZahlen() {
+            MinKopplungen = Lauf.BesteKopplungen();
+            Suchschritte = Lauf.Schritte();
+        }
+    } Zahlen{Lauf};
+    Berechne(Lauf);
 }
 
 } // namespace
 
+TPlanungslauf::TPlanungslauf(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl,
+                             TPlanAnzeige& Anzeige)
+    : Schrittgrenze(TLaufZustand::KeineGrenze) {
+    PruefeAufgabe(Tabelle, Anzahl);
+    Zustand = std::make_unique<TLaufZustand>(Tabelle, Anzahl, Anzeige);
+}
+
+TPlanungslauf::~TPlanungslauf() = default;
+
+template <typename TSuche> void TPlanungslauf::Rechne(TSuche Suche) {
+    WarAbgebrochen.store(false, std::memory_order_relaxed);
+    struct TAbschluss {
+        TLaufZustand& Lauf;
+        ~TAbschluss() { Lauf.Beende(); }
+    } Abschluss{*Zustand};
+    try {
+        Zustand->Beginne(Zeitlimit, Schrittgrenze);
+        Suche(*Zustand);
+    } catch (const TLaufEnde&) {
+        WarAbgebrochen.store(true, std::memory_order_relaxed);
+    }
+}
+
+void TPlanungslauf::Berechne() {
+    Rechne([](TLaufZustand& Lauf) {
+        TSuchspeicher Speicher;
+        BeideZuordnungen(
+            [&](const auto&... Argumente) { SucheKopplungen(Lauf, Speicher, Argumente...); });
+    });
+}
+
+void TPlanungslauf::BerechneLiteral() {
+    Rechne([](TLaufZustand& Lauf) {
+        BeideZuordnungen(
+            [&](const auto&... Argumente) { SucheKopplungenLiteral(Lauf, Argumente...); });
+    });
+}
+
+void TPlanungslauf::Abbrechen() noexcept {
+    Zustand->AbbruchGewuenscht.store(true, std::memory_order_relaxed);
+}
+
+void TPlanungslauf::SetzeZeitlimit(std::chrono::steady_clock::duration Limit) {
+    Zeitlimit = Limit;
+}
+
+void TPlanungslauf::SetzeSchrittgrenze(std::uint64_t Schritte) {
+    Schrittgrenze = Schritte;
+}
+
+bool TPlanungslauf::Abgebrochen() const noexcept {
+    return WarAbgebrochen.load(std::memory_order_relaxed);
+}
+
+std::uint64_t TPlanungslauf::Schritte() const noexcept {
+    return Zustand->SichtbareSchritte.load(std::memory_order_relaxed);
+}
+
+std::uint32_t TPlanungslauf::BesteKopplungen() const noexcept {
+    return Zustand->SichtbareKopplungen.load(std::memory_order_relaxed);
+}
+
+void TLaufZustand::Beginne(std::optional<std::chrono::steady_clock::duration> Zeitlimit,
+                           std::uint64_t Schrittgrenze) {
+    MinKopplungen = KeinPlan;
+    Suchschritte = 0;
+    SichtbareSchritte.store(0, std::memory_order_relaxed);
+    SichtbareKopplungen.store(KeinPlan, std::memory_order_relaxed);
+    Grenze = Schrittgrenze;
+    Frist.reset();
+    if (Zeitlimit) {
+        Frist = std::chrono::steady_clock::now() + *Zeitlimit;
+    }
+    // The first look comes after PruefTakt steps, so a run shorter than that never reads the
+    // clock and ends the same way whatever its time limit; a step limit is looked at exactly.
+    NaechstePruefung = std::min(PruefTakt, Grenze == KeineGrenze ? KeineGrenze : Grenze + 1);
+    if (AbbruchGewuenscht.load(std::memory_order_relaxed)) {
+        throw TLaufEnde{};
+    }
+}
+
+void TLaufZustand::Pruefe() {
+    SichtbareSchritte.store(Suchschritte, std::memory_order_relaxed);
+    if (Suchschritte > Grenze || AbbruchGewuenscht.load(std::memory_order_relaxed) ||
+        (Frist && std::chrono::steady_clock::now() >= *Frist)) {
+        throw TLaufEnde{};
+    }
+    const std::uint64_t Takt = Suchschritte + PruefTakt;
+    NaechstePruefung = Grenze == KeineGrenze ? Takt : std::min(Takt, Grenze + 1);
+}
+
+void TLaufZustand::Veroeffentliche(const TAnweisungen& Anweisungen, std::uint32_t Schritt,
+                                   const TZugfolgen& Zugfolge) {
+    SichtbareKopplungen.store(MinKopplungen, std::memory_order_relaxed);
+    VeroeffentlichePlan(Anzeige, Anweisungen, Schritt, Zugfolge, MinKopplungen);
+}
+
+void TLaufZustand::Veroeffentliche(const TAnweisungen& Anweisungen, std::uint32_t Schritt,
+                                   const TZugfolgen& Zugfolge, const TPlanDaten& Daten) {
+    SichtbareKopplungen.store(MinKopplungen, std::memory_order_relaxed);
+    VeroeffentlichePlan(Anzeige, Anweisungen, Schritt, Zugfolge, MinKopplungen, Daten);
+}
+
+void TLaufZustand::Beende() {
+    SichtbareSchritte.store(Suchschritte, std::memory_order_relaxed);
+    SichtbareKopplungen.store(MinKopplungen, std::memory_order_relaxed);
+}
+
+void PruefeSuchbeginn(TStation Ziel, TStation Quelle, TStation AnderesZiel, TStation AndereQuelle,
+                      std::uint32_t Schritt) {
+    const bool Quellen = (Quelle == Produdorf && AndereQuelle == Herstaellen) ||
+                         (Quelle == Herstaellen && AndereQuelle == Produdorf);
+    const bool Ziele = (Ziel == Konsuweiler && AnderesZiel == Verberau) ||
+                       (Ziel == Verberau && AnderesZiel == Konsuweiler);
+    if (!Quellen || !Ziele) {
+        throw std::invalid_argument("Suche: keine zwei Quellen und zwei Ziele");
+    }
+    if (Schritt > MaxAnweisungen - MaxPfadzeilen) {
+        throw std::invalid_argument("Suche: ab Zeile " + std::to_string(Schritt) +
+                                    " hat der längste Weg keinen Platz");
+    }
+}
+
+void SetzePlanAnzeige(TPlanAnzeige* Anzeige) {
+    PlanAnzeige = Anzeige;
+}
+
+TPlanAnzeige* AktuellePlanAnzeige() {
+    return PlanAnzeige;
+}
+
 void BerechneKopplungen() {
-    NeuerSuchlauf();
-    Planungslauf(SucheKopplungen);
+    AufGeladenerAufgabe([](TPlanungslauf& Lauf) { Lauf.Berechne(); });
 }
 
 void BerechneKopplungenLiteral() {
-    Planungslauf(SucheKopplungenLiteral);
+    AufGeladenerAufgabe([](TPlanungslauf& Lauf) { Lauf.BerechneLiteral(); });
 }

@@ -2,7 +2,63 @@
 // the second, publishing every plan that beats all earlier ones of the run.
 #pragma once
 
-// The run that the window and gleisort-plan use.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "planner/anzeige.h"
+#include "planner/zugtabelle.h"
+
+class TLaufZustand;
+
+// One planning run over its own copy of a task. Everything a run changes lives in the object, so
+// runs in different threads share nothing; the display is called on the thread that runs
+// Berechne. Abbrechen, Schritte and BesteKopplungen may be called from any thread.
+class TPlanungslauf {
+public:
+    // Copies the task. Throws TUngueltigeAufgabe when it lies outside the table's limits.
+    TPlanungslauf(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TPlanAnzeige& Anzeige);
+    ~TPlanungslauf();
+    TPlanungslauf(const TPlanungslauf&) = delete;
+    TPlanungslauf& operator=(const TPlanungslauf&) = delete;
+
+    // Runs the fast search over both assignments and returns when it is complete or stopped
+    // (Abgebrochen). An exception of the display ends the run and passes on; what was published
+    // stays published. Each call starts afresh: no plan, no step.
+    void Berechne();
+    // The same over the literal search, the reference that the fast one is tested against.
+    void BerechneLiteral();
+
+    // Stops the run: a running Berechne returns within PruefTakt steps (well under a
+    // millisecond of the fast search), a later one at once. It cannot be undone.
+    void Abbrechen() noexcept;
+    // Stops each later Berechne once this much time has passed since it began.
+    void SetzeZeitlimit(std::chrono::steady_clock::duration Zeitlimit);
+    // Stops each later Berechne as soon as it enters more search levels than this.
+    void SetzeSchrittgrenze(std::uint64_t Schritte);
+
+    // Whether the last Berechne stopped before its search was complete (cancelled, time limit or
+    // step limit). Its publications are then a prefix of the complete run's.
+    bool Abgebrochen() const noexcept;
+    // Search levels entered and fewest coupling operations published (KeinPlan: none yet) in
+    // the current or last Berechne. While it runs they lag by at most PruefTakt steps; exact
+    // once it has returned.
+    std::uint64_t Schritte() const noexcept;
+    std::uint32_t BesteKopplungen() const noexcept;
+
+private:
+    template <typename TSuche> void Rechne(TSuche Suche);
+
+    std::unique_ptr<TLaufZustand> Zustand;
+    std::optional<std::chrono::steady_clock::duration> Zeitlimit;
+    std::uint64_t Schrittgrenze;
+    std::atomic<bool> WarAbgebrochen{false};
+};
+
+// The run over the loaded task (ZugTabelle, GruppenAnzahl) with the current plan display, on the
+// thread that owns them; afterwards MinKopplungen and Suchschritte hold its figures.
 void BerechneKopplungen();
-// The same run over the literal search; for tests and measurements.
+// The same run over the literal search.
 void BerechneKopplungenLiteral();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <optional>
+#include <stdexcept>
 
 #include "planner/phasen.h"
 #include "planner/zustandstabelle.h"
@@ -14,17 +15,9 @@ namespace {
 // touches more only as it stores more states; the largest generated tables use a few MiB.
 constexpr std::size_t ZustandsBudget = 32u * 1024 * 1024;
 
-// One entry of the path: a take or a manoeuvre line, turned into text only when it is published.
-struct TZug {
-    enum class TArt : std::uint8_t { Uebergabe, BeideAbkoppeln, Ankoppeln, Abkoppeln };
-    TArt Art;
-    TStation Quelle;
-    TStation Ziel;
-    char Typ;
-    std::uint32_t Menge;
-
-    friend bool operator==(const TZug&, const TZug&) = default;
-};
+// One entry of the path: a take or a manoeuvre line as its record, turned into text only when it
+// is published.
+using TZug = TPlanschritt;
 
 constexpr int KeinSlot = -1;
 constexpr TStation KeineQuelle = 255;
@@ -67,6 +60,8 @@ struct TAusgabe {
     TAnweisungen Anweisungen;
     TZugfolgen Zugfolge;
     std::array<std::optional<TZug>, MaxAnweisungen> Gemacht;
+    // The records, with the room of their steps kept as well.
+    TPlanDaten Daten;
 
     // A new run builds every text anew.
     void Vergessen() { Gemacht.fill(std::nullopt); }
@@ -76,8 +71,9 @@ struct TAusgabe {
 // and restored before it returns, and what is fixed for the whole search.
 class TSuche {
 public:
-    TSuche(const TZugTabelle& Tabelle, const TZugfolgen& Zugfolge, const TAnweisungen& Anweisungen,
-           std::uint32_t Schritt, TZustandstabelle& Zustaende, TAusgabe& Ausgabe);
+    TSuche(TLaufZustand& Lauf, const TZugTabelle& Tabelle, const TZugfolgen& Zugfolge,
+           const TAnweisungen& Anweisungen, std::uint32_t Schritt,
+           const std::array<TLokfahrt, 2>& Loks, TZustandstabelle& Zustaende, TAusgabe& Ausgabe);
 
     // Enters a level and returns a lower bound of what any completion from its state costs
     // beyond its Kopplungen (Unerreichbar: there is none).
@@ -96,8 +92,11 @@ private:
     void Veroeffentliche() const;
 
     // Fixed for the whole search.
+    TLaufZustand& Lauf; // the best count, the steps and the display of the planning run
     const TZugfolgen& StartFolge;
     const std::uint32_t StartSchritt;
+    // The locomotive lines, from the root call's pairings.
+    const std::array<TLokfahrt, 2> Loks;
     TZustandstabelle& Zustaende;
     std::array<std::uint32_t, 2> n{};
     std::array<std::array<char, MaxGruppen>, 2> Typ{};
@@ -124,14 +123,14 @@ private:
     std::uint32_t Schritt;
 };
 
-TSuche::TSuche(const TZugTabelle& Start, const TZugfolgen& Zugfolge,
-               const TAnweisungen& Anweisungen, std::uint32_t Schritt, TZustandstabelle& Zustaende,
-               TAusgabe& Ausgabe)
-    : StartFolge(Zugfolge), StartSchritt(Schritt), Zustaende(Zustaende),
+TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Zugfolge,
+               const TAnweisungen& Anweisungen, std::uint32_t Schritt,
+               const std::array<TLokfahrt, 2>& Loks, TZustandstabelle& Zustaende, TAusgabe& Ausgabe)
+    : Lauf(Lauf), StartFolge(Zugfolge), StartSchritt(Schritt), Loks(Loks), Zustaende(Zustaende),
       StartAnweisungen(Anweisungen), Ausgabe(Ausgabe), Tabelle(Start), Schritt(Schritt) {
     for (TStation q : {Produdorf, Herstaellen}) {
-        n[q] = GruppenAnzahl[q];
-        Erste[q] = ErsteGruppe(Tabelle, q);
+        n[q] = Lauf.Anzahl[q];
+        Erste[q] = ErsteGruppe(Tabelle, q, Lauf.Anzahl);
         std::uint32_t Nach = n[q];
         for (std::uint32_t g = n[q]; g-- > 0;) {
             Naechste[q][g] = Nach;
@@ -147,7 +146,7 @@ TSuche::TSuche(const TZugTabelle& Start, const TZugfolgen& Zugfolge,
         // The slot that AnzahlVon reads at z, by type letter.
         std::array<std::int8_t, 256> LetzterSlot;
         LetzterSlot.fill(KeinSlot);
-        for (std::uint32_t s = 0; s < GruppenAnzahl[z]; ++s) {
+        for (std::uint32_t s = 0; s < Lauf.Anzahl[z]; ++s) {
             LetzterSlot[static_cast<unsigned char>(Tabelle[z][s].Typ)] =
                 static_cast<std::int8_t>(s);
         }
@@ -344,7 +343,7 @@ void TSuche::Veroeffentliche() const {
         case TZug::TArt::Uebergabe: {
             std::string& Folge = Zugfolge[Zug.Ziel];
             const std::size_t Anfang = Folge.size();
-            GruppenTokenAnhaengen(Folge, Zug.Typ, Zug.Menge);
+            GruppenTokenAnhaengen(Folge, Zug.Typ, Zug.Anzahl);
             if (Neu) {
                 SetzeUebergabeZeile(Anweisungen[i], std::string_view(Folge).substr(Anfang),
                                     Zug.Quelle, Zug.Ziel);
@@ -370,7 +369,11 @@ void TSuche::Veroeffentliche() const {
         }
         Ausgabe.Gemacht[i] = Zug;
     }
-    VeroeffentlichePlan(Anweisungen, Schritt, Zugfolge);
+    TPlanDaten& Daten = Ausgabe.Daten;
+    Daten.Loks = Loks;
+    Daten.Schritte.assign(Pfad.begin() + StartSchritt, Pfad.begin() + Schritt);
+    Daten.Kopplungen = Lauf.MinKopplungen;
+    Lauf.Veroeffentliche(Anweisungen, Schritt, Zugfolge, Daten);
 }
 
 std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
@@ -378,7 +381,8 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     assert(Quelle <= Herstaellen && AndereQuelle <= Herstaellen && Quelle != AndereQuelle);
     assert(Ziel >= Konsuweiler && AnderesZiel >= Konsuweiler && Ziel != AnderesZiel);
     assert(Schritt + 3 <= MaxAnweisungen);
-    ++Suchschritte;
+    Lauf.Schritt();
+    std::uint32_t& MinKopplungen = Lauf.MinKopplungen;
 
     // Step 1. No copies: every change below is undone before this level returns.
 
@@ -436,7 +440,7 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     const auto Weiter = [&Billigste](std::uint32_t Kosten, std::uint32_t Rest) {
         Billigste = std::min(Billigste, std::min(Unerreichbar, Kosten + Rest));
     };
-    const std::uint64_t SchritteVorher = Suchschritte;
+    const std::uint64_t SchritteVorher = Lauf.Suchschritte;
 
     // Step 8. Take step: all of the group, or the part that the destination still needs.
     const std::uint32_t Vorrat = Tabelle[Quelle][g].Anzahl;
@@ -530,32 +534,47 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     const std::uint32_t Schranke =
         std::max(Billigste, std::min(Unerreichbar, MinKopplungen - Kopplungen));
     if (Schranke > 0) {
-        Zustaende.Speichere(Zustand, Hash, Schranke, Suchschritte - SchritteVorher);
+        Zustaende.Speichere(Zustand, Hash, Schranke, Lauf.Suchschritte - SchritteVorher);
     }
     return Schranke;
 }
 
-// The explored states of the current planning run, and the table they were explored on.
-struct TLaufZustaende {
-    TZustandstabelle Zustaende{ZustandsBudget};
-    TAusgabe Ausgabe;
-    bool Gueltig = false;
-    bool Ueberschuss = false;
-    TZugTabelle Tabelle{};
-    TGruppenAnzahl Anzahl{};
-};
-
-TLaufZustaende& LaufZustaende() {
-    static TLaufZustaende Lauf;
-    return Lauf;
-}
+// Memory given back by the runs of this thread, for its next run.
+thread_local std::unique_ptr<TSuchspeicher::TInhalt> Vorrat;
 
 } // namespace
 
+struct TSuchspeicher::TInhalt {
+    TZustandstabelle Zustaende{ZustandsBudget};
+    TAusgabe Ausgabe;
+    // Whether the run's task has a surplus, once its first search has looked.
+    std::optional<bool> Ueberschuss;
+};
+
+TSuchspeicher::TSuchspeicher() : Inhalt(std::move(Vorrat)) {
+    if (Inhalt) {
+        Inhalt->Zustaende.Leeren();
+        Inhalt->Ausgabe.Vergessen();
+        Inhalt->Ueberschuss.reset();
+    } else {
+        Inhalt = std::make_unique<TInhalt>();
+    }
+}
+
+TSuchspeicher::~TSuchspeicher() {
+    if (!Vorrat) {
+        Vorrat = std::move(Inhalt);
+    }
+}
+
 bool HatUeberschuss(const TZugTabelle& Tabelle) {
+    return HatUeberschuss(Tabelle, GruppenAnzahl);
+}
+
+bool HatUeberschuss(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl) {
     std::array<bool, 256> Geprueft{};
     for (TStation q : {Produdorf, Herstaellen}) {
-        for (std::uint32_t g = 0; g < GruppenAnzahl[q]; ++g) {
+        for (std::uint32_t g = 0; g < Anzahl[q]; ++g) {
             const char Typ = Tabelle[q][g].Typ;
             if (Geprueft[static_cast<unsigned char>(Typ)]) {
                 continue;
@@ -563,14 +582,15 @@ bool HatUeberschuss(const TZugTabelle& Tabelle) {
             Geprueft[static_cast<unsigned char>(Typ)] = true;
             std::uint64_t Vorrat = 0;
             for (TStation p : {Produdorf, Herstaellen}) {
-                for (std::uint32_t h = 0; h < GruppenAnzahl[p]; ++h) {
+                for (std::uint32_t h = 0; h < Anzahl[p]; ++h) {
                     if (Tabelle[p][h].Typ == Typ) {
                         Vorrat += Tabelle[p][h].Anzahl;
                     }
                 }
             }
-            const std::uint64_t Bedarf = std::uint64_t{AnzahlVon(Tabelle, Typ, Konsuweiler)} +
-                                         AnzahlVon(Tabelle, Typ, Verberau);
+            const std::uint64_t Bedarf =
+                std::uint64_t{AnzahlVon(Tabelle, Typ, Konsuweiler, Anzahl)} +
+                AnzahlVon(Tabelle, Typ, Verberau, Anzahl);
             if (Vorrat > Bedarf) {
                 return true;
             }
@@ -579,28 +599,24 @@ bool HatUeberschuss(const TZugTabelle& Tabelle) {
     return false;
 }
 
-void NeuerSuchlauf() {
-    LaufZustaende().Gueltig = false;
-}
-
-void SucheKopplungen(const TZugTabelle& Tabelle, TStation Ziel, TStation Quelle,
+void SucheKopplungen(TLaufZustand& Lauf, TSuchspeicher& Speicher, TStation Ziel, TStation Quelle,
                      TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,
                      std::uint32_t Kopplungen, const TZugfolgen& Zugfolge,
                      const TAnweisungen& Anweisungen, std::uint32_t Schritt) {
-    // What was learnt about states holds only for the table it was learnt on.
-    TLaufZustaende& Lauf = LaufZustaende();
-    if (!Lauf.Gueltig || Lauf.Tabelle != Tabelle || Lauf.Anzahl != GruppenAnzahl) {
-        Lauf.Zustaende.Leeren();
-        Lauf.Ausgabe.Vergessen();
-        Lauf.Tabelle = Tabelle;
-        Lauf.Anzahl = GruppenAnzahl;
-        Lauf.Ueberschuss = HatUeberschuss(Tabelle);
-        Lauf.Gueltig = true;
+    PruefeSuchbeginn(Ziel, Quelle, AnderesZiel, AndereQuelle, Schritt);
+    // What was learnt about states holds for the run's task, which both its searches share.
+    TSuchspeicher::TInhalt& Inhalt = *Speicher.Inhalt;
+    if (!Inhalt.Ueberschuss) {
+        Inhalt.Ueberschuss = HatUeberschuss(Lauf.Tabelle, Lauf.Anzahl);
     }
-    if (Lauf.Ueberschuss) {
+    if (*Inhalt.Ueberschuss) {
         return;
     }
-    TSuche Suche(Tabelle, Zugfolge, Anweisungen, Schritt, Lauf.Zustaende, Lauf.Ausgabe);
+    // The root call's active pairing is line 0's locomotive in every plan it publishes.
+    const std::array<TLokfahrt, 2> Loks{TLokfahrt{Quelle, Ziel},
+                                        TLokfahrt{AndereQuelle, AnderesZiel}};
+    TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, Schritt, Loks, Inhalt.Zustaende,
+                 Inhalt.Ausgabe);
     TLage Lage;
     Suche.Stufe({Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen}, Lage);
 }

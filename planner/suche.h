@@ -4,19 +4,37 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "planner/laufzustand.h"
 #include "planner/plan.h"
 #include "planner/zugtabelle.h"
 
-void SucheKopplungen(const TZugTabelle& Tabelle, TStation Ziel, TStation Quelle,
+// The fast search's memory for one planning run: its explored states, its output buffers and
+// what it learnt of the task, shared by the run's two searches. Taken from a store of the
+// calling thread and given back there, so that a thread's runs reuse the pages and buffers they
+// have touched; each starts empty, and two threads never hold the same one.
+class TSuchspeicher {
+public:
+    TSuchspeicher();
+    ~TSuchspeicher();
+    TSuchspeicher(const TSuchspeicher&) = delete;
+    TSuchspeicher& operator=(const TSuchspeicher&) = delete;
+
+    struct TInhalt;
+    std::unique_ptr<TInhalt> Inhalt;
+};
+
+// One search from one root call over Lauf's task. Throws std::invalid_argument for roles that
+// are not the two sources and the two destinations, or a Schritt that leaves too few lines
+// behind it.
+void SucheKopplungen(TLaufZustand& Lauf, TSuchspeicher& Speicher, TStation Ziel, TStation Quelle,
                      TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,
                      std::uint32_t Kopplungen, const TZugfolgen& Zugfolge,
                      const TAnweisungen& Anweisungen, std::uint32_t Schritt);
 
-// Forgets the explored states; the planning run calls it before its first search, so every run
-// does the same work on the same table.
-void NeuerSuchlauf();
-
 // True when some wagon type has more wagons in the two sources than the two destinations need.
 // Such a table has no complete plan: every take lowers supply and need alike.
+bool HatUeberschuss(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl);
+// The same with the counts of the loaded task.
 bool HatUeberschuss(const TZugTabelle& Tabelle);

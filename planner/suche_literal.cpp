@@ -2,23 +2,23 @@
 
 #include <cassert>
 
-std::uint64_t LiteralSchrittgrenze = UINT64_MAX;
+namespace {
 
-void SucheKopplungenLiteral(TZugTabelle Tabelle, TStation Ziel, TStation Quelle,
-                            TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,
-                            std::uint32_t Kopplungen, TZugfolgen Zugfolge, TAnweisungen Anweisungen,
-                            std::uint32_t Schritt) {
+// One level. The table operations take the group counts from the run's task.
+void Stufe(TLaufZustand& Lauf, TZugTabelle Tabelle, TStation Ziel, TStation Quelle,
+           TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei, std::uint32_t Kopplungen,
+           TZugfolgen Zugfolge, TAnweisungen Anweisungen, std::uint32_t Schritt) {
     assert(Quelle <= Herstaellen && AndereQuelle <= Herstaellen && Quelle != AndereQuelle);
     assert(Ziel >= Konsuweiler && AnderesZiel >= Konsuweiler && Ziel != AnderesZiel);
     assert(Schritt + 3 <= MaxAnweisungen);
-    if (++Suchschritte > LiteralSchrittgrenze) {
-        throw TSchrittgrenzeErreicht{};
-    }
+    Lauf.Schritt();
+    const TGruppenAnzahl& Anzahl = Lauf.Anzahl;
+    std::uint32_t& MinKopplungen = Lauf.MinKopplungen;
 
     // Step 1. The parameters passed by value are this level's own copies.
 
     // Step 2. The first group of the active source that still has wagons.
-    const std::uint32_t g = ErsteGruppe(Tabelle, Quelle);
+    const std::uint32_t g = ErsteGruppe(Tabelle, Quelle, Anzahl);
 
     // Step 3. Bound: a path that costs as much as the best plan so far is cut as well.
     if (Kopplungen >= MinKopplungen) {
@@ -26,13 +26,13 @@ void SucheKopplungenLiteral(TZugTabelle Tabelle, TStation Ziel, TStation Quelle,
     }
 
     // Step 4. The active source has no wagons left.
-    if (g >= GruppenAnzahl[Quelle]) {
+    if (g >= Anzahl[Quelle]) {
         return;
     }
 
     // Step 5. The active destination needs no wagons of this type: the path ends here.
     const char Typ = Tabelle[Quelle][g].Typ;
-    const std::uint32_t Bedarf = AnzahlVon(Tabelle, Typ, Ziel);
+    const std::uint32_t Bedarf = AnzahlVon(Tabelle, Typ, Ziel, Anzahl);
     if (Bedarf == 0) {
         return;
     }
@@ -46,68 +46,76 @@ void SucheKopplungenLiteral(TZugTabelle Tabelle, TStation Ziel, TStation Quelle,
     Zugfolge[Ziel] += Token + " ";
     if (Teil) {
         Tabelle[Quelle][g].Anzahl -= Bedarf;
-        BedarfNullen(Typ, Ziel, Tabelle);
+        BedarfNullen(Typ, Ziel, Tabelle, Anzahl);
     } else {
-        BedarfMindern(Ziel, Tabelle[Quelle][g], Tabelle);
+        BedarfMindern(Ziel, Tabelle[Quelle][g], Tabelle, Anzahl);
         Tabelle[Quelle][g].Anzahl = 0;
         // The same pairing goes on at once, at no cost.
-        if (!IstLeer(Tabelle, Quelle)) {
-            SucheKopplungenLiteral(Tabelle, Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei,
-                                   Kopplungen, Zugfolge, Anweisungen, Schritt);
+        if (!IstLeer(Tabelle, Quelle, Anzahl)) {
+            Stufe(Lauf, Tabelle, Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen,
+                  Zugfolge, Anweisungen, Schritt);
         }
     }
 
     // Step 7. Completion: both sources empty, whatever the destinations still need.
-    if (IstLeer(Tabelle, Quelle) && IstLeer(Tabelle, AndereQuelle)) {
+    if (IstLeer(Tabelle, Quelle, Anzahl) && IstLeer(Tabelle, AndereQuelle, Anzahl)) {
         if (Kopplungen < MinKopplungen) {
             MinKopplungen = Kopplungen;
-            VeroeffentlichePlan(Anweisungen, Schritt, Zugfolge);
+            Lauf.Veroeffentliche(Anweisungen, Schritt, Zugfolge);
         }
         return;
     }
 
     // Step 8. Branches, cheapest first; a later branch overwrites the lines of an earlier one.
-    const bool AndereHatWagen = !IstLeer(Tabelle, AndereQuelle);
-    const bool QuelleHatWagen = !IstLeer(Tabelle, Quelle);
+    const bool AndereHatWagen = !IstLeer(Tabelle, AndereQuelle, Anzahl);
+    const bool QuelleHatWagen = !IstLeer(Tabelle, Quelle, Anzahl);
     if (WechselFrei) {
         if (AndereHatWagen) { // 1: exchange both pairings, free of cost
-            SucheKopplungenLiteral(Tabelle, AnderesZiel, AndereQuelle, Ziel, Quelle, true,
-                                   Kopplungen, Zugfolge, Anweisungen, Schritt);
+            Stufe(Lauf, Tabelle, AnderesZiel, AndereQuelle, Ziel, Quelle, true, Kopplungen,
+                  Zugfolge, Anweisungen, Schritt);
         }
         if (AndereHatWagen) { // 2: exchange the sources
             Anweisungen[Schritt] = BeideAbkoppelnZeile;
             Anweisungen[Schritt + 1] = AnkoppelZeile(AndereQuelle, Ziel);
-            SucheKopplungenLiteral(Tabelle, Ziel, AndereQuelle, AnderesZiel, Quelle, false,
-                                   Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile, Zugfolge,
-                                   Anweisungen, Schritt + 2);
+            Stufe(Lauf, Tabelle, Ziel, AndereQuelle, AnderesZiel, Quelle, false,
+                  Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile, Zugfolge, Anweisungen,
+                  Schritt + 2);
         }
         if (QuelleHatWagen) { // 3: exchange the destinations
             Anweisungen[Schritt] = BeideAbkoppelnZeile;
             Anweisungen[Schritt + 1] = AnkoppelZeile(Quelle, AnderesZiel);
-            SucheKopplungenLiteral(Tabelle, AnderesZiel, Quelle, Ziel, AndereQuelle, false,
-                                   Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile, Zugfolge,
-                                   Anweisungen, Schritt + 2);
+            Stufe(Lauf, Tabelle, AnderesZiel, Quelle, Ziel, AndereQuelle, false,
+                  Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile, Zugfolge, Anweisungen,
+                  Schritt + 2);
         }
     } else {
         if (AndereHatWagen) { // 1: exchange both pairings
             Anweisungen[Schritt] = AnkoppelZeile(AndereQuelle, AnderesZiel);
-            SucheKopplungenLiteral(Tabelle, AnderesZiel, AndereQuelle, Ziel, Quelle, QuelleHatWagen,
-                                   Kopplungen + KostenKoppelzeile, Zugfolge, Anweisungen,
-                                   Schritt + 1);
+            Stufe(Lauf, Tabelle, AnderesZiel, AndereQuelle, Ziel, Quelle, QuelleHatWagen,
+                  Kopplungen + KostenKoppelzeile, Zugfolge, Anweisungen, Schritt + 1);
         }
         if (AndereHatWagen) { // 2: exchange the sources
             Anweisungen[Schritt] = AbkoppelZeile(Quelle, Ziel);
             Anweisungen[Schritt + 1] = AnkoppelZeile(AndereQuelle, Ziel);
-            SucheKopplungenLiteral(Tabelle, Ziel, AndereQuelle, AnderesZiel, Quelle, false,
-                                   Kopplungen + 2 * KostenKoppelzeile, Zugfolge, Anweisungen,
-                                   Schritt + 2);
+            Stufe(Lauf, Tabelle, Ziel, AndereQuelle, AnderesZiel, Quelle, false,
+                  Kopplungen + 2 * KostenKoppelzeile, Zugfolge, Anweisungen, Schritt + 2);
         }
         if (QuelleHatWagen) { // 3: exchange the destinations
             Anweisungen[Schritt] = AbkoppelZeile(Quelle, Ziel);
             Anweisungen[Schritt + 1] = AnkoppelZeile(Quelle, AnderesZiel);
-            SucheKopplungenLiteral(Tabelle, AnderesZiel, Quelle, Ziel, AndereQuelle, false,
-                                   Kopplungen + 2 * KostenKoppelzeile, Zugfolge, Anweisungen,
-                                   Schritt + 2);
+            Stufe(Lauf, Tabelle, AnderesZiel, Quelle, Ziel, AndereQuelle, false,
+                  Kopplungen + 2 * KostenKoppelzeile, Zugfolge, Anweisungen, Schritt + 2);
         }
     }
+}
+
+} // namespace
+
+void SucheKopplungenLiteral(TLaufZustand& Lauf, TStation Ziel, TStation Quelle,
+                            TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,
+                            std::uint32_t Kopplungen, const TZugfolgen& Zugfolge,
+                            const TAnweisungen& Anweisungen, std::uint32_t Schritt) {
+    PruefeSuchbeginn(Ziel, Quelle, AnderesZiel, AndereQuelle, Schritt);
+    Stufe(Lauf, Lauf.Tabelle, Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen,
+          Zugfolge, Anweisungen, Schritt);
 }

@@ -1,6 +1,6 @@
 #include "planner/zugtabelle.h"
 
-#include <cassert>
+#include <string>
 
 TZugTabelle ZugTabelle{};
 TGruppenAnzahl GruppenAnzahl{};
@@ -9,18 +9,33 @@ std::uint64_t Suchschritte = 0;
 
 namespace {
 
-// Every scan stays within the station's groups; the loader never stores more than the row holds.
-std::uint32_t Gruppen(TStation Station) {
-    assert(Station < StationenAnzahl);
-    assert(GruppenAnzahl[Station] <= MaxGruppen);
-    return GruppenAnzahl[Station];
+std::string StationsText(TStation Station) {
+    const std::string Name = StationsName(Station);
+    return Name.empty() ? "Station " + std::to_string(Station) : Name;
+}
+
+[[noreturn]] void ZuVieleGruppen(TStation Station, std::uint32_t n) {
+    throw TUngueltigeAufgabe(std::to_string(n) + " Wagengruppen an " + StationsText(Station) +
+                             ", höchstens " + std::to_string(MaxGruppen) + " haben Platz");
+}
+
+// Every scan stays within the station's groups, whoever set the count.
+std::uint32_t Gruppen(TStation Station, const TGruppenAnzahl& Anzahl) {
+    if (Station >= StationenAnzahl) [[unlikely]] {
+        throw TUngueltigeAufgabe("Station " + std::to_string(Station) + " gibt es nicht");
+    }
+    if (Anzahl[Station] > MaxGruppen) [[unlikely]] {
+        ZuVieleGruppen(Station, Anzahl[Station]);
+    }
+    return Anzahl[Station];
 }
 
 // Slot of the last group with this type, or -1. A later match replaces an earlier one whatever
 // either's count.
-int LetzterSlot(const TZugTabelle& Tabelle, char Typ, TStation Station) {
+int LetzterSlot(const TZugTabelle& Tabelle, char Typ, TStation Station,
+                const TGruppenAnzahl& Anzahl) {
     int Slot = -1;
-    const std::uint32_t n = Gruppen(Station);
+    const std::uint32_t n = Gruppen(Station, Anzahl);
     for (std::uint32_t i = 0; i < n; ++i) {
         if (Tabelle[Station][i].Typ == Typ) {
             Slot = static_cast<int>(i);
@@ -31,13 +46,33 @@ int LetzterSlot(const TZugTabelle& Tabelle, char Typ, TStation Station) {
 
 } // namespace
 
-std::uint32_t AnzahlVon(const TZugTabelle& Tabelle, char Typ, TStation Station) {
-    const int Slot = LetzterSlot(Tabelle, Typ, Station);
+void PruefeAufgabe(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl) {
+    for (TStation Station = 0; Station < StationenAnzahl; ++Station) {
+        const std::uint32_t n = Gruppen(Station, Anzahl);
+        for (std::uint32_t g = 0; g < n; ++g) {
+            const char Typ = Tabelle[Station][g].Typ;
+            if (Typ < 'A' || Typ > 'Z') {
+                throw TUngueltigeAufgabe("Wagengruppe " + std::to_string(g + 1) + " an " +
+                                         StationsText(Station) +
+                                         " hat keinen Wagentyp von A bis Z");
+            }
+        }
+    }
+}
+
+std::uint32_t AnzahlVon(const TZugTabelle& Tabelle, char Typ, TStation Station,
+                        const TGruppenAnzahl& Anzahl) {
+    const int Slot = LetzterSlot(Tabelle, Typ, Station, Anzahl);
     return Slot < 0 ? 0 : Tabelle[Station][Slot].Anzahl;
 }
 
-std::uint32_t ErsteGruppe(const TZugTabelle& Tabelle, TStation Station) {
-    const std::uint32_t n = Gruppen(Station);
+std::uint32_t AnzahlVon(const TZugTabelle& Tabelle, char Typ, TStation Station) {
+    return AnzahlVon(Tabelle, Typ, Station, GruppenAnzahl);
+}
+
+std::uint32_t ErsteGruppe(const TZugTabelle& Tabelle, TStation Station,
+                          const TGruppenAnzahl& Anzahl) {
+    const std::uint32_t n = Gruppen(Station, Anzahl);
     for (std::uint32_t i = 0; i < n; ++i) {
         if (Tabelle[Station][i].Anzahl != 0) {
             return i;
@@ -46,22 +81,39 @@ std::uint32_t ErsteGruppe(const TZugTabelle& Tabelle, TStation Station) {
     return n;
 }
 
-bool IstLeer(const TZugTabelle& Tabelle, TStation Station) {
-    return ErsteGruppe(Tabelle, Station) == Gruppen(Station);
+std::uint32_t ErsteGruppe(const TZugTabelle& Tabelle, TStation Station) {
+    return ErsteGruppe(Tabelle, Station, GruppenAnzahl);
 }
 
-void BedarfNullen(char Typ, TStation Station, TZugTabelle& Tabelle) {
-    const int Slot = LetzterSlot(Tabelle, Typ, Station);
+bool IstLeer(const TZugTabelle& Tabelle, TStation Station, const TGruppenAnzahl& Anzahl) {
+    return ErsteGruppe(Tabelle, Station, Anzahl) == Anzahl[Station];
+}
+
+bool IstLeer(const TZugTabelle& Tabelle, TStation Station) {
+    return IstLeer(Tabelle, Station, GruppenAnzahl);
+}
+
+void BedarfNullen(char Typ, TStation Station, TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl) {
+    const int Slot = LetzterSlot(Tabelle, Typ, Station, Anzahl);
     if (Slot >= 0) {
         Tabelle[Station][Slot].Anzahl = 0;
     }
 }
 
-void BedarfMindern(TStation Station, TWaggonGruppe Gruppe, TZugTabelle& Tabelle) {
-    const int Slot = LetzterSlot(Tabelle, Gruppe.Typ, Station);
+void BedarfNullen(char Typ, TStation Station, TZugTabelle& Tabelle) {
+    BedarfNullen(Typ, Station, Tabelle, GruppenAnzahl);
+}
+
+void BedarfMindern(TStation Station, TWaggonGruppe Gruppe, TZugTabelle& Tabelle,
+                   const TGruppenAnzahl& Anzahl) {
+    const int Slot = LetzterSlot(Tabelle, Gruppe.Typ, Station, Anzahl);
     if (Slot >= 0) {
         Tabelle[Station][Slot].Anzahl -= Gruppe.Anzahl;
     }
+}
+
+void BedarfMindern(TStation Station, TWaggonGruppe Gruppe, TZugTabelle& Tabelle) {
+    BedarfMindern(Station, Gruppe, Tabelle, GruppenAnzahl);
 }
 
 void StationsName(TStation Station, std::string& Name) {
@@ -90,10 +142,14 @@ std::string StationsName(TStation Station) {
 }
 
 std::string ZugText(TStation Station) {
+    return ZugText(ZugTabelle, GruppenAnzahl, Station);
+}
+
+std::string ZugText(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TStation Station) {
     std::string Text;
-    const std::uint32_t n = Gruppen(Station);
+    const std::uint32_t n = Gruppen(Station, Anzahl);
     for (std::uint32_t i = 0; i < n; ++i) {
-        const TWaggonGruppe& Gruppe = ZugTabelle[Station][i];
+        const TWaggonGruppe& Gruppe = Tabelle[Station][i];
         Text += Gruppe.Typ;
         Text += std::to_string(Gruppe.Anzahl);
         Text += ' ';

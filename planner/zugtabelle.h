@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 // Station numbers: 0 and 1 are the arriving trains (sources), 2 and 3 the departing ones
@@ -32,23 +33,46 @@ using TGruppenAnzahl = std::array<std::uint32_t, StationenAnzahl>;
 // All 32 bits set: no plan has been completed yet in the current planning run.
 inline constexpr std::uint32_t KeinPlan = 4294967295u;
 
-// Written by the loader only. Every operation takes a station's group count from GruppenAnzahl,
-// also when it is handed a working copy of the table.
+// A task outside the table's limits, handed to the core by a caller other than the loader.
+class TUngueltigeAufgabe : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// The loaded task, on the thread that owns it (the window's, or gleisort-plan's only one). The
+// loader commits to it through UebernimmZugdaten (trainfile/zugdaten.h) only; a planning run
+// works on copies.
 extern TZugTabelle ZugTabelle;
 extern TGruppenAnzahl GruppenAnzahl;
-// Fewest coupling operations of any plan completed in the current planning run.
+// Figures of the last run of BerechneKopplungen (planner/planungslauf.h): its fewest coupling
+// operations (KeinPlan: it published nothing) and the search levels it entered.
 extern std::uint32_t MinKopplungen;
-// Search levels entered since the current planning run began; for statistics only.
 extern std::uint64_t Suchschritte;
 
+// Throws TUngueltigeAufgabe unless every station holds at most MaxGruppen groups and every group
+// it holds has a type letter A to Z: what every table the loader fills satisfies, and what the
+// planner relies on.
+void PruefeAufgabe(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl);
+
+// The table operations take a station's group count from Anzahl. Each throws
+// TUngueltigeAufgabe for a station other than 0 to 3 or a count above MaxGruppen, so that no scan
+// leaves the row. The forms without Anzahl read GruppenAnzahl, also for a working copy.
 // Count of the last group of the station with this type (0 if none has it).
+std::uint32_t AnzahlVon(const TZugTabelle& Tabelle, char Typ, TStation Station,
+                        const TGruppenAnzahl& Anzahl);
 std::uint32_t AnzahlVon(const TZugTabelle& Tabelle, char Typ, TStation Station);
 // Lowest slot whose count is not 0, or the station's group count if there is none.
+std::uint32_t ErsteGruppe(const TZugTabelle& Tabelle, TStation Station,
+                          const TGruppenAnzahl& Anzahl);
 std::uint32_t ErsteGruppe(const TZugTabelle& Tabelle, TStation Station);
+bool IstLeer(const TZugTabelle& Tabelle, TStation Station, const TGruppenAnzahl& Anzahl);
 bool IstLeer(const TZugTabelle& Tabelle, TStation Station);
 // Sets the count of the last group with this type to 0.
+void BedarfNullen(char Typ, TStation Station, TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl);
 void BedarfNullen(char Typ, TStation Station, TZugTabelle& Tabelle);
 // Lowers the count of the last group with Gruppe's type by Gruppe's count.
+void BedarfMindern(TStation Station, TWaggonGruppe Gruppe, TZugTabelle& Tabelle,
+                   const TGruppenAnzahl& Anzahl);
 void BedarfMindern(TStation Station, TWaggonGruppe Gruppe, TZugTabelle& Tabelle);
 // Sets Name to the station's display name; any other value leaves Name as it was.
 void StationsName(TStation Station, std::string& Name);
@@ -56,3 +80,5 @@ void StationsName(TStation Station, std::string& Name);
 std::string StationsName(TStation Station);
 // Summary of a station of ZugTabelle: every group as letter, count and one blank.
 std::string ZugText(TStation Station);
+// The same summary for a table that is not (yet) the loaded task, with its own group counts.
+std::string ZugText(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TStation Station);

@@ -1,10 +1,11 @@
 // The fast planning run against the literal one: every publication, in order, must be the same.
+#include <optional>
 #include <vector>
 
 #include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
 #include "planner/suche.h"
-#include "planner/suche_literal.h"
+#include "planner/wiedergabe.h"
 #include "tests/erzeuger.h"
 #include "tests/hilfen.h"
 
@@ -21,13 +22,22 @@ TErgebnis Plane(void (*Berechne)()) {
     return {std::move(Plaene), MinKopplungen, Suchschritte};
 }
 
-// Caps the literal search for the tables where it would run for minutes; such a table is
-// skipped and counted.
-class TGrenze {
-public:
-    explicit TGrenze(std::uint64_t Schritte) { LiteralSchrittgrenze = Schritte; }
-    ~TGrenze() { LiteralSchrittgrenze = UINT64_MAX; }
-};
+// The literal run on the loaded task, capped for the tables where it would run for minutes:
+// nothing where it would need more than Grenze steps.
+std::optional<TErgebnis> PlaneLiteral(std::uint64_t Grenze) {
+    TPlanAufzeichnung Aufzeichnung;
+    TPlanungslauf Lauf(ZugTabelle, GruppenAnzahl, Aufzeichnung);
+    Lauf.SetzeSchrittgrenze(Grenze);
+    Lauf.BerechneLiteral();
+    if (Lauf.Abgebrochen()) {
+        return std::nullopt;
+    }
+    return TErgebnis{std::move(Aufzeichnung.Veroeffentlichungen), Lauf.BesteKopplungen(),
+                     Lauf.Schritte()};
+}
+
+// Steps of the literal search per table; a table that needs more is skipped and counted.
+constexpr std::uint64_t LiteralGrenze = 20000;
 
 struct TVergleich {
     int Verglichen = 0;
@@ -35,15 +45,27 @@ struct TVergleich {
     int Uebersprungen = 0;
 };
 
+// Every publication replays on its table without a finding: an independent check of the steps,
+// the coupling manoeuvres, the wagon orders and the count.
+void SpieleAlleAb(const std::vector<TVeroeffentlichung>& Plaene) {
+    for (const TVeroeffentlichung& Plan : Plaene) {
+        const TWiedergabe W = SpieleAb(ZugTabelle, GruppenAnzahl, Plan);
+        ASSERT_FALSE(W.Befund) << "step " << W.Befund->Schritt << ": " << W.Befund->Meldung
+                               << "\ntable " << ZugText(0) << "| " << ZugText(1) << "| "
+                               << ZugText(2) << "| " << ZugText(3)
+                               << ::testing::PrintToString(Plan);
+        ASSERT_EQ(W.Zustaende.size(), Plan.Daten.Schritte.size() + 1);
+    }
+}
+
 void Vergleiche(const TAufgabe& Aufgabe, TVergleich& Zaehler) {
     Aufgabe.Setze();
-    TErgebnis Literal;
-    try {
-        Literal = Plane(BerechneKopplungenLiteral);
-    } catch (const TSchrittgrenzeErreicht&) {
+    const std::optional<TErgebnis> Gekappt = PlaneLiteral(LiteralGrenze);
+    if (!Gekappt) {
         ++Zaehler.Uebersprungen;
         return;
     }
+    const TErgebnis& Literal = *Gekappt;
     const TErgebnis Schnell = Plane(BerechneKopplungen);
     ++Zaehler.Verglichen;
     Zaehler.MitPlan += !Literal.Plaene.empty();
@@ -51,6 +73,7 @@ void Vergleiche(const TAufgabe& Aufgabe, TVergleich& Zaehler) {
         << "table " << ZugText(0) << "| " << ZugText(1) << "| " << ZugText(2) << "| " << ZugText(3);
     ASSERT_EQ(Schnell.Min, Literal.Min);
     EXPECT_EQ(ZugTabelle, Aufgabe.Tabelle);
+    SpieleAlleAb(Schnell.Plaene);
 }
 
 class DifferenzTest : public TKernTest {};
@@ -64,7 +87,6 @@ constexpr int Teiler = 1;
 #endif
 
 TEST_F(DifferenzTest, SmallGeneratedTables) {
-    TGrenze Grenze(20000);
     std::mt19937_64 Zufall(20261222);
     TVergleich Zaehler;
     const int Tabellen = 4000 / Teiler;
@@ -82,7 +104,6 @@ TEST_F(DifferenzTest, SmallGeneratedTables) {
 }
 
 TEST_F(DifferenzTest, TenGroupTablesThatTheLiteralSearchFinishes) {
-    TGrenze Grenze(20000);
     std::mt19937_64 Zufall(7);
     TVergleich Zaehler;
     TErzeugung Art;
@@ -155,6 +176,7 @@ TEST_P(FesterFallTest, PlansAndSteps) {
     const TErgebnis Schnell = Plane(BerechneKopplungen);
     const TErgebnis Literal = Plane(BerechneKopplungenLiteral);
     EXPECT_EQ(Schnell.Plaene, Literal.Plaene);
+    SpieleAlleAb(Schnell.Plaene);
     EXPECT_EQ(Schnell.Min, Fall.Kopplungen);
     EXPECT_EQ(Schnell.Schritte, Fall.SchritteSchnell);
     EXPECT_EQ(Literal.Schritte, Fall.SchritteLiteral);

@@ -1,13 +1,18 @@
 #include "trainfile/zugdaten.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -405,6 +410,84 @@ TEST_F(DateiTest, OneGigabyteOfZerosLoadsInBoundedMemory) {
     EXPECT_LT(SpitzenspeicherKiB() - Vorher, 64 * 1024);
     // The header counts, its block has no groups; the other stations keep theirs.
     EXPECT_EQ(Zusammenfassungen(), (std::array<std::string, 4>{"", "Y8 ", "X7 ", "W6 "}));
+}
+
+TEST_F(DateiTest, ALoadReadsIntoItsOwnTableAndCommitsNothing) {
+    SetzeZuege({"Z9", "Y8", "X7", "W6"});
+    const TZugTabelle Vorher = ZugTabelle;
+    const TGruppenAnzahl AnzahlVorher = GruppenAnzahl;
+    TLadevorgang Laden(ZugTabelle, GruppenAnzahl);
+    Laden.Lade(Schreibe("beispiel.txt", BeispielCRLF));
+    EXPECT_FALSE(Laden.Abgebrochen());
+    EXPECT_EQ(Laden.GeleseneBytes(), BeispielCRLF.size());
+    EXPECT_EQ(ZugTabelle, Vorher) << "the load itself commits nothing";
+    EXPECT_EQ(GruppenAnzahl, AnzahlVorher);
+    EXPECT_EQ(Laden.Anzahl(), (TGruppenAnzahl{2, 1, 2, 2}));
+    UebernimmZugdaten(Laden.Tabelle(), Laden.Anzahl());
+    EXPECT_EQ(Zusammenfassungen(), BeispielText);
+
+    // A failed load leaves its table as it began.
+    TLadevorgang Kaputt(ZugTabelle, GruppenAnzahl);
+    EXPECT_THROW(Kaputt.Lade(Schreibe("kaputt.txt", "P\nD\n5\n\nH\nE\nviele\n")), TEAFehler);
+    EXPECT_EQ(Kaputt.Tabelle(), ZugTabelle);
+    EXPECT_EQ(Kaputt.Anzahl(), GruppenAnzahl);
+}
+
+// A load in a thread of its own, cancelled from this one once Bereit says so.
+void LadeUndBrichAb(const std::string& Pfad, const std::function<bool(const TLadevorgang&)>& Bereit,
+                    TLadevorgang& Laden) {
+    std::thread Leser([&] { Laden.Lade(Pfad); });
+    while (!Bereit(Laden)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Laden.Abbrechen();
+    Leser.join();
+}
+
+TEST_F(DateiTest, CancellingEndsAnEndlessLoadAndKeepsTheTable) {
+    SetzeZuege({"Z9", "Y8", "X7", "W6"});
+    const TZugTabelle Vorher = ZugTabelle;
+    TLadevorgang Laden(ZugTabelle, GruppenAnzahl);
+    // Zeros are one header line without an end.
+    LadeUndBrichAb(
+        "/dev/zero", [](const TLadevorgang& l) { return l.GeleseneBytes() > (4u << 20); }, Laden);
+    EXPECT_TRUE(Laden.Abgebrochen());
+    EXPECT_GT(Laden.GeleseneBytes(), 4u << 20);
+    EXPECT_EQ(Laden.Tabelle(), Vorher);
+    EXPECT_EQ(Laden.Anzahl(), GruppenAnzahl);
+    EXPECT_EQ(ZugTabelle, Vorher);
+}
+
+TEST_F(DateiTest, AFifoWithoutAWriterWaitsUntilCancelled) {
+    const std::string Pfad = (Ordner / "fifo.txt").string();
+    ASSERT_EQ(::mkfifo(Pfad.c_str(), 0600), 0);
+    TLadevorgang Laden(ZugTabelle, GruppenAnzahl);
+    int Blicke = 0;
+    // Cancelled while it waits for a writer: it must not be held in open.
+    LadeUndBrichAb(
+        Pfad, [&Blicke](const TLadevorgang&) { return ++Blicke > 30; }, Laden);
+    EXPECT_TRUE(Laden.Abgebrochen());
+    EXPECT_EQ(Laden.GeleseneBytes(), 0u);
+}
+
+TEST_F(DateiTest, AFifoLoadsWhatItsWriterWrites) {
+    const std::string Pfad = (Ordner / "fifo.txt").string();
+    ASSERT_EQ(::mkfifo(Pfad.c_str(), 0600), 0);
+    // The writer comes late and writes in two parts.
+    std::thread Schreiber([&Pfad] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const int Fd = ::open(Pfad.c_str(), O_WRONLY);
+        ASSERT_GE(Fd, 0);
+        const std::size_t Haelfte = BeispielLF.size() / 2;
+        EXPECT_EQ(::write(Fd, BeispielLF.data(), Haelfte), static_cast<ssize_t>(Haelfte));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const std::size_t Rest = BeispielLF.size() - Haelfte;
+        EXPECT_EQ(::write(Fd, BeispielLF.data() + Haelfte, Rest), static_cast<ssize_t>(Rest));
+        ::close(Fd);
+    });
+    LadeZugdaten(Pfad);
+    Schreiber.join();
+    EXPECT_EQ(Zusammenfassungen(), BeispielText);
 }
 
 TEST(FehlertextTest, FullStopAfterLettersAndDigits) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -228,18 +229,30 @@ bool OrdnerExistiert(const std::string& Pfad) {
     }
 }
 
+// Thrown through the reader when a load is cancelled; caught by TLadevorgang.
+struct TLadenAbgebrochen {};
+
+// How long a wait for bytes lasts before the cancel is looked at again.
+constexpr int WarteMillisekunden = 10;
+
 // A file opened for reading and closed on every path; a failing close is reported by Schliesse.
+// Opened without blocking, so that a FIFO without a writer does not hold the load in open; a
+// source that is not a regular file is then waited on with poll, a step at a time.
 class TDateiQuelle : public TByteQuelle {
 public:
-    explicit TDateiQuelle(const std::string& Pfad) {
+    TDateiQuelle(const std::string& Pfad, const std::atomic<bool>& Abbruch,
+                 std::atomic<std::uint64_t>& Gelesen)
+        : Abbruch(Abbruch), Gelesen(Gelesen) {
         // A NUL byte would silently cut the path short and open another file.
         if (Pfad.find('\0') != std::string::npos) {
             throw TEAFehler(FehlerUngueltigerName, "Ungültiger Dateiname");
         }
-        Fd = ::open(Pfad.c_str(), O_RDONLY | O_CLOEXEC);
+        Fd = ::open(Pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (Fd < 0) {
             OeffnenFehler(errno, Pfad);
         }
+        struct stat Info {};
+        Warten = ::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode);
     }
     TDateiQuelle(const TDateiQuelle&) = delete;
     TDateiQuelle& operator=(const TDateiQuelle&) = delete;
@@ -251,11 +264,20 @@ public:
 
     std::size_t Lies(char* Puffer, std::size_t Groesse) override {
         for (;;) {
+            if (Abbruch.load(std::memory_order_relaxed)) {
+                throw TLadenAbgebrochen{};
+            }
+            // A FIFO that has not seen a writer reads as its end: read only once poll says
+            // there are bytes or the writers are gone.
+            if (Warten && !Bereit()) {
+                continue;
+            }
             const ssize_t n = ::read(Fd, Puffer, Groesse);
             if (n >= 0) {
+                Gelesen.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
                 return static_cast<std::size_t>(n);
             }
-            if (errno != EINTR) {
+            if (errno != EINTR && errno != EAGAIN) {
                 EAFehler(errno);
             }
         }
@@ -270,13 +292,21 @@ public:
     }
 
 private:
-    int Fd = -1;
-};
+    // Waits one step for bytes or the end of the data.
+    bool Bereit() {
+        pollfd Warte{Fd, POLLIN, 0};
+        const int n = ::poll(&Warte, 1, WarteMillisekunden);
+        if (n < 0 && errno != EINTR) {
+            EAFehler(errno);
+        }
+        return n > 0;
+    }
 
-void Uebernimm(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl) {
-    ZugTabelle = Tabelle;
-    GruppenAnzahl = Anzahl;
-}
+    const std::atomic<bool>& Abbruch;
+    std::atomic<std::uint64_t>& Gelesen;
+    int Fd = -1;
+    bool Warten = false;
+};
 
 } // namespace
 
@@ -316,13 +346,40 @@ void LeseZugdaten(TByteQuelle& Quelle, TZugTabelle& Tabelle, TGruppenAnzahl& Anz
     }
 }
 
+void UebernimmZugdaten(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl) {
+    PruefeAufgabe(Tabelle, Anzahl);
+    ZugTabelle = Tabelle;
+    GruppenAnzahl = Anzahl;
+}
+
+TLadevorgang::TLadevorgang(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl)
+    : Geladen(Tabelle), GeladenAnzahl(Anzahl) {}
+
+void TLadevorgang::Lade(const std::string& Pfad) {
+    // Read into a copy: a failure in the middle leaves the table as it was.
+    TZugTabelle Tabelle = Geladen;
+    TGruppenAnzahl Anzahl = GeladenAnzahl;
+    try {
+        TDateiQuelle Datei(Pfad, AbbruchGewuenscht, Gelesen);
+        LeseZugdaten(Datei, Tabelle, Anzahl);
+        Datei.Schliesse();
+    } catch (const TLadenAbgebrochen&) {
+        return;
+    }
+    if (!Abgebrochen()) {
+        Geladen = Tabelle;
+        GeladenAnzahl = Anzahl;
+    }
+}
+
+void TLadevorgang::Abbrechen() noexcept {
+    AbbruchGewuenscht.store(true, std::memory_order_relaxed);
+}
+
 void LadeZugdaten(const std::string& Pfad) {
-    TZugTabelle Tabelle = ZugTabelle;
-    TGruppenAnzahl Anzahl = GruppenAnzahl;
-    TDateiQuelle Datei(Pfad);
-    LeseZugdaten(Datei, Tabelle, Anzahl);
-    Datei.Schliesse();
-    Uebernimm(Tabelle, Anzahl);
+    TLadevorgang Laden(ZugTabelle, GruppenAnzahl);
+    Laden.Lade(Pfad);
+    UebernimmZugdaten(Laden.Tabelle(), Laden.Anzahl());
 }
 
 void LadeZugdatenAusSpeicher(std::string_view Daten) {
@@ -330,7 +387,7 @@ void LadeZugdatenAusSpeicher(std::string_view Daten) {
     TGruppenAnzahl Anzahl = GruppenAnzahl;
     TSpeicherQuelle Quelle(Daten);
     LeseZugdaten(Quelle, Tabelle, Anzahl);
-    Uebernimm(Tabelle, Anzahl);
+    UebernimmZugdaten(Tabelle, Anzahl);
 }
 
 std::string MitPunkt(const std::string& Meldung) {

@@ -1,7 +1,9 @@
 // The train data file ("Zugdaten") and its loader.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,8 +48,44 @@ private:
 // on entry. Slots and stations the file does not reach keep what they held.
 void LeseZugdaten(TByteQuelle& Quelle, TZugTabelle& Tabelle, TGruppenAnzahl& Anzahl);
 
-// Loads the file at Pfad (the system's bytes, used as they are) into ZugTabelle and
-// GruppenAnzahl. All or nothing: on TEAFehler both stay exactly as they were.
+// The one way in which a table becomes the loaded task (ZugTabelle and GruppenAnzahl), for a
+// load and for an edit alike; on the thread that owns the loaded task. Throws TUngueltigeAufgabe
+// and changes nothing when the table lies outside the limits (PruefeAufgabe).
+void UebernimmZugdaten(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl);
+
+// A load of one file into a table of its own, which it never commits: the caller does that with
+// UebernimmZugdaten, so a load that is abandoned, cancelled or finishes late changes nothing
+// else. Lade runs on any one thread; Abbrechen and GeleseneBytes may be called from any thread
+// at any time.
+class TLadevorgang {
+public:
+    // Starts from this table: slots and stations the file does not reach keep what it holds.
+    TLadevorgang(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl);
+
+    // Reads the file at Pfad (the system's bytes, used as they are) into the table. Returns when
+    // the data are read whole or the load was cancelled (Abgebrochen); throws TEAFehler when the
+    // file cannot be read or its data are wrong. A pipe or device that has nothing to read yet,
+    // a FIFO without a writer among them, is waited on in steps that each look at the cancel.
+    void Lade(const std::string& Pfad);
+    // The load ends within one read (a few ms for a source that has nothing to give).
+    void Abbrechen() noexcept;
+    bool Abgebrochen() const noexcept { return AbbruchGewuenscht.load(std::memory_order_relaxed); }
+    // Bytes read from the file so far.
+    std::uint64_t GeleseneBytes() const noexcept { return Gelesen.load(std::memory_order_relaxed); }
+
+    // The table after a load that was neither cancelled nor failed.
+    const TZugTabelle& Tabelle() const { return Geladen; }
+    const TGruppenAnzahl& Anzahl() const { return GeladenAnzahl; }
+
+private:
+    TZugTabelle Geladen;
+    TGruppenAnzahl GeladenAnzahl;
+    std::atomic<bool> AbbruchGewuenscht{false};
+    std::atomic<std::uint64_t> Gelesen{0};
+};
+
+// Loads the file at Pfad into ZugTabelle and GruppenAnzahl: a TLadevorgang from the loaded task,
+// then UebernimmZugdaten. All or nothing: on TEAFehler both stay exactly as they were.
 void LadeZugdaten(const std::string& Pfad);
 // The same from bytes in memory.
 void LadeZugdatenAusSpeicher(std::string_view Daten);

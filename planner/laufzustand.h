@@ -1,0 +1,78 @@
+// What the searches of one planning run share and change: the task, the best count, the step
+// count, the display, and when to stop. Each TPlanungslauf owns one; the searches reach it by
+// reference only, so two runs never share it.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "planner/anzeige.h"
+#include "planner/plan.h"
+#include "planner/zugtabelle.h"
+
+// Thrown through the search when the run is to stop early; caught by the run.
+struct TLaufEnde {};
+
+// The checks at a search's entry: Quelle and AndereQuelle are the two sources, Ziel and
+// AnderesZiel the two destinations, and the lines from Schritt on have room for the longest
+// path. Throws std::invalid_argument otherwise.
+void PruefeSuchbeginn(TStation Ziel, TStation Quelle, TStation AnderesZiel, TStation AndereQuelle,
+                      std::uint32_t Schritt);
+
+class TLaufZustand {
+public:
+    // Steps between two looks at the cancel flag, the clock and the step limit: some 0.3 ms of
+    // the fast search and a few ms of the literal one, and cheap against the steps themselves.
+    static constexpr std::uint64_t PruefTakt = 1024;
+    static constexpr std::uint64_t KeineGrenze = std::numeric_limits<std::uint64_t>::max();
+
+    // The caller has checked the task (PruefeAufgabe).
+    TLaufZustand(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TPlanAnzeige& Anzeige)
+        : Tabelle(Tabelle), Anzahl(Anzahl), Anzeige(Anzeige) {}
+
+    // Starts a run: no plan, no step, the time limit counted from now. A cancel that came before
+    // ends it at once.
+    void Beginne(std::optional<std::chrono::steady_clock::duration> Zeitlimit,
+                 std::uint64_t Schrittgrenze);
+
+    // Counts a search level. Every PruefTakt steps, and right behind the step limit, it makes the
+    // count visible to other threads and throws TLaufEnde when the run is to stop.
+    void Schritt() {
+        if (++Suchschritte >= NaechstePruefung) [[unlikely]] {
+            Pruefe();
+        }
+    }
+
+    // Hands a complete plan with MinKopplungen coupling operations to the display; without
+    // records they are read back from the lines.
+    void Veroeffentliche(const TAnweisungen& Anweisungen, std::uint32_t Schritt,
+                         const TZugfolgen& Zugfolge);
+    void Veroeffentliche(const TAnweisungen& Anweisungen, std::uint32_t Schritt,
+                         const TZugfolgen& Zugfolge, const TPlanDaten& Daten);
+
+    // Makes the final figures visible.
+    void Beende();
+
+    const TZugTabelle Tabelle;
+    const TGruppenAnzahl Anzahl;
+    // Fewest coupling operations of any plan completed in this run, and the levels entered.
+    std::uint32_t MinKopplungen = KeinPlan;
+    std::uint64_t Suchschritte = 0;
+
+    // Written by any thread.
+    std::atomic<bool> AbbruchGewuenscht{false};
+    // Read by any thread: the figures above as of the last look.
+    std::atomic<std::uint64_t> SichtbareSchritte{0};
+    std::atomic<std::uint32_t> SichtbareKopplungen{KeinPlan};
+
+private:
+    [[gnu::noinline]] void Pruefe();
+
+    TPlanAnzeige& Anzeige;
+    std::uint64_t NaechstePruefung = PruefTakt;
+    std::uint64_t Grenze = KeineGrenze;
+    std::optional<std::chrono::steady_clock::time_point> Frist;
+};

@@ -1,0 +1,389 @@
+// The planning run as an object: its own copy of the task, its own figures, a cancel from any
+// thread, limits of time and steps, and the checks at the core's entry.
+#include "planner/planungslauf.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "planner/aufzeichnung.h"
+#include "planner/laufzustand.h"
+#include "planner/suche.h"
+#include "planner/suche_literal.h"
+#include "tests/erzeuger.h"
+#include "tests/hilfen.h"
+#include "trainfile/zugdaten.h"
+
+namespace {
+
+TAufgabe Aufgabe(const std::array<std::string, 4>& Zuege) {
+    TAufgabe A;
+    for (TStation s = 0; s < StationenAnzahl; ++s) {
+        SetzeStation(A.Tabelle, A.Anzahl, s, Zuege[s]);
+    }
+    return A;
+}
+
+// A ten-group table on which the fast search takes 3485 steps and publishes eleven plans, seven
+// of them within its first 1024 steps.
+const TAufgabe LangeSchnell =
+    Aufgabe({"D3 C23 A9 A15 A16 B17 C11 F26 C22 C10", "B19 A2 C0 B14 C0 A7 E30 D17 E21 D7",
+             "D12 T30 P30 P15 F9 D8 E28 C34 B10 A35", "H28 Y0 M11 L28 A14 E23 B40 D19 F19 C32"});
+// A ten-group table on which the literal search publishes within its first 20000 steps and is
+// still busy after millions; the fast search completes it with four plans.
+const TAufgabe LangeLiteral =
+    Aufgabe({"C17 A24 C4 A24 A9 C19 C14 C19 C5 C10", "A27 C4 B29 B16 C6 B10 A18 C28 A29 C25",
+             "J24 D13 T2 I16 R11 D9 B16 B1 A125 C7", "X5 N13 O8 N10 A30 N17 Q30 C144 A6 B56"});
+
+struct TErgebnis {
+    std::vector<TVeroeffentlichung> Plaene;
+    std::uint32_t Beste;
+    std::uint64_t Schritte;
+    bool Abgebrochen;
+
+    friend bool operator==(const TErgebnis&, const TErgebnis&) = default;
+};
+
+enum class TSuchart { Schnell, Literal };
+
+// One run to its end, with an optional way to set it up first.
+TErgebnis Rechne(const TAufgabe& A, TSuchart Art,
+                 const std::function<void(TPlanungslauf&)>& Einrichten = {}) {
+    TPlanAufzeichnung Aufzeichnung;
+    TPlanungslauf Lauf(A.Tabelle, A.Anzahl, Aufzeichnung);
+    if (Einrichten) {
+        Einrichten(Lauf);
+    }
+    if (Art == TSuchart::Schnell) {
+        Lauf.Berechne();
+    } else {
+        Lauf.BerechneLiteral();
+    }
+    return {std::move(Aufzeichnung.Veroeffentlichungen), Lauf.BesteKopplungen(), Lauf.Schritte(),
+            Lauf.Abgebrochen()};
+}
+
+std::uint32_t KopplungenVon(const TVeroeffentlichung& Plan) {
+    const std::string& Zeile = Plan.Anweisungen.back();
+    return static_cast<std::uint32_t>(std::stoul(Zeile.substr(Zeile.rfind(' ') + 1)));
+}
+
+// What a stopped run published must be how the complete run began.
+void ErwartePraefix(const std::vector<TVeroeffentlichung>& Teil,
+                    const std::vector<TVeroeffentlichung>& Ganz) {
+    ASSERT_LE(Teil.size(), Ganz.size());
+    for (std::size_t i = 0; i < Teil.size(); ++i) {
+        EXPECT_EQ(Teil[i], Ganz[i]) << "publication " << i + 1;
+    }
+}
+
+class PlanungslaufTest : public TKernTest {};
+
+TEST_F(PlanungslaufTest, WorksOnItsOwnCopyAndLeavesTheGlobalsAlone) {
+    const TAufgabe Beispiel = Aufgabe({"A3 B2", "C4", "A3 C1", "B2 C3"});
+    TPlanAufzeichnung Aufzeichnung;
+    TPlanungslauf Lauf(Beispiel.Tabelle, Beispiel.Anzahl, Aufzeichnung);
+    // The loaded task changes after the run was made: the run plans what it was given.
+    SetzeZuege({"A1", "A1", "A1", "B1"});
+    MinKopplungen = 77;
+    Suchschritte = 77;
+    Lauf.Berechne();
+    ASSERT_EQ(Aufzeichnung.Veroeffentlichungen.size(), 3u);
+    EXPECT_EQ(KopplungenVon(Aufzeichnung.Veroeffentlichungen.back()), 4u);
+    EXPECT_EQ(Lauf.BesteKopplungen(), 4u);
+    EXPECT_EQ(Lauf.Schritte(), 24u);
+    EXPECT_FALSE(Lauf.Abgebrochen());
+    EXPECT_EQ(MinKopplungen, 77u) << "only BerechneKopplungen writes the last run's figures";
+    EXPECT_EQ(Suchschritte, 77u);
+
+    // Each Berechne starts afresh and publishes the same again.
+    Lauf.Berechne();
+    EXPECT_EQ(Aufzeichnung.Veroeffentlichungen.size(), 6u);
+    EXPECT_EQ(Lauf.Schritte(), 24u);
+}
+
+TEST_F(PlanungslaufTest, TwoRunsInTwoThreadsPublishWhatEachPublishesAlone) {
+    // Fast runs on generated tables, and literal ones capped to a few thousand steps.
+    std::mt19937_64 Zufall(13);
+    TErzeugung Art;
+    Art.MinQuellgruppen = Art.MaxQuellgruppen = 10;
+    Art.ZielgruppenVoll = true;
+    std::array<std::vector<TAufgabe>, 2> Aufgaben;
+    for (int i = 0; i < 120; ++i) {
+        Art.Typen = 3 + i % 6;
+        Art.MaxAnzahl = i % 3 == 0 ? 30 : 6;
+        Aufgaben[i % 2].push_back(ErzeugeAufgabe(Zufall, Art));
+    }
+    Aufgaben[0].push_back(LangeSchnell);
+    Aufgaben[1].push_back(LangeLiteral);
+    const auto Gekappt = [](TPlanungslauf& Lauf) { Lauf.SetzeSchrittgrenze(20000); };
+    const auto AlleRechnen = [&](const std::vector<TAufgabe>& Liste) {
+        std::vector<TErgebnis> Ergebnisse;
+        for (const TAufgabe& A : Liste) {
+            Ergebnisse.push_back(Rechne(A, TSuchart::Schnell));
+        }
+        Ergebnisse.push_back(Rechne(Liste.back(), TSuchart::Literal, Gekappt));
+        Ergebnisse.push_back(Rechne(Liste.front(), TSuchart::Literal, Gekappt));
+        return Ergebnisse;
+    };
+
+    const std::array<std::vector<TErgebnis>, 2> Nacheinander = {AlleRechnen(Aufgaben[0]),
+                                                                AlleRechnen(Aufgaben[1])};
+    std::array<std::vector<TErgebnis>, 2> Gleichzeitig;
+    std::atomic<int> Bereit{0};
+    const auto Faden = [&](int i) {
+        ++Bereit;
+        while (Bereit.load() < 2) {
+            std::this_thread::yield();
+        }
+        Gleichzeitig[i] = AlleRechnen(Aufgaben[i]);
+    };
+    std::thread Erster(Faden, 0);
+    std::thread Zweiter(Faden, 1);
+    Erster.join();
+    Zweiter.join();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(Gleichzeitig[i].size(), Nacheinander[i].size());
+        for (std::size_t k = 0; k < Nacheinander[i].size(); ++k) {
+            EXPECT_EQ(Gleichzeitig[i][k], Nacheinander[i][k]) << "thread " << i << ", run " << k;
+        }
+    }
+    // Not hollow: plans were published, and the capped literal runs were stopped.
+    EXPECT_FALSE(Nacheinander[0][0].Plaene.empty() && Nacheinander[1][0].Plaene.empty());
+    EXPECT_TRUE(Nacheinander[1][Nacheinander[1].size() - 2].Abgebrochen);
+}
+
+TEST_F(PlanungslaufTest, CancelFromAnotherThreadEndsALongLiteralRun) {
+    const TErgebnis Ganz = Rechne(LangeLiteral, TSuchart::Schnell);
+    ASSERT_EQ(Ganz.Plaene.size(), 4u);
+
+    TPlanAufzeichnung Aufzeichnung;
+    TPlanungslauf Lauf(LangeLiteral.Tabelle, LangeLiteral.Anzahl, Aufzeichnung);
+    std::thread Rechner([&Lauf] { Lauf.BerechneLiteral(); });
+    // The figures are readable while it runs: wait for its first plan and some steps more.
+    while (Lauf.BesteKopplungen() == KeinPlan || Lauf.Schritte() < 30000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Lauf.Abbrechen();
+    Rechner.join();
+    EXPECT_TRUE(Lauf.Abgebrochen());
+    const auto& Plaene = Aufzeichnung.Veroeffentlichungen;
+    ASSERT_FALSE(Plaene.empty());
+    ErwartePraefix(Plaene, Ganz.Plaene);
+    EXPECT_EQ(Lauf.BesteKopplungen(), KopplungenVon(Plaene.back()));
+    EXPECT_GE(Lauf.Schritte(), 30000u);
+}
+
+// A display that cancels its own run at the first publication.
+class TAbbrechendeAnzeige : public TPlanAufzeichnung {
+public:
+    void AnweisungenLeeren() override {
+        TPlanAufzeichnung::AnweisungenLeeren();
+        Lauf->Abbrechen();
+    }
+    TPlanungslauf* Lauf = nullptr;
+};
+
+TEST_F(PlanungslaufTest, CancelFromThePlanDisplayStopsBothSearches) {
+    for (const TSuchart Art : {TSuchart::Schnell, TSuchart::Literal}) {
+        SCOPED_TRACE(Art == TSuchart::Schnell ? "fast" : "literal");
+        const TAufgabe& A = Art == TSuchart::Schnell ? LangeSchnell : LangeLiteral;
+        const TErgebnis Ganz = Rechne(A, TSuchart::Schnell);
+        TAbbrechendeAnzeige Anzeige;
+        TPlanungslauf Lauf(A.Tabelle, A.Anzahl, Anzeige);
+        Anzeige.Lauf = &Lauf;
+        Art == TSuchart::Schnell ? Lauf.Berechne() : Lauf.BerechneLiteral();
+        EXPECT_TRUE(Lauf.Abgebrochen());
+        ASSERT_FALSE(Anzeige.Veroeffentlichungen.empty());
+        EXPECT_LT(Anzeige.Veroeffentlichungen.size(), Ganz.Plaene.size());
+        ErwartePraefix(Anzeige.Veroeffentlichungen, Ganz.Plaene);
+        // A cancelled run stays cancelled: the next Berechne ends before its first step.
+        Lauf.Berechne();
+        EXPECT_TRUE(Lauf.Abgebrochen());
+        EXPECT_EQ(Lauf.Schritte(), 0u);
+        EXPECT_EQ(Lauf.BesteKopplungen(), KeinPlan);
+    }
+}
+
+TEST_F(PlanungslaufTest, CancelBeforeTheStartPublishesNothing) {
+    TPlanAufzeichnung Aufzeichnung;
+    TPlanungslauf Lauf(LangeSchnell.Tabelle, LangeSchnell.Anzahl, Aufzeichnung);
+    Lauf.Abbrechen();
+    Lauf.Berechne();
+    EXPECT_TRUE(Lauf.Abgebrochen());
+    EXPECT_TRUE(Aufzeichnung.Veroeffentlichungen.empty());
+    EXPECT_EQ(Lauf.Schritte(), 0u);
+}
+
+TEST_F(PlanungslaufTest, TimeAndStepLimitsStopAtTheFirstLookAfterPruefTakt) {
+    const TErgebnis Ganz = Rechne(LangeSchnell, TSuchart::Schnell);
+    ASSERT_GT(Ganz.Schritte, 2 * TLaufZustand::PruefTakt);
+    ASSERT_FALSE(Ganz.Abgebrochen);
+
+    // A limit that has passed at once stops the run at its first look at the clock.
+    const TErgebnis Sofort = Rechne(LangeSchnell, TSuchart::Schnell, [](TPlanungslauf& Lauf) {
+        Lauf.SetzeZeitlimit(std::chrono::steady_clock::duration::zero());
+    });
+    EXPECT_TRUE(Sofort.Abgebrochen);
+    EXPECT_EQ(Sofort.Schritte, TLaufZustand::PruefTakt);
+    ASSERT_FALSE(Sofort.Plaene.empty());
+    EXPECT_LT(Sofort.Plaene.size(), Ganz.Plaene.size());
+    ErwartePraefix(Sofort.Plaene, Ganz.Plaene);
+    EXPECT_EQ(Sofort.Beste, KopplungenVon(Sofort.Plaene.back()));
+
+    // A step limit is exact: the run stops on the step that exceeds it.
+    for (const std::uint64_t Grenze :
+         {std::uint64_t{0}, std::uint64_t{700}, TLaufZustand::PruefTakt, std::uint64_t{2500}}) {
+        SCOPED_TRACE(Grenze);
+        const TErgebnis Gekappt =
+            Rechne(LangeSchnell, TSuchart::Schnell,
+                   [Grenze](TPlanungslauf& Lauf) { Lauf.SetzeSchrittgrenze(Grenze); });
+        EXPECT_TRUE(Gekappt.Abgebrochen);
+        EXPECT_EQ(Gekappt.Schritte, Grenze + 1);
+        ErwartePraefix(Gekappt.Plaene, Ganz.Plaene);
+    }
+    const TErgebnis Genug = Rechne(LangeSchnell, TSuchart::Schnell, [&](TPlanungslauf& Lauf) {
+        Lauf.SetzeSchrittgrenze(Ganz.Schritte);
+    });
+    EXPECT_EQ(Genug, Ganz) << "a run within its step limit is complete";
+
+    // A run shorter than PruefTakt never looks at the clock: it completes whatever the limit.
+    const TAufgabe Beispiel = Aufgabe({"A3 B2", "C4", "A3 C1", "B2 C3"});
+    const TErgebnis Kurz = Rechne(Beispiel, TSuchart::Schnell, [](TPlanungslauf& Lauf) {
+        Lauf.SetzeZeitlimit(std::chrono::steady_clock::duration::zero());
+    });
+    EXPECT_EQ(Kurz, Rechne(Beispiel, TSuchart::Schnell));
+}
+
+TEST_F(PlanungslaufTest, BerechneKopplungenKeepsTheFiguresOfARunThatEndsByAnError) {
+    struct TFehlerhafteAnzeige : TPlanAufzeichnung {
+        void VerberauFolgeSetzen(const std::string&) override { throw std::bad_alloc(); }
+    } Anzeige;
+    SetzeZuege({"A3 B2", "C4", "A3 C1", "B2 C3"});
+    const TPlanAnzeige* Vorher = AktuellePlanAnzeige();
+    SetzePlanAnzeige(&Anzeige);
+    EXPECT_THROW(BerechneKopplungen(), std::bad_alloc);
+    SetzePlanAnzeige(const_cast<TPlanAnzeige*>(Vorher));
+    ASSERT_EQ(Anzeige.Veroeffentlichungen.size(), 1u);
+    EXPECT_EQ(MinKopplungen, 7u) << "the count of the plan published before the error";
+    EXPECT_GT(Suchschritte, 0u);
+}
+
+// Tasks outside the table's limits: refused at the run's entry, whoever hands them in.
+struct TGrenzfall {
+    const char* Name;
+    std::function<void(TZugTabelle&, TGruppenAnzahl&)> Verderben;
+    bool Gueltig;
+};
+
+const TGrenzfall Grenzfaelle[] = {
+    {"ElevenGroups", [](TZugTabelle&, TGruppenAnzahl& n) { n[Konsuweiler] = 11; }, false},
+    {"CountFarOutside", [](TZugTabelle&, TGruppenAnzahl& n) { n[Produdorf] = 4000000000u; }, false},
+    {"TenGroups",
+     [](TZugTabelle& t, TGruppenAnzahl& n) {
+         n[Verberau] = 10;
+         for (auto& g : t[Verberau]) {
+             g = {'Z', 1};
+         }
+     },
+     true},
+    {"NoGroups", [](TZugTabelle&, TGruppenAnzahl& n) { n[Herstaellen] = 0; }, true},
+    {"LowerCaseType", [](TZugTabelle& t, TGruppenAnzahl&) { t[Produdorf][1].Typ = 'b'; }, false},
+    {"TypeBeforeA", [](TZugTabelle& t, TGruppenAnzahl&) { t[Verberau][0].Typ = '@'; }, false},
+    {"TypeAfterZ", [](TZugTabelle& t, TGruppenAnzahl&) { t[Herstaellen][0].Typ = '['; }, false},
+    {"NulType", [](TZugTabelle& t, TGruppenAnzahl&) { t[Konsuweiler][1].Typ = '\0'; }, false},
+    {"HighByteType",
+     [](TZugTabelle& t, TGruppenAnzahl&) { t[Konsuweiler][0].Typ = static_cast<char>(0xC4); },
+     false},
+    {"JunkBehindTheGroupsIsNotLookedAt",
+     [](TZugTabelle& t, TGruppenAnzahl&) { t[Produdorf][5].Typ = '\0'; }, true},
+};
+
+void PrintTo(const TGrenzfall& Fall, std::ostream* os) {
+    *os << Fall.Name;
+}
+
+class GrenzfallTest : public TKernTest, public ::testing::WithParamInterface<TGrenzfall> {};
+
+TEST_P(GrenzfallTest, RunAndCommitRefuseWhatLiesOutsideTheLimits) {
+    const TGrenzfall& Fall = GetParam();
+    TAufgabe A = Aufgabe({"A3 B2", "C4", "A3 C1", "B2 C3"});
+    Fall.Verderben(A.Tabelle, A.Anzahl);
+    TPlanAufzeichnung Aufzeichnung;
+    if (Fall.Gueltig) {
+        TPlanungslauf Lauf(A.Tabelle, A.Anzahl, Aufzeichnung);
+        Lauf.Berechne();
+        Lauf.BerechneLiteral();
+        EXPECT_NO_THROW(PruefeAufgabe(A.Tabelle, A.Anzahl));
+        UebernimmZugdaten(A.Tabelle, A.Anzahl);
+        EXPECT_EQ(ZugTabelle, A.Tabelle);
+    } else {
+        EXPECT_THROW(TPlanungslauf(A.Tabelle, A.Anzahl, Aufzeichnung), TUngueltigeAufgabe);
+        EXPECT_THROW(PruefeAufgabe(A.Tabelle, A.Anzahl), TUngueltigeAufgabe);
+        SetzeZuege({"Z9", "Y8", "X7", "W6"});
+        const TZugTabelle Vorher = ZugTabelle;
+        const TGruppenAnzahl AnzahlVorher = GruppenAnzahl;
+        EXPECT_THROW(UebernimmZugdaten(A.Tabelle, A.Anzahl), TUngueltigeAufgabe);
+        EXPECT_EQ(ZugTabelle, Vorher) << "a refused commit changes nothing";
+        EXPECT_EQ(GruppenAnzahl, AnzahlVorher);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grenzen, GrenzfallTest, ::testing::ValuesIn(Grenzfaelle),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(PlanungslaufTest, TableOperationsStayWithinTheRow) {
+    TZugTabelle Tabelle{};
+    TGruppenAnzahl Anzahl{};
+    Anzahl[Produdorf] = MaxGruppen + 1;
+    EXPECT_THROW(AnzahlVon(Tabelle, 'A', Produdorf, Anzahl), TUngueltigeAufgabe);
+    EXPECT_THROW(ErsteGruppe(Tabelle, Produdorf, Anzahl), TUngueltigeAufgabe);
+    EXPECT_THROW(IstLeer(Tabelle, Produdorf, Anzahl), TUngueltigeAufgabe);
+    EXPECT_THROW(BedarfNullen('A', Produdorf, Tabelle, Anzahl), TUngueltigeAufgabe);
+    EXPECT_THROW(BedarfMindern(Produdorf, {'A', 1}, Tabelle, Anzahl), TUngueltigeAufgabe);
+    EXPECT_THROW(AnzahlVon(Tabelle, 'A', 4, Anzahl), TUngueltigeAufgabe);
+    GruppenAnzahl[Verberau] = MaxGruppen + 1;
+    EXPECT_THROW(ZugText(Verberau), TUngueltigeAufgabe);
+    EXPECT_THROW(BedarfNullen('A', Verberau, ZugTabelle), TUngueltigeAufgabe);
+    EXPECT_THROW(ZugText(7), TUngueltigeAufgabe);
+}
+
+TEST_F(PlanungslaufTest, PublicationAndSearchEntriesCheckTheLinesRoom) {
+    TPlanAufzeichnung Aufzeichnung;
+    const TAnweisungen Anweisungen;
+    const TZugfolgen Zugfolge;
+    EXPECT_NO_THROW(VeroeffentlichePlan(Aufzeichnung, Anweisungen, MaxAnweisungen, Zugfolge, 0));
+    EXPECT_THROW(VeroeffentlichePlan(Aufzeichnung, Anweisungen, MaxAnweisungen + 1, Zugfolge, 0),
+                 std::out_of_range);
+
+    const TAufgabe A = Aufgabe({"A3 B2", "C4", "A3 C1", "B2 C3"});
+    TLaufZustand Lauf(A.Tabelle, A.Anzahl, Aufzeichnung);
+    Lauf.Beginne(std::nullopt, TLaufZustand::KeineGrenze);
+    TSuchspeicher Speicher;
+    const std::uint32_t Letzter = MaxAnweisungen - MaxPfadzeilen;
+    EXPECT_NO_THROW(SucheKopplungen(Lauf, Speicher, Konsuweiler, Produdorf, Verberau, Herstaellen,
+                                    true, 0, Zugfolge, Anweisungen, Letzter));
+    EXPECT_NO_THROW(SucheKopplungenLiteral(Lauf, Konsuweiler, Produdorf, Verberau, Herstaellen,
+                                           true, 0, Zugfolge, Anweisungen, Letzter));
+    EXPECT_THROW(SucheKopplungen(Lauf, Speicher, Konsuweiler, Produdorf, Verberau, Herstaellen,
+                                 true, 0, Zugfolge, Anweisungen, Letzter + 1),
+                 std::invalid_argument);
+    EXPECT_THROW(SucheKopplungenLiteral(Lauf, Konsuweiler, Produdorf, Verberau, Herstaellen, true,
+                                        0, Zugfolge, Anweisungen, Letzter + 1),
+                 std::invalid_argument);
+    // Roles: two sources and two destinations, each once.
+    EXPECT_THROW(SucheKopplungen(Lauf, Speicher, Konsuweiler, Produdorf, Konsuweiler, Herstaellen,
+                                 true, 0, Zugfolge, Anweisungen, 2),
+                 std::invalid_argument);
+    EXPECT_THROW(SucheKopplungenLiteral(Lauf, Produdorf, Konsuweiler, Verberau, Herstaellen, true,
+                                        0, Zugfolge, Anweisungen, 2),
+                 std::invalid_argument);
+    EXPECT_THROW(SucheKopplungen(Lauf, Speicher, Konsuweiler, 4, Verberau, Herstaellen, true, 0,
+                                 Zugfolge, Anweisungen, 2),
+                 std::invalid_argument);
+}
+
+} // namespace

@@ -1,0 +1,748 @@
+#include "trainfile/zugdaten_schreiben.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <grp.h>
+#include <optional>
+#include <random>
+#include <sched.h>
+#include <sstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "planner/aufzeichnung.h"
+#include "planner/planungslauf.h"
+#include "tests/hilfen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TAufgabe {
+    TZugTabelle Tabelle{};
+    TGruppenAnzahl Anzahl{};
+};
+
+// Slots from a station's count on are never looked at, so they take no part in the comparison.
+::testing::AssertionResult GleicheAufgabe(const TAufgabe& Erwartet, const TAufgabe& Ist) {
+    for (TStation s = 0; s < StationenAnzahl; ++s) {
+        if (Ist.Anzahl[s] != Erwartet.Anzahl[s]) {
+            return ::testing::AssertionFailure() << "station " << int(s) << ": " << Ist.Anzahl[s]
+                                                 << " groups instead of " << Erwartet.Anzahl[s];
+        }
+        for (std::uint32_t g = 0; g < Erwartet.Anzahl[s]; ++g) {
+            if (!(Ist.Tabelle[s][g] == Erwartet.Tabelle[s][g])) {
+                return ::testing::AssertionFailure()
+                       << "station " << int(s) << " slot " << g << ": " << Ist.Tabelle[s][g].Typ
+                       << Ist.Tabelle[s][g].Anzahl << " instead of " << Erwartet.Tabelle[s][g].Typ
+                       << Erwartet.Tabelle[s][g].Anzahl;
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A table that every station's count must overwrite: more groups than any written block, other
+// letters and counts.
+TAufgabe Vorbelegung() {
+    TAufgabe A;
+    for (TStation s = 0; s < StationenAnzahl; ++s) {
+        A.Anzahl[s] = MaxGruppen;
+        for (auto& Gruppe : A.Tabelle[s]) {
+            Gruppe = {'Q', 77};
+        }
+    }
+    return A;
+}
+
+TAufgabe Lies(std::string_view Daten) {
+    TAufgabe A = Vorbelegung();
+    TSpeicherQuelle Quelle(Daten);
+    LeseZugdaten(Quelle, A.Tabelle, A.Anzahl);
+    return A;
+}
+
+std::array<std::string, 4> Texte(const TAufgabe& A) {
+    ZugTabelle = A.Tabelle;
+    GruppenAnzahl = A.Anzahl;
+    return Zusammenfassungen();
+}
+
+// Write, load, write: the same table, the same summaries and the same bytes.
+void PruefeRundreise(const TAufgabe& Original) {
+    const std::string Daten = SchreibeZugdaten(Original.Tabelle, Original.Anzahl);
+    ASSERT_EQ(Daten, SchreibeZugdaten(Original.Tabelle, Original.Anzahl)) << "not repeatable";
+    EXPECT_EQ(Daten.find('\x1a'), std::string::npos);
+    const TAufgabe Geladen = Lies(Daten);
+    ASSERT_TRUE(GleicheAufgabe(Original, Geladen));
+    EXPECT_EQ(Texte(Geladen), Texte(Original));
+    EXPECT_EQ(SchreibeZugdaten(Geladen.Tabelle, Geladen.Anzahl), Daten);
+}
+
+std::string LiesDatei(const fs::path& Pfad) {
+    std::ifstream Datei(Pfad, std::ios::binary);
+    std::stringstream Inhalt;
+    Inhalt << Datei.rdbuf();
+    return Inhalt.str();
+}
+
+class SchreibenTest : public TKernTest {};
+
+TEST_F(SchreibenTest, TheExampleTableInTheWrittenForm) {
+    TAufgabe Beispiel;
+    SetzeStation(Beispiel.Tabelle, Beispiel.Anzahl, 0, "A3 B2");
+    SetzeStation(Beispiel.Tabelle, Beispiel.Anzahl, 1, "C4");
+    SetzeStation(Beispiel.Tabelle, Beispiel.Anzahl, 2, "A3 C1");
+    SetzeStation(Beispiel.Tabelle, Beispiel.Anzahl, 3, "B2 C3");
+    EXPECT_EQ(SchreibeZugdaten(Beispiel.Tabelle, Beispiel.Anzahl),
+              "Produdorf\r\nA\r\n3\r\nB\r\n2\r\n\r\n"
+              "Herst\xe4llen\r\nC\r\n4\r\n\r\n"
+              "Konsuweiler\r\nA\r\n3\r\nC\r\n1\r\n\r\n"
+              "Verberau\r\nB\r\n2\r\nC\r\n3\r\n\r\n");
+}
+
+TEST_F(SchreibenTest, EmptyStationsAreEmptyBlocksAndLoadAsEmpty) {
+    const TAufgabe Leer;
+    const std::string Daten = SchreibeZugdaten(Leer.Tabelle, Leer.Anzahl);
+    EXPECT_EQ(Daten, "Produdorf\r\n\r\nHerst\xe4llen\r\n\r\nKonsuweiler\r\n\r\nVerberau\r\n\r\n");
+    // An empty block ends at its terminator; the next header is still read.
+    const TAufgabe Geladen = Lies(Daten);
+    EXPECT_EQ(Geladen.Anzahl, (TGruppenAnzahl{0, 0, 0, 0}));
+    EXPECT_EQ(Texte(Geladen), (std::array<std::string, 4>{"", "", "", ""}));
+}
+
+// Generated tables: every station with every group count from 0 to the limit, all letters,
+// duplicate letters, and the counts 0, 1, large ones and 4294967295.
+std::vector<TAufgabe> ErzeugteAufgaben() {
+    std::vector<TAufgabe> Aufgaben;
+    std::mt19937_64 Zufall(11);
+    const std::array<std::uint32_t, 6> Besondere = {0,           1,           2147483648u,
+                                                    4294967294u, 4294967295u, 1000000};
+    const auto Anzahl = [&] {
+        return Zufall() % 3 == 0 ? static_cast<std::uint32_t>(Zufall())
+                                 : Besondere[Zufall() % Besondere.size()];
+    };
+    for (TStation Station = 0; Station < StationenAnzahl; ++Station) {
+        for (std::uint32_t n = 0; n <= MaxGruppen; ++n) {
+            TAufgabe A;
+            for (TStation s = 0; s < StationenAnzahl; ++s) {
+                A.Anzahl[s] =
+                    s == Station ? n : static_cast<std::uint32_t>(Zufall() % (MaxGruppen + 1));
+                for (std::uint32_t g = 0; g < A.Anzahl[s]; ++g) {
+                    // Now and then the letter of the group before: a duplicate, the later wins.
+                    const bool Doppelt = g > 0 && Zufall() % 4 == 0;
+                    const char Typ = Doppelt ? A.Tabelle[s][g - 1].Typ
+                                             : static_cast<char>('A' + (g * 7 + s * 5 + n) % 26);
+                    A.Tabelle[s][g] = {Typ, Anzahl()};
+                }
+            }
+            Aufgaben.push_back(A);
+        }
+    }
+    for (int i = 0; i < 2000; ++i) {
+        TAufgabe A;
+        const std::uint32_t Typen = 1 + static_cast<std::uint32_t>(Zufall() % 26);
+        for (TStation s = 0; s < StationenAnzahl; ++s) {
+            A.Anzahl[s] = static_cast<std::uint32_t>(Zufall() % (MaxGruppen + 1));
+            for (std::uint32_t g = 0; g < A.Anzahl[s]; ++g) {
+                A.Tabelle[s][g] = {static_cast<char>('A' + Zufall() % Typen), Anzahl()};
+            }
+            // Slots behind the count hold what an earlier load left there.
+            for (std::size_t g = A.Anzahl[s]; g < MaxGruppen; ++g) {
+                A.Tabelle[s][g] = {static_cast<char>(Zufall()), static_cast<std::uint32_t>(g)};
+            }
+        }
+        Aufgaben.push_back(A);
+    }
+    return Aufgaben;
+}
+
+TEST_F(SchreibenTest, GeneratedTablesRoundTrip) {
+    const std::vector<TAufgabe> Aufgaben = ErzeugteAufgaben();
+    // What the tables cover, so that a weaker generator shows here.
+    std::array<bool, 26> Buchstaben{};
+    std::array<bool, MaxGruppen + 1> Gruppenzahlen{};
+    bool Null = false, Eins = false, Groesste = false, Doppelt = false;
+    for (std::size_t i = 0; i < Aufgaben.size(); ++i) {
+        SCOPED_TRACE("table " + std::to_string(i));
+        const TAufgabe& A = Aufgaben[i];
+        PruefeRundreise(A);
+        if (HasFatalFailure()) {
+            return;
+        }
+        for (TStation s = 0; s < StationenAnzahl; ++s) {
+            Gruppenzahlen[A.Anzahl[s]] = true;
+            for (std::uint32_t g = 0; g < A.Anzahl[s]; ++g) {
+                Buchstaben[A.Tabelle[s][g].Typ - 'A'] = true;
+                Null = Null || A.Tabelle[s][g].Anzahl == 0;
+                Eins = Eins || A.Tabelle[s][g].Anzahl == 1;
+                Groesste = Groesste || A.Tabelle[s][g].Anzahl == 4294967295u;
+                Doppelt = Doppelt || (g > 0 && A.Tabelle[s][g].Typ == A.Tabelle[s][g - 1].Typ);
+            }
+        }
+    }
+    EXPECT_TRUE(std::all_of(Buchstaben.begin(), Buchstaben.end(), [](bool b) { return b; }));
+    EXPECT_TRUE(std::all_of(Gruppenzahlen.begin(), Gruppenzahlen.end(), [](bool b) { return b; }));
+    EXPECT_TRUE(Null && Eins && Groesste && Doppelt);
+}
+
+TEST_F(SchreibenTest, EveryCorpusFileThatLoadsRoundTrips) {
+    int Geladen = 0;
+    for (const auto& Eintrag : fs::directory_iterator(KORPUS)) {
+        SCOPED_TRACE(Eintrag.path().filename().string());
+        const std::string Inhalt = LiesDatei(Eintrag.path());
+        // From the start state, as a first load after the program starts.
+        TAufgabe A;
+        TSpeicherQuelle Quelle(Inhalt);
+        try {
+            LeseZugdaten(Quelle, A.Tabelle, A.Anzahl);
+        } catch (const TEAFehler&) {
+            continue;
+        }
+        ++Geladen;
+        PruefeRundreise(A);
+    }
+    EXPECT_GE(Geladen, 5);
+}
+
+TEST_F(SchreibenTest, TablesNoLoadCanProduceAreRefused) {
+    struct TFall {
+        const char* Name;
+        char Typ;
+        std::uint32_t Anzahl;
+    };
+    const TFall Faelle[] = {
+        {"small letter", 'a', 1},           {"byte before A", '@', 1},
+        {"byte after Z", '[', 1},           {"NUL", '\0', 1},
+        {"Windows-1252 letter", '\xc4', 1}, {"too many groups", 'A', MaxGruppen + 1},
+    };
+    for (const TFall& Fall : Faelle) {
+        SCOPED_TRACE(Fall.Name);
+        TAufgabe A;
+        A.Anzahl[2] = Fall.Anzahl;
+        for (auto& Gruppe : A.Tabelle[2]) {
+            Gruppe = {Fall.Typ, 3};
+        }
+        try {
+            SchreibeZugdaten(A.Tabelle, A.Anzahl);
+            ADD_FAILURE() << "written";
+        } catch (const TEAFehler& Fehler) {
+            EXPECT_EQ(Fehler.Code, FehlerUngueltigeTabelle);
+            EXPECT_NE(std::string(Fehler.what()).find("Konsuweiler"), std::string::npos)
+                << Fehler.what();
+        }
+    }
+}
+
+void SchreibeDatei(const fs::path& Pfad, const std::string& Inhalt) {
+    std::ofstream(Pfad, std::ios::binary) << Inhalt;
+}
+
+std::vector<std::string> Eintraege(const fs::path& Ordner) {
+    std::vector<std::string> Namen;
+    for (const auto& Eintrag : fs::directory_iterator(Ordner)) {
+        Namen.push_back(Eintrag.path().filename().string());
+    }
+    std::sort(Namen.begin(), Namen.end());
+    return Namen;
+}
+
+std::size_t OffeneDateien() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+const std::string AlteDatei = "Produdorf\r\nZ\r\n1\r\n\r\n";
+
+TAufgabe Beispiel() {
+    TAufgabe A;
+    SetzeStation(A.Tabelle, A.Anzahl, 0, "A3 B2");
+    SetzeStation(A.Tabelle, A.Anzahl, 1, "C4");
+    SetzeStation(A.Tabelle, A.Anzahl, 2, "A3 C1");
+    SetzeStation(A.Tabelle, A.Anzahl, 3, "B2 C3");
+    return A;
+}
+
+// What a save left: its error and the folder's state.
+struct TBefund {
+    int Code = 0; // 0: saved
+    std::string Meldung;
+    std::string Inhalt;             // of the target afterwards
+    std::vector<std::string> Namen; // in the folder afterwards
+};
+
+TBefund Speichere(const fs::path& Ziel, TSpeicherSystem& System, const fs::path& Ordner) {
+    TBefund Befund;
+    const TAufgabe A = Beispiel();
+    try {
+        SpeichereZugdaten(Ziel.string(), A.Tabelle, A.Anzahl, System);
+    } catch (const TEAFehler& Fehler) {
+        Befund.Code = Fehler.Code;
+        Befund.Meldung = Fehler.what();
+    }
+    Befund.Inhalt = LiesDatei(Ziel);
+    Befund.Namen = Eintraege(Ordner);
+    return Befund;
+}
+
+TBefund Speichere(const fs::path& Ziel) {
+    TSpeicherSystem System;
+    return Speichere(Ziel, System, Ziel.parent_path());
+}
+
+// Runs Schritt in a child process, which may first change what it is allowed to do; the result
+// comes back through a pipe. An empty optional with Grund set: the child could not be set up.
+std::optional<TBefund> ImKind(const std::function<std::string()>& Vorbereitung,
+                              const std::function<TBefund()>& Schritt, std::string& Grund) {
+    int Rohr[2];
+    if (::pipe(Rohr) != 0) {
+        Grund = "no pipe";
+        return std::nullopt;
+    }
+    const pid_t Kind = ::fork();
+    if (Kind == 0) {
+        ::close(Rohr[0]);
+        std::string Antwort;
+        const std::string Hindernis = Vorbereitung();
+        if (!Hindernis.empty()) {
+            Antwort = "-" + Hindernis;
+        } else {
+            const TBefund b = Schritt();
+            Antwort = "+" + std::to_string(b.Code) + '\n' + b.Meldung + '\n' +
+                      std::to_string(b.Inhalt.size()) + '\n' + b.Inhalt;
+            for (const auto& Name : b.Namen) {
+                Antwort += Name + '\n';
+            }
+        }
+        for (std::size_t i = 0; i < Antwort.size();) {
+            const ssize_t n = ::write(Rohr[1], Antwort.data() + i, Antwort.size() - i);
+            if (n <= 0) {
+                break;
+            }
+            i += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(Rohr[1]);
+    std::string Antwort;
+    char Puffer[4096];
+    for (ssize_t n; (n = ::read(Rohr[0], Puffer, sizeof Puffer)) > 0;) {
+        Antwort.append(Puffer, static_cast<std::size_t>(n));
+    }
+    ::close(Rohr[0]);
+    int Status = 0;
+    ::waitpid(Kind, &Status, 0);
+    if (Antwort.empty() || !WIFEXITED(Status)) {
+        Grund = "the child process failed";
+        return std::nullopt;
+    }
+    if (Antwort[0] == '-') {
+        Grund = Antwort.substr(1);
+        return std::nullopt;
+    }
+    std::istringstream Eingabe(Antwort.substr(1));
+    TBefund b;
+    std::string Zeile;
+    std::getline(Eingabe, Zeile);
+    b.Code = std::stoi(Zeile);
+    std::getline(Eingabe, b.Meldung);
+    std::getline(Eingabe, Zeile);
+    b.Inhalt.resize(std::stoul(Zeile));
+    Eingabe.read(b.Inhalt.data(), static_cast<std::streamsize>(b.Inhalt.size()));
+    while (std::getline(Eingabe, Zeile)) {
+        b.Namen.push_back(Zeile);
+    }
+    return b;
+}
+
+std::string Fehlertext(const char* Was) {
+    return std::string(Was) + ": " + std::strerror(errno);
+}
+
+// The child's own mount namespace, so that its mounts vanish with it; without root, in a user
+// namespace of its own.
+std::string EigeneMounts() {
+    if (::geteuid() == 0) {
+        if (::unshare(CLONE_NEWNS) != 0) {
+            return Fehlertext("unshare");
+        }
+    } else {
+        const uid_t Uid = ::geteuid();
+        const gid_t Gid = ::getegid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            return Fehlertext("unshare");
+        }
+        std::ofstream("/proc/self/setgroups") << "deny";
+        std::ofstream("/proc/self/uid_map") << "0 " << Uid << " 1";
+        std::ofstream("/proc/self/gid_map") << "0 " << Gid << " 1";
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return Fehlertext("mount --make-rprivate");
+    }
+    return "";
+}
+
+// Without the permission bits' effect on root, a user without rights: nobody.
+std::string OhneRootrechte() {
+    if (::geteuid() != 0) {
+        return "";
+    }
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+        return Fehlertext("setuid");
+    }
+    return "";
+}
+
+class SpeichernTest : public TKernTest {
+protected:
+    void SetUp() override {
+        TKernTest::SetUp();
+        Ordner = fs::temp_directory_path() /
+                 ("gleisort-speichern-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Ordner);
+        fs::create_directories(Ordner);
+        // nobody must reach the folder for the tests that drop root's rights.
+        fs::permissions(Ordner, fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+        Ziel = Ordner / "zugdaten.txt";
+    }
+    void TearDown() override {
+        std::error_code Fehler;
+        fs::permissions(Ordner, fs::perms::owner_all, Fehler);
+        fs::remove_all(Ordner, Fehler);
+    }
+    // The old file intact byte for byte and nothing else in the folder.
+    void ErwarteUnveraendert(const TBefund& b, int Code, const std::string& Meldung) {
+        EXPECT_EQ(b.Code, Code);
+        EXPECT_EQ(b.Meldung, Meldung);
+        EXPECT_EQ(b.Inhalt, AlteDatei);
+        EXPECT_EQ(b.Namen, std::vector<std::string>{"zugdaten.txt"});
+    }
+    fs::path Ordner;
+    fs::path Ziel;
+};
+
+TEST_F(SpeichernTest, SavedFileLoadsBackAndPlansLikeTheExample) {
+    const TBefund b = Speichere(Ziel);
+    ASSERT_EQ(b.Code, 0) << b.Meldung;
+    EXPECT_EQ(b.Namen, std::vector<std::string>{"zugdaten.txt"});
+    LadeZugdaten(Ziel.string());
+    EXPECT_EQ(Zusammenfassungen(),
+              (std::array<std::string, 4>{"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "}));
+    const auto Plaene = ZeichneAuf(BerechneKopplungen);
+    ASSERT_FALSE(Plaene.empty());
+    EXPECT_EQ(Plaene.back().Anweisungen.back(), "Anzahl der Koppelvorgänge: 4");
+}
+
+TEST_F(SpeichernTest, ANewFileGetsTheUsualModeAReplacedOneKeepsItsMode) {
+    const mode_t Vorher = ::umask(022);
+    const TBefund Neu = Speichere(Ziel);
+    ::umask(Vorher);
+    ASSERT_EQ(Neu.Code, 0) << Neu.Meldung;
+    EXPECT_EQ(fs::status(Ziel).permissions(), fs::perms::owner_read | fs::perms::owner_write |
+                                                  fs::perms::group_read | fs::perms::others_read);
+
+    SchreibeDatei(Ziel, AlteDatei);
+    fs::permissions(Ziel, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const TBefund Ersetzt = Speichere(Ziel);
+    ASSERT_EQ(Ersetzt.Code, 0) << Ersetzt.Meldung;
+    EXPECT_EQ(Ersetzt.Inhalt, SchreibeZugdaten(Beispiel().Tabelle, Beispiel().Anzahl));
+    EXPECT_EQ(fs::status(Ziel).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Ersetzt.Namen, std::vector<std::string>{"zugdaten.txt"});
+}
+
+TEST_F(SpeichernTest, ThroughASymbolicLinkTheLinkStays) {
+    fs::create_directories(Ordner / "echt");
+    SchreibeDatei(Ordner / "echt" / "daten.txt", AlteDatei);
+    fs::create_symlink("echt/daten.txt", Ziel);
+    const TBefund b = Speichere(Ziel);
+    ASSERT_EQ(b.Code, 0) << b.Meldung;
+    EXPECT_TRUE(fs::is_symlink(Ziel));
+    EXPECT_EQ(LiesDatei(Ordner / "echt" / "daten.txt"),
+              SchreibeZugdaten(Beispiel().Tabelle, Beispiel().Anzahl));
+    EXPECT_EQ(Eintraege(Ordner / "echt"), std::vector<std::string>{"daten.txt"});
+}
+
+TEST_F(SpeichernTest, NamesThatCannotBeSaved) {
+    fs::create_directories(Ordner / "ordner.txt");
+    SchreibeDatei(Ordner / "datei.txt", AlteDatei);
+    struct TFall {
+        std::string Pfad;
+        int Code;
+        std::string Meldung;
+    };
+    const TFall Faelle[] = {
+        {(Ordner / "fehlt" / "x.txt").string(), 3,
+         "Speichern fehlgeschlagen: Ordner nicht gefunden"},
+        {(Ordner / "datei.txt" / "x.txt").string(), 3,
+         "Speichern fehlgeschlagen: Ordner nicht gefunden"},
+        {(Ordner / "ordner.txt").string(), 21,
+         "Speichern fehlgeschlagen: Der Name gehört zu einem Ordner"},
+        {(Ordner / "ordner.txt").string() + "/", 21,
+         "Speichern fehlgeschlagen: Der Name gehört zu einem Ordner"},
+        {(Ordner / "neu.txt").string() + "/", 3, "Speichern fehlgeschlagen: Ungültiger Dateiname"},
+        {"/dev/null", 3, "Speichern fehlgeschlagen: Der Name gehört zu keiner gewöhnlichen Datei"},
+        {"", 3, "Speichern fehlgeschlagen: Ungültiger Dateiname"},
+        {(Ordner / "datei.txt").string() + std::string(1, '\0') + "x", 3,
+         "Speichern fehlgeschlagen: Ungültiger Dateiname"},
+        {(Ordner / std::string(300, 'x')).string(), 3,
+         "Speichern fehlgeschlagen: Ungültiger Dateiname"},
+    };
+    const TAufgabe A = Beispiel();
+    for (const TFall& Fall : Faelle) {
+        SCOPED_TRACE(Fall.Pfad);
+        try {
+            SpeichereZugdaten(Fall.Pfad, A.Tabelle, A.Anzahl);
+            ADD_FAILURE() << "saved";
+        } catch (const TEAFehler& Fehler) {
+            EXPECT_EQ(Fehler.Code, Fall.Code);
+            EXPECT_EQ(std::string(Fehler.what()), Fall.Meldung);
+        }
+        EXPECT_EQ(Eintraege(Ordner), (std::vector<std::string>{"datei.txt", "ordner.txt"}));
+        EXPECT_EQ(LiesDatei(Ordner / "datei.txt"), AlteDatei);
+    }
+}
+
+TEST_F(SpeichernTest, InvalidTableTouchesNoFile) {
+    SchreibeDatei(Ziel, AlteDatei);
+    TAufgabe A = Beispiel();
+    A.Tabelle[1][0].Typ = 'c';
+    try {
+        SpeichereZugdaten(Ziel.string(), A.Tabelle, A.Anzahl);
+        FAIL() << "saved";
+    } catch (const TEAFehler& Fehler) {
+        EXPECT_EQ(Fehler.Code, FehlerUngueltigeTabelle);
+    }
+    EXPECT_EQ(LiesDatei(Ziel), AlteDatei);
+    EXPECT_EQ(Eintraege(Ordner), std::vector<std::string>{"zugdaten.txt"});
+}
+
+// A folder the user may not write to: as root only after giving up root's rights.
+TEST_F(SpeichernTest, ReadOnlyFolder) {
+    SchreibeDatei(Ziel, AlteDatei);
+    if (::geteuid() == 0) {
+        // The file nobody's own, so that only the folder stands in the way.
+        ASSERT_EQ(::chown(Ziel.c_str(), 65534, 65534), 0);
+    }
+    fs::permissions(Ordner, fs::perms::owner_write, fs::perm_options::remove);
+    std::string Grund;
+    const auto b = ImKind(
+        OhneRootrechte, [&] { return Speichere(Ziel); }, Grund);
+    ASSERT_TRUE(b.has_value()) << Grund;
+    ErwarteUnveraendert(*b, 5, "Speichern fehlgeschlagen: Dateizugriff verweigert");
+}
+
+TEST_F(SpeichernTest, WriteProtectedFileIsNotReplaced) {
+    SchreibeDatei(Ziel, AlteDatei);
+    fs::permissions(Ziel, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (::geteuid() == 0) {
+        // nobody's own folder and file, which nobody may not write to.
+        ASSERT_EQ(::chown(Ordner.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(Ziel.c_str(), 65534, 65534), 0);
+    }
+    std::string Grund;
+    const auto b = ImKind(
+        OhneRootrechte, [&] { return Speichere(Ziel); }, Grund);
+    ASSERT_TRUE(b.has_value()) << Grund;
+    ErwarteUnveraendert(*b, 5, "Speichern fehlgeschlagen: Dateizugriff verweigert");
+}
+
+TEST_F(SpeichernTest, FullFileSystem) {
+    std::string Grund;
+    const auto b = ImKind(
+        [&]() -> std::string {
+            if (std::string Fehler = EigeneMounts(); !Fehler.empty()) {
+                return Fehler;
+            }
+            if (::mount("gleisort", Ordner.c_str(), "tmpfs", 0, "size=64k") != 0) {
+                return Fehlertext("mount tmpfs");
+            }
+            SchreibeDatei(Ziel, AlteDatei);
+            // Fill the rest, byte by byte at the end, so that not even a page is left.
+            const int Fd = ::open((Ordner / "voll").c_str(), O_WRONLY | O_CREAT, 0644);
+            const std::string Block(4096, 'x');
+            while (::write(Fd, Block.data(), Block.size()) > 0) {
+            }
+            while (::write(Fd, "x", 1) > 0) {
+            }
+            ::close(Fd);
+            return "";
+        },
+        [&] {
+            TBefund Befund = Speichere(Ziel);
+            std::erase(Befund.Namen, "voll");
+            return Befund;
+        },
+        Grund);
+    if (!b.has_value()) {
+        GTEST_SKIP() << "no file system of the test's own can be mounted here (" << Grund
+                     << "); DiskFullByInjection covers the failure";
+    }
+    ErwarteUnveraendert(*b, 28, "Speichern fehlgeschlagen: Datenträger voll");
+}
+
+TEST_F(SpeichernTest, ReadOnlyFileSystem) {
+    std::string Grund;
+    const auto b = ImKind(
+        [&]() -> std::string {
+            if (std::string Fehler = EigeneMounts(); !Fehler.empty()) {
+                return Fehler;
+            }
+            SchreibeDatei(Ziel, AlteDatei);
+            // The folder itself, read-only, without a file system of its own.
+            if (::mount(Ordner.c_str(), Ordner.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                ::mount(nullptr, Ordner.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                        nullptr) != 0) {
+                return Fehlertext("mount --bind -o ro");
+            }
+            return "";
+        },
+        [&] { return Speichere(Ziel); }, Grund);
+    if (!b.has_value()) {
+        GTEST_SKIP() << "no read-only mount can be made here (" << Grund
+                     << "); ReadOnlyByInjection covers the failure";
+    }
+    ErwarteUnveraendert(*b, 30, "Speichern fehlgeschlagen: Datenträger schreibgeschützt");
+}
+
+// The real calls, but one of them fails as told; writing may first write part of the data.
+class TStoerung : public TSpeicherSystem {
+public:
+    enum TSchritt { Erzeugen, Schreiben, Rechte, Sync, Schliessen, Ersetzen, OrdnerSync };
+    TStoerung(TSchritt Wo, int Fehler, bool ErstEinTeil = false)
+        : Wo(Wo), Fehler(Fehler), ErstEinTeil(ErstEinTeil) {}
+
+    int Erzeuge(const std::string& Pfad, mode_t Modus, int& Fd) override {
+        return Wo == Erzeugen ? Fehler : TSpeicherSystem::Erzeuge(Pfad, Modus, Fd);
+    }
+    int Schreibe(int Fd, const char* Daten, std::size_t Groesse,
+                 std::size_t& Geschrieben) override {
+        if (Wo != Schreiben) {
+            return TSpeicherSystem::Schreibe(Fd, Daten, Groesse, Geschrieben);
+        }
+        if (ErstEinTeil && TeilGeschrieben == 0) {
+            const int Ergebnis = TSpeicherSystem::Schreibe(Fd, Daten, Groesse / 2, Geschrieben);
+            TeilGeschrieben = Geschrieben;
+            return Ergebnis;
+        }
+        return Fehler;
+    }
+    int UebernimmRechte(int Fd, const struct stat& Vorbild) override {
+        return Wo == Rechte ? Fehler : TSpeicherSystem::UebernimmRechte(Fd, Vorbild);
+    }
+    int Synchronisiere(int Fd) override {
+        return Wo == Sync ? Fehler : TSpeicherSystem::Synchronisiere(Fd);
+    }
+    int Schliesse(int Fd) override {
+        // The descriptor is gone whatever close reports.
+        const int Ergebnis = TSpeicherSystem::Schliesse(Fd);
+        return Wo == Schliessen ? Fehler : Ergebnis;
+    }
+    int Ersetze(const std::string& Von, const std::string& Nach) override {
+        if (Wo == Ersetzen) {
+            // The temporary file is complete when the rename fails.
+            Vorhanden = LiesDatei(Von);
+            return Fehler;
+        }
+        return TSpeicherSystem::Ersetze(Von, Nach);
+    }
+    int SynchronisiereOrdner(const std::string& Ordner) override {
+        return Wo == OrdnerSync ? Fehler : TSpeicherSystem::SynchronisiereOrdner(Ordner);
+    }
+
+    TSchritt Wo;
+    int Fehler;
+    bool ErstEinTeil;
+    std::size_t TeilGeschrieben = 0;
+    std::string Vorhanden;
+};
+
+struct TStoerfall {
+    const char* Name;
+    TStoerung::TSchritt Wo;
+    int Fehler;
+    bool ErstEinTeil;
+    int Code;
+    std::string Meldung;
+};
+
+void PrintTo(const TStoerfall& Fall, std::ostream* os) {
+    *os << Fall.Name;
+}
+
+const TStoerfall Stoerfaelle[] = {
+    {"ReadOnlyByInjection", TStoerung::Erzeugen, EROFS, false, 30,
+     "Speichern fehlgeschlagen: Datenträger schreibgeschützt"},
+    {"NoPermissionByInjection", TStoerung::Erzeugen, EACCES, false, 5,
+     "Speichern fehlgeschlagen: Dateizugriff verweigert"},
+    {"TooManyOpenFiles", TStoerung::Erzeugen, EMFILE, false, 4,
+     "Speichern fehlgeschlagen: Zu viele geöffnete Dateien"},
+    {"DiskFullByInjection", TStoerung::Schreiben, ENOSPC, false, 28,
+     "Speichern fehlgeschlagen: Datenträger voll"},
+    {"DiskFullAfterPartWasWritten", TStoerung::Schreiben, ENOSPC, true, 28,
+     "Speichern fehlgeschlagen: Datenträger voll"},
+    {"QuotaExceededAfterPartWasWritten", TStoerung::Schreiben, EDQUOT, true, EDQUOT,
+     "Speichern fehlgeschlagen: Datenträger voll"},
+    {"WriteErrorAfterPartWasWritten", TStoerung::Schreiben, EIO, true, 5,
+     "Speichern fehlgeschlagen: E/A-Fehler 5"},
+    {"ModeCannotBeKept", TStoerung::Rechte, EPERM, false, 5,
+     "Speichern fehlgeschlagen: Dateizugriff verweigert"},
+    {"SyncFails", TStoerung::Sync, EIO, false, 5, "Speichern fehlgeschlagen: E/A-Fehler 5"},
+    {"CloseReportsALostWrite", TStoerung::Schliessen, ENOSPC, false, 28,
+     "Speichern fehlgeschlagen: Datenträger voll"},
+    {"RenameFails", TStoerung::Ersetzen, EIO, false, 5, "Speichern fehlgeschlagen: E/A-Fehler 5"},
+    {"RenameNotAllowed", TStoerung::Ersetzen, EPERM, false, 5,
+     "Speichern fehlgeschlagen: Dateizugriff verweigert"},
+};
+
+class StoerfallTest : public SpeichernTest, public ::testing::WithParamInterface<TStoerfall> {};
+
+TEST_P(StoerfallTest, OldFileStaysWholeAndNothingIsLeft) {
+    const TStoerfall& Fall = GetParam();
+    SchreibeDatei(Ziel, AlteDatei);
+    TStoerung Stoerung(Fall.Wo, Fall.Fehler, Fall.ErstEinTeil);
+    const std::size_t DateienVorher = OffeneDateien();
+    const TBefund b = Speichere(Ziel, Stoerung, Ordner);
+    ErwarteUnveraendert(b, Fall.Code, Fall.Meldung);
+    EXPECT_EQ(OffeneDateien(), DateienVorher) << "a descriptor was left open";
+    if (Fall.ErstEinTeil) {
+        EXPECT_GT(Stoerung.TeilGeschrieben, 0u) << "nothing was written before the failure";
+    }
+    if (Fall.Wo == TStoerung::Ersetzen) {
+        EXPECT_EQ(Stoerung.Vorhanden, SchreibeZugdaten(Beispiel().Tabelle, Beispiel().Anzahl));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Speichern, StoerfallTest, ::testing::ValuesIn(Stoerfaelle),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(SpeichernTest, FolderSyncFailingAfterTheRenameIsReported) {
+    SchreibeDatei(Ziel, AlteDatei);
+    TStoerung Stoerung(TStoerung::OrdnerSync, EIO);
+    const TBefund b = Speichere(Ziel, Stoerung, Ordner);
+    EXPECT_EQ(b.Code, 5);
+    EXPECT_EQ(b.Meldung, "Speichern nicht sicher abgeschlossen: E/A-Fehler 5");
+    // The new file is complete; only its lasting a crash is not assured.
+    EXPECT_EQ(b.Inhalt, SchreibeZugdaten(Beispiel().Tabelle, Beispiel().Anzahl));
+    EXPECT_EQ(b.Namen, std::vector<std::string>{"zugdaten.txt"});
+}
+
+TEST_F(SpeichernTest, FolderWithoutSyncIsNoFailure) {
+    TStoerung Stoerung(TStoerung::OrdnerSync, EINVAL);
+    const TBefund b = Speichere(Ziel, Stoerung, Ordner);
+    EXPECT_EQ(b.Code, 0) << b.Meldung;
+    EXPECT_EQ(b.Inhalt, SchreibeZugdaten(Beispiel().Tabelle, Beispiel().Anzahl));
+}
+
+} // namespace
