@@ -12,6 +12,7 @@
 
 #include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
+#include "planner/wiedergabe.h"
 #include "tests/erzeuger.h"
 
 namespace {
@@ -46,6 +47,20 @@ std::optional<TLauf> MissLiteral(std::uint64_t Grenze) {
     }
     return TLauf{std::chrono::duration<double, std::micro>(Ende - Beginn).count(), Lauf.Schritte(),
                  std::move(Aufzeichnung.Veroeffentlichungen)};
+}
+
+// Replays every publication on the loaded table; false (and a message) at the first finding.
+bool SpieleNach(const TLauf& Lauf, const char* Satz, int Tabelle, std::size_t& Nachgespielt) {
+    for (const TVeroeffentlichung& Plan : Lauf.Plaene) {
+        const TWiedergabe W = SpieleAb(ZugTabelle, GruppenAnzahl, Plan);
+        if (W.Befund) {
+            std::fprintf(stderr, "%s, Tabelle %d: Schritt %zu: %s\n", Satz, Tabelle,
+                         W.Befund->Schritt, W.Befund->Meldung.c_str());
+            return false;
+        }
+        ++Nachgespielt;
+    }
+    return true;
 }
 
 double Median(std::vector<double> v) {
@@ -95,6 +110,7 @@ int main(int argc, char** argv) {
     double SummeSchnell = 0;
     double SummeLiteral = 0;
     int Abgebrochen = 0;
+    std::size_t Nachgespielt = 0;
     for (int i = 0; i < Sieben; ++i) {
         ErzeugeAufgabe(Zufall, Art7).Setze();
         std::optional<TLauf> Gekappt = MissLiteral(Grenze);
@@ -118,6 +134,9 @@ int main(int argc, char** argv) {
         }
         if (Schnell.Plaene != Literal.Plaene) {
             std::fprintf(stderr, "Abweichung bei Tabelle %d\n", i);
+            return 1;
+        }
+        if (!SpieleNach(Schnell, "7 Gruppen", i, Nachgespielt)) {
             return 1;
         }
         Verhaeltnisse.push_back(Literal.Mikrosekunden / std::max(Schnell.Mikrosekunden, 0.001));
@@ -147,6 +166,9 @@ int main(int argc, char** argv) {
             Schnell.Mikrosekunden =
                 std::min(Schnell.Mikrosekunden, Miss(BerechneKopplungen).Mikrosekunden);
         }
+        if (!SpieleNach(Schnell, "10 Gruppen", i, Nachgespielt)) {
+            return 1;
+        }
         Alle.push_back(Schnell.Mikrosekunden);
         (Schnell.Plaene.empty() ? OhnePlan : MitPlan).push_back(Schnell.Mikrosekunden);
         MaxSchritte = std::max(MaxSchritte, Schnell.Schritte);
@@ -173,6 +195,7 @@ int main(int argc, char** argv) {
                 Erster / 1000);
     std::printf("| 10 Gruppen: meiste Suchschritte eines Laufs | %llu |\n",
                 static_cast<unsigned long long>(MaxSchritte));
+    std::printf("| Veröffentlichungen nachgespielt, alle ohne Befund | %zu |\n", Nachgespielt);
     std::printf("| Spitzenspeicher des ganzen Prozesses | %ld MiB |\n", SpitzeMiB());
     return 0;
 }

@@ -1,12 +1,16 @@
 // gleisort-plan: loads a train data file, prints the four stations' summaries and the plan with
 // the fewest coupling operations, for terminals, scripts and printing.
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "cli/planjson.h"
 #include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
 #include "planner/zugtabelle.h"
@@ -18,36 +22,81 @@
 
 namespace {
 
-// Exit codes; 64 is the usual one for wrong usage (sysexits.h).
+// Exit codes; 64, 70 and 74 are the usual ones for wrong usage, an internal failure and a
+// failed output (sysexits.h).
 constexpr int MitPlan = 0;
 constexpr int OhnePlan = 1;
 constexpr int LadenFehlgeschlagen = 2;
+constexpr int ZeitlimitErreicht = 3;
 constexpr int FalscherAufruf = 64;
 constexpr int InternerFehler = 70;
 constexpr int AusgabeFehlgeschlagen = 74;
 
 constexpr std::string_view Aufruf =
-    "Aufruf: gleisort-plan [--alle] [--statistik] DATEI\n"
+    "Aufruf: gleisort-plan [--alle] [--json] [--statistik] [--zeitlimit SEKUNDEN] DATEI\n"
     "        gleisort-plan --pruefen DATEI\n"
     "Lädt die Zugdaten aus DATEI und gibt den Kopplungsplan mit den wenigsten\n"
     "Koppelvorgängen aus.\n"
     "\n"
     "  --alle        jeden Plan ausgeben, den die Suche nacheinander findet\n"
+    "  --json        Aufgabe und Plan als ein JSON-Objekt ausgeben\n"
     "  --statistik   Suchschritte und Rechenzeit auf der Fehlerausgabe melden\n"
+    "  --zeitlimit SEKUNDEN\n"
+    "                die Suche nach so vielen Sekunden (z. B. 0.5) abbrechen und den\n"
+    "                besten bis dahin gefundenen Plan ausgeben\n"
     "  --pruefen     nur laden und melden, ob DATEI gültige Zugdaten enthält\n"
     "  --help        diese Hilfe anzeigen\n"
     "  --version     die Version anzeigen\n"
     "\n"
     "Rückgabewerte: 0 Plan gefunden (mit --pruefen: Zugdaten gültig), 1 kein Plan\n"
-    "gefunden, 2 Zugdaten nicht lesbar, 64 falscher Aufruf.\n";
+    "gefunden, 2 Zugdaten nicht lesbar, 3 Zeitlimit erreicht, 64 falscher Aufruf,\n"
+    "70 interner Fehler (etwa zu wenig Arbeitsspeicher), 74 Ausgabe fehlgeschlagen.\n";
+
+// Longest time limit taken: beyond it a limit would not fit the clock's range.
+constexpr std::uint64_t MaxZeitlimitSekunden = 1'000'000'000;
 
 struct TOptionen {
     bool Alle = false;
     bool Statistik = false;
+    bool Json = false;
     bool Pruefen = false;
+    std::optional<std::chrono::nanoseconds> Zeitlimit;
     bool MitDatei = false;
     std::string Datei;
 };
+
+// Seconds as digits with an optional fraction behind '.' or ',' (0.5, 2, 1,25); nothing for
+// any other text. Digits beyond nanoseconds are dropped.
+std::optional<std::chrono::nanoseconds> LiesZeitlimit(std::string_view Text) {
+    std::uint64_t Sekunden = 0;
+    std::uint64_t Nano = 0;
+    std::uint64_t Stelle = 100'000'000;
+    bool Ziffern = false;
+    bool Bruch = false;
+    for (const char c : Text) {
+        if ((c == '.' || c == ',') && !Bruch) {
+            Bruch = true;
+        } else if (c >= '0' && c <= '9') {
+            const auto d = static_cast<std::uint64_t>(c - '0');
+            Ziffern = true;
+            if (!Bruch) {
+                Sekunden = Sekunden * 10 + d;
+                if (Sekunden > MaxZeitlimitSekunden) {
+                    return std::nullopt;
+                }
+            } else {
+                Nano += d * Stelle;
+                Stelle /= 10;
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!Ziffern) {
+        return std::nullopt;
+    }
+    return std::chrono::seconds(Sekunden) + std::chrono::nanoseconds(Nano);
+}
 
 void DruckeVeroeffentlichung(const TVeroeffentlichung& Plan) {
     for (const std::string& Zeile : Plan.Anweisungen) {
@@ -64,10 +113,13 @@ bool Lade(const std::string& Datei) {
         std::cerr << "gleisort-plan: " << MitPunkt(Fehler.what()) << '\n';
         return false;
     }
+    return true;
+}
+
+void DruckeUebersicht() {
     for (TStation Station = Produdorf; Station <= Verberau; ++Station) {
         std::cout << StationsName(Station) << ": " << ZugText(Station) << '\n';
     }
-    return true;
 }
 
 // For scripts that make files: what was read, and whether the file loads.
@@ -75,6 +127,7 @@ int Pruefe(const TOptionen& Optionen) {
     if (!Lade(Optionen.Datei)) {
         return LadenFehlgeschlagen;
     }
+    DruckeUebersicht();
     std::cout << "Zugdaten gültig\n";
     return MitPlan;
 }
@@ -83,19 +136,29 @@ int Plane(const TOptionen& Optionen) {
     if (!Lade(Optionen.Datei)) {
         return LadenFehlgeschlagen;
     }
-    std::cout << '\n';
+    // The JSON holds the summaries itself.
+    if (!Optionen.Json) {
+        DruckeUebersicht();
+        std::cout << '\n';
+    }
 
     TPlanAufzeichnung Aufzeichnung;
-    const auto Beginn = std::chrono::steady_clock::now();
-    {
-        TAnzeigeEinsatz Einsatz(Aufzeichnung);
-        BerechneKopplungen();
+    TPlanungslauf Lauf(ZugTabelle, GruppenAnzahl, Aufzeichnung);
+    if (Optionen.Zeitlimit) {
+        Lauf.SetzeZeitlimit(*Optionen.Zeitlimit);
     }
+    const auto Beginn = std::chrono::steady_clock::now();
+    Lauf.Berechne();
     const auto Dauer = std::chrono::steady_clock::now() - Beginn;
 
     const auto& Plaene = Aufzeichnung.Veroeffentlichungen;
-    if (Plaene.empty()) {
-        std::cout << "Kein Kopplungsplan gefunden\n";
+    if (Optionen.Json) {
+        std::cout << AusgabeAlsJson(Plaene, Optionen.Alle, Lauf.Abgebrochen())
+                         .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+                  << '\n';
+    } else if (Plaene.empty()) {
+        std::cout << (Lauf.Abgebrochen() ? "Kein Kopplungsplan bis zum Zeitlimit gefunden\n"
+                                         : "Kein Kopplungsplan gefunden\n");
     } else if (Optionen.Alle) {
         for (std::size_t i = 0; i < Plaene.size(); ++i) {
             if (i > 0) {
@@ -107,11 +170,21 @@ int Plane(const TOptionen& Optionen) {
         DruckeVeroeffentlichung(Plaene.back());
     }
     std::cout.flush();
+    if (Lauf.Abgebrochen()) {
+        std::cerr << (Plaene.empty()
+                          ? "gleisort-plan: Zeitlimit erreicht, die Suche wurde abgebrochen, bevor "
+                            "sie einen Plan fand.\n"
+                          : "gleisort-plan: Zeitlimit erreicht, die Suche wurde abgebrochen: der "
+                            "Plan ist der beste bis dahin gefundene, nicht unbedingt der beste.\n");
+    }
     if (Optionen.Statistik) {
-        std::cerr << "Suchschritte: " << Suchschritte << '\n'
+        std::cerr << "Suchschritte: " << Lauf.Schritte() << '\n'
                   << "Rechenzeit: "
                   << std::chrono::duration_cast<std::chrono::microseconds>(Dauer).count()
                   << " µs\n";
+    }
+    if (Lauf.Abgebrochen()) {
+        return ZeitlimitErreicht;
     }
     return Plaene.empty() ? OhnePlan : MitPlan;
 }
@@ -138,10 +211,28 @@ int main(int argc, char** argv) {
             return std::cout.flush() ? MitPlan : AusgabeFehlgeschlagen;
         } else if (!NurDateien && Argument == "--alle") {
             Optionen.Alle = true;
+        } else if (!NurDateien && Argument == "--json") {
+            Optionen.Json = true;
         } else if (!NurDateien && Argument == "--statistik") {
             Optionen.Statistik = true;
         } else if (!NurDateien && Argument == "--pruefen") {
             Optionen.Pruefen = true;
+        } else if (!NurDateien &&
+                   (Argument == "--zeitlimit" || Argument.starts_with("--zeitlimit="))) {
+            std::string Wert;
+            if (Argument == "--zeitlimit") {
+                if (i + 1 == argc) {
+                    return FalschAufgerufen("--zeitlimit ohne SEKUNDEN");
+                }
+                Wert = argv[++i];
+            } else {
+                Wert = Argument.substr(std::strlen("--zeitlimit="));
+            }
+            Optionen.Zeitlimit = LiesZeitlimit(Wert);
+            if (!Optionen.Zeitlimit) {
+                return FalschAufgerufen("ungültiges Zeitlimit " + Wert +
+                                        " (Sekunden wie 0.5 erwartet)");
+            }
         } else if (!NurDateien && Argument.size() > 1 && Argument[0] == '-') {
             return FalschAufgerufen("unbekannte Option " + Argument);
         } else if (Optionen.MitDatei) {
@@ -154,8 +245,10 @@ int main(int argc, char** argv) {
     if (!Optionen.MitDatei) {
         return FalschAufgerufen("DATEI fehlt");
     }
-    if (Optionen.Pruefen && (Optionen.Alle || Optionen.Statistik)) {
-        return FalschAufgerufen("--pruefen plant nicht, --alle und --statistik passen nicht dazu");
+    if (Optionen.Pruefen &&
+        (Optionen.Alle || Optionen.Statistik || Optionen.Json || Optionen.Zeitlimit)) {
+        return FalschAufgerufen("--pruefen plant nicht, --alle, --json, --statistik und "
+                                "--zeitlimit passen nicht dazu");
     }
 
     int Ergebnis;
@@ -164,6 +257,11 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         std::cout.flush();
         std::cerr << "gleisort-plan: Zu wenig Arbeitsspeicher.\n";
+        return InternerFehler;
+    } catch (const std::exception& Fehler) {
+        // Nothing that the loader fills can get here; anything else is this program's fault.
+        std::cout.flush();
+        std::cerr << "gleisort-plan: Interner Fehler: " << MitPunkt(Fehler.what()) << '\n';
         return InternerFehler;
     }
     if (!std::cout.flush()) {

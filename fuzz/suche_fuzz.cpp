@@ -1,10 +1,12 @@
 // Feeds small tables to the fast and the literal planning run; any difference in what they
-// publish, in order, lines and wagon orders included, is a finding.
+// publish, in order, lines, wagon orders and records included, is a finding, and so is a
+// publication that does not replay on its table.
 #include <cstdint>
 #include <cstdlib>
 
 #include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
+#include "planner/wiedergabe.h"
 #include "planner/zugtabelle.h"
 
 namespace {
@@ -34,6 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Daten, std::size_t Gro
     const auto Literal = ZeichneAuf(BerechneKopplungenLiteral);
     if (Schnell != Literal || MinSchnell != MinKopplungen) {
         std::abort();
+    }
+    // Every publication replays on its table without a finding.
+    for (const auto& Plan : Schnell) {
+        if (SpieleAb(ZugTabelle, GruppenAnzahl, Plan).Befund) {
+            std::abort();
+        }
     }
     return 0;
 }

@@ -4,8 +4,11 @@
 
 #include <string>
 
+#include "planner/plandaten.h"
+
 // A publication arrives as one call of AnweisungenLeeren, the plan's lines one by one, then both
-// wagon orders. A display receives the calls on the thread that runs the planning run.
+// wagon orders, then the records. A display receives the calls on the thread that runs the planning
+// run.
 class TPlanAnzeige {
 public:
     virtual ~TPlanAnzeige() = default;
@@ -13,6 +16,8 @@ public:
     virtual void AnweisungAnhaengen(const std::string& Zeile) = 0;
     virtual void KonsuweilerFolgeSetzen(const std::string& Folge) = 0;
     virtual void VerberauFolgeSetzen(const std::string& Folge) = 0;
+    // The same plan as records, handed last; a display that shows only texts ignores it.
+    virtual void PlanDatenSetzen(const TPlanDaten& Daten) { static_cast<void>(Daten); }
 };
 
 // The display that BerechneKopplungen publishes to (nullptr: publications go nowhere). Set and

@@ -8,15 +8,8 @@
 
 #include "planner/plan.h"
 
-struct TVeroeffentlichung {
-    std::vector<std::string> Anweisungen;
-    std::string KonsuweilerFolge;
-    std::string VerberauFolge;
-
-    friend bool operator==(const TVeroeffentlichung&, const TVeroeffentlichung&) = default;
-};
-
-// Readable test failures: the plan as gleisort-plan prints it.
+// Readable test failures: the plan as gleisort-plan prints it, then its records in short (a take
+// as type, count, source>destination; a manoeuvre as its kind and stations).
 inline void PrintTo(const TVeroeffentlichung& Plan, std::ostream* os) {
     *os << "\n";
     for (const std::string& Zeile : Plan.Anweisungen) {
@@ -24,6 +17,18 @@ inline void PrintTo(const TVeroeffentlichung& Plan, std::ostream* os) {
     }
     *os << "    Waggonfolge Konsuweiler: " << Plan.KonsuweilerFolge << "\n"
         << "    Waggonfolge Verberau: " << Plan.VerberauFolge << "\n";
+    const TPlanDaten& d = Plan.Daten;
+    *os << "    Loks " << int{d.Loks[0].Lok} << ">" << int{d.Loks[0].Ziel} << " "
+        << int{d.Loks[1].Lok} << ">" << int{d.Loks[1].Ziel} << ", Kopplungen " << d.Kopplungen
+        << ", Schritte";
+    for (const TPlanschritt& s : d.Schritte) {
+        *os << " " << static_cast<int>(s.Art) << ":";
+        if (s.Art == TPlanschritt::TArt::Uebergabe) {
+            *os << s.Typ << s.Anzahl;
+        }
+        *os << int{s.Quelle} << ">" << int{s.Ziel};
+    }
+    *os << "\n";
 }
 
 class TPlanAufzeichnung : public TPlanAnzeige {
@@ -40,6 +45,7 @@ public:
         Letzte().KonsuweilerFolge = Folge;
     }
     void VerberauFolgeSetzen(const std::string& Folge) override { Letzte().VerberauFolge = Folge; }
+    void PlanDatenSetzen(const TPlanDaten& Daten) override { Letzte().Daten = Daten; }
 
     std::vector<TVeroeffentlichung> Veroeffentlichungen;
 

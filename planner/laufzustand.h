@@ -46,9 +46,12 @@ public:
         }
     }
 
-    // Hands a complete plan with MinKopplungen coupling operations to the display.
+    // Hands a complete plan with MinKopplungen coupling operations to the display; without
+    // records they are read back from the lines.
     void Veroeffentliche(const TAnweisungen& Anweisungen, std::uint32_t Schritt,
                          const TZugfolgen& Zugfolge);
+    void Veroeffentliche(const TAnweisungen& Anweisungen, std::uint32_t Schritt,
+                         const TZugfolgen& Zugfolge, const TPlanDaten& Daten);
 
     // Makes the final figures visible.
     void Beende();

@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -82,6 +83,19 @@ std::string AnzahlZeile(std::uint32_t Kopplungen) {
 void VeroeffentlichePlan(TPlanAnzeige& Anzeige, const TAnweisungen& Anweisungen,
                          std::uint32_t Schritt, const TZugfolgen& Zugfolge,
                          std::uint32_t Kopplungen) {
+    TPlanDaten Daten;
+    if (Schritt <= MaxAnweisungen) {
+        if (auto Gelesen = LiesPlanDaten(Anweisungen.data(), Schritt)) {
+            Daten = std::move(*Gelesen);
+            Daten.Kopplungen = Kopplungen;
+        }
+    }
+    VeroeffentlichePlan(Anzeige, Anweisungen, Schritt, Zugfolge, Kopplungen, Daten);
+}
+
+void VeroeffentlichePlan(TPlanAnzeige& Anzeige, const TAnweisungen& Anweisungen,
+                         std::uint32_t Schritt, const TZugfolgen& Zugfolge,
+                         std::uint32_t Kopplungen, const TPlanDaten& Daten) {
     if (Schritt > MaxAnweisungen) {
         throw std::out_of_range("VeroeffentlichePlan: " + std::to_string(Schritt) +
                                 " Zeilen, Platz für " + std::to_string(MaxAnweisungen));
@@ -95,4 +109,5 @@ void VeroeffentlichePlan(TPlanAnzeige& Anzeige, const TAnweisungen& Anweisungen,
     Anzeige.AnweisungAnhaengen(AnzahlZeile(Kopplungen));
     Anzeige.KonsuweilerFolgeSetzen(Zugfolge[Konsuweiler]);
     Anzeige.VerberauFolgeSetzen(Zugfolge[Verberau]);
+    Anzeige.PlanDatenSetzen(Daten);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "planner/anzeige.h"
+#include "planner/plandaten.h"
 #include "planner/zugtabelle.h"
 
 // A search path has at most 3 * MaxGruppen takes, one level each, plus a last level that ends
@@ -69,8 +70,13 @@ inline constexpr TLokZeilen ZweiteZuordnung{"Lok von Produdorf fährt nach Konsu
                                             "Lok von Herställen fährt nach Verberau"};
 
 // Hands lines 0 to Schritt-1, an empty line, the completion line and the count line of
-// Kopplungen, then both wagon orders, to Anzeige. Throws std::out_of_range when Schritt exceeds
-// the lines' room.
+// Kopplungen, then both wagon orders and the records, to Anzeige. Throws std::out_of_range when
+// Schritt exceeds the lines' room. The records are read back from the lines; a line of no
+// planner form leaves them empty.
 void VeroeffentlichePlan(TPlanAnzeige& Anzeige, const TAnweisungen& Anweisungen,
                          std::uint32_t Schritt, const TZugfolgen& Zugfolge,
                          std::uint32_t Kopplungen);
+// The same with the records that the caller built alongside the lines.
+void VeroeffentlichePlan(TPlanAnzeige& Anzeige, const TAnweisungen& Anweisungen,
+                         std::uint32_t Schritt, const TZugfolgen& Zugfolge,
+                         std::uint32_t Kopplungen, const TPlanDaten& Daten);

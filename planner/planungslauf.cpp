@@ -151,6 +151,12 @@ void TLaufZustand::Veroeffentliche(const TAnweisungen& Anweisungen, std::uint32_
     VeroeffentlichePlan(Anzeige, Anweisungen, Schritt, Zugfolge, MinKopplungen);
 }
 
+void TLaufZustand::Veroeffentliche(const TAnweisungen& Anweisungen, std::uint32_t Schritt,
+                                   const TZugfolgen& Zugfolge, const TPlanDaten& Daten) {
+    SichtbareKopplungen.store(MinKopplungen, std::memory_order_relaxed);
+    VeroeffentlichePlan(Anzeige, Anweisungen, Schritt, Zugfolge, MinKopplungen, Daten);
+}
+
 void TLaufZustand::Beende() {
     SichtbareSchritte.store(Suchschritte, std::memory_order_relaxed);
     SichtbareKopplungen.store(MinKopplungen, std::memory_order_relaxed);

@@ -15,17 +15,9 @@ namespace {
 // touches more only as it stores more states; the largest generated tables use a few MiB.
 constexpr std::size_t ZustandsBudget = 32u * 1024 * 1024;
 
-// One entry of the path: a take or a manoeuvre line, turned into text only when it is published.
-struct TZug {
-    enum class TArt : std::uint8_t { Uebergabe, BeideAbkoppeln, Ankoppeln, Abkoppeln };
-    TArt Art;
-    TStation Quelle;
-    TStation Ziel;
-    char Typ;
-    std::uint32_t Menge;
-
-    friend bool operator==(const TZug&, const TZug&) = default;
-};
+// One entry of the path: a take or a manoeuvre line as its record, turned into text only when it
+// is published.
+using TZug = TPlanschritt;
 
 constexpr int KeinSlot = -1;
 constexpr TStation KeineQuelle = 255;
@@ -68,6 +60,8 @@ struct TAusgabe {
     TAnweisungen Anweisungen;
     TZugfolgen Zugfolge;
     std::array<std::optional<TZug>, MaxAnweisungen> Gemacht;
+    // The records, with the room of their steps kept as well.
+    TPlanDaten Daten;
 
     // A new run builds every text anew.
     void Vergessen() { Gemacht.fill(std::nullopt); }
@@ -78,8 +72,8 @@ struct TAusgabe {
 class TSuche {
 public:
     TSuche(TLaufZustand& Lauf, const TZugTabelle& Tabelle, const TZugfolgen& Zugfolge,
-           const TAnweisungen& Anweisungen, std::uint32_t Schritt, TZustandstabelle& Zustaende,
-           TAusgabe& Ausgabe);
+           const TAnweisungen& Anweisungen, std::uint32_t Schritt,
+           const std::array<TLokfahrt, 2>& Loks, TZustandstabelle& Zustaende, TAusgabe& Ausgabe);
 
     // Enters a level and returns a lower bound of what any completion from its state costs
     // beyond its Kopplungen (Unerreichbar: there is none).
@@ -101,6 +95,8 @@ private:
     TLaufZustand& Lauf; // the best count, the steps and the display of the planning run
     const TZugfolgen& StartFolge;
     const std::uint32_t StartSchritt;
+    // The locomotive lines, from the root call's pairings.
+    const std::array<TLokfahrt, 2> Loks;
     TZustandstabelle& Zustaende;
     std::array<std::uint32_t, 2> n{};
     std::array<std::array<char, MaxGruppen>, 2> Typ{};
@@ -128,9 +124,9 @@ private:
 };
 
 TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Zugfolge,
-               const TAnweisungen& Anweisungen, std::uint32_t Schritt, TZustandstabelle& Zustaende,
-               TAusgabe& Ausgabe)
-    : Lauf(Lauf), StartFolge(Zugfolge), StartSchritt(Schritt), Zustaende(Zustaende),
+               const TAnweisungen& Anweisungen, std::uint32_t Schritt,
+               const std::array<TLokfahrt, 2>& Loks, TZustandstabelle& Zustaende, TAusgabe& Ausgabe)
+    : Lauf(Lauf), StartFolge(Zugfolge), StartSchritt(Schritt), Loks(Loks), Zustaende(Zustaende),
       StartAnweisungen(Anweisungen), Ausgabe(Ausgabe), Tabelle(Start), Schritt(Schritt) {
     for (TStation q : {Produdorf, Herstaellen}) {
         n[q] = Lauf.Anzahl[q];
@@ -347,7 +343,7 @@ void TSuche::Veroeffentliche() const {
         case TZug::TArt::Uebergabe: {
             std::string& Folge = Zugfolge[Zug.Ziel];
             const std::size_t Anfang = Folge.size();
-            GruppenTokenAnhaengen(Folge, Zug.Typ, Zug.Menge);
+            GruppenTokenAnhaengen(Folge, Zug.Typ, Zug.Anzahl);
             if (Neu) {
                 SetzeUebergabeZeile(Anweisungen[i], std::string_view(Folge).substr(Anfang),
                                     Zug.Quelle, Zug.Ziel);
@@ -373,7 +369,11 @@ void TSuche::Veroeffentliche() const {
         }
         Ausgabe.Gemacht[i] = Zug;
     }
-    Lauf.Veroeffentliche(Anweisungen, Schritt, Zugfolge);
+    TPlanDaten& Daten = Ausgabe.Daten;
+    Daten.Loks = Loks;
+    Daten.Schritte.assign(Pfad.begin() + StartSchritt, Pfad.begin() + Schritt);
+    Daten.Kopplungen = Lauf.MinKopplungen;
+    Lauf.Veroeffentliche(Anweisungen, Schritt, Zugfolge, Daten);
 }
 
 std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
@@ -612,7 +612,10 @@ void SucheKopplungen(TLaufZustand& Lauf, TSuchspeicher& Speicher, TStation Ziel,
     if (*Inhalt.Ueberschuss) {
         return;
     }
-    TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, Schritt, Inhalt.Zustaende,
+    // The root call's active pairing is line 0's locomotive in every plan it publishes.
+    const std::array<TLokfahrt, 2> Loks{TLokfahrt{Quelle, Ziel},
+                                        TLokfahrt{AndereQuelle, AnderesZiel}};
+    TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, Schritt, Loks, Inhalt.Zustaende,
                  Inhalt.Ausgabe);
     TLage Lage;
     Suche.Stufe({Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen}, Lage);

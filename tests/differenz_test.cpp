@@ -5,6 +5,7 @@
 #include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
 #include "planner/suche.h"
+#include "planner/wiedergabe.h"
 #include "tests/erzeuger.h"
 #include "tests/hilfen.h"
 
@@ -44,6 +45,19 @@ struct TVergleich {
     int Uebersprungen = 0;
 };
 
+// Every publication replays on its table without a finding: an independent check of the steps,
+// the coupling manoeuvres, the wagon orders and the count.
+void SpieleAlleAb(const std::vector<TVeroeffentlichung>& Plaene) {
+    for (const TVeroeffentlichung& Plan : Plaene) {
+        const TWiedergabe W = SpieleAb(ZugTabelle, GruppenAnzahl, Plan);
+        ASSERT_FALSE(W.Befund) << "step " << W.Befund->Schritt << ": " << W.Befund->Meldung
+                               << "\ntable " << ZugText(0) << "| " << ZugText(1) << "| "
+                               << ZugText(2) << "| " << ZugText(3)
+                               << ::testing::PrintToString(Plan);
+        ASSERT_EQ(W.Zustaende.size(), Plan.Daten.Schritte.size() + 1);
+    }
+}
+
 void Vergleiche(const TAufgabe& Aufgabe, TVergleich& Zaehler) {
     Aufgabe.Setze();
     const std::optional<TErgebnis> Gekappt = PlaneLiteral(LiteralGrenze);
@@ -59,6 +73,7 @@ void Vergleiche(const TAufgabe& Aufgabe, TVergleich& Zaehler) {
         << "table " << ZugText(0) << "| " << ZugText(1) << "| " << ZugText(2) << "| " << ZugText(3);
     ASSERT_EQ(Schnell.Min, Literal.Min);
     EXPECT_EQ(ZugTabelle, Aufgabe.Tabelle);
+    SpieleAlleAb(Schnell.Plaene);
 }
 
 class DifferenzTest : public TKernTest {};
@@ -161,6 +176,7 @@ TEST_P(FesterFallTest, PlansAndSteps) {
     const TErgebnis Schnell = Plane(BerechneKopplungen);
     const TErgebnis Literal = Plane(BerechneKopplungenLiteral);
     EXPECT_EQ(Schnell.Plaene, Literal.Plaene);
+    SpieleAlleAb(Schnell.Plaene);
     EXPECT_EQ(Schnell.Min, Fall.Kopplungen);
     EXPECT_EQ(Schnell.Schritte, Fall.SchritteSchnell);
     EXPECT_EQ(Literal.Schritte, Fall.SchritteLiteral);

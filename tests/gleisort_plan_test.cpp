@@ -1,13 +1,16 @@
 // gleisort-plan as a user runs it: the real program, its output streams and its exit code.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
@@ -141,6 +144,105 @@ TEST(GleisortPlanTest, StatistikReportsStepsAndTimeOnStderr) {
         << e.Fehler;
 }
 
+// Validates a document with Debian's python3-jsonschema against the schema in the repository;
+// the validator's exit code (0 valid, 1 not, 2 no schema) and its message.
+std::pair<int, std::string> Validiere(const std::string& Dokument) {
+    const fs::path Datei =
+        fs::temp_directory_path() / ("gleisort-plan-json-" + std::to_string(::getpid()));
+    std::ofstream(Datei, std::ios::binary) << Dokument;
+    const fs::path Fehler = Datei.string() + ".err";
+    const std::string Befehl = "/usr/bin/python3 " + InAnfuehrung(JSON_PRUEFEN) + " " +
+                               InAnfuehrung(SCHEMA) + " " + InAnfuehrung(Datei.string()) + " 2>" +
+                               InAnfuehrung(Fehler.string());
+    const int Status = std::system(Befehl.c_str());
+    std::pair<int, std::string> Ergebnis{WIFEXITED(Status) ? WEXITSTATUS(Status) : -1,
+                                         Lies(Fehler)};
+    fs::remove(Datei);
+    fs::remove(Fehler);
+    return Ergebnis;
+}
+
+// A plan's lines and wagon orders as the text output prints them.
+std::string AlsText(const nlohmann::json& Plan) {
+    std::string Text;
+    for (const auto& Zeile : Plan.at("zeilen")) {
+        Text += Zeile.get<std::string>() + "\n";
+    }
+    for (const auto& Folge : Plan.at("waggonfolgen")) {
+        Text += "Waggonfolge " + Folge.at("ziel").get<std::string>() + ": " +
+                Folge.at("text").get<std::string>() + "\n";
+    }
+    return Text;
+}
+
+TEST(GleisortPlanTest, JsonValidatesAgainstTheSchemaAndHoldsTheTextOutputsLines) {
+    const TErgebnis e = Starte({"--json", BEISPIEL});
+    EXPECT_EQ(e.Code, 0);
+    EXPECT_EQ(e.Fehler, "");
+    const auto [Gueltig, Meldung] = Validiere(e.Ausgabe);
+    EXPECT_EQ(Gueltig, 0) << Meldung;
+
+    const auto j = nlohmann::json::parse(e.Ausgabe);
+    EXPECT_EQ(j.at("abgebrochen"), false);
+    std::string Uebersicht;
+    for (const auto& Station : j.at("aufgabe").at("stationen")) {
+        Uebersicht += Station.at("name").get<std::string>() + ": " +
+                      Station.at("text").get<std::string>() + "\n";
+    }
+    EXPECT_EQ(Uebersicht + "\n", Zusammenfassung);
+    const auto& Plan = j.at("plan");
+    EXPECT_EQ(AlsText(Plan), BesterPlan);
+    EXPECT_EQ(Plan.at("kopplungen"), 4);
+    EXPECT_EQ(Plan.at("schritte").size() + 5, Plan.at("zeilen").size());
+    EXPECT_EQ(Plan.at("schritte").at(0),
+              nlohmann::json::parse(R"({"art": "uebergabe", "typ": "A", "anzahl": 3,
+                                        "quelle": "Produdorf", "ziel": "Konsuweiler"})"));
+    EXPECT_EQ(Plan.at("schritte").at(2), nlohmann::json::parse(R"({"art": "beide_abkoppeln"})"));
+    EXPECT_EQ(Plan.at("lokomotiven").at(1),
+              nlohmann::json::parse(R"({"lok": "Herställen", "ziel": "Verberau"})"));
+    EXPECT_FALSE(j.contains("plaene"));
+}
+
+TEST(GleisortPlanTest, AlleJsonHoldsEveryPublication) {
+    const TErgebnis Text = Starte({"--alle", BEISPIEL});
+    const TErgebnis e = Starte({"--alle", "--json", BEISPIEL});
+    EXPECT_EQ(e.Code, 0);
+    const auto [Gueltig, Meldung] = Validiere(e.Ausgabe);
+    EXPECT_EQ(Gueltig, 0) << Meldung;
+    const auto j = nlohmann::json::parse(e.Ausgabe);
+    const auto& Plaene = j.at("plaene");
+    ASSERT_EQ(Plaene.size(), 3u);
+    std::string Erwartet = Zusammenfassung;
+    for (std::size_t i = 0; i < Plaene.size(); ++i) {
+        if (i > 0) {
+            Erwartet += "\n";
+        }
+        Erwartet += AlsText(Plaene[i]);
+    }
+    EXPECT_EQ(Erwartet, Text.Ausgabe);
+    EXPECT_EQ(Plaene.back(), j.at("plan"));
+    EXPECT_EQ(Plaene[0].at("kopplungen"), 7);
+}
+
+// The validator is not hollow: documents that break the schema are refused.
+TEST(GleisortPlanTest, TheSchemaRefusesWhatGleisortPlanNeverWrites) {
+    const auto Gut = nlohmann::json::parse(Starte({"--json", BEISPIEL}).Ausgabe);
+    const std::vector<std::pair<const char*, std::function<void(nlohmann::json&)>>> Faelle = {
+        {"take of no wagons", [](auto& j) { j["plan"]["schritte"][0]["anzahl"] = 0; }},
+        {"unknown step", [](auto& j) { j["plan"]["schritte"][2]["art"] = "abkuppeln"; }},
+        {"type not a letter",
+         [](auto& j) { j["aufgabe"]["stationen"][0]["gruppen"][0]["typ"] = "a"; }},
+        {"no count", [](auto& j) { j["plan"].erase("kopplungen"); }},
+        {"stations swapped",
+         [](auto& j) { std::swap(j["aufgabe"]["stationen"][0], j["aufgabe"]["stationen"][1]); }},
+    };
+    for (const auto& [Name, Aendere] : Faelle) {
+        nlohmann::json j = Gut;
+        Aendere(j);
+        EXPECT_EQ(Validiere(j.dump()).first, 1) << Name;
+    }
+}
+
 class GleisortPlanDateiTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -161,6 +263,21 @@ TEST_F(GleisortPlanDateiTest, NoPlanExitsOne) {
     EXPECT_EQ(e.Code, 1);
     EXPECT_EQ(e.Ausgabe, "Produdorf: A1 \nHerställen: A1 \nKonsuweiler: A1 \nVerberau: B1 \n"
                          "\nKein Kopplungsplan gefunden\n");
+}
+
+TEST_F(GleisortPlanDateiTest, NoPlanInJsonIsNullAndExitsOne) {
+    const std::string Datei = Schreibe("P\nA\n1\n\nH\nA\n1\n\nK\nA\n1\n\nV\nB\n1\n");
+    for (const auto& Argumente : {std::vector<std::string>{"--json", Datei},
+                                  std::vector<std::string>{"--json", "--alle", Datei}}) {
+        const TErgebnis e = Starte(Argumente);
+        EXPECT_EQ(e.Code, 1);
+        const auto [Gueltig, Meldung] = Validiere(e.Ausgabe);
+        EXPECT_EQ(Gueltig, 0) << Meldung;
+        const auto j = nlohmann::json::parse(e.Ausgabe);
+        EXPECT_TRUE(j.at("plan").is_null());
+        EXPECT_EQ(j.at("aufgabe").at("stationen").at(3).at("text"), "B1 ");
+        EXPECT_EQ(j.contains("plaene"), Argumente.size() == 3);
+    }
 }
 
 TEST_F(GleisortPlanDateiTest, FailedLoadsExitTwoWithTheMessageOnStderr) {
@@ -215,13 +332,127 @@ TEST_F(GleisortPlanDateiTest, PruefenExitsTwoWithTheLoadersMessage) {
     }
 }
 
+// Writes the plans as gleisort-plan prints them, --alle or only the last.
+std::string Druck(const std::vector<TVeroeffentlichung>& Plaene, bool Alle) {
+    std::string Text;
+    for (std::size_t i = Alle ? 0 : Plaene.size() - 1; i < Plaene.size(); ++i) {
+        if (!Text.empty()) {
+            Text += "\n";
+        }
+        for (const auto& Zeile : Plaene[i].Anweisungen) {
+            Text += Zeile + "\n";
+        }
+        Text += "Waggonfolge Konsuweiler: " + Plaene[i].KonsuweilerFolge + "\n";
+        Text += "Waggonfolge Verberau: " + Plaene[i].VerberauFolge + "\n";
+    }
+    return Text;
+}
+
+TEST_F(GleisortPlanDateiTest, ZeitlimitPrintsTheBestPlanSoFarAndExitsThree) {
+    // A table whose search takes some 3500 steps and publishes eleven plans. A limit that has
+    // passed at once stops it at the run's first look at the clock, after 1024 steps.
+    const std::string Pfad =
+        Schreibe("P\nD\n3\nC\n23\nA\n9\nA\n15\nA\n16\nB\n17\nC\n11\nF\n26\nC\n22\n"
+                 "C\n10\n\nH\nB\n19\nA\n2\nC\n0\nB\n14\nC\n0\nA\n7\nE\n30\nD\n17\n"
+                 "E\n21\nD\n7\n\nK\nD\n12\nT\n30\nP\n30\nP\n15\nF\n9\nD\n8\nE\n28\n"
+                 "C\n34\nB\n10\nA\n35\n\nV\nH\n28\nY\n0\nM\n11\nL\n28\nA\n14\nE\n23\n"
+                 "B\n40\nD\n19\nF\n19\nC\n32\n");
+    LadeZugdaten(Pfad);
+    TPlanAufzeichnung Ganz;
+    TPlanungslauf(ZugTabelle, GruppenAnzahl, Ganz).Berechne();
+    TPlanAufzeichnung BisZurGrenze;
+    {
+        TPlanungslauf Lauf(ZugTabelle, GruppenAnzahl, BisZurGrenze);
+        Lauf.SetzeZeitlimit(std::chrono::seconds(0));
+        Lauf.Berechne();
+        ASSERT_TRUE(Lauf.Abgebrochen());
+    }
+    const auto& Bisher = BisZurGrenze.Veroeffentlichungen;
+    ASSERT_FALSE(Bisher.empty());
+    ASSERT_LT(Bisher.size(), Ganz.Veroeffentlichungen.size()) << "the limit must cut it short";
+    ASSERT_EQ(Bisher.back(), Ganz.Veroeffentlichungen[Bisher.size() - 1]);
+    std::string Kopf;
+    for (TStation s = Produdorf; s <= Verberau; ++s) {
+        Kopf += StationsName(s) + ": " + ZugText(s) + "\n";
+    }
+    Kopf += "\n";
+    const std::string Meldung = "gleisort-plan: Zeitlimit erreicht, die Suche wurde abgebrochen: "
+                                "der Plan ist der beste bis dahin gefundene, nicht unbedingt der "
+                                "beste.\n";
+
+    for (const bool Alle : {false, true}) {
+        SCOPED_TRACE(Alle ? "--alle" : "best only");
+        std::vector<std::string> Argumente = {"--zeitlimit", "0", Pfad};
+        if (Alle) {
+            Argumente.insert(Argumente.begin(), "--alle");
+        }
+        const TErgebnis e = Starte(Argumente);
+        EXPECT_EQ(e.Code, 3);
+        EXPECT_EQ(e.Ausgabe, Kopf + Druck(Bisher, Alle));
+        EXPECT_EQ(e.Fehler, Meldung);
+    }
+    {
+        // In JSON the stopped search says so beside the best plan so far.
+        const TErgebnis e = Starte({"--json", "--zeitlimit", "0", Pfad});
+        EXPECT_EQ(e.Code, 3);
+        EXPECT_EQ(e.Fehler, Meldung);
+        const auto [Gueltig, Text] = Validiere(e.Ausgabe);
+        EXPECT_EQ(Gueltig, 0) << Text;
+        const auto j = nlohmann::json::parse(e.Ausgabe);
+        EXPECT_EQ(j.at("abgebrochen"), true);
+        EXPECT_EQ(j.at("plan").at("zeilen"), Bisher.back().Anweisungen);
+    }
+    // Without a limit, or with one the run does not reach, it is complete.
+    for (const std::vector<std::string>& Argumente : {std::vector<std::string>{Pfad},
+                                                      {"--zeitlimit=3600", Pfad},
+                                                      {"--zeitlimit", "1,5", Pfad}}) {
+        const TErgebnis e = Starte(Argumente);
+        EXPECT_EQ(e.Code, 0);
+        EXPECT_EQ(e.Ausgabe, Kopf + Druck(Ganz.Veroeffentlichungen, false));
+        EXPECT_EQ(e.Fehler, "");
+    }
+}
+
+TEST(GleisortPlanTest, ARunShorterThanTheFirstLookIgnoresTheLimit) {
+    // The example takes 24 steps: the run never looks at the clock.
+    const TErgebnis e = Starte({"--zeitlimit", "0.000001", BEISPIEL});
+    EXPECT_EQ(e.Code, 0);
+    EXPECT_EQ(e.Ausgabe, Zusammenfassung + BesterPlan);
+}
+
+TEST_F(GleisortPlanDateiTest, ZeitlimitKeepsTheAnswerOfARunWithoutPlan) {
+    // A surplus of B: no plan, and the search ends at once, before any look at the clock.
+    const TErgebnis Ohne =
+        Starte({"--zeitlimit", "0", Schreibe("P\nB\n3\n\nH\nA\n1\n\nK\nA\n1\n\nV\nB\n1\n")});
+    EXPECT_EQ(Ohne.Code, 1);
+    EXPECT_TRUE(Ohne.Ausgabe.ends_with("\nKein Kopplungsplan gefunden\n")) << Ohne.Ausgabe;
+}
+
+TEST(GleisortPlanTest, FailedOutputExitsSeventyFour) {
+    const std::string Befehl = InAnfuehrung(GLEISORT_PLAN) + " " + InAnfuehrung(BEISPIEL) +
+                               " >/dev/full 2>/dev/null </dev/null";
+    const int Status = std::system(Befehl.c_str());
+    ASSERT_TRUE(WIFEXITED(Status));
+    EXPECT_EQ(WEXITSTATUS(Status), 74);
+}
+
 TEST(GleisortPlanTest, Usage) {
     for (const std::vector<std::string>& Falsch : {std::vector<std::string>{},
                                                    {"--unbekannt", BEISPIEL},
                                                    {BEISPIEL, BEISPIEL},
                                                    {"--pruefen"},
                                                    {"--pruefen", "--alle", BEISPIEL},
-                                                   {"--statistik", "--pruefen", BEISPIEL}}) {
+                                                   {"--statistik", "--pruefen", BEISPIEL},
+                                                   {"--zeitlimit", "1", "--pruefen", BEISPIEL},
+                                                   {BEISPIEL, "--zeitlimit"},
+                                                   {"--zeitlimit", "", BEISPIEL},
+                                                   {"--zeitlimit=", BEISPIEL},
+                                                   {"--zeitlimit", "zwei", BEISPIEL},
+                                                   {"--zeitlimit", "-1", BEISPIEL},
+                                                   {"--zeitlimit", "1.2.3", BEISPIEL},
+                                                   {"--zeitlimit", ".", BEISPIEL},
+                                                   {"--zeitlimit", "1e3", BEISPIEL},
+                                                   {"--zeitlimit", "5000000000", BEISPIEL}}) {
         const TErgebnis e = Starte(Falsch);
         EXPECT_EQ(e.Code, 64);
         EXPECT_EQ(e.Ausgabe, "");

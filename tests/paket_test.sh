@@ -14,7 +14,8 @@ dpkg-deb -x "$deb" "$arbeit/wurzel"
 for datei in usr/bin/gleisort usr/bin/gleisort-plan \
     usr/share/applications/gleisort.desktop \
     usr/share/icons/hicolor/scalable/apps/gleisort.svg \
-    usr/share/man/man1/gleisort.1.gz usr/share/man/man1/gleisort-plan.1.gz; do
+    usr/share/man/man1/gleisort.1.gz usr/share/man/man1/gleisort-plan.1.gz \
+    usr/share/gleisort/gleisort-plan.schema.json; do
     [ -e "$arbeit/wurzel/$datei" ] || { echo "fehlt im Paket: $datei"; exit 1; }
 done
 desktop-file-validate "$arbeit/wurzel/usr/share/applications/gleisort.desktop"

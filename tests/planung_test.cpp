@@ -6,6 +6,7 @@
 
 #include "planner/aufzeichnung.h"
 #include "planner/plan.h"
+#include "planner/wiedergabe.h"
 #include "tests/hilfen.h"
 
 namespace {
@@ -23,7 +24,7 @@ TVeroeffentlichung Plan(TZeilen Zeilen, std::uint32_t Kopplungen, std::string Ko
                         std::string Verbe) {
     Zeilen.insert(Zeilen.end(), {"", "Koppelvorgänge abgeschlossen",
                                  "Anzahl der Koppelvorgänge: " + std::to_string(Kopplungen)});
-    return {std::move(Zeilen), std::move(Konsu), std::move(Verbe)};
+    return {std::move(Zeilen), std::move(Konsu), std::move(Verbe), {}};
 }
 
 const std::string LokHK = "Lok von Herställen fährt nach Konsuweiler";
@@ -149,6 +150,8 @@ TEST_P(PlanfallTest, PublishesExactlyTheseInOrder) {
         SCOPED_TRACE("publication " + std::to_string(i + 1));
         const TErwartet& Erwartet = Fall.Veroeffentlichungen[i];
         ASSERT_FALSE(Plaene[i].Anweisungen.empty());
+        const TWiedergabe W = SpieleAb(ZugTabelle, GruppenAnzahl, Plaene[i]);
+        EXPECT_FALSE(W.Befund) << W.Befund->Schritt << ": " << W.Befund->Meldung;
         EXPECT_EQ(Plaene[i].Anweisungen.back(),
                   "Anzahl der Koppelvorgänge: " + std::to_string(Erwartet.Kopplungen));
         if (Erwartet.Plan) {
@@ -190,7 +193,9 @@ TEST_F(VeroeffentlichungTest, ShowsOnlyThePathsOwnLinesAndReplacesTheWholePlan) 
               (TVeroeffentlichung{{"Zeile 0", "Zeile 1", "Zeile 2", "",
                                    "Koppelvorgänge abgeschlossen", "Anzahl der Koppelvorgänge: 12"},
                                   "A3 ",
-                                  ""}));
+                                  "",
+                                  {}}))
+        << "lines of no planner form carry no records";
 }
 
 // The display's four operations arrive in the designed order: list, lines, then both orders.

@@ -1,0 +1,21 @@
+// gleisort-plan --json: the task and the published plans as JSON, in the form that
+// docs/gleisort-plan.schema.json describes.
+#pragma once
+
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "planner/plandaten.h"
+
+// Keys in the order written, so that the output reads like the text output.
+using TJson = nlohmann::ordered_json;
+
+// The four stations of the loaded table, with their groups.
+TJson AufgabeAlsJson();
+// One publication: the locomotives, the steps as records, the lines, the count, both wagon
+// orders.
+TJson PlanAlsJson(const TVeroeffentlichung& Plan);
+// The whole output: the task, whether the search was stopped before its end, and the best plan
+// (null without one); with Alle also every publication in order.
+TJson AusgabeAlsJson(const std::vector<TVeroeffentlichung>& Plaene, bool Alle, bool Abgebrochen);

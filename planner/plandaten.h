@@ -1,0 +1,70 @@
+// The published plan as data: its steps as records beside the text lines, so that a reader (the
+// replay, the picture of the station, gleisort-plan --json) needs no parsing of German texts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "planner/zugtabelle.h"
+
+// No station: a departing train that no arriving train is coupled to, a record's unused field.
+inline constexpr TStation KeineStation = 255;
+
+// One instruction line after the two locomotive lines.
+struct TPlanschritt {
+    enum class TArt : std::uint8_t { Uebergabe, BeideAbkoppeln, Ankoppeln, Abkoppeln };
+    TArt Art = TArt::Uebergabe;
+    // A take: from the arriving train Quelle to the departing train Ziel. A coupling or an
+    // uncoupling line: the two trains it names. "beide Züge abkoppeln" names none (both 0).
+    TStation Quelle = 0;
+    TStation Ziel = 0;
+    // A take: the type and how many wagons it moves; 0 for the manoeuvre lines.
+    char Typ = 0;
+    std::uint32_t Anzahl = 0;
+
+    friend bool operator==(const TPlanschritt&, const TPlanschritt&) = default;
+};
+
+// A locomotive line: the locomotive of the arriving train Lok heads the departing train Ziel.
+struct TLokfahrt {
+    TStation Lok = KeineStation;
+    TStation Ziel = KeineStation;
+
+    friend bool operator==(const TLokfahrt&, const TLokfahrt&) = default;
+};
+
+struct TPlanDaten {
+    // Lines 0 and 1; the first one's locomotive is the active one when the search starts.
+    std::array<TLokfahrt, 2> Loks{};
+    // Schritte[i] is instruction line i + 2.
+    std::vector<TPlanschritt> Schritte;
+    // The count that the count line states.
+    std::uint32_t Kopplungen = 0;
+
+    friend bool operator==(const TPlanDaten&, const TPlanDaten&) = default;
+};
+
+// Coupling operations that one step stands for.
+std::uint32_t KostenVon(const TPlanschritt& Schritt);
+
+// The text line of a record, exactly as the search writes it. Only for stations 0 to 3.
+std::string ZeileVon(const TPlanschritt& Schritt);
+std::string LokZeileVon(const TLokfahrt& Fahrt);
+
+// The records of instruction lines 0 to Anzahl - 1 (the two locomotive lines first), or nothing
+// when a line is none of the planner's forms. Kopplungen stays 0.
+std::optional<TPlanDaten> LiesPlanDaten(const std::string* Zeilen, std::size_t Anzahl);
+
+// One publication as the plan display received it: every line of the list (the closing three
+// included), both wagon orders, and the records.
+struct TVeroeffentlichung {
+    std::vector<std::string> Anweisungen;
+    std::string KonsuweilerFolge;
+    std::string VerberauFolge;
+    TPlanDaten Daten;
+
+    friend bool operator==(const TVeroeffentlichung&, const TVeroeffentlichung&) = default;
+};
