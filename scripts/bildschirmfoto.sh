@@ -1,41 +1,86 @@
 #!/usr/bin/env bash
-# Takes the README's screenshot: the window under Xvfb after the example was loaded through the
-# dialog and planned. Needs xvfb, xdotool and imagemagick (installed here when missing).
+# Takes the README's screenshots under Xvfb with the openbox window manager, so that the frame,
+# the menu bar and the status bar show: the example loaded through the dialog and planned, and a
+# table of ten groups at every station, opened from the command line and planned.
+# Needs xvfb, openbox, xdotool and imagemagick (installed here when missing). The display is
+# :77 unless ANZEIGE names another; the settings live in a scratch folder, so that the window
+# starts where a first start puts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/einrichten.sh
-for p in xdotool imagemagick; do
+for p in openbox xdotool imagemagick; do
     dpkg-query -W -f='${db:Status-Status}\n' "$p" 2>/dev/null | grep -qx installed ||
         ${SUDO:-$( [ "$(id -u)" -ne 0 ] && echo sudo )} apt-get install -y -q "$p"
 done
 cmake --preset default >/dev/null
 cmake --build --preset default --target gleisort >/dev/null
 
-export DISPLAY=:77
-Xvfb "$DISPLAY" -screen 0 800x660x24 >/dev/null 2>&1 &
+export DISPLAY=${ANZEIGE:-:77}
+export XDG_CONFIG_HOME
+XDG_CONFIG_HOME=$(mktemp -d)
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $gleisort $xvfb 2>/dev/null || true' EXIT
+gleisort=""
+openbox=""
+trap 'kill $gleisort $openbox $xvfb 2>/dev/null || true; rm -rf "$XDG_CONFIG_HOME"' EXIT
 sleep 1
-(cd examples && exec ../build/default/ui/gleisort) &
-gleisort=$!
-fenster=$(xdotool search --sync --name '^Gleisort Mittelstadt$' | head -n 1)
+openbox >/dev/null 2>&1 &
+openbox=$!
 sleep 1
-# "Daten laden", then the file name into the dialog, then "Kopplungen berechnen".
-xdotool mousemove --window "$fenster" 76 28 click 1
+
+# Starts gleisort in examples/ with the given arguments and waits for its window.
+starte() {
+    (cd examples && exec ../build/default/ui/gleisort "$@") &
+    gleisort=$!
+    fenster=$(xdotool search --sync --pid "$gleisort" --name 'Gleisort Mittelstadt' | head -n 1)
+    xdotool windowactivate --sync "$fenster"
+    sleep 1
+}
+
+# Waits until the window's title names the file, i.e. the load has happened.
+warte_auf_titel() {
+    for _ in $(seq 50); do
+        xdotool getwindowname "$fenster" | grep -q "^$1 " && return 0
+        sleep 0.2
+    done
+    echo "Die Datei $1 wurde nicht geladen." >&2
+    exit 1
+}
+
+foto() {
+    sleep 1
+    import -window "$fenster" -frame "$1" 2>/dev/null || import -window "$fenster" "$1"
+    echo "$1 geschrieben"
+}
+
+beende() {
+    xdotool windowactivate --sync "$fenster" key ctrl+q
+    wait "$gleisort" || true
+    gleisort=""
+}
+
+# The example: "Daten laden" (Alt+D), its name typed into the dialog, Return, then
+# "Kopplungen berechnen" (F5).
+starte
+xdotool key alt+d
 dialog=""
 while [ -z "$dialog" ]; do
     sleep 0.5
-    dialog=$(xdotool search --onlyvisible --pid "$gleisort" --name . | grep -vx "$fenster" | head -n 1 || true)
+    dialog=$(xdotool search --onlyvisible --pid "$gleisort" --name 'Zugdaten laden' | head -n 1 || true)
 done
 xdotool windowfocus --sync "$dialog"
 xdotool type --delay 20 beispiel.txt
 xdotool key Return
-sleep 1
-# Planning twice shows the same plan; the first click may only bring the window back to front.
-xdotool mousemove --window "$fenster" 76 60 click 1
-sleep 1
-xdotool mousemove --window "$fenster" 76 60 click 1
-sleep 1
-import -window "$fenster" -frame docs/fenster.png 2>/dev/null || import -window "$fenster" docs/fenster.png
-echo "docs/fenster.png geschrieben"
+warte_auf_titel beispiel.txt
+xdotool windowactivate --sync "$fenster"
+xdotool key F5
+foto docs/fenster.png
+beende
+
+# Ten groups at every station: the window widens and wraps the long texts.
+starte zehn_gruppen.txt
+warte_auf_titel zehn_gruppen.txt
+xdotool key F5
+foto docs/fenster-zehn-gruppen.png
+beende

@@ -1,6 +1,8 @@
 // The window through its real widgets and the real file dialog, headless. A timer finds the open
-// modal dialog and answers it as a user would.
+// modal dialog and answers it as a user would. Settings live in a folder of the test's own.
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,15 +10,27 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
+#include <stdexcept>
 
 #include "planner/zugtabelle.h"
+#include "ui/aufruf.h"
 #include "ui/gleisortform.h"
+#include "ui/klientbereich.h"
 
 namespace {
 
@@ -77,8 +91,11 @@ void WaehleDatei(const QString& Pfad, std::function<void(QFileDialog*)> Pruefe =
     });
 }
 
-void BrichDialogAb() {
-    BeimNaechstenDialog<QFileDialog>([](QFileDialog* Dialog) {
+void BrichDialogAb(std::function<void(QFileDialog*)> Pruefe = {}) {
+    BeimNaechstenDialog<QFileDialog>([Pruefe](QFileDialog* Dialog) {
+        if (Pruefe) {
+            Pruefe(Dialog);
+        }
         QPushButton* Abbrechen = Knopf(Dialog, QDialogButtonBox::Cancel);
         QVERIFY(Abbrechen != nullptr);
         QCOMPARE(QString(Abbrechen->text()).remove('&'), QStringLiteral("Abbrechen"));
@@ -91,6 +108,7 @@ void MerkeFehler(QString* Text) {
     BeimNaechstenDialog<QMessageBox>([Text](QMessageBox* Box) {
         *Text = Box->text();
         QCOMPARE(Box->icon(), QMessageBox::Critical);
+        QCOMPARE(Box->windowTitle(), QStringLiteral("Gleisort Mittelstadt"));
         QAbstractButton* Ok = Box->button(QMessageBox::Ok);
         QVERIFY(Ok != nullptr);
         QCOMPARE(QString(Ok->text()).remove('&'), QStringLiteral("OK"));
@@ -112,6 +130,72 @@ const QStringList BeispielListe = {
     "Koppelvorgänge abgeschlossen",
     "Anzahl der Koppelvorgänge: 4",
 };
+
+const QStringList BeispielZusammenfassungen = {"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "};
+
+// A train data file of four blocks, each given as (type, count) groups.
+QByteArray Zugdaten(const std::vector<std::vector<std::pair<char, QByteArray>>>& Bloecke) {
+    QByteArray Inhalt;
+    for (const auto& Block : Bloecke) {
+        Inhalt += "Bahnhof\r\n";
+        for (const auto& [Typ, Anzahl] : Block) {
+            Inhalt += QByteArray(1, Typ) + "\r\n" + Anzahl + "\r\n";
+        }
+        Inhalt += "\r\n";
+    }
+    return Inhalt;
+}
+
+std::vector<std::pair<char, QByteArray>> Gruppen(const char* Typen, const QByteArray& Anzahl) {
+    std::vector<std::pair<char, QByteArray>> Block;
+    for (const char* t = Typen; *t != 0; ++t) {
+        Block.emplace_back(*t, Anzahl);
+    }
+    return Block;
+}
+
+// The part of gleisort-plan's output after the summaries: the plan and both wagon orders.
+QString PlanVonGleisortPlan(const QString& Datei) {
+    QProcess Prozess;
+    Prozess.start(QStringLiteral(GLEISORT_PLAN), {Datei});
+    if (!Prozess.waitForFinished(60000)) {
+        return QStringLiteral("(gleisort-plan endete nicht)");
+    }
+    const QString Ausgabe = QString::fromUtf8(Prozess.readAllStandardOutput());
+    return Ausgabe.section('\n', 5);
+}
+
+struct TLauf {
+    int Code = -1;
+    QString Ausgabe;
+    QString Fehler;
+};
+
+TLauf StarteGleisort(const QStringList& Argumente) {
+    QProcess Prozess;
+    QProcessEnvironment Umgebung = QProcessEnvironment::systemEnvironment();
+    Umgebung.remove(QStringLiteral("DISPLAY"));
+    Umgebung.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    Umgebung.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    Prozess.setProcessEnvironment(Umgebung);
+    Prozess.start(QStringLiteral(GLEISORT_PROGRAMM), Argumente);
+    if (!Prozess.waitForFinished(60000)) {
+        Prozess.kill();
+        Prozess.waitForFinished();
+        return {};
+    }
+    return {Prozess.exitStatus() == QProcess::NormalExit ? Prozess.exitCode() : -1,
+            QString::fromUtf8(Prozess.readAllStandardOutput()),
+            QString::fromUtf8(Prozess.readAllStandardError())};
+}
+
+QStringList Eintraege(const QMenu* Menue) {
+    QStringList Texte;
+    for (const QAction* Aktion : Menue->actions()) {
+        Texte << (Aktion->isSeparator() ? QStringLiteral("-") : Aktion->text());
+    }
+    return Texte;
+}
 
 } // namespace
 
@@ -143,6 +227,11 @@ private:
                 Form->KonsuweilerLabel->text(), Form->VerberauLabel->text()};
     }
 
+    QList<QLabel*> WertLabels() const {
+        return {Form->ProdudorfLabel,     Form->HerstaellenLabel, Form->KonsuweilerLabel,
+                Form->KonsuZugfolgeLabel, Form->VerberauLabel,    Form->VerbeZugfolgeLabel};
+    }
+
     void Lade(const QString& Pfad) {
         WaehleDatei(Pfad);
         QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
@@ -150,8 +239,69 @@ private:
 
     void Berechne() { QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton); }
 
+    void NeuesFenster() {
+        delete Form;
+        Form = new TGleisortForm;
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form));
+    }
+
+    void Aktiviere() {
+        QApplication::setActiveWindow(Form);
+        QVERIFY(QTest::qWaitForWindowActive(Form));
+    }
+
+    // Every control of the client area as the start layout places it.
+    void PruefeStartLayout() {
+        QCOMPARE(Form->Klientbereich->size(), QSize(404, 427));
+        QCOMPARE(Form->AnweisungListBox->geometry(), QRect(14, 120, 387, 305));
+        QCOMPARE(Form->DatenLadenButton->geometry(), QRect(16, 16, 121, 25));
+        QCOMPARE(Form->KopplungsButton->geometry(), QRect(16, 48, 121, 25));
+        const QList<QLabel*> Beschriftungen = {Form->Label1, Form->Label2, Form->Label3,
+                                               Form->Label5, Form->Label4, Form->Label6};
+        const QList<QLabel*> Werte = WertLabels();
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(Beschriftungen[i]->pos(), QPoint(150, 8 + 17 * i));
+            QCOMPARE(Werte[i]->pos(), QPoint(i == 5 ? 226 : 225, 8 + 17 * i));
+            QVERIFY(!Werte[i]->wordWrap());
+        }
+    }
+
+    // Each value label shows its whole text inside the visible client area, no row overlaps
+    // the next, and the list below them keeps room for a plan.
+    void PruefeAllesSichtbar() {
+        const QRect Bereich = Form->Klientbereich->rect();
+        const QRect Bildschirm = Form->screen()->availableGeometry();
+        QVERIFY2(Bildschirm.contains(Form->frameGeometry()), "the window leaves the screen");
+        int VorigesUnten = 0;
+        for (QLabel* Wert : WertLabels()) {
+            const QRect Stelle = Wert->geometry();
+            QVERIFY2(Bereich.contains(Stelle), qPrintable(Wert->accessibleName()));
+            const QFontMetrics Masse(Wert->font());
+            // One line: the text's advance; wrapped: the box the label draws it in.
+            const QSize Noetig =
+                Wert->wordWrap()
+                    ? Masse
+                          .boundingRect(QRect(0, 0, Stelle.width(), 100000),
+                                        int(Wert->alignment()) | Qt::TextWordWrap, Wert->text())
+                          .size()
+                    : QSize(Masse.horizontalAdvance(Wert->text()), Masse.height());
+            QVERIFY2(Noetig.width() <= Stelle.width() && Noetig.height() <= Stelle.height(),
+                     qPrintable(Wert->accessibleName() + ": " + Wert->text()));
+            QVERIFY(Stelle.top() >= VorigesUnten);
+            VorigesUnten = Stelle.bottom() + 1;
+        }
+        const QRect Liste = Form->AnweisungListBox->geometry();
+        QVERIFY(Liste.top() > VorigesUnten);
+        QVERIFY(Bereich.contains(Liste));
+        QVERIFY(Liste.height() >= TKlientbereich::ListeMindestZeilen * 13);
+    }
+
 private slots:
+    void initTestCase() { QVERIFY(Ordner.isValid()); }
+
     void init() {
+        QSettings().clear();
         ZugTabelle = {};
         GruppenAnzahl = {};
         Form = new TGleisortForm;
@@ -167,27 +317,78 @@ private slots:
     void startState() {
         QCOMPARE(GleisortForm, Form);
         QCOMPARE(Form->windowTitle(), QStringLiteral("Gleisort Mittelstadt"));
-        QCOMPARE(Form->size(), QSize(404, 427));
-        for (QLabel* Wert :
-             {Form->ProdudorfLabel, Form->HerstaellenLabel, Form->KonsuweilerLabel,
-              Form->VerberauLabel, Form->KonsuZugfolgeLabel, Form->VerbeZugfolgeLabel}) {
+        QCOMPARE(Form->pos(), QPoint(358, 166));
+        QCOMPARE(Form->centralWidget(), Form->Klientbereich);
+        PruefeStartLayout();
+        for (QLabel* Wert : WertLabels()) {
             QCOMPARE(Wert->text(), QString());
             QCOMPARE(Wert->width(), 3);
         }
         QCOMPARE(Form->AnweisungListBox->count(), 0);
         QVERIFY(Form->DatenLadenButton->isEnabled());
         QVERIFY(!Form->KopplungsButton->isEnabled());
-        QCOMPARE(Form->AnweisungListBox->geometry(), QRect(14, 120, 387, 305));
-        QCOMPARE(Form->KopplungsButton->geometry(), QRect(16, 48, 121, 25));
+        QVERIFY(!Form->KopplungenAction->isEnabled());
+        QVERIFY(!Form->PlanKopierenAction->isEnabled());
+        QVERIFY(!Form->ZuletztMenu->isEnabled());
+        QCOMPARE(Form->ZustandLabel->text(), QString());
+        QCOMPARE(Form->DateiLabel->text(), QString());
         QCOMPARE(Form->ZugdatenOpenDialog->nameFilters(), QStringList{"Zugdaten (*.txt)"});
         QCOMPARE(Form->ZugdatenOpenDialog->defaultSuffix(), QStringLiteral("txt"));
         QCOMPARE(Form->ZugdatenOpenDialog->directory(), QDir::current());
+        QCOMPARE(Form->ZugdatenOpenDialog->windowTitle(), QStringLiteral("Zugdaten laden"));
+        QVERIFY(!Form->ZugdatenOpenDialog->testOption(QFileDialog::DontUseNativeDialog));
+        // The captions stay as the start layout has them; the mnemonics are shortcuts.
+        QCOMPARE(Form->DatenLadenButton->text(), QStringLiteral("Daten laden"));
+        QCOMPARE(Form->KopplungsButton->text(), QStringLiteral("Kopplungen berechnen"));
+        QCOMPARE(Form->DatenLadenButton->shortcut(), QKeySequence(Qt::ALT | Qt::Key_D));
+        QCOMPARE(Form->KopplungsButton->shortcut(), QKeySequence(Qt::ALT | Qt::Key_K));
+    }
+
+    void menus() {
+        QStringList Titel;
+        for (const QAction* Menue : Form->menuBar()->actions()) {
+            Titel << Menue->text();
+        }
+        QCOMPARE(Titel, (QStringList{"D&atei", "&Plan", "&Hilfe"}));
+        QCOMPARE(Eintraege(Form->DateiMenu),
+                 (QStringList{"&Öffnen...", "&Zuletzt geöffnet", "-", "&Beenden"}));
+        QCOMPARE(Eintraege(Form->PlanMenu),
+                 (QStringList{"&Kopplungen berechnen", "Plan &kopieren"}));
+        QCOMPARE(Eintraege(Form->HilfeMenu), (QStringList{"&Dateiformat", "-", "Ü&ber Gleisort"}));
+        QCOMPARE(Form->DatenLadenAction->shortcut(), QKeySequence(QKeySequence::Open));
+        QVERIFY(Form->BeendenAction->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));
+        QCOMPARE(Form->KopplungenAction->shortcut(), QKeySequence(Qt::Key_F5));
+        QCOMPARE(Form->PlanKopierenAction->shortcut(),
+                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+        QCOMPARE(Form->DateiformatAction->shortcut(), QKeySequence(QKeySequence::HelpContents));
+    }
+
+    void accessibleNamesAndRowHeight() {
+        const QList<QWidget*> Bedienelemente =
+            Form->Klientbereich->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(Bedienelemente.size(), 15);
+        QSet<QString> Namen;
+        for (QWidget* Element : Bedienelemente) {
+            QVERIFY2(!Element->accessibleName().isEmpty(), Element->metaObject()->className());
+            Namen.insert(Element->accessibleName());
+        }
+        QCOMPARE(Namen.size(), Bedienelemente.size());
+        QVERIFY(!Form->ZustandLabel->accessibleName().isEmpty());
+        QVERIFY(!Form->DateiLabel->accessibleName().isEmpty());
+
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        Berechne();
+        const int Erwartet = std::max(13, QFontMetrics(Form->AnweisungListBox->font()).height());
+        QCOMPARE(Form->AnweisungListBox->visualItemRect(Form->AnweisungListBox->item(0)).height(),
+                 Erwartet);
+        QCOMPARE(Form->AnweisungListBox->visualItemRect(Form->AnweisungListBox->item(1)).top(),
+                 Erwartet);
     }
 
     void tabOrder() {
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         QVERIFY(Form->KopplungsButton->isEnabled());
-        QApplication::setActiveWindow(Form);
+        Aktiviere();
         Form->AnweisungListBox->setFocus();
         QCOMPARE(QApplication::focusWidget(), Form->AnweisungListBox);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -198,18 +399,76 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), Form->AnweisungListBox);
     }
 
+    // Each key reaches its command: the dialog opens (and is cancelled), or the run happens.
+    void keyboardReachesEveryCommand_data() {
+        QTest::addColumn<int>("Taste");
+        QTest::addColumn<int>("Zusatz");
+        QTest::addColumn<QString>("Fokus"); // the control that has the focus, if any
+        QTest::addColumn<bool>("OeffnetDialog");
+        QTest::newRow("Strg+O") << int(Qt::Key_O) << int(Qt::ControlModifier) << "" << true;
+        QTest::newRow("Alt+D") << int(Qt::Key_D) << int(Qt::AltModifier) << "" << true;
+        QTest::newRow("F5") << int(Qt::Key_F5) << int(Qt::NoModifier) << "" << false;
+        QTest::newRow("Alt+K") << int(Qt::Key_K) << int(Qt::AltModifier) << "" << false;
+        QTest::newRow("Leertaste auf Daten laden")
+            << int(Qt::Key_Space) << int(Qt::NoModifier) << "laden" << true;
+        QTest::newRow("Return auf Daten laden")
+            << int(Qt::Key_Return) << int(Qt::NoModifier) << "laden" << true;
+        QTest::newRow("Leertaste auf Kopplungen berechnen")
+            << int(Qt::Key_Space) << int(Qt::NoModifier) << "berechnen" << false;
+        QTest::newRow("Return auf Kopplungen berechnen")
+            << int(Qt::Key_Return) << int(Qt::NoModifier) << "berechnen" << false;
+    }
+
+    void keyboardReachesEveryCommand() {
+        QFETCH(int, Taste);
+        QFETCH(int, Zusatz);
+        QFETCH(QString, Fokus);
+        QFETCH(bool, OeffnetDialog);
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        QCOMPARE(Form->AnweisungListBox->count(), 0);
+        Aktiviere();
+        QWidget* Ziel = Form;
+        if (!Fokus.isEmpty()) {
+            Ziel = Fokus == "laden" ? Form->DatenLadenButton : Form->KopplungsButton;
+            Ziel->setFocus();
+            QCOMPARE(QApplication::focusWidget(), Ziel);
+        }
+        bool DialogKam = false;
+        if (OeffnetDialog) {
+            BrichDialogAb([&DialogKam](QFileDialog*) { DialogKam = true; });
+        }
+        QTest::keyClick(Ziel, Qt::Key(Taste), Qt::KeyboardModifiers(Zusatz));
+        // A button's mnemonic clicks it the way Qt animates a click: a moment later.
+        if (OeffnetDialog) {
+            QTRY_VERIFY(DialogKam);
+            QCOMPARE(Form->AnweisungListBox->count(), 0);
+        } else {
+            QTRY_COMPARE(Liste(), BeispielListe);
+        }
+    }
+
     void loadAndPlanTheExample() {
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
-        QCOMPARE(Zusammenfassungen(), (QStringList{"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "}));
+        QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
         QCOMPARE(Form->KonsuZugfolgeLabel->text(), QString());
         QCOMPARE(Form->VerbeZugfolgeLabel->text(), QString());
         QVERIFY(Form->KopplungsButton->isEnabled());
+        QVERIFY(Form->KopplungenAction->isEnabled());
         QCOMPARE(Form->AnweisungListBox->count(), 0); // a load does not touch the list
+        QCOMPARE(Form->DateiLabel->text(), QStringLiteral("beispiel.txt"));
+        QCOMPARE(Form->windowHandle()->title(),
+                 QStringLiteral("beispiel.txt — Gleisort Mittelstadt"));
+        QCOMPARE(Form->ZustandLabel->text(), QString());
+        QVERIFY(!Form->PlanKopierenAction->isEnabled());
 
         Berechne();
         QCOMPARE(Liste(), BeispielListe);
         QCOMPARE(Form->KonsuZugfolgeLabel->text(), QStringLiteral("A3 C1 "));
         QCOMPARE(Form->VerbeZugfolgeLabel->text(), QStringLiteral("C3 B2 "));
+        QCOMPARE(Form->ZustandLabel->text(), QStringLiteral("Plan mit 4 Koppelvorgängen"));
+        QVERIFY(!Form->PlanIstVeraltet());
+        QVERIFY(Form->PlanKopierenAction->isEnabled());
+        PruefeStartLayout(); // texts that fit keep the start layout exactly
     }
 
     void cancellingChangesNothing() {
@@ -219,10 +478,11 @@ private slots:
         BrichDialogAb();
         QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
         QVERIFY(ZugTabelle == Vorher);
-        QCOMPARE(Zusammenfassungen(), (QStringList{"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "}));
+        QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
         QCOMPARE(Form->KonsuZugfolgeLabel->text(), QStringLiteral("A3 C1 "));
         QCOMPARE(Liste(), BeispielListe);
         QVERIFY(Form->KopplungsButton->isEnabled());
+        QVERIFY(!Form->PlanIstVeraltet());
     }
 
     void missingFileShowsTheLoadersError() {
@@ -233,6 +493,7 @@ private slots:
         QCOMPARE(Meldung, QStringLiteral("Datei nicht gefunden."));
         QCOMPARE(Zusammenfassungen(), (QStringList{"", "", "", ""}));
         QVERIFY(!Form->KopplungsButton->isEnabled());
+        QVERIFY(Form->ZuletztGeoeffnet().isEmpty());
 
         // After a good load, a failed one keeps the summaries, the table and the button.
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
@@ -242,8 +503,9 @@ private slots:
         QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
         QCOMPARE(Meldung, QStringLiteral("Ungültige numerische Eingabe."));
         QVERIFY(ZugTabelle == Vorher);
-        QCOMPARE(Zusammenfassungen(), (QStringList{"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "}));
+        QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
         QVERIFY(Form->KopplungsButton->isEnabled());
+        QCOMPARE(Form->DateiLabel->text(), QStringLiteral("beispiel.txt"));
     }
 
     void fileRemovedBetweenChoosingAndLoading() {
@@ -254,22 +516,44 @@ private slots:
         MerkeFehler(&Meldung);
         QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
         QCOMPARE(Meldung, QStringLiteral("Datei nicht gefunden."));
-        QCOMPARE(Zusammenfassungen(), (QStringList{"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "}));
+        QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
     }
 
-    void secondLoadKeepsTheListAndAFruitlessRunLeavesIt() {
+    void secondLoadMarksThePlanStaleAndAFruitlessRunSaysSo() {
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         Berechne();
+        const QColor Normal = Form->AnweisungListBox->palette().color(QPalette::Text);
         Lade(Schreibe("ohne_plan.txt", "P\r\nA\r\n1\r\n\r\nH\r\nA\r\n1\r\n\r\nK\r\nA\r\n1\r\n"
                                        "\r\nV\r\nB\r\n1\r\n"));
         QCOMPARE(Zusammenfassungen(), (QStringList{"A1 ", "A1 ", "A1 ", "B1 "}));
         QCOMPARE(Form->KonsuZugfolgeLabel->text(), QString());
         QCOMPARE(Form->VerbeZugfolgeLabel->text(), QString());
-        QCOMPARE(Liste(), BeispielListe);
+        QCOMPARE(Liste(), BeispielListe); // kept, but marked
+        QVERIFY(Form->PlanIstVeraltet());
+        QCOMPARE(Form->ZustandLabel->text(),
+                 QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten"));
+        const QPalette Farben = Form->AnweisungListBox->palette();
+        QCOMPARE(Farben.color(QPalette::Active, QPalette::Text),
+                 Farben.color(QPalette::Disabled, QPalette::Text));
+        QVERIFY(Farben.color(QPalette::Active, QPalette::Text) != Normal);
+        QVERIFY(!Form->PlanKopierenAction->isEnabled());
+
         Berechne();
         QCOMPARE(Liste(), BeispielListe);
         QCOMPARE(Form->KonsuZugfolgeLabel->text(), QString());
         QCOMPARE(MinKopplungen, KeinPlan);
+        QCOMPARE(Form->ZustandLabel->text(), QStringLiteral("Kein Kopplungsplan gefunden"));
+        // Still the earlier data's plan, so still greyed and not offered for copying.
+        QVERIFY(Form->PlanIstVeraltet());
+        QVERIFY(!Form->PlanKopierenAction->isEnabled());
+
+        // A run that publishes clears the mark.
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        QVERIFY(Form->PlanIstVeraltet());
+        Berechne();
+        QVERIFY(!Form->PlanIstVeraltet());
+        QCOMPARE(Form->AnweisungListBox->palette().color(QPalette::Text), Normal);
+        QCOMPARE(Form->ZustandLabel->text(), QStringLiteral("Plan mit 4 Koppelvorgängen"));
     }
 
     void dialogProposesTheFileChosenLast() {
@@ -280,12 +564,23 @@ private slots:
         });
         QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
         QCOMPARE(Vorschlag, QString()); // nothing chosen yet
-        QCOMPARE(Zusammenfassungen(), (QStringList{"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "}));
+        QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
         WaehleDatei(Pfad, [&Vorschlag](QFileDialog* Dialog) {
             Vorschlag = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            QCOMPARE(Dialog->windowTitle(), QStringLiteral("Zugdaten laden"));
+            QCOMPARE(Dialog->parentWidget(), GleisortForm);
+            QVERIFY(Dialog->isModal());
         });
         QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
         QCOMPARE(Vorschlag, QFileInfo(Pfad).fileName());
+    }
+
+    void lastFolderIsKeptBetweenStarts() {
+        const QString Pfad = Schreibe("ordner_merken.txt", "P\r\nA\r\n1\r\n");
+        Lade(Pfad);
+        QCOMPARE(Zusammenfassungen()[0], QStringLiteral("A1 "));
+        NeuesFenster();
+        QCOMPARE(Form->ZugdatenOpenDialog->directory(), QDir(Ordner.path()));
     }
 
     void valueLabelWidthFollowsItsText() {
@@ -299,11 +594,257 @@ private slots:
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         QCOMPARE(Form->VerbeZugfolgeLabel->width(), 3);
     }
+
+    // The widest summaries (ten groups of the widest letter, each of the highest count) and the
+    // longest wagon orders (twenty groups in one train) are whole at the start size.
+    void longestTextsAreWholeAtTheStartSize_data() {
+        QTest::addColumn<QByteArray>("Inhalt");
+        QTest::addColumn<bool>("MitPlan");
+        const auto Breit = Gruppen("WWWWWWWWWW", "4294967295");
+        QTest::newRow("breiteste Zusammenfassungen")
+            << Zugdaten({Breit, Breit, Breit, Breit}) << false;
+        QTest::newRow("zehn Gruppen, beide Waggonfolgen voll")
+            << Zugdaten({Gruppen("ABCDEFGHIJ", "4294967295"), Gruppen("KLMNOPQRST", "4294967295"),
+                         Gruppen("ABCDEFGHIJ", "4294967295"), Gruppen("KLMNOPQRST", "4294967295")})
+            << true;
+        QTest::newRow("zwanzig Gruppen in einer Waggonfolge")
+            << Zugdaten({Gruppen("WWWWWWWWWW", "214748364"), Gruppen("WWWWWWWWWW", "214748364"),
+                         Gruppen("W", "4294967295"), Gruppen("B", "1")})
+            << true;
+    }
+
+    void longestTextsAreWholeAtTheStartSize() {
+        QFETCH(QByteArray, Inhalt);
+        QFETCH(bool, MitPlan);
+        const QString Pfad = Schreibe("lang.txt", Inhalt);
+        Lade(Pfad);
+        QVERIFY(Form->ProdudorfLabel->text().size() >= 100);
+        PruefeAllesSichtbar();
+        Berechne();
+        QCOMPARE(Form->AnweisungListBox->count() > 0, MitPlan);
+        if (MitPlan) {
+            QVERIFY(std::max(Form->KonsuZugfolgeLabel->text().size(),
+                             Form->VerbeZugfolgeLabel->text().size()) >= 100);
+        }
+        PruefeAllesSichtbar();
+
+        // Back to short texts: the start layout's positions again, in the window as it is now.
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        QCOMPARE(Form->ProdudorfLabel->pos(), QPoint(225, 8));
+        QCOMPARE(Form->VerbeZugfolgeLabel->pos(), QPoint(226, 93));
+        QCOMPARE(Form->AnweisungListBox->pos(), QPoint(14, 120));
+        QCOMPARE(Form->Klientbereich->minimumSize(), QSize(404, 427));
+    }
+
+    void listGrowsWithTheWindow() {
+        Lade(Schreibe(
+            "lang.txt",
+            Zugdaten({Gruppen("ABCDEFGHIJ", "4294967295"), Gruppen("KLMNOPQRST", "4294967295"),
+                      Gruppen("ABCDEFGHIJ", "4294967295"), Gruppen("KLMNOPQRST", "4294967295")})));
+        Berechne();
+        const QRect ListeVorher = Form->AnweisungListBox->geometry();
+        QVERIFY(Form->ProdudorfLabel->wordWrap());
+        const int BreiteVorher = Form->ProdudorfLabel->width();
+        Form->move(0, 0);
+        Form->resize(Form->width() + 150, Form->height() + 100);
+        QTRY_COMPARE(Form->AnweisungListBox->width(), ListeVorher.width() + 150);
+        QCOMPARE(Form->AnweisungListBox->height(), ListeVorher.height() + 100);
+        QCOMPARE(Form->ProdudorfLabel->width(), BreiteVorher + 150); // the labels get it too
+        PruefeAllesSichtbar();
+    }
+
+    void copyPlanPutsTheWholePlanOnTheClipboard() {
+        const QString Beispiel = QFINDTESTDATA("../examples/beispiel.txt");
+        Lade(Beispiel);
+        Berechne();
+        QGuiApplication::clipboard()->clear();
+        Aktiviere();
+        QTest::keyClick(Form, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        const QString Erwartet = PlanVonGleisortPlan(Beispiel);
+        QVERIFY(Erwartet.startsWith(BeispielListe.first()));
+        QCOMPARE(QGuiApplication::clipboard()->text(), Erwartet);
+        QCOMPARE(Form->PlanText(), Erwartet);
+    }
+
+    void recentFilesSurviveARestart() {
+        QStringList Geladen;
+        for (int i = 0; i < 9; ++i) {
+            Geladen.prepend(
+                Schreibe(QStringLiteral("zuletzt%1.txt").arg(i),
+                         QByteArray("P\r\nA\r\n") + QByteArray::number(i + 1) + "\r\n"));
+            Form->LadeDatei(Geladen.first());
+        }
+        Form->LadeDatei(Geladen[3]); // again: moves to the front, not twice in the list
+        Geladen.move(3, 0);
+        NeuesFenster();
+        QCOMPARE(Form->ZuletztGeoeffnet(), Geladen.mid(0, 8));
+        QVERIFY(Form->ZuletztMenu->isEnabled());
+        const QList<QAction*> Eintraege = Form->ZuletztMenu->actions();
+        QCOMPARE(Eintraege.size(), 8);
+        QCOMPARE(Eintraege[0]->text(), QStringLiteral("&1 zuletzt5.txt"));
+        QCOMPARE(Eintraege[7]->text(), QStringLiteral("&8 zuletzt1.txt"));
+        Eintraege[1]->trigger();
+        QCOMPARE(Zusammenfassungen()[0], QStringLiteral("A9 "));
+        QCOMPARE(Form->ZuletztGeoeffnet().first(), Geladen[1]);
+    }
+
+    void geometryIsKeptBetweenStarts() {
+        Form->move(300, 120);
+        Form->resize(600, 560);
+        QTRY_COMPARE(Form->size(), QSize(600, 560));
+        QVERIFY(Form->close());
+        NeuesFenster();
+        QCOMPARE(Form->pos(), QPoint(300, 120));
+        QCOMPARE(Form->size(), QSize(600, 560));
+    }
+
+    void fileOnTheCommandLine() {
+        Form->LadeSobaldGezeigt(QFINDTESTDATA("../examples/beispiel.txt"));
+        QCOMPARE(Zusammenfassungen(), (QStringList{"", "", "", ""})); // not before the loop runs
+        QTRY_COMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
+
+        QString Meldung;
+        MerkeFehler(&Meldung);
+        Form->LadeSobaldGezeigt(Ordner.filePath("gibt_es_nicht.txt"));
+        QTRY_COMPARE(Meldung, QStringLiteral("Datei nicht gefunden."));
+        QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
+    }
+
+    void commandLineArguments_data() {
+        QTest::addColumn<QStringList>("Argumente");
+        QTest::addColumn<int>("Art");
+        QTest::addColumn<QString>("Datei");
+        using A = TAufruf::TArt;
+        QTest::newRow("ohne") << QStringList{} << int(A::Fenster) << "";
+        QTest::newRow("Datei") << QStringList{"zug.txt"} << int(A::Fenster) << "zug.txt";
+        QTest::newRow("Datei nach --")
+            << QStringList{"--", "--help"} << int(A::Fenster) << "--help";
+        QTest::newRow("Hilfe") << QStringList{"--help"} << int(A::Hilfe) << "";
+        QTest::newRow("Hilfe neben fremder Option")
+            << QStringList{"-platform", "offscreen", "--help"} << int(A::Hilfe) << "";
+        QTest::newRow("Version") << QStringList{"zug.txt", "--version"} << int(A::Version) << "";
+        QTest::newRow("zwei Dateien") << QStringList{"a.txt", "b.txt"} << int(A::Falsch) << "";
+        QTest::newRow("unbekannte Option") << QStringList{"--alle"} << int(A::Falsch) << "";
+        QTest::newRow("Minus allein ist eine Datei") << QStringList{"-"} << int(A::Fenster) << "-";
+    }
+
+    void commandLineArguments() {
+        QFETCH(QStringList, Argumente);
+        QFETCH(int, Art);
+        QFETCH(QString, Datei);
+        std::vector<std::string> Liste;
+        for (const QString& Argument : Argumente) {
+            Liste.push_back(Argument.toStdString());
+        }
+        const TAufruf Aufruf = LiesAufruf(Liste);
+        QCOMPARE(int(Aufruf.Art), Art);
+        QCOMPARE(QString::fromStdString(Aufruf.Datei), Datei);
+        QCOMPARE(Aufruf.Grund.empty(), Art != int(TAufruf::TArt::Falsch));
+    }
+
+    void helpAndVersionOfTheProgram() {
+        const TLauf Hilfe = StarteGleisort({"--help"});
+        QCOMPARE(Hilfe.Code, 0);
+        QVERIFY(Hilfe.Ausgabe.startsWith(QStringLiteral("Aufruf: gleisort [DATEI]\n")));
+        QCOMPARE(Hilfe.Ausgabe, QString::fromUtf8(AufrufHilfe.data(), AufrufHilfe.size()));
+        QCOMPARE(Hilfe.Fehler, QString());
+        const TLauf Version = StarteGleisort({"--version"});
+        QCOMPARE(Version.Code, 0);
+        QCOMPARE(Version.Ausgabe, QStringLiteral("gleisort %1\n").arg(GLEISORT_VERSION));
+        const TLauf Falsch = StarteGleisort({"--alle"});
+        QCOMPARE(Falsch.Code, 64);
+        QVERIFY(Falsch.Fehler.contains(QStringLiteral("gleisort: unbekannte Option --alle\n")));
+        QCOMPARE(Falsch.Ausgabe, QString());
+    }
+
+    void droppedFileLoads() {
+        const QString Beispiel = QFINDTESTDATA("../examples/beispiel.txt");
+        auto Ziehe = [this](const QList<QUrl>& Urls) {
+            QMimeData Daten;
+            Daten.setUrls(Urls);
+            // Onto the list, as a user drops it; the window takes it from there.
+            QWidget* Ziel = Form->AnweisungListBox->viewport();
+            const QPoint Stelle = Ziel->rect().center();
+            QDragEnterEvent Betreten(Stelle, Qt::CopyAction, &Daten, Qt::LeftButton,
+                                     Qt::NoModifier);
+            QApplication::sendEvent(Ziel, &Betreten);
+            if (!Betreten.isAccepted()) {
+                return false;
+            }
+            QDropEvent Ablegen(Stelle, Qt::CopyAction, &Daten, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(Ziel, &Ablegen);
+            return Ablegen.isAccepted();
+        };
+        const QUrl Datei = QUrl::fromLocalFile(Beispiel);
+        QVERIFY(!Ziehe({Datei, Datei}));
+        QVERIFY(!Ziehe({QUrl(QStringLiteral("https://example.org/zug.txt"))}));
+        QVERIFY(Ziehe({Datei}));
+        QTRY_COMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
+        QCOMPARE(Form->ZuletztGeoeffnet(), QStringList{QFileInfo(Beispiel).absoluteFilePath()});
+        Berechne();
+        QCOMPARE(Liste(), BeispielListe);
+    }
+
+    void unexpectedExceptionShowsTheBoxAndTheWindowGoesOn() {
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        Form->SetzeKern({StandardKern().Laden, [] { throw std::logic_error("kaputt"); }});
+        QString Meldung;
+        MerkeFehler(&Meldung);
+        Berechne();
+        QCOMPARE(Meldung,
+                 QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."));
+        Form->SetzeKern({StandardKern().Laden, [] { throw std::bad_alloc(); }});
+        MerkeFehler(&Meldung);
+        Berechne();
+        QCOMPARE(Meldung, QStringLiteral("Zu wenig Arbeitsspeicher."));
+        Form->SetzeKern({[](const std::string&) { throw 42; }, StandardKern().Berechnen});
+        MerkeFehler(&Meldung);
+        Form->LadeDatei(QFINDTESTDATA("../examples/beispiel.txt"));
+        QCOMPARE(Meldung,
+                 QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."));
+
+        Form->SetzeKern(StandardKern());
+        QVERIFY(Form->isVisible());
+        Berechne();
+        QCOMPARE(Liste(), BeispielListe);
+    }
+
+    void helpMenu() {
+        Aktiviere();
+        QTest::keyClick(Form, Qt::Key_F1);
+        auto* Text = Form->findChild<QTextBrowser*>();
+        QVERIFY(Text != nullptr);
+        QVERIFY(Text->window()->isVisible());
+        QCOMPARE(Text->window()->windowTitle(), QStringLiteral("Dateiformat"));
+        const QString Inhalt = Text->toPlainText();
+        QVERIFY(Inhalt.contains(QStringLiteral("Herställen\nC\n4\n-\nKonsuweiler")));
+        QVERIFY(Inhalt.contains(QStringLiteral("4294967295")));
+        Text->window()->close();
+
+        QString Ueber;
+        BeimNaechstenDialog<QMessageBox>([&Ueber](QMessageBox* Box) {
+            Ueber = Box->text();
+            QCOMPARE(Box->windowTitle(), QStringLiteral("Über Gleisort"));
+            Box->accept();
+        });
+        Form->UeberAction->trigger();
+        QVERIFY(Ueber.contains(QStringLiteral(GLEISORT_VERSION)));
+        QVERIFY(Ueber.contains(QStringLiteral("Lizenz")));
+    }
+
+    void quitClosesTheWindow() {
+        Aktiviere();
+        QTest::keyClick(Form, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!Form->isVisible());
+        QVERIFY(QSettings().contains(QStringLiteral("Fenster/Geometrie")));
+    }
 };
 
 int main(int argc, char** argv) {
-    // Headless, whoever runs the test.
+    // Headless, whoever runs the test, and never with the user's settings.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir Einstellungen;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Einstellungen.path()));
     QApplication Anwendung(argc, argv);
     RichteAnwendungEin(Anwendung);
     TFensterTest Test;

@@ -1,31 +1,64 @@
 #include "ui/gleisortform.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCompleter>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLayout>
 #include <QLibraryInfo>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTextBrowser>
 #include <QTranslator>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
+#include <exception>
 #include <new>
+#include <utility>
 
 #include "planner/planungslauf.h"
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
+#include "ui/hilfetexte.h"
+#include "ui/klientbereich.h"
+
+#ifndef GLEISORT_VERSION
+#define GLEISORT_VERSION "0"
+#endif
 
 TGleisortForm* GleisortForm = nullptr;
 
 namespace {
 
-// Layout in pixels at 96 dpi; Qt scales them on high-dpi screens.
-constexpr int Textzeile = 13;
-constexpr int LeereBreite = 3; // width of an empty value label
+const QString Programmname = QStringLiteral("Gleisort Mittelstadt");
 constexpr int Knopfbreite = 121;
+constexpr int Textzeile = 13; // text and list row height at 96 dpi
+constexpr int ZuletztHoechstens = 8;
+
+// Settings kept between starts.
+const QString GeometrieSchluessel = QStringLiteral("Fenster/Geometrie");
+const QString OrdnerSchluessel = QStringLiteral("Dialog/Ordner");
+const QString ZuletztSchluessel = QStringLiteral("Dateien/Zuletzt");
 
 // "MS Sans Serif" 8 pt where it exists, otherwise the system's sans serif at the same pixel
 // height. Where that is so wide that the longest button caption no longer fits its fixed
@@ -45,74 +78,68 @@ QFont Fensterschrift(const QString& LaengsteBeschriftung, int Breite) {
     return Schrift;
 }
 
-// A label sized to its whole text, trailing blanks included.
-void PasseAn(QLabel* Label) {
-    const QFontMetrics Masse(Label->font());
-    const int Breite = std::max(LeereBreite, Masse.horizontalAdvance(Label->text()));
-    Label->resize(Breite, std::max(Textzeile, Masse.height()));
-}
-
-QLabel* NeuesLabel(QWidget* Eltern, const QString& Text, int Links, int Oben) {
+QLabel* NeuesLabel(QWidget* Eltern, const QString& Text, int Links, int Oben, const QString& Name) {
     auto* Label = new QLabel(Text, Eltern);
-    Label->move(Links, Oben);
     Label->setTextFormat(Qt::PlainText);
-    PasseAn(Label);
+    Label->move(Links, Oben);
+    const QFontMetrics Masse(Label->font());
+    Label->resize(std::max(3, Masse.horizontalAdvance(Text)), std::max(Textzeile, Masse.height()));
+    Label->setAccessibleName(Name);
     return Label;
 }
 
-void SetzeText(QLabel* Label, const std::string& Text) {
-    Label->setText(QString::fromStdString(Text));
-    PasseAn(Label);
+// List rows of the start layout's height: 13 pixels at 96 dpi, more where the screen's logical
+// resolution is higher, and never lower than the text.
+class TZeilenDelegate : public QStyledItemDelegate {
+public:
+    TZeilenDelegate(int Hoehe, QObject* Eltern) : QStyledItemDelegate(Eltern), Hoehe(Hoehe) {}
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+        return {QStyledItemDelegate::sizeHint(Option, Index).width(), Hoehe};
+    }
+
+private:
+    int Hoehe;
+};
+
+int ListenZeilenHoehe(const QWidget* Liste) {
+    const int Skaliert = (Textzeile * Liste->logicalDpiY() + 48) / 96;
+    return std::max(Skaliert, QFontMetrics(Liste->font()).height());
+}
+
+QString NurEineLokaleDatei(const QMimeData* Daten) {
+    if (Daten == nullptr || !Daten->hasUrls() || Daten->urls().size() != 1 ||
+        !Daten->urls().first().isLocalFile()) {
+        return {};
+    }
+    return Daten->urls().first().toLocalFile();
+}
+
+QString PlanMitText(std::uint32_t Kopplungen) {
+    return Kopplungen == 1 ? QStringLiteral("Plan mit 1 Koppelvorgang")
+                           : QStringLiteral("Plan mit %1 Koppelvorgängen").arg(Kopplungen);
 }
 
 } // namespace
 
-TGleisortForm::TGleisortForm(QWidget* Eltern) : QWidget(Eltern) {
-    setWindowTitle(QStringLiteral("Gleisort Mittelstadt"));
-    move(358, 166);
-    resize(404, 427);
+TKern StandardKern() {
+    return {[](const std::string& Pfad) { LadeZugdaten(Pfad); }, [] { BerechneKopplungen(); }};
+}
+
+TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(StandardKern()) {
+    setWindowTitle(Programmname);
     QPalette Farben = palette();
     Farben.setColor(QPalette::Window, Farben.color(QPalette::Button));
     setPalette(Farben);
     setAutoFillBackground(true);
     setFont(Fensterschrift(QStringLiteral("Kopplungen berechnen"), Knopfbreite));
+    setAcceptDrops(true);
 
-    Label1 = NeuesLabel(this, QStringLiteral("Produdorf:"), 150, 8);
-    Label2 = NeuesLabel(this, QStringLiteral("Herställen:"), 150, 25);
-    Label3 = NeuesLabel(this, QStringLiteral("Konsuweiler:"), 150, 42);
-    Label4 = NeuesLabel(this, QStringLiteral("Verberau:"), 150, 76);
-    KonsuweilerLabel = NeuesLabel(this, QString(), 225, 42);
-    HerstaellenLabel = NeuesLabel(this, QString(), 225, 25);
-    ProdudorfLabel = NeuesLabel(this, QString(), 225, 8);
-    VerberauLabel = NeuesLabel(this, QString(), 225, 76);
-    KonsuZugfolgeLabel = NeuesLabel(this, QString(), 225, 59);
-    VerbeZugfolgeLabel = NeuesLabel(this, QString(), 226, 93);
-    Label5 = NeuesLabel(this, QStringLiteral("Waggonfolge:"), 150, 59);
-    Label6 = NeuesLabel(this, QStringLiteral("Waggonfolge:"), 150, 93);
-
-    AnweisungListBox = new QListWidget(this);
-    AnweisungListBox->setGeometry(14, 120, 387, 305);
-    AnweisungListBox->setSortingEnabled(false);
-    AnweisungListBox->setSelectionMode(QAbstractItemView::SingleSelection);
-
-    DatenLadenButton = new QPushButton(QStringLiteral("Daten laden"), this);
-    DatenLadenButton->setGeometry(16, 16, Knopfbreite, 25);
-    KopplungsButton = new QPushButton(QStringLiteral("Kopplungen berechnen"), this);
-    KopplungsButton->setGeometry(16, 48, Knopfbreite, 25);
-    KopplungsButton->setEnabled(false);
-    setTabOrder(AnweisungListBox, DatenLadenButton);
-    setTabOrder(DatenLadenButton, KopplungsButton);
-
-    ZugdatenOpenDialog = new QFileDialog(this);
-    ZugdatenOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    // Any name may be typed; a file that does not exist fails in the loader, with its message.
-    ZugdatenOpenDialog->setFileMode(QFileDialog::AnyFile);
-    ZugdatenOpenDialog->setNameFilter(QStringLiteral("Zugdaten (*.txt)"));
-    ZugdatenOpenDialog->setDefaultSuffix(QStringLiteral("txt"));
-    ZugdatenOpenDialog->setDirectory(QDir::currentPath()); // "." as the folder it names now
-
-    connect(DatenLadenButton, &QPushButton::clicked, this, &TGleisortForm::DatenLadenButtonClick);
-    connect(KopplungsButton, &QPushButton::clicked, this, &TGleisortForm::KopplungenButtonClick);
+    KlientbereichAnlegen();
+    DialogAnlegen();
+    AktionenAnlegen();
+    MenuesAnlegen();
+    StatusleisteAnlegen();
+    EinstellungenLesen();
 
     GleisortForm = this;
     SetzePlanAnzeige(this);
@@ -127,12 +154,203 @@ TGleisortForm::~TGleisortForm() {
     }
 }
 
+// The client area of the start layout, every control at its place; the controls in the order
+// of the window's design.
+void TGleisortForm::KlientbereichAnlegen() {
+    Klientbereich = new TKlientbereich(this);
+    Klientbereich->setMinimumSize(TKlientbereich::StartGroesse);
+    setCentralWidget(Klientbereich);
+    QWidget* Bereich = Klientbereich;
+
+    Label1 = NeuesLabel(Bereich, QStringLiteral("Produdorf:"), 150, 8, QStringLiteral("Produdorf"));
+    Label2 =
+        NeuesLabel(Bereich, QStringLiteral("Herställen:"), 150, 25, QStringLiteral("Herställen"));
+    Label3 =
+        NeuesLabel(Bereich, QStringLiteral("Konsuweiler:"), 150, 42, QStringLiteral("Konsuweiler"));
+    Label4 = NeuesLabel(Bereich, QStringLiteral("Verberau:"), 150, 76, QStringLiteral("Verberau"));
+    KonsuweilerLabel =
+        NeuesLabel(Bereich, QString(), 225, 42, QStringLiteral("Bedarf nach Konsuweiler"));
+    HerstaellenLabel =
+        NeuesLabel(Bereich, QString(), 225, 25, QStringLiteral("Zug aus Herställen"));
+    ProdudorfLabel = NeuesLabel(Bereich, QString(), 225, 8, QStringLiteral("Zug aus Produdorf"));
+    VerberauLabel = NeuesLabel(Bereich, QString(), 225, 76, QStringLiteral("Bedarf nach Verberau"));
+    KonsuZugfolgeLabel =
+        NeuesLabel(Bereich, QString(), 225, 59, QStringLiteral("Waggonfolge nach Konsuweiler"));
+    VerbeZugfolgeLabel =
+        NeuesLabel(Bereich, QString(), 226, 93, QStringLiteral("Waggonfolge nach Verberau"));
+    Label5 = NeuesLabel(Bereich, QStringLiteral("Waggonfolge:"), 150, 59,
+                        QStringLiteral("Waggonfolge Konsuweiler"));
+    Label6 = NeuesLabel(Bereich, QStringLiteral("Waggonfolge:"), 150, 93,
+                        QStringLiteral("Waggonfolge Verberau"));
+
+    AnweisungListBox = new QListWidget(Bereich);
+    AnweisungListBox->setGeometry(14, 120, 387, 305);
+    AnweisungListBox->setSortingEnabled(false);
+    AnweisungListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    AnweisungListBox->setUniformItemSizes(true);
+    AnweisungListBox->setItemDelegate(
+        new TZeilenDelegate(ListenZeilenHoehe(AnweisungListBox), AnweisungListBox));
+    AnweisungListBox->setAccessibleName(QStringLiteral("Anweisungen des Plans"));
+
+    DatenLadenButton = new QPushButton(QStringLiteral("Daten laden"), Bereich);
+    DatenLadenButton->setGeometry(16, 16, Knopfbreite, 25);
+    KopplungsButton = new QPushButton(QStringLiteral("Kopplungen berechnen"), Bereich);
+    KopplungsButton->setGeometry(16, 48, Knopfbreite, 25);
+    KopplungsButton->setEnabled(false);
+    for (QPushButton* Knopf : {DatenLadenButton, KopplungsButton}) {
+        Knopf->setAccessibleName(Knopf->text());
+        Knopf->setAutoDefault(true); // Return clicks the button that has the focus
+    }
+    // Mnemonics without an ampersand, so that the captions stay exactly as they are.
+    DatenLadenButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_D));
+    KopplungsButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_K));
+    setTabOrder(AnweisungListBox, DatenLadenButton);
+    setTabOrder(DatenLadenButton, KopplungsButton);
+
+    Klientbereich->SetzeInhalt({{{Label1, ProdudorfLabel},
+                                 {Label2, HerstaellenLabel},
+                                 {Label3, KonsuweilerLabel},
+                                 {Label5, KonsuZugfolgeLabel},
+                                 {Label4, VerberauLabel},
+                                 {Label6, VerbeZugfolgeLabel}}},
+                               AnweisungListBox, ListenZeilenHoehe(AnweisungListBox));
+}
+
+void TGleisortForm::DialogAnlegen() {
+    ZugdatenOpenDialog = new QFileDialog(this, QStringLiteral("Zugdaten laden"));
+    ZugdatenOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // Any name may be typed; a file that does not exist fails in the loader, with its message.
+    ZugdatenOpenDialog->setFileMode(QFileDialog::AnyFile);
+    ZugdatenOpenDialog->setNameFilter(QStringLiteral("Zugdaten (*.txt)"));
+    ZugdatenOpenDialog->setDefaultSuffix(QStringLiteral("txt"));
+    ZugdatenOpenDialog->setDirectory(QDir::currentPath()); // "." as the folder it names now
+    // Qt's dialog leaves the name completion's popup open when Return accepts a typed name;
+    // the popup then swallows the next click on the window.
+    connect(ZugdatenOpenDialog, &QDialog::finished, this, [this] {
+        for (QCompleter* Ergaenzung : ZugdatenOpenDialog->findChildren<QCompleter*>()) {
+            if (Ergaenzung->popup() != nullptr) {
+                Ergaenzung->popup()->hide();
+            }
+        }
+    });
+}
+
+void TGleisortForm::AktionenAnlegen() {
+    DatenLadenAction = new QAction(QStringLiteral("&Öffnen..."), this);
+    DatenLadenAction->setShortcut(QKeySequence::Open);
+    DatenLadenAction->setStatusTip(QStringLiteral("Zugdaten aus einer Datei laden"));
+    connect(DatenLadenAction, &QAction::triggered, this, &TGleisortForm::DatenLadenButtonClick);
+    connect(DatenLadenButton, &QPushButton::clicked, DatenLadenAction, &QAction::trigger);
+
+    BeendenAction = new QAction(QStringLiteral("&Beenden"), this);
+    // Where the platform knows no standard key to quit (Windows), Ctrl+Q all the same.
+    const QList<QKeySequence> Beenden = QKeySequence::keyBindings(QKeySequence::Quit);
+    BeendenAction->setShortcuts(Beenden.isEmpty() ? QList{QKeySequence(Qt::CTRL | Qt::Key_Q)}
+                                                  : Beenden);
+    BeendenAction->setStatusTip(QStringLiteral("Gleisort beenden"));
+    connect(BeendenAction, &QAction::triggered, this, &QWidget::close);
+
+    KopplungenAction = new QAction(QStringLiteral("&Kopplungen berechnen"), this);
+    KopplungenAction->setShortcut(QKeySequence(Qt::Key_F5));
+    KopplungenAction->setStatusTip(
+        QStringLiteral("Den Plan mit den wenigsten Koppelvorgängen suchen"));
+    KopplungenAction->setEnabled(false);
+    connect(KopplungenAction, &QAction::triggered, this, &TGleisortForm::KopplungenButtonClick);
+    connect(KopplungsButton, &QPushButton::clicked, KopplungenAction, &QAction::trigger);
+    connect(KopplungenAction, &QAction::enabledChanged, KopplungsButton, &QWidget::setEnabled);
+
+    PlanKopierenAction = new QAction(QStringLiteral("Plan &kopieren"), this);
+    PlanKopierenAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    PlanKopierenAction->setStatusTip(
+        QStringLiteral("Den ganzen Plan mit beiden Waggonfolgen als Text kopieren"));
+    PlanKopierenAction->setEnabled(false);
+    connect(PlanKopierenAction, &QAction::triggered, this, &TGleisortForm::PlanKopieren);
+
+    DateiformatAction = new QAction(QStringLiteral("&Dateiformat"), this);
+    DateiformatAction->setShortcut(QKeySequence::HelpContents);
+    DateiformatAction->setStatusTip(QStringLiteral("Den Aufbau einer Zugdaten-Datei erklären"));
+    connect(DateiformatAction, &QAction::triggered, this, &TGleisortForm::DateiformatZeigen);
+
+    UeberAction = new QAction(QStringLiteral("Ü&ber Gleisort"), this);
+    UeberAction->setMenuRole(QAction::AboutRole);
+    connect(UeberAction, &QAction::triggered, this, &TGleisortForm::UeberZeigen);
+
+    const QString Taste = QStringLiteral(" (%1, %2)");
+    DatenLadenButton->setToolTip(
+        QStringLiteral("Zugdaten laden") +
+        Taste.arg(DatenLadenButton->shortcut().toString(QKeySequence::NativeText),
+                  DatenLadenAction->shortcut().toString(QKeySequence::NativeText)));
+    KopplungsButton->setToolTip(
+        QStringLiteral("Kopplungen berechnen") +
+        Taste.arg(KopplungsButton->shortcut().toString(QKeySequence::NativeText),
+                  KopplungenAction->shortcut().toString(QKeySequence::NativeText)));
+}
+
+// Every menu in one place. "Datei" has no mnemonic D: Alt+D belongs to "Daten laden".
+void TGleisortForm::MenuesAnlegen() {
+    DateiMenu = menuBar()->addMenu(QStringLiteral("D&atei"));
+    DateiMenu->addAction(DatenLadenAction);
+    ZuletztMenu = DateiMenu->addMenu(QStringLiteral("&Zuletzt geöffnet"));
+    DateiMenu->addSeparator();
+    DateiMenu->addAction(BeendenAction);
+
+    PlanMenu = menuBar()->addMenu(QStringLiteral("&Plan"));
+    PlanMenu->addAction(KopplungenAction);
+    PlanMenu->addAction(PlanKopierenAction);
+
+    HilfeMenu = menuBar()->addMenu(QStringLiteral("&Hilfe"));
+    HilfeMenu->addAction(DateiformatAction);
+    HilfeMenu->addSeparator();
+    HilfeMenu->addAction(UeberAction);
+}
+
+void TGleisortForm::StatusleisteAnlegen() {
+    ZustandLabel = new QLabel(this);
+    ZustandLabel->setTextFormat(Qt::PlainText);
+    ZustandLabel->setAccessibleName(QStringLiteral("Zustand"));
+    DateiLabel = new QLabel(this);
+    DateiLabel->setTextFormat(Qt::PlainText);
+    DateiLabel->setAccessibleName(QStringLiteral("Geladene Datei"));
+    statusBar()->addWidget(ZustandLabel, 1);
+    statusBar()->addPermanentWidget(DateiLabel);
+    statusBar()->setAccessibleName(QStringLiteral("Statusleiste"));
+    menuBar()->setAccessibleName(QStringLiteral("Menüleiste"));
+}
+
+// Read once at start; the geometry is written once at close, the rest when it changes.
+void TGleisortForm::EinstellungenLesen() {
+    const QSettings Einstellungen;
+    Zuletzt = Einstellungen.value(ZuletztSchluessel).toStringList();
+    Zuletzt = Zuletzt.mid(0, ZuletztHoechstens);
+    ZuletztMenuFuellen();
+    const QString Ordner = Einstellungen.value(OrdnerSchluessel).toString();
+    if (!Ordner.isEmpty() && QFileInfo(Ordner).isDir()) {
+        ZugdatenOpenDialog->setDirectory(Ordner);
+    }
+    // The client area keeps the start layout's size; the bars come on top of it.
+    layout()->activate();
+    resize(minimumSize());
+    move(358, 166);
+    const QByteArray Geometrie = Einstellungen.value(GeometrieSchluessel).toByteArray();
+    if (!Geometrie.isEmpty()) {
+        restoreGeometry(Geometrie);
+    }
+}
+
+void TGleisortForm::closeEvent(QCloseEvent* Ereignis) {
+    QSettings().setValue(GeometrieSchluessel, saveGeometry());
+    QMainWindow::closeEvent(Ereignis);
+}
+
 void TGleisortForm::AnweisungenLeeren() {
     AnweisungListBox->clear();
+    LaufVeroeffentlicht = true;
+    SetzeVeraltet(false);
 }
 
 void TGleisortForm::AnweisungAnhaengen(const std::string& Zeile) {
     AnweisungListBox->addItem(QString::fromStdString(Zeile));
+    PlanKopierenAction->setEnabled(!PlanVeraltet);
 }
 
 void TGleisortForm::KonsuweilerFolgeSetzen(const std::string& Folge) {
@@ -141,6 +359,75 @@ void TGleisortForm::KonsuweilerFolgeSetzen(const std::string& Folge) {
 
 void TGleisortForm::VerberauFolgeSetzen(const std::string& Folge) {
     SetzeText(VerbeZugfolgeLabel, Folge);
+}
+
+void TGleisortForm::SetzeText(QLabel* Label, const std::string& Text) {
+    Label->setText(QString::fromStdString(Text));
+    TexteGeaendert();
+}
+
+void TGleisortForm::TexteGeaendert() {
+    Klientbereich->Anordnen();
+    // The largest client area that the screen leaves room for, beside frame, menu and status bar.
+    const QRect Frei = screen()->availableGeometry();
+    const QSize Rahmen = frameGeometry().size() - geometry().size();
+    const QSize Leisten = size() - Klientbereich->size();
+    const QSize Mindest = Klientbereich->Mindestgroesse(Frei.size() - Rahmen - Leisten);
+    if (Mindest == Klientbereich->minimumSize()) {
+        return;
+    }
+    Klientbereich->setMinimumSize(Mindest);
+    layout()->activate(); // grows the window now where it is smaller
+    // A window that grew past the screen's edge moves back onto it.
+    const QRect Aussen = frameGeometry();
+    const int Links = std::max(Frei.left(), std::min(Aussen.left(), Frei.right() - Aussen.width()));
+    const int Oben = std::max(Frei.top(), std::min(Aussen.top(), Frei.bottom() - Aussen.height()));
+    if (Links != Aussen.left() || Oben != Aussen.top()) {
+        move(Links, Oben);
+    }
+}
+
+void TGleisortForm::SetzeVeraltet(bool Veraltet) {
+    PlanVeraltet = Veraltet;
+    // Greyed like disabled text, but the list stays usable: it can still be scrolled and read.
+    QPalette Farben = palette();
+    if (Veraltet) {
+        for (QPalette::ColorGroup Gruppe : {QPalette::Active, QPalette::Inactive}) {
+            Farben.setColor(Gruppe, QPalette::Text,
+                            Farben.color(QPalette::Disabled, QPalette::Text));
+        }
+    }
+    AnweisungListBox->setPalette(Farben);
+    AnweisungListBox->setAccessibleDescription(
+        Veraltet ? QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten") : QString());
+    PlanKopierenAction->setEnabled(!Veraltet && AnweisungListBox->count() > 0);
+}
+
+void TGleisortForm::SetzeZustand(const QString& Text) {
+    ZustandLabel->setText(Text);
+}
+
+void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
+    SetzeText(ProdudorfLabel, ZugText(Produdorf));
+    SetzeText(HerstaellenLabel, ZugText(Herstaellen));
+    SetzeText(KonsuweilerLabel, ZugText(Konsuweiler));
+    SetzeText(VerberauLabel, ZugText(Verberau));
+    SetzeText(KonsuZugfolgeLabel, "");
+    SetzeText(VerbeZugfolgeLabel, "");
+    KopplungenAction->setEnabled(true);
+    // The list keeps a plan shown so far, marked as belonging to the earlier data.
+    const bool AlterPlan = AnweisungListBox->count() > 0;
+    SetzeVeraltet(AlterPlan);
+    SetzeZustand(AlterPlan ? QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten")
+                           : QString());
+
+    const QString Name = QFileInfo(Datei).fileName();
+    setWindowFilePath(Datei);
+    // File first, then the program: Qt's order for a document window.
+    setWindowTitle(Datei.isEmpty() ? Programmname
+                                   : QStringLiteral("%1[*] — %2").arg(Name, Programmname));
+    DateiLabel->setText(Name);
+    DateiLabel->setToolTip(QDir::toNativeSeparators(Datei));
 }
 
 void TGleisortForm::DatenLadenButtonClick() {
@@ -152,42 +439,177 @@ void TGleisortForm::DatenLadenButtonClick() {
             return;
         }
         const QStringList Dateien = ZugdatenOpenDialog->selectedFiles();
-        if (Dateien.isEmpty()) {
-            return;
+        if (!Dateien.isEmpty()) {
+            LadeDatei(Dateien.first());
         }
-        ZuletztGewaehlt = Dateien.first();
-        // The path as the system's bytes.
-        LadeZugdaten(QFile::encodeName(Dateien.first()).toStdString());
-        SetzeText(ProdudorfLabel, ZugText(Produdorf));
-        SetzeText(HerstaellenLabel, ZugText(Herstaellen));
-        SetzeText(KonsuweilerLabel, ZugText(Konsuweiler));
-        SetzeText(VerberauLabel, ZugText(Verberau));
-        SetzeText(KonsuZugfolgeLabel, "");
-        SetzeText(VerbeZugfolgeLabel, "");
-        KopplungsButton->setEnabled(true);
     });
 }
 
+void TGleisortForm::LadeDatei(const QString& Pfad) {
+    Ausfuehren([this, Pfad] {
+        const QString Voll = QFileInfo(Pfad).absoluteFilePath();
+        MerkeGewaehlt(Voll);
+        // The path as the system's bytes.
+        Kern.Laden(QFile::encodeName(Voll).toStdString());
+        MerkeGeladen(Voll);
+        NeueAufgabeZeigen(Voll);
+    });
+}
+
+void TGleisortForm::LadeSobaldGezeigt(const QString& Pfad) {
+    // Before the window is exposed the window manager may not have framed it yet; a window that
+    // grew for long texts then would be placed by its client area instead of its frame.
+    QWindow* Fenster = windowHandle();
+    if (Fenster == nullptr || !Fenster->isExposed()) {
+        WartendeDateien.append(Pfad);
+        if (Fenster != nullptr) {
+            Fenster->installEventFilter(this);
+        }
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, Pfad] { LadeDatei(Pfad); }, Qt::QueuedConnection);
+}
+
+bool TGleisortForm::eventFilter(QObject* Objekt, QEvent* Ereignis) {
+    QWindow* Fenster = windowHandle();
+    if (Objekt == Fenster && Ereignis->type() == QEvent::Expose && Fenster->isExposed()) {
+        Fenster->removeEventFilter(this);
+        const QStringList Dateien = std::exchange(WartendeDateien, {});
+        for (const QString& Pfad : Dateien) {
+            LadeSobaldGezeigt(Pfad);
+        }
+    }
+    return QMainWindow::eventFilter(Objekt, Ereignis);
+}
+
 void TGleisortForm::KopplungenButtonClick() {
-    Ausfuehren([] { BerechneKopplungen(); });
+    Ausfuehren([this] {
+        LaufVeroeffentlicht = false;
+        Kern.Berechnen();
+        SetzeZustand(LaufVeroeffentlicht ? PlanMitText(MinKopplungen)
+                                         : QStringLiteral("Kein Kopplungsplan gefunden"));
+    });
+}
+
+QString TGleisortForm::PlanText() const {
+    QString Text;
+    for (int i = 0; i < AnweisungListBox->count(); ++i) {
+        Text += AnweisungListBox->item(i)->text() + '\n';
+    }
+    Text += QStringLiteral("Waggonfolge Konsuweiler: ") + KonsuZugfolgeLabel->text() + '\n';
+    Text += QStringLiteral("Waggonfolge Verberau: ") + VerbeZugfolgeLabel->text() + '\n';
+    return Text;
+}
+
+void TGleisortForm::PlanKopieren() {
+    Ausfuehren([this] {
+        if (AnweisungListBox->count() > 0 && !PlanVeraltet) {
+            QGuiApplication::clipboard()->setText(PlanText());
+        }
+    });
+}
+
+void TGleisortForm::DateiformatZeigen() {
+    Ausfuehren([this] {
+        if (DateiformatFenster == nullptr) {
+            auto* Fenster = new QDialog(this);
+            Fenster->setWindowTitle(QStringLiteral("Dateiformat"));
+            auto* Text = new QTextBrowser(Fenster);
+            Text->setHtml(DateiformatText());
+            Text->setAccessibleName(QStringLiteral("Dateiformat"));
+            auto* Knoepfe = new QDialogButtonBox(QDialogButtonBox::Close, Fenster);
+            connect(Knoepfe, &QDialogButtonBox::rejected, Fenster, &QDialog::hide);
+            auto* Anordnung = new QVBoxLayout(Fenster);
+            Anordnung->addWidget(Text);
+            Anordnung->addWidget(Knoepfe);
+            Fenster->resize(520, 560);
+            DateiformatFenster = Fenster;
+        }
+        DateiformatFenster->show();
+        DateiformatFenster->raise();
+        DateiformatFenster->activateWindow();
+    });
+}
+
+void TGleisortForm::UeberZeigen() {
+    Ausfuehren([this] { QMessageBox::about(this, QStringLiteral("Über Gleisort"), UeberText()); });
+}
+
+void TGleisortForm::dragEnterEvent(QDragEnterEvent* Ereignis) {
+    if (!NurEineLokaleDatei(Ereignis->mimeData()).isEmpty()) {
+        Ereignis->acceptProposedAction();
+    }
+}
+
+void TGleisortForm::dropEvent(QDropEvent* Ereignis) {
+    const QString Pfad = NurEineLokaleDatei(Ereignis->mimeData());
+    if (Pfad.isEmpty()) {
+        return;
+    }
+    Ereignis->acceptProposedAction();
+    // Loaded once the drop has finished, so that an error box does not hold up the source.
+    LadeSobaldGezeigt(Pfad);
+}
+
+void TGleisortForm::MerkeGewaehlt(const QString& Pfad) {
+    ZuletztGewaehlt = Pfad;
+    const QString Ordner = QFileInfo(Pfad).absolutePath();
+    ZugdatenOpenDialog->setDirectory(Ordner);
+    QSettings().setValue(OrdnerSchluessel, Ordner);
+}
+
+void TGleisortForm::MerkeGeladen(const QString& Pfad) {
+    Zuletzt.removeAll(Pfad);
+    Zuletzt.prepend(Pfad);
+    Zuletzt = Zuletzt.mid(0, ZuletztHoechstens);
+    QSettings().setValue(ZuletztSchluessel, Zuletzt);
+    ZuletztMenuFuellen();
+}
+
+void TGleisortForm::ZuletztMenuFuellen() {
+    ZuletztMenu->clear();
+    for (int i = 0; i < Zuletzt.size(); ++i) {
+        const QString Pfad = Zuletzt[i];
+        QAction* Eintrag = ZuletztMenu->addAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(Pfad).fileName()));
+        Eintrag->setStatusTip(QDir::toNativeSeparators(Pfad));
+        Eintrag->setData(Pfad);
+        connect(Eintrag, &QAction::triggered, this, [this, Pfad] { LadeDatei(Pfad); });
+    }
+    ZuletztMenu->setEnabled(!Zuletzt.isEmpty());
 }
 
 void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {
     try {
         Befehl();
     } catch (const TEAFehler& Fehler) {
-        ZeigeFehler(Fehler.what());
+        ZeigeFehler(QString::fromStdString(MitPunkt(Fehler.what())));
     } catch (const std::bad_alloc&) {
-        ZeigeFehler("Zu wenig Arbeitsspeicher");
+        ZeigeFehler(QStringLiteral("Zu wenig Arbeitsspeicher."));
+    } catch (const std::exception& Fehler) {
+        ZeigeFehler(
+            QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."),
+            QString::fromLocal8Bit(Fehler.what()));
+    } catch (...) {
+        ZeigeFehler(
+            QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."));
     }
 }
 
-void TGleisortForm::ZeigeFehler(const std::string& Meldung) {
-    QMessageBox::critical(this, QGuiApplication::applicationDisplayName(),
-                          QString::fromStdString(MitPunkt(Meldung)));
+void TGleisortForm::ZeigeFehler(const QString& Meldung, const QString& Einzelheiten) {
+    QMessageBox Box(QMessageBox::Critical, Programmname, Meldung, QMessageBox::Ok, this);
+    if (!Einzelheiten.isEmpty()) {
+        Box.setDetailedText(Einzelheiten);
+    }
+    Box.exec();
 }
 
 void RichteAnwendungEin(QApplication& Anwendung) {
+    QApplication::setOrganizationName(QStringLiteral("Gleisort"));
+    QApplication::setApplicationName(QStringLiteral("gleisort"));
+    QApplication::setApplicationVersion(QStringLiteral(GLEISORT_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("gleisort"));
     auto* Uebersetzung = new QTranslator(&Anwendung);
     if (Uebersetzung->load(QStringLiteral("qtbase_de"),
                            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -1,22 +1,34 @@
 // The main window: two commands, the four station summaries, the wagon orders and the
-// instruction list of the best plan. A thin layer over the core; while it lives it is the core's
-// plan display.
+// instruction list of the best plan, with menus, a status bar and settings kept between starts.
+// A thin layer over the core; while it lives it is the core's plan display.
 #pragma once
 
+#include <QMainWindow>
 #include <QString>
-#include <QWidget>
+#include <QStringList>
 #include <functional>
 #include <string>
 
 #include "planner/plan.h"
 
+class QAction;
 class QApplication;
 class QFileDialog;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QPushButton;
+class TKlientbereich;
 
-class TGleisortForm : public QWidget, public TPlanAnzeige {
+// What the window's commands call in the core. Tests hand in their own to reach failures that
+// no train data file can cause.
+struct TKern {
+    std::function<void(const std::string& Pfad)> Laden;
+    std::function<void()> Berechnen;
+};
+TKern StandardKern();
+
+class TGleisortForm : public QMainWindow, public TPlanAnzeige {
     Q_OBJECT
 
 public:
@@ -47,21 +59,88 @@ public:
     QLabel* Label6;
     QFileDialog* ZugdatenOpenDialog;
 
+    // Around the client area.
+    TKlientbereich* Klientbereich;
+    QLabel* ZustandLabel; // status bar: what the list shows
+    QLabel* DateiLabel;   // status bar: the loaded file
+
+    // One action per command; buttons, menu entries and shortcuts trigger the same one.
+    QAction* DatenLadenAction;
+    QAction* BeendenAction;
+    QAction* KopplungenAction;
+    QAction* PlanKopierenAction;
+    QAction* DateiformatAction;
+    QAction* UeberAction;
+    QMenu* DateiMenu;
+    QMenu* ZuletztMenu;
+    QMenu* PlanMenu;
+    QMenu* HilfeMenu;
+
+    // Loads the file as if it had been chosen in the dialog; a failure goes to the error box.
+    void LadeDatei(const QString& Pfad);
+    // Loads the file once the window is shown and the event loop runs; for the command line and
+    // for a drop, which must not wait for an error box.
+    void LadeSobaldGezeigt(const QString& Pfad);
+
+    // A new table became the loaded task (ZugTabelle, GruppenAnzahl): shows its summaries,
+    // empties the wagon orders, enables planning and marks a plan still shown as belonging to
+    // the earlier data. Datei names where the table came from; empty when it came from no file.
+    void NeueAufgabeZeigen(const QString& Datei);
+
+    // Runs a command; whatever it raises ends the command and is shown in the error box, so no
+    // exception ever reaches Qt's event loop.
+    void Ausfuehren(const std::function<void()>& Befehl);
+
+    bool PlanIstVeraltet() const { return PlanVeraltet; }
+    QStringList ZuletztGeoeffnet() const { return Zuletzt; }
+    // The whole plan as plain text, as gleisort-plan prints it.
+    QString PlanText() const;
+    void SetzeKern(TKern NeuerKern) { Kern = std::move(NeuerKern); }
+
 public slots:
     void DatenLadenButtonClick();
     void KopplungenButtonClick();
+    void PlanKopieren();
+    void DateiformatZeigen();
+    void UeberZeigen();
+
+protected:
+    void closeEvent(QCloseEvent* Ereignis) override;
+    bool eventFilter(QObject* Objekt, QEvent* Ereignis) override;
+    void dragEnterEvent(QDragEnterEvent* Ereignis) override;
+    void dropEvent(QDropEvent* Ereignis) override;
 
 private:
-    // Runs a command; what it raises ends the command and is shown in the error box, so no
-    // exception ever reaches Qt's event loop.
-    void Ausfuehren(const std::function<void()>& Befehl);
-    void ZeigeFehler(const std::string& Meldung);
+    void KlientbereichAnlegen();
+    void DialogAnlegen();
+    void AktionenAnlegen();
+    void MenuesAnlegen();
+    void StatusleisteAnlegen();
 
+    void ZeigeFehler(const QString& Meldung, const QString& Einzelheiten = {});
+    void SetzeText(QLabel* Label, const std::string& Text);
+    // After a text changed: lays the client area out again and widens the window where a
+    // text no longer fits.
+    void TexteGeaendert();
+    void SetzeVeraltet(bool Veraltet);
+    void SetzeZustand(const QString& Text);
+    void MerkeGewaehlt(const QString& Pfad);
+    void MerkeGeladen(const QString& Pfad);
+    void ZuletztMenuFuellen();
+    void EinstellungenLesen();
+
+    TKern Kern;
     QString ZuletztGewaehlt; // proposed when the dialog opens again
+    QStringList Zuletzt;     // recently loaded files, newest first
+    bool PlanVeraltet = false;
+    bool LaufVeroeffentlicht = false;
+    QWidget* DateiformatFenster = nullptr;
+    QStringList WartendeDateien; // to load once the window is exposed
 };
 
 // The one main window, from its creation to the end of the program.
 extern TGleisortForm* GleisortForm;
 
-// Start-up shared by the program and its tests: Qt's own texts in German, whatever the locale.
+// Start-up shared by the program and its tests: names for the settings, the version, and Qt's
+// own texts in German, whatever the locale.
 void RichteAnwendungEin(QApplication& Anwendung);

@@ -1,0 +1,121 @@
+// The window on a real X server (Xvfb, started by mit_xvfb.sh): what only a real window system
+// shows. Keys and clicks go in through the window system's path, so popups take them as they
+// would take a user's.
+#include <QApplication>
+#include <QCompleter>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "planner/zugtabelle.h"
+#include "ui/gleisortform.h"
+
+namespace {
+
+// Runs Handlung inside the file dialog's own event loop once the dialog is shown and active.
+void ImDialog(std::function<void(QFileDialog*)> Handlung) {
+    auto* Uhr = new QTimer;
+    Uhr->setInterval(10);
+    QElapsedTimer Seit;
+    Seit.start();
+    QObject::connect(Uhr, &QTimer::timeout, [Uhr, Handlung, Seit] {
+        auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        const bool Bereit = Dialog != nullptr && Dialog->isVisible() && Dialog->isActiveWindow();
+        if (!Bereit && Seit.elapsed() <= 30000) {
+            return;
+        }
+        Uhr->stop();
+        Uhr->deleteLater();
+        if (!Bereit) {
+            QFAIL("the file dialog did not open");
+        }
+        Handlung(Dialog);
+    });
+    Uhr->start();
+}
+
+void Tippe(QWindow* Fenster, const QString& Text) {
+    for (const QChar Zeichen : Text) {
+        QTest::keyClick(Fenster, Zeichen.toLatin1());
+    }
+}
+
+// A click as the window system delivers it: to the window at the button's place.
+void Klicke(QWidget* Knopf) {
+    QWindow* Fenster = Knopf->window()->windowHandle();
+    const QPoint Stelle = Fenster->mapFromGlobal(Knopf->mapToGlobal(Knopf->rect().center()));
+    QTest::mouseClick(Fenster, Qt::LeftButton, Qt::NoModifier, Stelle);
+}
+
+QWidget* OffenesErgaenzungsPopup(QFileDialog* Dialog) {
+    for (QCompleter* Ergaenzung : Dialog->findChildren<QCompleter*>()) {
+        if (Ergaenzung->popup() != nullptr && Ergaenzung->popup()->isVisible()) {
+            return Ergaenzung->popup();
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TFensterXvfbTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QSettings().clear(); }
+
+    // A name typed into Qt's dialog and accepted with Return, while the name completion shows
+    // its popup: the next click on the window must reach "Kopplungen berechnen".
+    void firstClickAfterTheDialogCounts() {
+        ZugTabelle = {};
+        GruppenAnzahl = {};
+        TGleisortForm Form;
+        Form.show();
+        Form.activateWindow(); // no window manager does it here
+        QVERIFY(QTest::qWaitForWindowActive(&Form));
+        const QString Beispiel = QFINDTESTDATA("../examples/beispiel.txt");
+        Form.ZugdatenOpenDialog->setDirectory(QFileInfo(Beispiel).absolutePath());
+        Form.ZugdatenOpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+
+        bool PopupGesehen = false;
+        ImDialog([&PopupGesehen](QFileDialog* Dialog) {
+            auto* Feld = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(Feld != nullptr);
+            Tippe(Dialog->windowHandle(), QStringLiteral("beispiel.txt"));
+            PopupGesehen =
+                QTest::qWaitFor([Dialog] { return OffenesErgaenzungsPopup(Dialog) != nullptr; });
+            QCOMPARE(Feld->text(), QStringLiteral("beispiel.txt"));
+            QTest::keyClick(Dialog->windowHandle(), Qt::Key_Return);
+        });
+        Klicke(Form.DatenLadenButton);
+        QVERIFY(PopupGesehen); // else the test would not show the fault
+        QVERIFY(Form.KopplungsButton->isEnabled());
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+
+        Klicke(Form.KopplungsButton);
+        QTRY_COMPARE(Form.AnweisungListBox->count(), 12);
+        QCOMPARE(Form.AnweisungListBox->item(11)->text(),
+                 QStringLiteral("Anzahl der Koppelvorgänge: 4"));
+    }
+};
+
+int main(int argc, char** argv) {
+    // On the X server that mit_xvfb.sh started, with settings in a folder of the test's own.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QTemporaryDir Einstellungen;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Einstellungen.path()));
+    QApplication Anwendung(argc, argv);
+    RichteAnwendungEin(Anwendung);
+    TFensterXvfbTest Test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "fenster_xvfb_test.moc"

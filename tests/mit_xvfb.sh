@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs a test program on an Xvfb server of its own; the server picks a free display, so that
+# test runs side by side never share one.
+#   mit_xvfb.sh PROGRAMM [ARGUMENTE...]
+set -euo pipefail
+arbeit=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$arbeit/anzeige" >"$arbeit/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$arbeit"' EXIT
+for _ in $(seq 200); do
+    [ -s "$arbeit/anzeige" ] && break
+    kill -0 "$xvfb" 2>/dev/null || { cat "$arbeit/xvfb.log"; exit 1; }
+    sleep 0.05
+done
+[ -s "$arbeit/anzeige" ] || { echo "Xvfb meldet keine Anzeige"; exit 1; }
+DISPLAY=":$(head -n 1 "$arbeit/anzeige")" "$@"

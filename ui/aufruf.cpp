@@ -1,0 +1,54 @@
+#include "ui/aufruf.h"
+
+#ifndef GLEISORT_VERSION
+#define GLEISORT_VERSION "0"
+#endif
+
+const std::string_view AufrufHilfe =
+    "Aufruf: gleisort [DATEI]\n"
+    "Öffnet das Fenster „Gleisort Mittelstadt“ und lädt gleich danach DATEI, wenn\n"
+    "angegeben, wie „Daten laden“.\n"
+    "\n"
+    "  --help        diese Hilfe anzeigen\n"
+    "  --version     die Version anzeigen\n"
+    "\n"
+    "Dazu versteht gleisort die üblichen Optionen von Qt, etwa -platform.\n"
+    "Rückgabewerte: 0 Fenster geschlossen, 64 falscher Aufruf, 74 Ausgabe fehlgeschlagen.\n";
+
+std::string VersionsZeile() {
+    return "gleisort " GLEISORT_VERSION "\n";
+}
+
+TAufruf LiesAufruf(const std::vector<std::string>& Argumente) {
+    TAufruf Aufruf;
+    bool NurDateien = false;
+    bool MitDatei = false;
+    for (const std::string& Argument : Argumente) {
+        if (!NurDateien && Argument == "--") {
+            NurDateien = true;
+        } else if (!NurDateien && Argument == "--help") {
+            return {TAufruf::TArt::Hilfe, {}, {}};
+        } else if (!NurDateien && Argument == "--version") {
+            Aufruf.Art = TAufruf::TArt::Version;
+        } else if (!NurDateien && Argument.size() > 1 && Argument[0] == '-') {
+            if (Aufruf.Grund.empty()) {
+                Aufruf.Grund = "unbekannte Option " + Argument;
+            }
+        } else if (MitDatei) {
+            if (Aufruf.Grund.empty()) {
+                Aufruf.Grund = "nur eine DATEI ist erlaubt";
+            }
+        } else {
+            Aufruf.Datei = Argument;
+            MitDatei = true;
+        }
+    }
+    if (Aufruf.Art == TAufruf::TArt::Version) {
+        return {TAufruf::TArt::Version, {}, {}};
+    }
+    if (!Aufruf.Grund.empty()) {
+        Aufruf.Art = TAufruf::TArt::Falsch;
+        Aufruf.Datei.clear();
+    }
+    return Aufruf;
+}

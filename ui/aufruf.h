@@ -1,0 +1,26 @@
+// The window's command line: gleisort [DATEI], --help, --version. Qt's own options (-platform,
+// -style, ...) are taken out by QApplication before the rest is read.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TAufruf {
+    enum class TArt { Fenster, Hilfe, Version, Falsch };
+    TArt Art = TArt::Fenster;
+    std::string Datei; // empty: start without loading
+    std::string Grund; // why the call is wrong
+};
+
+// Reads the arguments after the program's name. --help and --version win wherever they stand
+// before "--", so that they answer even beside options that only Qt knows.
+TAufruf LiesAufruf(const std::vector<std::string>& Argumente);
+
+extern const std::string_view AufrufHilfe;
+// "gleisort" and the version, one line.
+std::string VersionsZeile();
+
+// Exit code of a wrong call; the usual one (sysexits.h), as gleisort-plan has it.
+inline constexpr int FalscherAufruf = 64;
+inline constexpr int AusgabeFehlgeschlagen = 74;

@@ -1,0 +1,73 @@
+#include "ui/hilfetexte.h"
+
+#include <QtGlobal>
+
+#ifndef GLEISORT_VERSION
+#define GLEISORT_VERSION "0"
+#endif
+
+QString DateiformatText() {
+    return QStringLiteral(
+        "<h3>Zugdaten-Dateien</h3>"
+        "<p>Eine Zugdaten-Datei ist eine Textdatei (Endung <tt>.txt</tt>) mit bis zu vier "
+        "Blöcken in fester Reihenfolge: die ankommenden Züge aus <b>Produdorf</b> und aus "
+        "<b>Herställen</b>, dann der Bedarf der abfahrenden Züge nach <b>Konsuweiler</b> und "
+        "nach <b>Verberau</b>. Allein die Stelle eines Blocks bestimmt seinen Bahnhof. "
+        "Zeilenenden sind CR LF oder LF.</p>"
+        "<p>Ein Block besteht aus</p>"
+        "<ul>"
+        "<li>einer <b>Kopfzeile</b> mit beliebigem, nicht leerem Text (meist dem "
+        "Bahnhofsnamen); eine leere Zeile an ihrer Stelle beendet die Datei,</li>"
+        "<li>bis zu <b>zehn Wagengruppen</b>, jede als Zeile mit dem Wagentyp (ein "
+        "Großbuchstabe A bis Z am Zeilenanfang, der Rest der Zeile zählt nicht) und der "
+        "Anzahl der Wagen ab der nächsten Zeile; bei Produdorf und Herställen ist das die "
+        "Anzahl im Zug, bei Konsuweiler und Verberau die Anzahl, die der Zug braucht,</li>"
+        "<li>einer <b>Endzeile</b>, die nicht mit einem Großbuchstaben beginnt, zum "
+        "Beispiel leer oder <tt>-</tt>.</li>"
+        "</ul>"
+        "<p>Anzahlen sind ganze Zahlen mit optionalem Vorzeichen, dezimal oder hexadezimal "
+        "mit <tt>$</tt>, <tt>x</tt>, <tt>X</tt>, <tt>0x</tt> oder <tt>0X</tt> davor; "
+        "gespeichert wird der Wert modulo 2<sup>32</sup>, also -1 als 4294967295. Ein "
+        "Strg-Z (Byte 26) beendet die Daten. Mehr als vier Blöcke oder mehr als zehn Gruppen "
+        "in einem Block weist das Programm ab, ebenso eine Anzahl, die keine Zahl ist.</p>"
+        "<p>Beispiel (<tt>examples/beispiel.txt</tt>): Produdorf bringt drei Wagen vom Typ A "
+        "und zwei vom Typ B, Herställen vier vom Typ C; Konsuweiler braucht A3 und C1, "
+        "Verberau B2 und C3.</p>"
+        "<pre>"
+        "Produdorf\n"
+        "A\n"
+        "3\n"
+        "B\n"
+        "2\n"
+        "\n"
+        "Herställen\n"
+        "C\n"
+        "4\n"
+        "-\n"
+        "Konsuweiler\n"
+        "A\n"
+        "3\n"
+        "C\n"
+        "1\n"
+        "\n"
+        "Verberau\n"
+        "B\n"
+        "2\n"
+        "C\n"
+        "3\n"
+        "</pre>"
+        "<p>Nach „Daten laden“ zeigt das Fenster A3 B2, C4, A3 C1 und B2 C3; "
+        "„Kopplungen berechnen“ findet dafür einen Plan mit 4 Koppelvorgängen.</p>");
+}
+
+QString UeberText() {
+    return QStringLiteral(
+               "<h3>Gleisort Mittelstadt %1</h3>"
+               "<p>Plant eine Rangieraufgabe im Bahnhof Mittelstadt: Zwei Güterzüge kommen an "
+               "(aus Produdorf und aus Herställen), zwei fahren ab (nach Konsuweiler und nach "
+               "Verberau). Gleisort lädt die Zugdaten und sucht für beide Zuordnungen der "
+               "Lokomotiven den Plan mit den wenigsten Koppelvorgängen.</p>"
+               "<p>Lizenz: MIT. Das Programm wird ohne jede Gewährleistung bereitgestellt.</p>"
+               "<p>Erstellt mit Qt %2.</p>")
+        .arg(QStringLiteral(GLEISORT_VERSION), QString::fromLatin1(qVersion()));
+}
