@@ -12,8 +12,11 @@
 namespace {
 
 // Memory budget of the table of explored states. A run starts with a small part of it and
-// touches more only as it stores more states; the largest generated tables use a few MiB.
+// touches more only as it stores more states. Keys of up to 23 words (every table of up to ten
+// groups per station) get 32 MiB, longer ones, for long trains, 128 MiB.
+constexpr std::size_t KurzeSchluessel = 23;
 constexpr std::size_t ZustandsBudget = 32u * 1024 * 1024;
+constexpr std::size_t ZustandsBudgetLang = 128u * 1024 * 1024;
 
 // One entry of the path: a take or a manoeuvre line as its record, turned into text only when it
 // is published.
@@ -26,13 +29,37 @@ constexpr std::uint32_t Unerreichbar = 1u << 30;
 // More changes of destination than any source can make: its wagons cannot all be delivered.
 constexpr std::uint32_t KeinWeg = 1000;
 
+// The tables of explored states of a thread's runs: one for short keys, touched by every run,
+// and one for long keys, made when a run first needs it. Each keeps its layout for its whole
+// life, so that a run reuses the pages an earlier one touched.
+struct TZustandstabellen {
+    TZustandstabelle Kurz{KurzeSchluessel, ZustandsBudget};
+    std::unique_ptr<TZustandstabelle> Lang;
+
+    TZustandstabelle& Fuer(std::size_t Worte) {
+        if (Worte <= KurzeSchluessel) {
+            return Kurz;
+        }
+        if (!Lang) {
+            Lang = std::make_unique<TZustandstabelle>(ZustandsWorte, ZustandsBudgetLang);
+        }
+        return *Lang;
+    }
+    void Leeren() {
+        Kurz.Leeren();
+        if (Lang) {
+            Lang->Leeren();
+        }
+    }
+};
+
 // What the children of one level share: the table after the level's take. Their keys differ
 // only in word 0 (roles and mode), and each child's lower bound comes from the changes of
 // destination that each source needs. Each part is filled when a child first asks for it.
 struct TLage {
     bool Bereit = false;
     bool WechselBereit = false;
-    TZustand Zustand;
+    TZustand Zustand{TZustand::TUngefuellt{}}; // words up to the table's key words, once Bereit
     std::uint64_t Rumpf = 0;
     // Wechsel[q][d - Konsuweiler]: fewest changes of destination of source q's deliveries when
     // the first goes to d (KeinWeg: none can).
@@ -73,7 +100,7 @@ class TSuche {
 public:
     TSuche(TLaufZustand& Lauf, const TZugTabelle& Tabelle, const TZugfolgen& Zugfolge,
            const TAnweisungen& Anweisungen, std::uint32_t Schritt,
-           const std::array<TLokfahrt, 2>& Loks, TZustandstabelle& Zustaende, TAusgabe& Ausgabe);
+           const std::array<TLokfahrt, 2>& Loks, TZustandstabellen& Zustaende, TAusgabe& Ausgabe);
 
     // Enters a level and returns a lower bound of what any completion from its state costs
     // beyond its Kopplungen (Unerreichbar: there is none).
@@ -97,7 +124,7 @@ private:
     const std::uint32_t StartSchritt;
     // The locomotive lines, from the root call's pairings.
     const std::array<TLokfahrt, 2> Loks;
-    TZustandstabelle& Zustaende;
+    TZustandstabelle* Zustaende = nullptr; // the table for this task's keys
     std::array<std::uint32_t, 2> n{};
     std::array<std::array<char, MaxGruppen>, 2> Typ{};
     // Slot at destination Ziel that AnzahlVon reads for the type of source group g, or KeinSlot.
@@ -110,7 +137,10 @@ private:
     std::array<std::uint32_t, 2> SchluesselslotAnzahl{};
     // Bezug[q][d - Konsuweiler][s]: the groups of source q (one bit each) whose type reads
     // slot s at destination d.
-    std::array<std::array<std::array<std::uint32_t, MaxGruppen>, 2>, 2> Bezug{};
+    std::array<std::array<std::array<std::uint64_t, MaxGruppen>, 2>, 2> Bezug{};
+    static_assert(MaxGruppen < 64, "one bit per group, and a shift by the group count");
+    // Key words in use: the header, the two first groups and the deciding slots.
+    std::size_t Schluesselworte = 3;
     // The root call's lines, copied into the run's output at the first publication.
     const TAnweisungen& StartAnweisungen;
     TAusgabe& Ausgabe;
@@ -125,8 +155,8 @@ private:
 
 TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Zugfolge,
                const TAnweisungen& Anweisungen, std::uint32_t Schritt,
-               const std::array<TLokfahrt, 2>& Loks, TZustandstabelle& Zustaende, TAusgabe& Ausgabe)
-    : Lauf(Lauf), StartFolge(Zugfolge), StartSchritt(Schritt), Loks(Loks), Zustaende(Zustaende),
+               const std::array<TLokfahrt, 2>& Loks, TZustandstabellen& Tabellen, TAusgabe& Ausgabe)
+    : Lauf(Lauf), StartFolge(Zugfolge), StartSchritt(Schritt), Loks(Loks),
       StartAnweisungen(Anweisungen), Ausgabe(Ausgabe), Tabelle(Start), Schritt(Schritt) {
     for (TStation q : {Produdorf, Herstaellen}) {
         n[q] = Lauf.Anzahl[q];
@@ -157,7 +187,7 @@ TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Z
                 Slot[z - Konsuweiler][q][g] = Letzter;
                 if (Letzter != KeinSlot) {
                     ImSchluessel[Letzter] = true;
-                    Bezug[q][z - Konsuweiler][Letzter] |= 1u << g;
+                    Bezug[q][z - Konsuweiler][Letzter] |= std::uint64_t{1} << g;
                 }
             }
         }
@@ -167,7 +197,10 @@ TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Z
                     static_cast<int>(s);
             }
         }
+        Schluesselworte += SchluesselslotAnzahl[z - Konsuweiler];
     }
+    assert(Schluesselworte <= ZustandsWorte);
+    Zustaende = &Tabellen.Fuer(Schluesselworte);
 }
 
 // Fewest changes of destination that the deliveries of the wagons left in Quelle need, once
@@ -186,11 +219,13 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
         a[1] = std::min(a[1], b[1]);
     };
 
+    // Only the first m entries of each array are filled and read: zeroing room for forty groups
+    // at every level would cost more than the count itself.
     std::uint32_t m = 0;
-    std::array<std::uint32_t, MaxGruppen> Vorrat{};
-    std::array<std::array<int, MaxGruppen>, 2> SlotBei{}; // destination slot of the i-th group
-    std::array<std::array<std::uint32_t, MaxGruppen>, 2> Bedarf{};
-    std::array<bool, MaxGruppen> Teilbar{};
+    std::array<std::uint32_t, MaxGruppen> Vorrat;
+    std::array<std::array<int, MaxGruppen>, 2> SlotBei; // destination slot of the i-th group
+    std::array<std::array<std::uint32_t, MaxGruppen>, 2> Bedarf;
+    std::array<bool, MaxGruppen> Teilbar;
     for (std::uint32_t g = Erste[Quelle]; g < n[Quelle]; g = Naechste[Quelle][g], ++m) {
         Vorrat[m] = Tabelle[Quelle][g].Anzahl;
         for (int d = 0; d < 2; ++d) {
@@ -205,8 +240,8 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
     // Bei[i][d][r]: when the runs so far cover the groups before i and the last one went to d;
     // r: group i was taken in part there and its rest opens the next run.
     std::array<std::array<std::array<TPaar, 2>, 2>, MaxGruppen + 1> Bei;
-    for (auto& b : Bei) {
-        for (auto& c : b) {
+    for (std::uint32_t i = 0; i <= m; ++i) {
+        for (auto& c : Bei[i]) {
             c = {TPaar{KeinWeg, KeinWeg}, TPaar{KeinWeg, KeinWeg}};
         }
     }
@@ -220,8 +255,13 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
 
     // A run to d that goes on with group j, entered at Kosten: every end it can have. The
     // wagons of a type that it takes whole must fit the type's need together.
+    std::array<std::uint64_t, MaxGruppen> Genommen; // by destination slot, of the slots read
     const auto Lauf = [&](std::uint32_t j, int d, const TPaar& Kosten) {
-        std::array<std::uint64_t, MaxGruppen> Genommen{}; // by destination slot
+        for (std::uint32_t k = j; k < m; ++k) {
+            if (SlotBei[d][k] != KeinSlot) {
+                Genommen[SlotBei[d][k]] = 0;
+            }
+        }
         for (std::uint32_t k = j; k < m; ++k) {
             const int s = SlotBei[d][k];
             if (s == KeinSlot) {
@@ -303,7 +343,13 @@ void TSuche::Bereite(TLage& Lage) const {
             z.Worte[w++] = Tabelle[d][Schluesselslots[d - Konsuweiler][i]].Anzahl;
         }
     }
-    Lage.Rumpf = z.Rumpfsumme();
+    assert(w == Schluesselworte);
+    const std::size_t Genutzt = w;
+    // The table compares its whole key width; what this task leaves unused is 0.
+    for (const std::size_t Breite = Zustaende->Schluesselworte(); w < Breite;) {
+        z.Worte[w++] = 0;
+    }
+    Lage.Rumpf = z.Rumpfsumme(Genutzt);
     Lage.Bereit = true;
 }
 
@@ -423,13 +469,17 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     // Step 7. Explored states. After a state was explored at cost c, every completion from it
     // costs at least what that exploration stored; a path that enters it again publishes
     // nothing unless it could still beat MinKopplungen.
-    TZustand Zustand = Lage.Zustand;
-    Zustand.Worte[0] = Erste[Produdorf] | Erste[Herstaellen] << 4 |
+    TZustand Zustand{TZustand::TUngefuellt{}};
+    std::copy_n(Lage.Zustand.Worte.begin(), Zustaende->Schluesselworte(), Zustand.Worte.begin());
+    // The first groups' low four bits where tables of ten groups have always had them, the rest
+    // above the roles: their keys and steps stay as they were.
+    Zustand.Worte[0] = (Erste[Produdorf] & 15) | (Erste[Herstaellen] & 15) << 4 |
                        static_cast<std::uint32_t>(Ziel - Konsuweiler) << 8 |
                        static_cast<std::uint32_t>(Quelle) << 9 |
-                       static_cast<std::uint32_t>(WechselFrei) << 10;
+                       static_cast<std::uint32_t>(WechselFrei) << 10 |
+                       (Erste[Produdorf] >> 4) << 11 | (Erste[Herstaellen] >> 4) << 14;
     const std::uint64_t Hash = Zustand.Hash(Lage.Rumpf);
-    if (const auto Bekannt = Zustaende.Schranke(Zustand, Hash)) {
+    if (const auto Bekannt = Zustaende->Schranke(Zustand, Hash)) {
         if (Kopplungen + std::uint64_t{*Bekannt} >= MinKopplungen) {
             return *Bekannt;
         }
@@ -534,7 +584,7 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     const std::uint32_t Schranke =
         std::max(Billigste, std::min(Unerreichbar, MinKopplungen - Kopplungen));
     if (Schranke > 0) {
-        Zustaende.Speichere(Zustand, Hash, Schranke, Lauf.Suchschritte - SchritteVorher);
+        Zustaende->Speichere(Zustand, Hash, Schranke, Lauf.Suchschritte - SchritteVorher);
     }
     return Schranke;
 }
@@ -545,7 +595,7 @@ thread_local std::unique_ptr<TSuchspeicher::TInhalt> Vorrat;
 } // namespace
 
 struct TSuchspeicher::TInhalt {
-    TZustandstabelle Zustaende{ZustandsBudget};
+    TZustandstabellen Zustaende;
     TAusgabe Ausgabe;
     // Whether the run's task has a surplus, once its first search has looked.
     std::optional<bool> Ueberschuss;
