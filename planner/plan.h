@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,17 +18,14 @@ inline constexpr std::size_t MaxAnweisungen = 100;
 static_assert(2 + MaxPfadzeilen <= MaxAnweisungen);
 using TAnweisungen = std::array<std::string, MaxAnweisungen>;
 
-// Wagon order of each departing train, indexed by the destination station 2 or 3.
+// Wagon order of each departing train, indexed by the destination station 2 or 3; any other
+// index throws std::out_of_range.
 struct TZugfolgen {
     std::array<std::string, 2> Folge;
 
-    std::string& operator[](TStation Ziel) {
-        assert(Ziel == Konsuweiler || Ziel == Verberau);
-        return Folge[Ziel - Konsuweiler];
-    }
+    std::string& operator[](TStation Ziel) { return Folge.at(Ziel - std::size_t{Konsuweiler}); }
     const std::string& operator[](TStation Ziel) const {
-        assert(Ziel == Konsuweiler || Ziel == Verberau);
-        return Folge[Ziel - Konsuweiler];
+        return Folge.at(Ziel - std::size_t{Konsuweiler});
     }
     friend bool operator==(const TZugfolgen&, const TZugfolgen&) = default;
 };
@@ -44,7 +40,8 @@ inline constexpr std::uint32_t KostenUmkoppeln = 2 * KostenKoppelzeile;
 
 // The type letter followed by the count, e.g. A3.
 std::string GruppenToken(char Typ, std::uint32_t Anzahl);
-// Token + " von " + source + " nach " + destination.
+// Token + " von " + source + " nach " + destination. The line texts throw std::invalid_argument
+// for a station other than 0 to 3.
 std::string UebergabeZeile(const std::string& Token, TStation Quelle, TStation Ziel);
 std::string AnkoppelZeile(TStation Quelle, TStation Ziel);
 std::string AbkoppelZeile(TStation Quelle, TStation Ziel);

@@ -462,6 +462,23 @@ TEST_F(SpeichernTest, ANewFileGetsTheUsualModeAReplacedOneKeepsItsMode) {
     EXPECT_EQ(Ersetzt.Namen, std::vector<std::string>{"zugdaten.txt"});
 }
 
+TEST_F(SpeichernTest, AReplacedFileKeepsItsOwner) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file to another user";
+    }
+    SchreibeDatei(Ziel, AlteDatei);
+    ASSERT_EQ(::chown(Ziel.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(Ziel.c_str(), 0640), 0);
+    const TBefund b = Speichere(Ziel);
+    ASSERT_EQ(b.Code, 0) << b.Meldung;
+    struct stat Info {};
+    ASSERT_EQ(::stat(Ziel.c_str(), &Info), 0);
+    EXPECT_EQ(Info.st_uid, 65534u);
+    EXPECT_EQ(Info.st_gid, 65534u);
+    EXPECT_EQ(Info.st_mode & 07777, 0640u);
+    EXPECT_EQ(b.Inhalt, SchreibeZugdaten(Beispiel().Tabelle, Beispiel().Anzahl));
+}
+
 TEST_F(SpeichernTest, ThroughASymbolicLinkTheLinkStays) {
     fs::create_directories(Ordner / "echt");
     SchreibeDatei(Ordner / "echt" / "daten.txt", AlteDatei);

@@ -39,7 +39,9 @@ public:
 // Saves the table to Pfad (the system's bytes). The bytes go to a new file in the same folder,
 // which is synced and then renamed over Pfad, so that on every failure the file at Pfad stays as
 // it was and nothing else is left behind. A symbolic link stays and the file it names is
-// replaced; a replaced file's mode is kept. Throws TEAFehler with a German message.
+// replaced; a replaced file keeps its mode, and its owner where the system allows. A crash
+// between the two steps can leave a hidden ".gleisort-*.tmp" beside the intact old file.
+// Throws TEAFehler with a German message.
 void SpeichereZugdaten(const std::string& Pfad, const TZugTabelle& Tabelle,
                        const TGruppenAnzahl& Anzahl);
 void SpeichereZugdaten(const std::string& Pfad, const TZugTabelle& Tabelle,
