@@ -10,9 +10,9 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
 #include "planner/wiedergabe.h"
+#include "tests/aufzeichnung.h"
 #include "tests/erzeuger.h"
 
 namespace {
