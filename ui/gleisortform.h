@@ -19,6 +19,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class TKlientbereich;
+class TPlanbild;
 
 // What the window's commands call in the core. Tests hand in their own to reach failures that
 // no train data file can cause.
@@ -40,6 +41,7 @@ public:
     void AnweisungAnhaengen(const std::string& Zeile) override;
     void KonsuweilerFolgeSetzen(const std::string& Folge) override;
     void VerberauFolgeSetzen(const std::string& Folge) override;
+    void PlanDatenSetzen(const TPlanDaten& Daten) override;
 
     // Fields in the order of the window's design; the window owns every component.
     QListWidget* AnweisungListBox;
@@ -75,6 +77,8 @@ public:
     QMenu* ZuletztMenu;
     QMenu* PlanMenu;
     QMenu* HilfeMenu;
+    // The Gleisbild window and the printed plan, with their actions.
+    TPlanbild* Planbild;
 
     // Loads the file as if it had been chosen in the dialog; a failure goes to the error box.
     void LadeDatei(const QString& Pfad);
