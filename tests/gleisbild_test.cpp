@@ -17,10 +17,10 @@
 #include <QTest>
 #include <sstream>
 
-#include "planner/aufzeichnung.h"
 #include "planner/plan.h"
 #include "planner/planungslauf.h"
 #include "planner/wiedergabe.h"
+#include "tests/aufzeichnung.h"
 #include "ui/gleisbild.h"
 #include "ui/gleisortform.h"
 #include "ui/plandruck.h"
@@ -261,7 +261,7 @@ void GleisbildTest::ManyGroupsFitTheirFields() {
     TVeroeffentlichung Plan;
     // Only the start state is needed: the locomotive lines and no step.
     Plan.Daten.Loks = {TLokfahrt{Produdorf, Konsuweiler}, TLokfahrt{Herstaellen, Verberau}};
-    Plan.Anweisungen = {ZweiteZuordnung.Zeile0, ZweiteZuordnung.Zeile1};
+    Plan.Anweisungen = {std::string(ZweiteZuordnung.Zeile0), std::string(ZweiteZuordnung.Zeile1)};
     TGleisbildModell Modell = GleisbildModell(ZugTabelle, GruppenAnzahl, Plan);
     QVERIFY(!Modell.Leer());
     QCOMPARE(Modell.Zustaende[0].Ankunft[0].size(), MaxGruppen);
