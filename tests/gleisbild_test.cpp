@@ -327,7 +327,7 @@ void GleisbildTest::EveryTypeOfTheTaskHasItsOwnFill() {
     SetzeZuege({"H3 B2", "C4", "H3 C1", "B2 C3"});
     TVeroeffentlichung Plan;
     Plan.Daten.Loks = {TLokfahrt{Produdorf, Konsuweiler}, TLokfahrt{Herstaellen, Verberau}};
-    Plan.Anweisungen = {ZweiteZuordnung.Zeile0, ZweiteZuordnung.Zeile1};
+    Plan.Anweisungen = {std::string(ZweiteZuordnung.Zeile0), std::string(ZweiteZuordnung.Zeile1)};
     QCOMPARE(GleisbildModell(ZugTabelle, GruppenAnzahl, Plan).Typen, std::string("BCH"));
 }
 
