@@ -149,6 +149,10 @@ struct THarterSatz {
     std::size_t Tabellen; // the first ones of the file
 };
 
+void PrintTo(const THarterSatz& Satz, std::ostream* os) {
+    *os << Satz.Datei;
+}
+
 constexpr std::uint64_t LiteralGrenzeHart = 200000;
 
 class HarteTabellenTest : public TKernTest, public ::testing::WithParamInterface<THarterSatz> {};
@@ -255,6 +259,8 @@ TEST_F(DifferenzTest, ReferenceIsTheLiteralSearch) {
 
 const THarterSatz HarteSaetze[] = {
     {"hart10.txt", 8 / Teiler},
+    {"hart16.txt", 2},
+    {"hart24.txt", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Suche, HarteTabellenTest, ::testing::ValuesIn(HarteSaetze),
