@@ -259,7 +259,7 @@ TEST_F(DifferenzTest, ReferenceIsTheLiteralSearch) {
 
 const THarterSatz HarteSaetze[] = {
     {"hart10.txt", 8 / Teiler},
-    {"hart16.txt", 2},
+    {"hart16.txt", Teiler == 1 ? 2u : 1u},
     {"hart24.txt", 1},
 };
 
