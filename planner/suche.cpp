@@ -106,6 +106,8 @@ public:
     // Enters a level and returns a lower bound of what any completion from its state costs
     // beyond its Kopplungen (Unerreichbar: there is none).
     std::uint32_t Stufe(const TAufruf& Aufruf, TLage& Lage);
+    // The bound and the key of the root level, as Stufe computes them.
+    TStufenblick Blick(const TAufruf& Aufruf);
 
 private:
     bool Leer(TStation Quelle) const { return Erste[Quelle] >= n[Quelle]; }
@@ -116,6 +118,7 @@ private:
     void BereiteWechsel(TLage& Lage) const;
     void ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechsel) const;
     static std::uint32_t Mindestkosten(const TAufruf& Aufruf, const TLage& Lage, bool AndereLeer);
+    TZustand Schluessel(const TAufruf& Aufruf, const TLage& Lage) const;
     void Zeile(TZug Zug) { Pfad[Schritt++] = Zug; }
     void Veroeffentliche() const;
 
@@ -331,6 +334,41 @@ std::uint32_t TSuche::Mindestkosten(const TAufruf& a, const TLage& Lage, bool An
     return Beste;
 }
 
+// The level's key: what its children share, and its roles, mode and first groups.
+TZustand TSuche::Schluessel(const TAufruf& a, const TLage& Lage) const {
+    TZustand Zustand{TZustand::TUngefuellt{}};
+    std::copy_n(Lage.Zustand.Worte.begin(), Zustaende->Schluesselworte(), Zustand.Worte.begin());
+    // The first groups' low four bits where tables of ten groups have always had them, the rest
+    // above the roles: their keys and steps stay as they were.
+    Zustand.Worte[0] = (Erste[Produdorf] & 15) | (Erste[Herstaellen] & 15) << 4 |
+                       static_cast<std::uint32_t>(a.Ziel - Konsuweiler) << 8 |
+                       static_cast<std::uint32_t>(a.Quelle) << 9 |
+                       static_cast<std::uint32_t>(a.WechselFrei) << 10 |
+                       (Erste[Produdorf] >> 4) << 11 | (Erste[Herstaellen] >> 4) << 14;
+    return Zustand;
+}
+
+TStufenblick TSuche::Blick(const TAufruf& a) {
+    TStufenblick b{Unerreichbar, TZustand{}};
+    const std::uint32_t g = Erste[a.Quelle];
+    if (g >= n[a.Quelle]) {
+        return b;
+    }
+    const int s = BedarfsSlot(a.Ziel, a.Quelle, g);
+    if (s == KeinSlot || Tabelle[a.Ziel][s].Anzahl == 0) {
+        return b;
+    }
+    TLage Lage;
+    Bereite(Lage);
+    BereiteWechsel(Lage);
+    b.Schranke = Mindestkosten(a, Lage, Leer(a.AndereQuelle));
+    b.Schluessel = Schluessel(a, Lage);
+    std::fill(b.Schluessel.Worte.begin() +
+                  static_cast<std::ptrdiff_t>(Zustaende->Schluesselworte()),
+              b.Schluessel.Worte.end(), 0u);
+    return b;
+}
+
 // The key words that all children of a level share.
 void TSuche::Bereite(TLage& Lage) const {
     TZustand& z = Lage.Zustand;
@@ -341,7 +379,13 @@ void TSuche::Bereite(TLage& Lage) const {
     }
     for (TStation d : {Konsuweiler, Verberau}) {
         for (std::uint32_t i = 0; i < SchluesselslotAnzahl[d - Konsuweiler]; ++i) {
-            z.Worte[w++] = Tabelle[d][Schluesselslots[d - Konsuweiler][i]].Anzahl;
+            // A need that no group left in either source reads decides nothing any more: states
+            // that differ only there have the same completions, and share one entry.
+            const int s = Schluesselslots[d - Konsuweiler][i];
+            const bool Gelesen =
+                (Bezug[Produdorf][d - Konsuweiler][s] >> Erste[Produdorf]) != 0 ||
+                (Bezug[Herstaellen][d - Konsuweiler][s] >> Erste[Herstaellen]) != 0;
+            z.Worte[w++] = Gelesen ? Tabelle[d][s].Anzahl : 0;
         }
     }
     assert(w == Schluesselworte);
@@ -470,15 +514,7 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     // Explored states. After a state was explored at cost c, every completion from it
     // costs at least what that exploration stored; a path that enters it again publishes
     // nothing unless it could still beat MinKopplungen.
-    TZustand Zustand{TZustand::TUngefuellt{}};
-    std::copy_n(Lage.Zustand.Worte.begin(), Zustaende->Schluesselworte(), Zustand.Worte.begin());
-    // The first groups' low four bits where tables of ten groups have always had them, the rest
-    // above the roles: their keys and steps stay as they were.
-    Zustand.Worte[0] = (Erste[Produdorf] & 15) | (Erste[Herstaellen] & 15) << 4 |
-                       static_cast<std::uint32_t>(Ziel - Konsuweiler) << 8 |
-                       static_cast<std::uint32_t>(Quelle) << 9 |
-                       static_cast<std::uint32_t>(WechselFrei) << 10 |
-                       (Erste[Produdorf] >> 4) << 11 | (Erste[Herstaellen] >> 4) << 14;
+    const TZustand Zustand = Schluessel(a, Lage);
     const std::uint64_t Hash = Zustand.Hash(Lage.Rumpf);
     if (const auto Bekannt = Zustaende->Schranke(Zustand, Hash)) {
         if (Kopplungen + std::uint64_t{*Bekannt} >= MinKopplungen) {
@@ -648,6 +684,27 @@ bool HatUeberschuss(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl) {
         }
     }
     return false;
+}
+
+TStufenblick BlickeAufStufe(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TStation Ziel,
+                            TStation Quelle, TStation AnderesZiel, TStation AndereQuelle,
+                            bool WechselFrei) {
+    PruefeSuchbeginn(Ziel, Quelle, AnderesZiel, AndereQuelle, 2);
+    struct TStumm : TPlanAnzeige {
+        void AnweisungenLeeren() override {}
+        void AnweisungAnhaengen(const std::string&) override {}
+        void KonsuweilerFolgeSetzen(const std::string&) override {}
+        void VerberauFolgeSetzen(const std::string&) override {}
+    } Stumm;
+    TLaufZustand Lauf(Tabelle, Anzahl, Stumm);
+    TSuchspeicher Speicher;
+    static const TZugfolgen Zugfolge;
+    static const TAnweisungen Anweisungen;
+    const std::array<TLokfahrt, 2> Loks{TLokfahrt{Quelle, Ziel},
+                                        TLokfahrt{AndereQuelle, AnderesZiel}};
+    TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, 2, Loks, Speicher.Inhalt->Zustaende,
+                 Speicher.Inhalt->Ausgabe);
+    return Suche.Blick({Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, 0});
 }
 
 void SucheKopplungen(TLaufZustand& Lauf, TSuchspeicher& Speicher, TStation Ziel, TStation Quelle,
