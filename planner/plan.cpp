@@ -26,7 +26,9 @@ std::string_view Name(TStation Station) {
     static const std::array<std::string, StationenAnzahl> Namen = {
         StationsName(Produdorf), StationsName(Herstaellen), StationsName(Konsuweiler),
         StationsName(Verberau)};
-    assert(Station < StationenAnzahl);
+    if (Station >= StationenAnzahl) [[unlikely]] {
+        throw std::invalid_argument("Zeile: Station " + std::to_string(Station) + " gibt es nicht");
+    }
     return Namen[Station];
 }
 
@@ -105,7 +107,7 @@ void VeroeffentlichePlan(TPlanAnzeige& Anzeige, const TAnweisungen& Anweisungen,
         Anzeige.AnweisungAnhaengen(Anweisungen[i]);
     }
     Anzeige.AnweisungAnhaengen("");
-    Anzeige.AnweisungAnhaengen(AbschlussZeile);
+    Anzeige.AnweisungAnhaengen(std::string(AbschlussZeile));
     Anzeige.AnweisungAnhaengen(AnzahlZeile(Kopplungen));
     Anzeige.KonsuweilerFolgeSetzen(Zugfolge[Konsuweiler]);
     Anzeige.VerberauFolgeSetzen(Zugfolge[Verberau]);

@@ -1,8 +1,8 @@
-// The plan record, the exact text of every line, and the publication of a better plan.
+// The instruction lines of a plan: their room, the wagon orders, the exact text of every line,
+// and the publication of a better plan to the plan display.
 #pragma once
 
 #include <array>
-#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,32 +19,22 @@ inline constexpr std::size_t MaxAnweisungen = 100;
 static_assert(2 + MaxPfadzeilen <= MaxAnweisungen);
 using TAnweisungen = std::array<std::string, MaxAnweisungen>;
 
-// Wagon order of each departing train, indexed by the destination station 2 or 3.
+// Wagon order of each departing train, indexed by the destination station 2 or 3; any other
+// index throws std::out_of_range.
 struct TZugfolgen {
     std::array<std::string, 2> Folge;
 
-    std::string& operator[](TStation Ziel) {
-        assert(Ziel == Konsuweiler || Ziel == Verberau);
-        return Folge[Ziel - Konsuweiler];
-    }
+    std::string& operator[](TStation Ziel) { return Folge.at(Ziel - std::size_t{Konsuweiler}); }
     const std::string& operator[](TStation Ziel) const {
-        assert(Ziel == Konsuweiler || Ziel == Verberau);
-        return Folge[Ziel - Konsuweiler];
+        return Folge.at(Ziel - std::size_t{Konsuweiler});
     }
     friend bool operator==(const TZugfolgen&, const TZugfolgen&) = default;
 };
 
-// Coupling operations that the manoeuvre lines stand for.
-inline constexpr std::uint32_t KostenBeideAbkoppeln = 2;
-inline constexpr std::uint32_t KostenKoppelzeile = 1;
-// A regrouping: with both trains coupled "beide Züge abkoppeln" and a coupling line, with one
-// coupled its uncoupling line and a coupling line.
-inline constexpr std::uint32_t KostenUmgruppieren = KostenBeideAbkoppeln + KostenKoppelzeile;
-inline constexpr std::uint32_t KostenUmkoppeln = 2 * KostenKoppelzeile;
-
 // The type letter followed by the count, e.g. A3.
 std::string GruppenToken(char Typ, std::uint32_t Anzahl);
-// Token + " von " + source + " nach " + destination.
+// Token + " von " + source + " nach " + destination. The line texts throw std::invalid_argument
+// for a station other than 0 to 3.
 std::string UebergabeZeile(const std::string& Token, TStation Quelle, TStation Ziel);
 std::string AnkoppelZeile(TStation Quelle, TStation Ziel);
 std::string AbkoppelZeile(TStation Quelle, TStation Ziel);
@@ -55,14 +45,14 @@ void SetzeUebergabeZeile(std::string& Zeile, std::string_view Token, TStation Qu
                          TStation Ziel);
 void SetzeAnkoppelZeile(std::string& Zeile, TStation Quelle, TStation Ziel);
 void SetzeAbkoppelZeile(std::string& Zeile, TStation Quelle, TStation Ziel);
-inline const std::string BeideAbkoppelnZeile = "beide Züge abkoppeln";
-inline const std::string AbschlussZeile = "Koppelvorgänge abgeschlossen";
+inline constexpr std::string_view BeideAbkoppelnZeile = "beide Züge abkoppeln";
+inline constexpr std::string_view AbschlussZeile = "Koppelvorgänge abgeschlossen";
 std::string AnzahlZeile(std::uint32_t Kopplungen);
 
 // The two locomotive lines of a locomotive assignment, in the order of the planning run.
 struct TLokZeilen {
-    const char* Zeile0;
-    const char* Zeile1;
+    std::string_view Zeile0;
+    std::string_view Zeile1;
 };
 inline constexpr TLokZeilen ErsteZuordnung{"Lok von Herställen fährt nach Konsuweiler",
                                            "Lok von Produdorf fährt nach Verberau"};

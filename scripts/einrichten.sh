@@ -4,11 +4,11 @@
 set -euo pipefail
 
 pakete=(
-    cmake ninja-build g++ clang-14 libclang-rt-14-dev
+    cmake ninja-build g++ libtsan2 clang-14 libclang-rt-14-dev
     libgtest-dev nlohmann-json3-dev
     qt6-base-dev qt6-translations-l10n
     xvfb desktop-file-utils dpkg-dev file
-    python3-jsonschema poppler-utils
+    python3-jsonschema poppler-utils fonts-dejavu-core
 )
 
 fehlend=()

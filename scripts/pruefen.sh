@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: in the release build and in
-# the build with AddressSanitizer and UndefinedBehaviorSanitizer (which also runs the fuzzers).
+# Installs what is missing, then builds and runs the tests three times: every test in the
+# release build and in the build with AddressSanitizer and UndefinedBehaviorSanitizer (which also
+# runs the fuzzers), and the tests of the core and of the window in the ThreadSanitizer build,
+# which builds only what those need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/einrichten.sh
 
-for preset in default sanitizer; do
+for preset in default sanitizer tsan; do
     echo "== Build und Tests: $preset"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"

@@ -270,12 +270,12 @@ private slots:
             Titel << Menue->text();
         }
         QCOMPARE(Titel, (QStringList{"D&atei", "&Plan", "&Hilfe"}));
-        QCOMPARE(
-            Eintraege(Form->DateiMenu),
-            (QStringList{"&Neu", "&Öffnen...", "&Zuletzt geöffnet", "-", "Zugdaten b&earbeiten...",
-                         "&Speichern", "Speichern &unter...", "-", "&Beenden"}));
+        QCOMPARE(Eintraege(Form->DateiMenu),
+                 (QStringList{"&Neu", "&Öffnen...", "&Zuletzt geöffnet", "-",
+                              "Zugdaten b&earbeiten...", "&Speichern", "Speichern &unter...", "-",
+                              "Plan &drucken...", "Plan als &PDF speichern...", "-", "&Beenden"}));
         QCOMPARE(Eintraege(Form->PlanMenu),
-                 (QStringList{"&Kopplungen berechnen", "Plan &kopieren"}));
+                 (QStringList{"&Kopplungen berechnen", "Plan &kopieren", "&Gleisbild"}));
         QCOMPARE(Eintraege(Form->HilfeMenu), (QStringList{"&Dateiformat", "-", "Ü&ber Gleisort"}));
         QCOMPARE(Form->DatenLadenAction->shortcut(), QKeySequence(QKeySequence::Open));
         QVERIFY(Form->BeendenAction->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));

@@ -7,12 +7,13 @@
 #include <functional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "planner/aufzeichnung.h"
 #include "planner/laufzustand.h"
 #include "planner/suche.h"
 #include "planner/suche_literal.h"
+#include "tests/aufzeichnung.h"
 #include "tests/erzeuger.h"
 #include "tests/hilfen.h"
 #include "trainfile/zugdaten.h"
@@ -349,6 +350,37 @@ TEST_F(PlanungslaufTest, TableOperationsStayWithinTheRow) {
     EXPECT_THROW(ZugText(Verberau), TUngueltigeAufgabe);
     EXPECT_THROW(BedarfNullen('A', Verberau, ZugTabelle), TUngueltigeAufgabe);
     EXPECT_THROW(ZugText(7), TUngueltigeAufgabe);
+}
+
+TEST_F(PlanungslaufTest, LineTextsAndWagonOrdersRefuseStationsOutsideTheTable) {
+    // Each line text with every station outside 0 to 3 in either place; a station inside gives
+    // its name.
+    const std::function<std::string(TStation, TStation)> Zeilen[] = {
+        [](TStation q, TStation z) { return UebergabeZeile("A1", q, z); },
+        [](TStation q, TStation z) { return AnkoppelZeile(q, z); },
+        [](TStation q, TStation z) { return AbkoppelZeile(q, z); },
+        [](TStation q, TStation z) {
+            std::string Zeile = "alt";
+            SetzeUebergabeZeile(Zeile, "A1", q, z);
+            return Zeile;
+        },
+    };
+    for (const auto& Zeile : Zeilen) {
+        EXPECT_NE(Zeile(Produdorf, Verberau).find("Verberau"), std::string::npos);
+        for (const TStation Falsch : {TStation{4}, TStation{17}, TStation{255}}) {
+            SCOPED_TRACE(int{Falsch});
+            EXPECT_THROW(Zeile(Falsch, Konsuweiler), std::invalid_argument);
+            EXPECT_THROW(Zeile(Herstaellen, Falsch), std::invalid_argument);
+        }
+    }
+    TZugfolgen Zugfolge;
+    Zugfolge[Verberau] = "B2 ";
+    EXPECT_EQ(Zugfolge.Folge[1], "B2 ");
+    for (const TStation Falsch : {Produdorf, Herstaellen, TStation{4}, TStation{255}}) {
+        SCOPED_TRACE(int{Falsch});
+        EXPECT_THROW(Zugfolge[Falsch], std::out_of_range);
+        EXPECT_THROW(std::as_const(Zugfolge)[Falsch], std::out_of_range);
+    }
 }
 
 TEST_F(PlanungslaufTest, PublicationAndSearchEntriesCheckTheLinesRoom) {

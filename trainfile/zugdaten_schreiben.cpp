@@ -88,7 +88,7 @@ std::string OrdnerVon(const std::string& Pfad) {
 }
 
 std::string ZufallsName() {
-    static std::mt19937_64 Zufall(std::random_device{}());
+    thread_local std::mt19937_64 Zufall(std::random_device{}());
     constexpr std::string_view Zeichen = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::string Name = ".gleisort-";
     for (int i = 0; i < 8; ++i) {

@@ -39,6 +39,7 @@
 #include "planner/planungslauf.h"
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
+#include "ui/gleisbild.h"
 #include "ui/hilfetexte.h"
 #include "ui/klientbereich.h"
 #include "ui/zugdatenbearbeitung.h"
@@ -139,6 +140,7 @@ TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(Standa
     DialogAnlegen();
     AktionenAnlegen();
     Bearbeitung = new TZugdatenBearbeitung(*this);
+    Planbild = new TPlanbild(*this);
     MenuesAnlegen();
     StatusleisteAnlegen();
     EinstellungenLesen();
@@ -299,11 +301,15 @@ void TGleisortForm::MenuesAnlegen() {
     DateiMenu->addAction(Bearbeitung->SpeichernAction);
     DateiMenu->addAction(Bearbeitung->SpeichernUnterAction);
     DateiMenu->addSeparator();
+    DateiMenu->addAction(Planbild->DruckenAction);
+    DateiMenu->addAction(Planbild->PdfAction);
+    DateiMenu->addSeparator();
     DateiMenu->addAction(BeendenAction);
 
     PlanMenu = menuBar()->addMenu(QStringLiteral("&Plan"));
     PlanMenu->addAction(KopplungenAction);
     PlanMenu->addAction(PlanKopierenAction);
+    PlanMenu->addAction(Planbild->GleisbildAction);
 
     HilfeMenu = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     HilfeMenu->addAction(DateiformatAction);
@@ -372,6 +378,10 @@ void TGleisortForm::VerberauFolgeSetzen(const std::string& Folge) {
     SetzeText(VerbeZugfolgeLabel, Folge);
 }
 
+void TGleisortForm::PlanDatenSetzen(const TPlanDaten& Daten) {
+    Planbild->PlanGezeigt(Daten);
+}
+
 void TGleisortForm::SetzeText(QLabel* Label, const std::string& Text) {
     Label->setText(QString::fromStdString(Text));
     TexteGeaendert();
@@ -433,6 +443,7 @@ void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
                            : QString());
 
     DateiZeigen(Datei);
+    Planbild->AufgabeGeladen();
     emit AufgabeGezeigt(Datei);
 }
 

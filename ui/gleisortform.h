@@ -20,6 +20,7 @@ class QMenu;
 class QPushButton;
 class TKlientbereich;
 class TZugdatenBearbeitung;
+class TPlanbild;
 
 // What the window's commands call in the core. Tests hand in their own to reach failures that
 // no train data file can cause.
@@ -41,6 +42,7 @@ public:
     void AnweisungAnhaengen(const std::string& Zeile) override;
     void KonsuweilerFolgeSetzen(const std::string& Folge) override;
     void VerberauFolgeSetzen(const std::string& Folge) override;
+    void PlanDatenSetzen(const TPlanDaten& Daten) override;
 
     // Fields in the order of the window's design; the window owns every component.
     QListWidget* AnweisungListBox;
@@ -79,6 +81,8 @@ public:
     // "Neu", "Zugdaten bearbeiten...", "Speichern", "Speichern unter..." and the question
     // before unsaved changes are lost.
     TZugdatenBearbeitung* Bearbeitung;
+    // The Gleisbild window and the printed plan, with their actions.
+    TPlanbild* Planbild;
 
     // Loads the file as if it had been chosen in the dialog; a failure goes to the error box.
     void LadeDatei(const QString& Pfad);
