@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <sys/mman.h>
 
 namespace {
 // Four entries share a slot, one after the other, each as generation, bound, work and key.
@@ -82,7 +82,7 @@ std::uint64_t TZustand::Hash(std::uint64_t Rumpf) const {
 }
 
 void TZustandstabelle::TFreigabe::operator()(std::uint32_t* p) const {
-    std::free(p);
+    ::munmap(p, Bytes);
 }
 
 TZustandstabelle::TZustandstabelle(std::size_t Worte, std::size_t Bytes)
@@ -93,12 +93,18 @@ TZustandstabelle::TZustandstabelle(std::size_t Worte, std::size_t Bytes)
         throw std::invalid_argument("Zustandstabelle: Schlüssel von " + std::to_string(Worte) +
                                     " Wörtern");
     }
-    // calloc hands out untouched zero pages: memory is spent only where entries are written.
-    Speicher.reset(
-        static_cast<std::uint32_t*>(std::calloc(MaxFaecher, Plaetze * 4 * Platzworte())));
-    if (!Speicher) {
+    // An anonymous mapping of its own hands out untouched zero pages: memory is spent only where
+    // entries are written, and taking the table costs no time. calloc gives that only for a
+    // request above malloc's mmap threshold, which glibc raises after a free and which a thread
+    // arena may serve from used memory that it clears first (15 ms for 32 MiB, during which a
+    // run would not look at its cancel).
+    const std::size_t Groesse = MaxFaecher * Plaetze * 4 * Platzworte();
+    void* p = ::mmap(nullptr, Groesse, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
         throw std::bad_alloc();
     }
+    Speicher = std::unique_ptr<std::uint32_t, TFreigabe>(static_cast<std::uint32_t*>(p),
+                                                         TFreigabe{Groesse});
 }
 
 TZustandstabelle::~TZustandstabelle() = default;

@@ -53,6 +53,7 @@ public:
 
 private:
     struct TFreigabe {
+        std::size_t Bytes;
         void operator()(std::uint32_t* p) const;
     };
     // Words of one place: generation, bound, work, then the key's words in use.
