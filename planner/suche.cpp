@@ -13,11 +13,13 @@
 namespace {
 
 // Memory budget of the table of explored states. A run starts with a small part of it and
-// touches more only as it stores more states. Keys of up to 23 words (every table of up to ten
-// groups per station) get 32 MiB, longer ones, for long trains, 128 MiB.
+// touches more only as it stores more states. Tables of up to ten groups per source, whose keys
+// have at most 23 words, get 32 MiB, as always; long trains explore far more states and get
+// 192 MiB, in a table for keys of 23 words or one for the longest keys.
 constexpr std::size_t KurzeSchluessel = 23;
 constexpr std::size_t ZustandsBudget = 32u * 1024 * 1024;
-constexpr std::size_t ZustandsBudgetLang = 128u * 1024 * 1024;
+constexpr std::size_t ZustandsBudgetLang = 192u * 1024 * 1024;
+constexpr std::uint32_t KurzeZuege = 10;
 
 // One entry of the path: a take or a manoeuvre line as its record, turned into text only when it
 // is published.
@@ -30,26 +32,31 @@ constexpr std::uint32_t Unerreichbar = 1u << 30;
 // More changes of destination than any source can make: its wagons cannot all be delivered.
 constexpr std::uint32_t KeinWeg = 1000;
 
-// The tables of explored states of a thread's runs: one for short keys, touched by every run,
-// and one for long keys, made when a run first needs it. Each keeps its layout for its whole
-// life, so that a run reuses the pages an earlier one touched.
+// The tables of explored states of a thread's runs: one for short trains, touched by every run,
+// and two for long trains, by key length, made when a run first needs one. Each keeps its
+// layout for its whole life, so that a run reuses the pages an earlier one touched.
 struct TZustandstabellen {
     TZustandstabelle Kurz{KurzeSchluessel, ZustandsBudget};
+    std::unique_ptr<TZustandstabelle> LangKurzerSchluessel;
     std::unique_ptr<TZustandstabelle> Lang;
 
-    TZustandstabelle& Fuer(std::size_t Worte) {
-        if (Worte <= KurzeSchluessel) {
+    TZustandstabelle& Fuer(std::size_t Worte, std::uint32_t Gruppen) {
+        if (Worte <= KurzeSchluessel && Gruppen <= KurzeZuege) {
             return Kurz;
         }
-        if (!Lang) {
-            Lang = std::make_unique<TZustandstabelle>(ZustandsWorte, ZustandsBudgetLang);
+        auto& t = Worte <= KurzeSchluessel ? LangKurzerSchluessel : Lang;
+        if (!t) {
+            t = std::make_unique<TZustandstabelle>(
+                Worte <= KurzeSchluessel ? KurzeSchluessel : ZustandsWorte, ZustandsBudgetLang);
         }
-        return *Lang;
+        return *t;
     }
     void Leeren() {
         Kurz.Leeren();
-        if (Lang) {
-            Lang->Leeren();
+        for (auto* t : {LangKurzerSchluessel.get(), Lang.get()}) {
+            if (t) {
+                t->Leeren();
+            }
         }
     }
 };
@@ -204,7 +211,7 @@ TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Z
         Schluesselworte += SchluesselslotAnzahl[z - Konsuweiler];
     }
     assert(Schluesselworte <= ZustandsWorte);
-    Zustaende = &Tabellen.Fuer(Schluesselworte);
+    Zustaende = &Tabellen.Fuer(Schluesselworte, std::max(n[Produdorf], n[Herstaellen]));
 }
 
 // Fewest changes of destination that the deliveries of the wagons left in Quelle need, once
