@@ -260,7 +260,10 @@ TEST_F(DifferenzTest, ReferenceIsTheLiteralSearch) {
 const THarterSatz HarteSaetze[] = {
     {"hart10.txt", 8 / Teiler},
     {"hart16.txt", Teiler == 1 ? 2u : 1u},
+#ifndef GLEISORT_SANITIZER_BUILD
+    // Its reference runs for minutes under the sanitizers; hart16 covers the same code there.
     {"hart24.txt", 1},
+#endif
 };
 
 INSTANTIATE_TEST_SUITE_P(Suche, HarteTabellenTest, ::testing::ValuesIn(HarteSaetze),
