@@ -40,6 +40,7 @@
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
 #include "ui/hilfetexte.h"
+#include "ui/hintergrund.h"
 #include "ui/klientbereich.h"
 
 #ifndef GLEISORT_VERSION
@@ -114,6 +115,10 @@ QString NurEineLokaleDatei(const QMimeData* Daten) {
     return Daten->urls().first().toLocalFile();
 }
 
+const QString AbgebrochenText =
+    QStringLiteral("Berechnung abgebrochen: der gezeigte Plan ist der beste bis dahin gefundene, "
+                   "nicht unbedingt der beste");
+
 QString PlanMitText(std::uint32_t Kopplungen) {
     return Kopplungen == 1 ? QStringLiteral("Plan mit 1 Koppelvorgang")
                            : QStringLiteral("Plan mit %1 Koppelvorgängen").arg(Kopplungen);
@@ -122,7 +127,8 @@ QString PlanMitText(std::uint32_t Kopplungen) {
 } // namespace
 
 TKern StandardKern() {
-    return {[](const std::string& Pfad) { LadeZugdaten(Pfad); }, [] { BerechneKopplungen(); }};
+    return {[](TLadevorgang& Vorgang, const std::string& Pfad) { Vorgang.Lade(Pfad); },
+            [](TPlanungslauf& Lauf) { Lauf.Berechne(); }};
 }
 
 TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(StandardKern()) {
@@ -134,6 +140,9 @@ TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(Standa
     setFont(Fensterschrift(QStringLiteral("Kopplungen berechnen"), Knopfbreite));
     setAcceptDrops(true);
 
+    Hintergrund = new THintergrund(this);
+    connect(Hintergrund, &THintergrund::BeschaeftigtGeaendert, this,
+            &TGleisortForm::BefehleFreigeben);
     KlientbereichAnlegen();
     DialogAnlegen();
     AktionenAnlegen();
@@ -146,6 +155,9 @@ TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(Standa
 }
 
 TGleisortForm::~TGleisortForm() {
+    // A job that still runs is cancelled before anything it reports to goes.
+    delete Hintergrund;
+    Hintergrund = nullptr;
     if (AktuellePlanAnzeige() == this) {
         SetzePlanAnzeige(nullptr);
     }
@@ -241,6 +253,7 @@ void TGleisortForm::AktionenAnlegen() {
     DatenLadenAction->setStatusTip(QStringLiteral("Zugdaten aus einer Datei laden"));
     connect(DatenLadenAction, &QAction::triggered, this, &TGleisortForm::DatenLadenButtonClick);
     connect(DatenLadenButton, &QPushButton::clicked, DatenLadenAction, &QAction::trigger);
+    connect(DatenLadenAction, &QAction::enabledChanged, DatenLadenButton, &QWidget::setEnabled);
 
     BeendenAction = new QAction(QStringLiteral("&Beenden"), this);
     // Where the platform knows no standard key to quit (Windows), Ctrl+Q all the same.
@@ -338,6 +351,7 @@ void TGleisortForm::EinstellungenLesen() {
 }
 
 void TGleisortForm::closeEvent(QCloseEvent* Ereignis) {
+    Hintergrund->Abbrechen(); // the worker ends with the window
     QSettings().setValue(GeometrieSchluessel, saveGeometry());
     QMainWindow::closeEvent(Ereignis);
 }
@@ -414,7 +428,8 @@ void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
     SetzeText(VerberauLabel, ZugText(Verberau));
     SetzeText(KonsuZugfolgeLabel, "");
     SetzeText(VerbeZugfolgeLabel, "");
-    KopplungenAction->setEnabled(true);
+    AufgabeGeladen = true;
+    BefehleFreigeben();
     // The list keeps a plan shown so far, marked as belonging to the earlier data.
     const bool AlterPlan = AnweisungListBox->count() > 0;
     SetzeVeraltet(AlterPlan);
@@ -431,6 +446,9 @@ void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
 }
 
 void TGleisortForm::DatenLadenButtonClick() {
+    if (Beschaeftigt()) {
+        return;
+    }
     Ausfuehren([this] {
         if (!ZuletztGewaehlt.isEmpty()) {
             ZugdatenOpenDialog->selectFile(ZuletztGewaehlt); // proposes the file chosen last
@@ -446,13 +464,29 @@ void TGleisortForm::DatenLadenButtonClick() {
 }
 
 void TGleisortForm::LadeDatei(const QString& Pfad) {
+    if (Beschaeftigt()) {
+        return;
+    }
     Ausfuehren([this, Pfad] {
         const QString Voll = QFileInfo(Pfad).absoluteFilePath();
         MerkeGewaehlt(Voll);
-        // The path as the system's bytes.
-        Kern.Laden(QFile::encodeName(Voll).toStdString());
-        MerkeGeladen(Voll);
-        NeueAufgabeZeigen(Voll);
+        // The path as the system's bytes. The load reads into a table of its own; only a load
+        // that was neither cancelled nor failed becomes the loaded task.
+        Hintergrund->StarteLaden(QFile::encodeName(Voll).toStdString(), ZugTabelle, GruppenAnzahl,
+                                 Kern.Laden, [this, Voll](const THintergrundErgebnis& Ergebnis) {
+                                     Ausfuehren([&] {
+                                         if (Ergebnis.Fehler) {
+                                             std::rethrow_exception(Ergebnis.Fehler);
+                                         }
+                                         if (Ergebnis.Ladevorgang == nullptr) {
+                                             return; // cancelled: everything stays as before
+                                         }
+                                         UebernimmZugdaten(Ergebnis.Ladevorgang->Tabelle(),
+                                                           Ergebnis.Ladevorgang->Anzahl());
+                                         MerkeGeladen(Voll);
+                                         NeueAufgabeZeigen(Voll);
+                                     });
+                                 });
     });
 }
 
@@ -484,12 +518,44 @@ bool TGleisortForm::eventFilter(QObject* Objekt, QEvent* Ereignis) {
 }
 
 void TGleisortForm::KopplungenButtonClick() {
+    if (Beschaeftigt() || !AufgabeGeladen) {
+        return;
+    }
     Ausfuehren([this] {
         LaufVeroeffentlicht = false;
-        Kern.Berechnen();
-        SetzeZustand(LaufVeroeffentlicht ? PlanMitText(MinKopplungen)
+        // The run plans on a copy of the loaded task; its plans come back to this window.
+        Hintergrund->StarteLauf(
+            ZugTabelle, GruppenAnzahl, *this, Kern.Berechnen,
+            [this](const THintergrundErgebnis& Ergebnis) {
+                MinKopplungen = Ergebnis.BesteKopplungen;
+                Suchschritte = Ergebnis.Schritte;
+                Ausfuehren([&] {
+                    if (Ergebnis.Fehler) {
+                        std::rethrow_exception(Ergebnis.Fehler);
+                    }
+                    if (!Ergebnis.LaufUnvollstaendig) {
+                        SetzeZustand(LaufVeroeffentlicht
+                                         ? PlanMitText(MinKopplungen)
                                          : QStringLiteral("Kein Kopplungsplan gefunden"));
+                    } else if (LaufVeroeffentlicht) {
+                        SetzeZustand(AbgebrochenText);
+                    }
+                    // Cancelled before its first plan: the window keeps what it showed.
+                });
+            });
     });
+}
+
+bool TGleisortForm::Beschaeftigt() const {
+    return Hintergrund != nullptr && Hintergrund->Beschaeftigt();
+}
+
+void TGleisortForm::BefehleFreigeben() {
+    const bool Frei = !Beschaeftigt();
+    DatenLadenAction->setEnabled(Frei);
+    KopplungenAction->setEnabled(Frei && AufgabeGeladen);
+    ZuletztMenu->setEnabled(Frei && !Zuletzt.isEmpty());
+    setAcceptDrops(Frei);
 }
 
 QString TGleisortForm::PlanText() const {
@@ -537,7 +603,7 @@ void TGleisortForm::UeberZeigen() {
 }
 
 void TGleisortForm::dragEnterEvent(QDragEnterEvent* Ereignis) {
-    if (!NurEineLokaleDatei(Ereignis->mimeData()).isEmpty()) {
+    if (!Beschaeftigt() && !NurEineLokaleDatei(Ereignis->mimeData()).isEmpty()) {
         Ereignis->acceptProposedAction();
     }
 }
@@ -577,7 +643,7 @@ void TGleisortForm::ZuletztMenuFuellen() {
         Eintrag->setData(Pfad);
         connect(Eintrag, &QAction::triggered, this, [this, Pfad] { LadeDatei(Pfad); });
     }
-    ZuletztMenu->setEnabled(!Zuletzt.isEmpty());
+    ZuletztMenu->setEnabled(!Beschaeftigt() && !Zuletzt.isEmpty());
 }
 
 void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {

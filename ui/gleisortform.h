@@ -19,12 +19,15 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class TKlientbereich;
+class THintergrund;
+class TLadevorgang;
+class TPlanungslauf;
 
-// What the window's commands call in the core. Tests hand in their own to reach failures that
-// no train data file can cause.
+// What the window's commands call in the core, in the worker's thread. Tests hand in their own to
+// reach failures that no train data file can cause, or runs that take long.
 struct TKern {
-    std::function<void(const std::string& Pfad)> Laden;
-    std::function<void()> Berechnen;
+    std::function<void(TLadevorgang& Vorgang, const std::string& Pfad)> Laden;
+    std::function<void(TPlanungslauf& Lauf)> Berechnen;
 };
 TKern StandardKern();
 
@@ -76,7 +79,8 @@ public:
     QMenu* PlanMenu;
     QMenu* HilfeMenu;
 
-    // Loads the file as if it had been chosen in the dialog; a failure goes to the error box.
+    // Loads the file as if it had been chosen in the dialog, in the worker; a failure goes to the
+    // error box. Does nothing while a run or a load goes on.
     void LadeDatei(const QString& Pfad);
     // Loads the file once the window is shown and the event loop runs; for the command line and
     // for a drop, which must not wait for an error box.
@@ -92,6 +96,11 @@ public:
     void Ausfuehren(const std::function<void()>& Befehl);
 
     bool PlanIstVeraltet() const { return PlanVeraltet; }
+    // Whether a run or a load goes on; meanwhile every command that loads, plans or changes the
+    // table is disabled.
+    bool Beschaeftigt() const;
+    // Runs and loads off the window's thread, with their progress dialog.
+    THintergrund* Hintergrund;
     QStringList ZuletztGeoeffnet() const { return Zuletzt; }
     // The whole plan as plain text, as gleisort-plan prints it.
     QString PlanText() const;
@@ -123,6 +132,8 @@ private:
     // text no longer fits.
     void TexteGeaendert();
     void SetzeVeraltet(bool Veraltet);
+    // Enables each command as the loaded task and a job going on allow.
+    void BefehleFreigeben();
     void SetzeZustand(const QString& Text);
     void MerkeGewaehlt(const QString& Pfad);
     void MerkeGeladen(const QString& Pfad);
@@ -134,6 +145,7 @@ private:
     QStringList Zuletzt;     // recently loaded files, newest first
     bool PlanVeraltet = false;
     bool LaufVeroeffentlicht = false;
+    bool AufgabeGeladen = false;
     QWidget* DateiformatFenster = nullptr;
     QStringList WartendeDateien; // to load once the window is exposed
 };
