@@ -1,19 +1,25 @@
-// Measures the planning run on generated tables and prints the README's table (Markdown).
+// Measures the planning run on generated tables and on the hard sets, and prints the README's
+// tables (Markdown).
 //   gleisort_bench            full measurement
 //   gleisort_bench --kurz     a few tables only, to see that it still runs
+//   gleisort_bench --saetze   the hard sets and the sizes only (the second table)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
 #include <optional>
+#include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
 #include "planner/wiedergabe.h"
 #include "tests/erzeuger.h"
+#include "tests/tabellendatei.h"
 
 namespace {
 
@@ -90,10 +96,70 @@ long SpitzeMiB() {
     return Nutzung.ru_maxrss / 1024;
 }
 
+// One set of tables, each timed at its fastest of Wiederholungen runs: one row of the second
+// table. Measured in a child process of its own, so that its peak memory is its own.
+void MissSatz(const std::string& Name, const std::vector<TAufgabe>& Satz, int Wiederholungen) {
+    std::fflush(stdout);
+    const pid_t Kind = fork();
+    if (Kind < 0) {
+        std::perror("fork");
+        std::exit(1);
+    }
+    if (Kind > 0) {
+        int Status = 0;
+        waitpid(Kind, &Status, 0);
+        if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0) {
+            std::fprintf(stderr, "%s: Messung fehlgeschlagen\n", Name.c_str());
+            std::exit(1);
+        }
+        return;
+    }
+    std::vector<double> Zeiten;
+    std::uint64_t MaxSchritte = 0;
+    std::size_t MitPlan = 0;
+    std::size_t Nachgespielt = 0;
+    for (std::size_t i = 0; i < Satz.size(); ++i) {
+        Satz[i].Setze();
+        TLauf Schnell = Miss(BerechneKopplungen);
+        for (int w = 1; w < Wiederholungen; ++w) {
+            Schnell.Mikrosekunden =
+                std::min(Schnell.Mikrosekunden, Miss(BerechneKopplungen).Mikrosekunden);
+        }
+        if (!SpieleNach(Schnell, Name.c_str(), static_cast<int>(i), Nachgespielt)) {
+            std::_Exit(1);
+        }
+        Zeiten.push_back(Schnell.Mikrosekunden);
+        MaxSchritte = std::max(MaxSchritte, Schnell.Schritte);
+        MitPlan += !Schnell.Plaene.empty();
+    }
+    std::printf("| %s | %zu (%zu) | %.2f ms | %.2f ms | %.3f ms | %llu | %ld MiB |\n", Name.c_str(),
+                Satz.size(), MitPlan, Maximum(Zeiten) / 1000, Quantil(Zeiten, 0.99) / 1000,
+                Median(Zeiten) / 1000, static_cast<unsigned long long>(MaxSchritte), SpitzeMiB());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+void MissSaetze(bool Kurz) {
+    std::printf("\n| Satz | Tabellen (mit Plan) | langsamster | 99. Perzentil | Median | "
+                "meiste Suchschritte | Spitzenspeicher |\n|---|---|---|---|---|---|---|\n");
+    const int Wiederholungen = Kurz ? 1 : 3;
+    for (const char* Datei : {"hart10.txt"}) {
+        std::vector<TAufgabe> Satz = LiesTabellendatei(std::string(HARTE_TABELLEN) + "/" + Datei);
+        if (Kurz) {
+            Satz.resize(std::min<std::size_t>(Satz.size(), 2));
+        }
+        MissSatz(std::string("hart: ") + Datei, Satz, Wiederholungen);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const bool Kurz = argc > 1 && std::strcmp(argv[1], "--kurz") == 0;
+    if (argc > 1 && std::strcmp(argv[1], "--saetze") == 0) {
+        MissSaetze(false);
+        return 0;
+    }
     const int Sieben = Kurz ? 3 : 40;
     const int Zehn = Kurz ? 20 : 1000;
     // The literal search gets at most this many steps a table (minutes on the worst tables).
@@ -197,5 +263,6 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(MaxSchritte));
     std::printf("| Veröffentlichungen nachgespielt, alle ohne Befund | %zu |\n", Nachgespielt);
     std::printf("| Spitzenspeicher des ganzen Prozesses | %ld MiB |\n", SpitzeMiB());
+    MissSaetze(Kurz);
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots under Xvfb with the openbox window manager, so that the frame,
-# the menu bar and the status bar show: the example loaded through the dialog and planned, and a
-# table of ten groups at every station, opened from the command line and planned.
+# the menu bar and the status bar show: the example loaded through the dialog and planned, its
+# Gleisbild and the first page of its PDF, and a table of ten groups at every station, opened from
+# the command line and planned.
 # Needs xvfb, openbox, xdotool and imagemagick (installed here when missing). The display is
 # :77 unless ANZEIGE names another; the settings live in a scratch folder, so that the window
 # starts where a first start puts it.
@@ -76,6 +77,37 @@ warte_auf_titel beispiel.txt
 xdotool windowactivate --sync "$fenster"
 xdotool key F5
 foto docs/fenster.png
+
+# The Gleisbild of the example's final state (Strg+G, Ende), beside the main window.
+xdotool key ctrl+g
+haupt=$fenster
+fenster=$(xdotool search --sync --all --onlyvisible --pid "$gleisort" --name '^Gleisbild$' | head -n 1)
+xdotool windowactivate --sync "$fenster"
+xdotool key End
+foto docs/gleisbild.png
+fenster=$haupt
+
+# "Datei → Plan als PDF speichern...", its name typed into the dialog; the first page as PNG.
+pdf=$(mktemp -d)
+xdotool windowactivate --sync "$fenster"
+xdotool key alt+a p
+dialog=""
+while [ -z "$dialog" ]; do
+    sleep 0.5
+    dialog=$(xdotool search --all --onlyvisible --pid "$gleisort" --name 'Plan als PDF speichern' | head -n 1 || true)
+done
+xdotool windowfocus --sync "$dialog"
+xdotool key ctrl+a
+xdotool type --delay 20 "$pdf/plan.pdf"
+xdotool key Return
+for _ in $(seq 50); do
+    [ -s "$pdf/plan.pdf" ] && break
+    sleep 0.2
+done
+sleep 1
+pdftoppm -png -r 70 -f 1 -l 1 -singlefile "$pdf/plan.pdf" docs/plan-seite
+rm -rf "$pdf"
+echo "docs/plan-seite.png geschrieben"
 beende
 
 # Ten groups at every station: the window widens and wraps the long texts.

@@ -8,7 +8,7 @@ pakete=(
     libgtest-dev nlohmann-json3-dev
     qt6-base-dev qt6-translations-l10n
     xvfb desktop-file-utils dpkg-dev file
-    python3-jsonschema poppler-utils
+    python3-jsonschema poppler-utils fonts-dejavu-core
 )
 
 fehlend=()

@@ -8,6 +8,8 @@
 #include "planner/wiedergabe.h"
 #include "tests/erzeuger.h"
 #include "tests/hilfen.h"
+#include "tests/referenzsuche.h"
+#include "tests/tabellendatei.h"
 
 namespace {
 
@@ -139,6 +141,38 @@ TEST_F(DifferenzTest, SurplusMeansNoPlan) {
     EXPECT_FALSE(HatUeberschuss(ZugTabelle));
 }
 
+// The hard tables that the hardness generator found (bench/gleisort_haerte.cpp), a few of each
+// set: against the literal search where it ends within LiteralGrenzeHart steps, else against
+// the reference.
+struct THarterSatz {
+    const char* Datei;
+    std::size_t Tabellen; // the first ones of the file
+};
+
+constexpr std::uint64_t LiteralGrenzeHart = 200000;
+
+class HarteTabellenTest : public TKernTest, public ::testing::WithParamInterface<THarterSatz> {};
+
+TEST_P(HarteTabellenTest, SameAsLiteralOrReference) {
+    const std::vector<TAufgabe> Satz =
+        LiesTabellendatei(std::string(HARTE_TABELLEN) + "/" + GetParam().Datei);
+    ASSERT_GE(Satz.size(), GetParam().Tabellen);
+    for (std::size_t i = 0; i < GetParam().Tabellen && !HasFatalFailure(); ++i) {
+        Satz[i].Setze();
+        const TErgebnis Schnell = Plane(BerechneKopplungen);
+        ASSERT_FALSE(Schnell.Plaene.empty()) << "the generator keeps tables with plans";
+        std::vector<TVeroeffentlichung> Erwartet;
+        if (const std::optional<TErgebnis> Literal = PlaneLiteral(LiteralGrenzeHart)) {
+            Erwartet = Literal->Plaene;
+        } else {
+            TReferenzsuche Referenz(ZugTabelle, GruppenAnzahl);
+            Erwartet = Referenz.Plane();
+        }
+        ASSERT_EQ(Schnell.Plaene, Erwartet) << "table " << i << ": " << TabellenZeile(Satz[i]);
+        SpieleAlleAb(Schnell.Plaene);
+    }
+}
+
 // Fixed tables with their search steps: a change in the search's work shows here at once. The
 // plans are the literal search's; its step counts follow from the design alone.
 struct TFesterFall {
@@ -185,5 +219,47 @@ TEST_P(FesterFallTest, PlansAndSteps) {
 
 INSTANTIATE_TEST_SUITE_P(Suche, FesterFallTest, ::testing::ValuesIn(FesteFaelle),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The reference with its memo publishes what the literal search publishes: on tables where
+// both end, small ones and ten-group ones, some with a surplus (where the memo has most to do).
+TEST_F(DifferenzTest, ReferenceIsTheLiteralSearch) {
+    std::mt19937_64 Zufall(14);
+    int Verglichen = 0;
+    int MitPlan = 0;
+    for (int i = 0; i < 600 / Teiler && !HasFatalFailure(); ++i) {
+        TErzeugung Art;
+        Art.MaxQuellgruppen = 1 + i % 7;
+        Art.MaxZielgruppen = 1 + (i / 7) % 5;
+        Art.Typen = 1 + i % 4;
+        ErzeugeAufgabe(Zufall, Art).Setze();
+        const std::optional<TErgebnis> Literal = PlaneLiteral(LiteralGrenze);
+        if (!Literal) {
+            continue;
+        }
+        TReferenzsuche Referenz(ZugTabelle, GruppenAnzahl);
+        ASSERT_EQ(Referenz.Plane(), Literal->Plaene) << "table " << ZugText(0) << "| " << ZugText(1)
+                                                     << "| " << ZugText(2) << "| " << ZugText(3);
+        ASSERT_EQ(Referenz.MinKopplungen(), Literal->Min);
+        ++Verglichen;
+        MitPlan += !Literal->Plaene.empty();
+    }
+    EXPECT_GT(Verglichen, 500 / Teiler);
+    EXPECT_GT(MitPlan, 100 / Teiler);
+    for (const TFesterFall& Fall : FesteFaelle) {
+        SetzeZuege(Fall.Zuege);
+        TReferenzsuche Referenz(ZugTabelle, GruppenAnzahl);
+        EXPECT_EQ(Referenz.Plane(), Plane(BerechneKopplungenLiteral).Plaene) << Fall.Name;
+    }
+}
+
+const THarterSatz HarteSaetze[] = {
+    {"hart10.txt", 8 / Teiler},
+};
+
+INSTANTIATE_TEST_SUITE_P(Suche, HarteTabellenTest, ::testing::ValuesIn(HarteSaetze),
+                         [](const auto& Info) {
+                             const std::string Datei = Info.param.Datei;
+                             return Datei.substr(0, Datei.find('.'));
+                         });
 
 } // namespace

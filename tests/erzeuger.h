@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -95,6 +96,52 @@ inline TAufgabe ErzeugeAufgabe(std::mt19937_64& Zufall, const TErzeugung& Art) {
         if (b.size() > Art.MaxZielgruppen) {
             b.resize(Art.MaxZielgruppen);
         }
+        if (b.empty()) {
+            b.push_back({'A', 0});
+        }
+        const TStation z = static_cast<TStation>(Konsuweiler + d);
+        A.Anzahl[z] = static_cast<std::uint32_t>(b.size());
+        std::copy(b.begin(), b.end(), A.Tabelle[z].begin());
+    }
+    return A;
+}
+
+// Sources of exactly Gruppen groups each, counts 1 to MaxAnzahl, of Typen types; the demand
+// fitted to the supply: each type's wagons split at random between the two destinations, each
+// destination listing its types once, in random order. Such a table has complete plans.
+inline TAufgabe ErzeugePassendeAufgabe(std::mt19937_64& Zufall, std::uint32_t Gruppen,
+                                       std::uint32_t Typen, std::uint32_t MaxAnzahl) {
+    const auto Wuerfel = [&](std::uint32_t a, std::uint32_t b) {
+        return std::uniform_int_distribution<std::uint32_t>(a, b)(Zufall);
+    };
+    assert(Gruppen <= MaxGruppen && Typen <= MaxGruppen && Typen <= 26);
+    TAufgabe A;
+    std::array<std::uint32_t, 26> Vorrat{};
+    for (TStation q : {Produdorf, Herstaellen}) {
+        A.Anzahl[q] = Gruppen;
+        for (std::uint32_t g = 0; g < Gruppen; ++g) {
+            const auto t = Wuerfel(0, Typen - 1);
+            const auto n = Wuerfel(1, MaxAnzahl);
+            A.Tabelle[q][g] = {static_cast<char>('A' + t), n};
+            Vorrat[t] += n;
+        }
+    }
+    std::array<std::vector<TWaggonGruppe>, 2> Bedarf;
+    for (std::uint32_t t = 0; t < Typen; ++t) {
+        if (Vorrat[t] == 0) {
+            continue;
+        }
+        const auto Teil = Wuerfel(0, Vorrat[t]);
+        if (Teil > 0) {
+            Bedarf[0].push_back({static_cast<char>('A' + t), Teil});
+        }
+        if (Teil < Vorrat[t]) {
+            Bedarf[1].push_back({static_cast<char>('A' + t), Vorrat[t] - Teil});
+        }
+    }
+    for (int d = 0; d < 2; ++d) {
+        auto& b = Bedarf[d];
+        std::shuffle(b.begin(), b.end(), Zufall);
         if (b.empty()) {
             b.push_back({'A', 0});
         }

@@ -364,9 +364,10 @@ private slots:
         }
         QCOMPARE(Titel, (QStringList{"D&atei", "&Plan", "&Hilfe"}));
         QCOMPARE(Eintraege(Form->DateiMenu),
-                 (QStringList{"&Öffnen...", "&Zuletzt geöffnet", "-", "&Beenden"}));
+                 (QStringList{"&Öffnen...", "&Zuletzt geöffnet", "-", "Plan &drucken...",
+                              "Plan als &PDF speichern...", "-", "&Beenden"}));
         QCOMPARE(Eintraege(Form->PlanMenu),
-                 (QStringList{"&Kopplungen berechnen", "Plan &kopieren"}));
+                 (QStringList{"&Kopplungen berechnen", "Plan &kopieren", "&Gleisbild"}));
         QCOMPARE(Eintraege(Form->HilfeMenu), (QStringList{"&Dateiformat", "-", "Ü&ber Gleisort"}));
         QCOMPARE(Form->DatenLadenAction->shortcut(), QKeySequence(QKeySequence::Open));
         QVERIFY(Form->BeendenAction->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));

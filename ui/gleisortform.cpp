@@ -39,6 +39,7 @@
 #include "planner/planungslauf.h"
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
+#include "ui/gleisbild.h"
 #include "ui/hilfetexte.h"
 #include "ui/hintergrund.h"
 #include "ui/klientbereich.h"
@@ -146,6 +147,7 @@ TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(Standa
     KlientbereichAnlegen();
     DialogAnlegen();
     AktionenAnlegen();
+    Planbild = new TPlanbild(*this);
     MenuesAnlegen();
     StatusleisteAnlegen();
     EinstellungenLesen();
@@ -305,11 +307,15 @@ void TGleisortForm::MenuesAnlegen() {
     DateiMenu->addAction(DatenLadenAction);
     ZuletztMenu = DateiMenu->addMenu(QStringLiteral("&Zuletzt geöffnet"));
     DateiMenu->addSeparator();
+    DateiMenu->addAction(Planbild->DruckenAction);
+    DateiMenu->addAction(Planbild->PdfAction);
+    DateiMenu->addSeparator();
     DateiMenu->addAction(BeendenAction);
 
     PlanMenu = menuBar()->addMenu(QStringLiteral("&Plan"));
     PlanMenu->addAction(KopplungenAction);
     PlanMenu->addAction(PlanKopierenAction);
+    PlanMenu->addAction(Planbild->GleisbildAction);
 
     HilfeMenu = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     HilfeMenu->addAction(DateiformatAction);
@@ -373,6 +379,10 @@ void TGleisortForm::KonsuweilerFolgeSetzen(const std::string& Folge) {
 
 void TGleisortForm::VerberauFolgeSetzen(const std::string& Folge) {
     SetzeText(VerbeZugfolgeLabel, Folge);
+}
+
+void TGleisortForm::PlanDatenSetzen(const TPlanDaten& Daten) {
+    Planbild->PlanGezeigt(Daten);
 }
 
 void TGleisortForm::SetzeText(QLabel* Label, const std::string& Text) {
@@ -443,6 +453,7 @@ void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
                                    : QStringLiteral("%1[*] — %2").arg(Name, Programmname));
     DateiLabel->setText(Name);
     DateiLabel->setToolTip(QDir::toNativeSeparators(Datei));
+    Planbild->AufgabeGeladen();
 }
 
 void TGleisortForm::DatenLadenButtonClick() {

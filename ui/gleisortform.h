@@ -21,6 +21,7 @@ class QPushButton;
 class TKlientbereich;
 class THintergrund;
 class TLadevorgang;
+class TPlanbild;
 class TPlanungslauf;
 
 // What the window's commands call in the core, in the worker's thread. Tests hand in their own to
@@ -43,6 +44,7 @@ public:
     void AnweisungAnhaengen(const std::string& Zeile) override;
     void KonsuweilerFolgeSetzen(const std::string& Folge) override;
     void VerberauFolgeSetzen(const std::string& Folge) override;
+    void PlanDatenSetzen(const TPlanDaten& Daten) override;
 
     // Fields in the order of the window's design; the window owns every component.
     QListWidget* AnweisungListBox;
@@ -78,6 +80,8 @@ public:
     QMenu* ZuletztMenu;
     QMenu* PlanMenu;
     QMenu* HilfeMenu;
+    // The Gleisbild window and the printed plan, with their actions.
+    TPlanbild* Planbild;
 
     // Loads the file as if it had been chosen in the dialog, in the worker; a failure goes to the
     // error box. Does nothing while a run or a load goes on.

@@ -1,0 +1,489 @@
+// The Gleisbild and the printed plan, offscreen: the window's model against the replay, stepping
+// through the real buttons and keys, one rendering against a committed reference image, and the
+// PDF read back with pdftotext and rendered with pdftoppm.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sstream>
+
+#include "planner/aufzeichnung.h"
+#include "planner/plan.h"
+#include "planner/planungslauf.h"
+#include "planner/wiedergabe.h"
+#include "ui/gleisbild.h"
+#include "ui/gleisortform.h"
+#include "ui/plandruck.h"
+
+namespace {
+
+// Fills the loaded task from summaries such as "A3 B2".
+void SetzeZuege(const std::array<std::string, 4>& Zuege) {
+    ZugTabelle = {};
+    GruppenAnzahl = {};
+    for (TStation s = 0; s < StationenAnzahl; ++s) {
+        std::istringstream Eingabe(Zuege[s]);
+        std::string Token;
+        while (Eingabe >> Token) {
+            ZugTabelle[s][GruppenAnzahl[s]++] = {
+                Token[0], static_cast<std::uint32_t>(std::stoul(Token.substr(1)))};
+        }
+    }
+}
+
+std::vector<TVeroeffentlichung> Beispielplaene() {
+    SetzeZuege({"A3 B2", "C4", "A3 C1", "B2 C3"});
+    return ZeichneAuf(BerechneKopplungen);
+}
+
+// Fraction of pixels whose colour differs by more than Schwelle in some channel.
+double Abweichung(const QImage& a, const QImage& b, int Schwelle) {
+    if (a.size() != b.size()) {
+        return 1;
+    }
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 Anders = 0;
+    for (int j = 0; j < x.height(); ++j) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(j));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(j));
+        for (int i = 0; i < x.width(); ++i) {
+            const int d =
+                std::max({std::abs(qRed(p[i]) - qRed(q[i])), std::abs(qGreen(p[i]) - qGreen(q[i])),
+                          std::abs(qBlue(p[i]) - qBlue(q[i]))});
+            Anders += d > Schwelle;
+        }
+    }
+    return static_cast<double>(Anders) / (static_cast<double>(x.width()) * x.height());
+}
+
+QImage Bild(const TGleisbildModell& Modell, int Index, QSize Groesse) {
+    QImage Ergebnis(Groesse, QImage::Format_RGB32);
+    QPainter Maler(&Ergebnis);
+    ZeichneGleisbild(Maler, QRectF(QPointF(0, 0), QSizeF(Groesse)), Modell, Index);
+    return Ergebnis;
+}
+
+// The text of a PDF as pdftotext reads it, its blanks made single.
+QString PdfText(const QString& Pdf) {
+    QProcess Text;
+    Text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Pdf, QStringLiteral("-")});
+    if (!Text.waitForFinished(30000) || Text.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromUtf8(Text.readAllStandardOutput()).simplified();
+}
+
+// The pages of a PDF rendered with pdftoppm at 60 dpi.
+QList<QImage> PdfSeiten(const QString& Pdf, const QString& Ordner) {
+    QProcess Bild;
+    Bild.start(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), Pdf,
+                Ordner + QStringLiteral("/seite")});
+    QList<QImage> Seiten;
+    if (!Bild.waitForFinished(30000) || Bild.exitCode() != 0) {
+        return Seiten;
+    }
+    for (const QString& Name : QDir(Ordner).entryList({QStringLiteral("seite*.png")})) {
+        Seiten << QImage(Ordner + QStringLiteral("/") + Name);
+    }
+    return Seiten;
+}
+
+// What every printed plan holds: the file's name, the four summaries, every instruction line
+// numbered, the closing lines with the count, both wagon orders. Empty when all are found,
+// otherwise the first that is missing.
+QString FehltImDruck(const QString& Gelesen, const QString& Datei,
+                     const std::array<QString, 4>& Uebersichten, const TVeroeffentlichung& Plan) {
+    QStringList Erwartet = {
+        Datei,
+        QStringLiteral("Produdorf: ") + Uebersichten[0],
+        QStringLiteral("Herställen: ") + Uebersichten[1],
+        QStringLiteral("Konsuweiler: ") + Uebersichten[2],
+        QStringLiteral("Verberau: ") + Uebersichten[3],
+        QStringLiteral("Waggonfolge Konsuweiler: ") + QString::fromStdString(Plan.KonsuweilerFolge),
+        QStringLiteral("Waggonfolge Verberau: ") + QString::fromStdString(Plan.VerberauFolge)};
+    const std::size_t Zeilen = Plan.Anweisungen.size() - 3; // before the empty line
+    for (std::size_t i = 0; i < Zeilen; ++i) {
+        Erwartet << QStringLiteral("%1. ").arg(i + 1) + QString::fromStdString(Plan.Anweisungen[i]);
+    }
+    Erwartet << QString::fromStdString(Plan.Anweisungen[Zeilen + 1])
+             << QString::fromStdString(Plan.Anweisungen[Zeilen + 2]);
+    for (const QString& e : Erwartet) {
+        if (!Gelesen.contains(e.simplified())) {
+            return e;
+        }
+    }
+    return {};
+}
+
+// Tolerance of the image comparison: font rendering may differ a little from machine to
+// machine (half a percent of the pixels); one block more or less differs by three times that.
+constexpr int Farbschwelle = 64;
+constexpr double ErlaubteAbweichung = 0.005;
+
+} // namespace
+
+class GleisbildTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ModelIsTheReplayStepByStep();
+    void ButtonsKeysAndSliderStep();
+    void EmptyModelShowsAHint();
+    void FinalStateLooksLikeTheReference();
+    void ManyGroupsFitTheirFields();
+    void PdfHoldsTheWholePlan();
+    void WindowAndListStayInStep_data();
+    void WindowAndListStayInStep();
+    void PdfOfTheWindowsPlan_data();
+    void PdfOfTheWindowsPlan();
+};
+
+void GleisbildTest::ModelIsTheReplayStepByStep() {
+    const auto Plaene = Beispielplaene();
+    QCOMPARE(Plaene.size(), std::size_t{3});
+    for (const TVeroeffentlichung& Plan : Plaene) {
+        const TWiedergabe W = SpieleAb(ZugTabelle, GruppenAnzahl, Plan);
+        QVERIFY(!W.Befund);
+        TGleisbildFenster Fenster;
+        Fenster.SetzeModell(GleisbildModell(ZugTabelle, GruppenAnzahl, Plan));
+        const int n = static_cast<int>(Plan.Daten.Schritte.size());
+        QCOMPARE(static_cast<int>(Fenster.Modell().Zustaende.size()), n + 1);
+        for (int k = 0; k <= n; ++k) {
+            Fenster.ZeigeZustand(k);
+            QCOMPARE(Fenster.Zustand(), k);
+            QVERIFY(Fenster.Modell().Zustaende[static_cast<std::size_t>(Fenster.Zustand())] ==
+                    W.Zustaende[static_cast<std::size_t>(k)]);
+            // The title line is the step's instruction.
+            if (k > 0) {
+                QVERIFY(Fenster.Modell().Titel[static_cast<std::size_t>(k)].endsWith(
+                    QString::fromStdString(Plan.Anweisungen[static_cast<std::size_t>(k + 1)])));
+            }
+        }
+    }
+}
+
+void GleisbildTest::ButtonsKeysAndSliderStep() {
+    const auto Plaene = Beispielplaene();
+    TGleisbildFenster Fenster;
+    Fenster.SetzeModell(GleisbildModell(ZugTabelle, GruppenAnzahl, Plaene.back()));
+    Fenster.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Fenster));
+    QCOMPARE(Fenster.windowTitle(), QStringLiteral("Gleisbild"));
+    std::vector<int> Gewaehlt;
+    connect(&Fenster, &TGleisbildFenster::ZustandGewaehlt, this,
+            [&Gewaehlt](int i) { Gewaehlt.push_back(i); });
+
+    QCOMPARE(Fenster.Zustand(), 0);
+    QVERIFY(!Fenster.ZurueckButton->isEnabled());
+    QTest::mouseClick(Fenster.WeiterButton, Qt::LeftButton);
+    QTest::mouseClick(Fenster.WeiterButton, Qt::LeftButton);
+    QCOMPARE(Fenster.Zustand(), 2);
+    QCOMPARE(Fenster.SchrittSlider->value(), 2);
+    QCOMPARE(Fenster.PositionLabel->text(), QStringLiteral("Schritt 2 von 7"));
+    QTest::mouseClick(Fenster.ZurueckButton, Qt::LeftButton);
+    QCOMPARE(Fenster.Zustand(), 1);
+    QTest::keyClick(&Fenster, Qt::Key_End);
+    QCOMPARE(Fenster.Zustand(), 7);
+    QVERIFY(!Fenster.WeiterButton->isEnabled());
+    QTest::keyClick(&Fenster, Qt::Key_Right);
+    QCOMPARE(Fenster.Zustand(), 7);
+    QTest::keyClick(&Fenster, Qt::Key_Left);
+    QCOMPARE(Fenster.Zustand(), 6);
+    QTest::keyClick(&Fenster, Qt::Key_Home);
+    QCOMPARE(Fenster.Zustand(), 0);
+    Fenster.SchrittSlider->setValue(4);
+    QCOMPARE(Fenster.Zustand(), 4);
+    // Every step by the user is reported once; a step beyond the end is none.
+    QCOMPARE(Gewaehlt, (std::vector<int>{1, 2, 1, 7, 6, 0, 4}));
+    // Showing a state from outside reports nothing.
+    Fenster.ZeigeZustand(3);
+    QCOMPARE(Gewaehlt.size(), std::size_t{7});
+    QCOMPARE(Fenster.Bild->accessibleName(), QStringLiteral("Gleisbild"));
+    QVERIFY(Fenster.Bild->accessibleDescription().contains(QStringLiteral("Zug nach Verberau")));
+}
+
+void GleisbildTest::EmptyModelShowsAHint() {
+    TGleisbildFenster Fenster;
+    Fenster.SetzeModell(LeeresGleisbild(QStringLiteral("Noch kein Plan")));
+    QVERIFY(!Fenster.WeiterButton->isEnabled());
+    QVERIFY(!Fenster.ZurueckButton->isEnabled());
+    QVERIFY(!Fenster.SchrittSlider->isEnabled());
+    QCOMPARE(Fenster.Bild->accessibleDescription(), QStringLiteral("Noch kein Plan"));
+    // The hint is drawn: the picture is not blank.
+    const QImage b = Bild(Fenster.Modell(), 0, {400, 200});
+    QImage Weiss(b.size(), QImage::Format_RGB32);
+    Weiss.fill(Qt::white);
+    QVERIFY(Abweichung(b, Weiss, Farbschwelle) > 0.001);
+}
+
+void GleisbildTest::FinalStateLooksLikeTheReference() {
+    const auto Plaene = Beispielplaene();
+    const TGleisbildModell Modell = GleisbildModell(ZugTabelle, GruppenAnzahl, Plaene.back());
+    const int Ende = static_cast<int>(Modell.Zustaende.size()) - 1;
+    const QImage Ist = Bild(Modell, Ende, {900, 500});
+    const QString Pfad = QStringLiteral(REFERENZ);
+    if (qEnvironmentVariableIsSet("GLEISORT_REFERENZ_SCHREIBEN")) {
+        QVERIFY(Ist.save(Pfad));
+        QFAIL("reference image written; look at it and run again without the variable");
+    }
+    const QImage Soll(Pfad);
+    QVERIFY2(!Soll.isNull(), qPrintable(Pfad));
+    const double a = Abweichung(Ist, Soll, Farbschwelle);
+    QVERIFY2(a <= ErlaubteAbweichung, qPrintable(QString::number(a)));
+    // The comparison sees a change of state: the step before lacks one block.
+    const double b = Abweichung(Bild(Modell, Ende - 1, {900, 500}), Soll, Farbschwelle);
+    QVERIFY2(b > ErlaubteAbweichung, qPrintable(QString::number(b)));
+}
+
+void GleisbildTest::ManyGroupsFitTheirFields() {
+    // Every station at its room, two-digit counts: the picture keeps every block within its
+    // field, so the right half (the departing trains) is drawn and nothing runs off the edge.
+    std::array<std::string, 4> Zuege;
+    for (TStation s = 0; s < StationenAnzahl; ++s) {
+        for (std::size_t g = 0; g < MaxGruppen; ++g) {
+            Zuege[s] += std::string(1, static_cast<char>('A' + (g + s) % 26)) +
+                        std::to_string(10 + g) + " ";
+        }
+    }
+    SetzeZuege(Zuege);
+    TVeroeffentlichung Plan;
+    // Only the start state is needed: the locomotive lines and no step.
+    Plan.Daten.Loks = {TLokfahrt{Produdorf, Konsuweiler}, TLokfahrt{Herstaellen, Verberau}};
+    Plan.Anweisungen = {ZweiteZuordnung.Zeile0, ZweiteZuordnung.Zeile1};
+    TGleisbildModell Modell = GleisbildModell(ZugTabelle, GruppenAnzahl, Plan);
+    QVERIFY(!Modell.Leer());
+    QCOMPARE(Modell.Zustaende[0].Ankunft[0].size(), MaxGruppen);
+    const QImage b = Bild(Modell, 0, {900, 500});
+    // The outermost columns stay white: no block crosses the frame.
+    for (int y = 0; y < b.height(); ++y) {
+        QCOMPARE(QColor(b.pixel(0, y)), QColor(Qt::white));
+        QCOMPARE(QColor(b.pixel(b.width() - 1, y)), QColor(Qt::white));
+    }
+}
+
+void GleisbildTest::PdfHoldsTheWholePlan() {
+    const auto Plaene = Beispielplaene();
+    const TVeroeffentlichung& Plan = Plaene.back();
+    TPlanDruck Inhalt;
+    Inhalt.Datei = QStringLiteral("beispiel.txt");
+    Inhalt.Zeitpunkt = QDateTime(QDate(2026, 12, 22), QTime(8, 30));
+    for (TStation s = 0; s < StationenAnzahl; ++s) {
+        Inhalt.Uebersichten[s] = QString::fromStdString(ZugText(s));
+    }
+    for (const std::string& z : Plan.Anweisungen) {
+        Inhalt.Zeilen.push_back(QString::fromStdString(z));
+    }
+    Inhalt.KonsuweilerFolge = QString::fromStdString(Plan.KonsuweilerFolge);
+    Inhalt.VerberauFolge = QString::fromStdString(Plan.VerberauFolge);
+    Inhalt.Modell = GleisbildModell(ZugTabelle, GruppenAnzahl, Plan);
+
+    QTemporaryDir Ordner;
+    QVERIFY(Ordner.isValid());
+    const QString Pdf = Ordner.filePath(QStringLiteral("plan.pdf"));
+    QVERIFY(SpeicherePlanAlsPdf(Pdf, Inhalt));
+    QVERIFY(!SpeicherePlanAlsPdf(Ordner.filePath(QStringLiteral("fehlt/plan.pdf")), Inhalt));
+
+    const QString Gelesen = PdfText(Pdf);
+    QVERIFY2(Gelesen.contains(QStringLiteral("22.12.2026 08:30")), qPrintable(Gelesen));
+    const QString Fehlt = FehltImDruck(Gelesen, Inhalt.Datei, Inhalt.Uebersichten, Plan);
+    QVERIFY2(Fehlt.isEmpty(), qPrintable(Fehlt + "\n---\n" + Gelesen));
+    QVERIFY(Gelesen.contains(QStringLiteral("Gleisbild am Anfang")));
+    QVERIFY(Gelesen.contains(QStringLiteral("Gleisbild am Ende")));
+
+    const QList<QImage> Seiten = PdfSeiten(Pdf, Ordner.path());
+    QCOMPARE(Seiten.size(), 1);
+    QVERIFY(!Seiten.first().isNull());
+    // A4 at 60 dpi.
+    QVERIFY(std::abs(Seiten.first().width() - 496) <= 2 &&
+            std::abs(Seiten.first().height() - 702) <= 2);
+
+    // The printer gets the same sheet.
+    QPrinter Drucker(QPrinter::HighResolution);
+    Drucker.setOutputFormat(QPrinter::PdfFormat);
+    const QString Gedruckt = Ordner.filePath(QStringLiteral("gedruckt.pdf"));
+    Drucker.setOutputFileName(Gedruckt);
+    QVERIFY(DruckePlan(Drucker, Inhalt));
+    const QString Fehlt2 = FehltImDruck(PdfText(Gedruckt), Inhalt.Datei, Inhalt.Uebersichten, Plan);
+    QVERIFY2(Fehlt2.isEmpty(), qPrintable(Fehlt2));
+}
+
+void GleisbildTest::WindowAndListStayInStep_data() {
+    QTest::addColumn<QString>("Datei");
+    QTest::newRow("Beispiel") << QFINDTESTDATA("../examples/beispiel.txt");
+    QTest::newRow("zehn Gruppen") << QFINDTESTDATA("../examples/zehn_gruppen.txt");
+}
+
+void GleisbildTest::WindowAndListStayInStep() {
+    QFETCH(QString, Datei);
+    QVERIFY(!Datei.isEmpty());
+    TGleisortForm Form;
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Form));
+    QApplication::setActiveWindow(&Form);
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    TPlanbild& Planbild = *Form.Planbild;
+    TGleisbildFenster& Fenster = *Planbild.Fenster;
+    QListWidget& Liste = *Form.AnweisungListBox;
+
+    // Before any plan: Strg+G shows a hint; nothing to print.
+    QCOMPARE(Planbild.GleisbildAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+    QCOMPARE(Planbild.DruckenAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QTest::keyClick(&Form, Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(Fenster.isVisible());
+    QCOMPARE(Fenster.windowTitle(), QStringLiteral("Gleisbild"));
+    QVERIFY(Fenster.Modell().Leer());
+    QVERIFY(Fenster.Modell().Hinweis.contains(QStringLiteral("Noch kein Plan")));
+    QVERIFY(!Planbild.DruckenAction->isEnabled());
+    QVERIFY(!Planbild.PdfAction->isEnabled());
+
+    // The window follows the publication: its model is the replay of the plan in the list.
+    Form.LadeDatei(Datei);
+    QTRY_VERIFY(!Form.Beschaeftigt()); // the load runs in the worker
+    Form.KopplungenAction->trigger();
+    QTRY_VERIFY(Planbild.Plan().has_value() && !Fenster.Modell().Leer());
+    const TVeroeffentlichung Plan = *Planbild.Plan();
+    QCOMPARE(static_cast<int>(Plan.Anweisungen.size()), Liste.count());
+    for (int i = 0; i < Liste.count(); ++i) {
+        QCOMPARE(Liste.item(i)->text().toStdString(),
+                 Plan.Anweisungen[static_cast<std::size_t>(i)]);
+    }
+    const TWiedergabe W = SpieleAb(ZugTabelle, GruppenAnzahl, Plan);
+    QVERIFY(!W.Befund);
+    QVERIFY(Fenster.Modell().Zustaende == W.Zustaende);
+    QVERIFY(Planbild.DruckenAction->isEnabled());
+    const int n = static_cast<int>(Plan.Daten.Schritte.size());
+    QCOMPARE(Liste.count(), n + 5);
+
+    // Selecting a line shows the state after it: the locomotive lines the start, the closing
+    // lines the end.
+    for (int Zeile = 0; Zeile < Liste.count(); ++Zeile) {
+        Liste.setCurrentRow(Zeile);
+        QCOMPARE(Fenster.Zustand(), Zeile < 2 ? 0 : std::min(Zeile - 1, n));
+    }
+
+    // Stepping selects the line whose state is shown, through every step of the plan.
+    QTest::keyClick(&Fenster, Qt::Key_Home);
+    QCOMPARE(Fenster.Zustand(), 0);
+    QCOMPARE(Liste.currentRow(), 0);
+    for (int k = 1; k <= n; ++k) {
+        QTest::mouseClick(Fenster.WeiterButton, Qt::LeftButton);
+        QCOMPARE(Fenster.Zustand(), k);
+        QCOMPARE(Liste.currentRow(), k + 1);
+        QCOMPARE(Fenster.SchrittSlider->value(), k);
+        QVERIFY(Fenster.Modell().Titel[static_cast<std::size_t>(k)].endsWith(
+            Liste.currentItem()->text()));
+        QVERIFY(Fenster.Modell().Zustaende[static_cast<std::size_t>(k)] ==
+                W.Zustaende[static_cast<std::size_t>(k)]);
+    }
+    QVERIFY(!Fenster.WeiterButton->isEnabled());
+    // A closing line shows the end already; stepping there keeps it selected.
+    Liste.setCurrentRow(Liste.count() - 1);
+    QTest::keyClick(&Fenster, Qt::Key_End);
+    QCOMPARE(Liste.currentRow(), Liste.count() - 1);
+    QTest::keyClick(&Fenster, Qt::Key_Left);
+    QCOMPARE(Liste.currentRow(), n);
+    Fenster.SchrittSlider->setValue(1);
+    QCOMPARE(Liste.currentRow(), 2);
+
+    // A double-click on a line opens the window at that line's state.
+    Fenster.hide();
+    const QRect Stelle = Liste.visualItemRect(Liste.item(3));
+    // As the window system delivers it: the first click, then the second as a double-click.
+    QTest::mouseClick(Liste.viewport(), Qt::LeftButton, {}, Stelle.center());
+    QVERIFY(!Fenster.isVisible());
+    QTest::mouseDClick(Liste.viewport(), Qt::LeftButton, {}, Stelle.center());
+    QVERIFY(Fenster.isVisible());
+    QCOMPARE(Fenster.Zustand(), 2);
+
+    // A load empties the window with a hint; printing waits for a new plan.
+    Form.LadeDatei(Datei);
+    QTRY_VERIFY(!Form.Beschaeftigt()); // the load runs in the worker
+    QVERIFY(Fenster.Modell().Leer());
+    QVERIFY(Fenster.Modell().Hinweis.contains(QStringLiteral("F5")));
+    QVERIFY(!Planbild.DruckenAction->isEnabled());
+    QVERIFY(!Planbild.PdfAction->isEnabled());
+    // A publication while the window is closed is there when it opens.
+    Fenster.hide();
+    Form.KopplungenAction->trigger();
+    QTRY_VERIFY(Planbild.Plan().has_value());
+    QVERIFY(Fenster.Modell().Leer());
+    Planbild.GleisbildAction->trigger();
+    QVERIFY(Fenster.Modell().Zustaende == W.Zustaende);
+}
+
+void GleisbildTest::PdfOfTheWindowsPlan_data() {
+    QTest::addColumn<QString>("Datei");
+    QTest::addColumn<int>("Seiten");
+    QTest::newRow("Beispiel") << QFINDTESTDATA("../examples/beispiel.txt") << 1;
+    QTest::newRow("zehn Gruppen") << QFINDTESTDATA("../examples/zehn_gruppen.txt") << 2;
+}
+
+void GleisbildTest::PdfOfTheWindowsPlan() {
+    QFETCH(QString, Datei);
+    QFETCH(int, Seiten);
+    QVERIFY(!Datei.isEmpty());
+    TGleisortForm Form;
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Form));
+    TPlanbild& Planbild = *Form.Planbild;
+    Form.LadeDatei(Datei);
+    QTRY_VERIFY(!Form.Beschaeftigt()); // the load runs in the worker
+    Form.KopplungenAction->trigger();
+    QTRY_VERIFY(Planbild.Plan().has_value());
+
+    QTemporaryDir Ordner;
+    QVERIFY(Ordner.isValid());
+    QString Vorgeschlagen;
+    // Typed without its suffix, as users do.
+    const QString Pfad = Ordner.filePath(QStringLiteral("plan"));
+    Planbild.PdfPfadFragen = [&](const QString& Vorschlag) {
+        Vorgeschlagen = Vorschlag;
+        return Pfad;
+    };
+    Planbild.PdfAction->trigger();
+    const QFileInfo Name(Datei);
+    QCOMPARE(Vorgeschlagen, Name.absolutePath() + QStringLiteral("/") + Name.completeBaseName() +
+                                QStringLiteral("-Plan.pdf"));
+    const QString Pdf = Pfad + QStringLiteral(".pdf");
+    QVERIFY(QFile::exists(Pdf));
+    const QString Gelesen = PdfText(Pdf);
+    const QString Fehlt = FehltImDruck(Gelesen, Name.fileName(),
+                                       {Form.ProdudorfLabel->text(), Form.HerstaellenLabel->text(),
+                                        Form.KonsuweilerLabel->text(), Form.VerberauLabel->text()},
+                                       *Planbild.Plan());
+    QVERIFY2(Fehlt.isEmpty(), qPrintable(Fehlt + "\n---\n" + Gelesen));
+    QVERIFY(Gelesen.contains(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
+    const QList<QImage> Bilder = PdfSeiten(Pdf, Ordner.path());
+    QCOMPARE(Bilder.size(), Seiten);
+    for (const QImage& Seite : Bilder) {
+        QVERIFY(!Seite.isNull());
+    }
+    QVERIFY(Gelesen.contains(QStringLiteral("Seite %1").arg(Seiten)));
+}
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // Never the user's settings.
+    QTemporaryDir Einstellungen;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Einstellungen.path()));
+    QApplication Anwendung(argc, argv);
+    RichteAnwendungEin(Anwendung);
+    GleisbildTest Test;
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "gleisbild_test.moc"

@@ -1,0 +1,161 @@
+// An exact reference for tables on which the literal search would run for hours: the literal
+// search's levels, in its order and with its lines, plus a memo of the states that it has
+// explored and the cost at which it entered each.
+//
+// Why its publications are the literal search's: a state (the counts of every group of the four
+// stations, the active pairing and the manoeuvre mode) decides everything a level does except
+// the lines and wagon orders it writes. Once a level has returned from a state entered at cost c,
+// every completion from that state costing less than MinKopplungen has been found, so
+// MinKopplungen <= c + (the cheapest completion from it). A later entry at cost c2 >= c costs at
+// least c2 + that cheapest completion >= MinKopplungen, which only falls, so the literal search
+// publishes nothing below it, and leaves MinKopplungen as it was. Skipping it changes nothing.
+// No state can be entered again below itself: every level takes wagons before going deeper.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "planner/aufzeichnung.h"
+#include "planner/laufzustand.h"
+#include "planner/plan.h"
+#include "planner/zugtabelle.h"
+
+class TReferenzsuche {
+public:
+    TReferenzsuche(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl)
+        : Lauf(Tabelle, Anzahl, Aufzeichnung), Tabelle(Tabelle), Anzahl(Anzahl) {}
+
+    // Both assignments as the planning run makes them; the publications in order.
+    const std::vector<TVeroeffentlichung>& Plane() {
+        Lauf.Beginne(std::nullopt, TLaufZustand::KeineGrenze);
+        Anweisungen[0] = ErsteZuordnung.Zeile0;
+        Anweisungen[1] = ErsteZuordnung.Zeile1;
+        Stufe(Konsuweiler, Herstaellen, Verberau, Produdorf, true, 0, 2);
+        Anweisungen[0] = ZweiteZuordnung.Zeile0;
+        Anweisungen[1] = ZweiteZuordnung.Zeile1;
+        Stufe(Konsuweiler, Produdorf, Verberau, Herstaellen, true, 0, 2);
+        Lauf.Beende();
+        return Aufzeichnung.Veroeffentlichungen;
+    }
+
+    std::uint32_t MinKopplungen() const { return Lauf.MinKopplungen; }
+    std::size_t Zustaende() const { return Erkundet.size(); }
+
+private:
+    std::string Schluessel(TStation Ziel, TStation Quelle, bool WechselFrei) const {
+        std::string k;
+        k.push_back(static_cast<char>(Ziel));
+        k.push_back(static_cast<char>(Quelle));
+        k.push_back(static_cast<char>(WechselFrei));
+        for (TStation s = 0; s < StationenAnzahl; ++s) {
+            for (std::uint32_t g = 0; g < Anzahl[s]; ++g) {
+                const std::uint32_t a = Tabelle[s][g].Anzahl;
+                k.append(reinterpret_cast<const char*>(&a), sizeof a);
+            }
+        }
+        return k;
+    }
+
+    // One level of the literal search. The lines behind Schritt and the wagon orders are changed
+    // in place and restored, which is what its copies amount to: a level reads only lines
+    // before its Schritt.
+    void Stufe(TStation Ziel, TStation Quelle, TStation AnderesZiel, TStation AndereQuelle,
+               bool WechselFrei, std::uint32_t Kopplungen, std::uint32_t Schritt) {
+        std::uint32_t& Min = Lauf.MinKopplungen;
+        if (Kopplungen >= Min) {
+            return;
+        }
+        const std::uint32_t g = ErsteGruppe(Tabelle, Quelle, Anzahl);
+        if (g >= Anzahl[Quelle]) {
+            return;
+        }
+        const char Typ = Tabelle[Quelle][g].Typ;
+        const std::uint32_t Bedarf = AnzahlVon(Tabelle, Typ, Ziel, Anzahl);
+        if (Bedarf == 0) {
+            return;
+        }
+        // The memo: a state entered before at no higher cost publishes nothing now.
+        const auto [Eintrag, Neu] =
+            Erkundet.try_emplace(Schluessel(Ziel, Quelle, WechselFrei), Kopplungen);
+        if (!Neu) {
+            if (Eintrag->second <= Kopplungen) {
+                return;
+            }
+            Eintrag->second = Kopplungen;
+        }
+
+        const TZugTabelle Vorher = Tabelle;
+        const std::size_t FolgeVorher = Zugfolge[Ziel].size();
+        const std::uint32_t Vorrat = Tabelle[Quelle][g].Anzahl;
+        const bool Teil = Bedarf < Vorrat;
+        const std::string Token = GruppenToken(Typ, Teil ? Bedarf : Vorrat);
+        Anweisungen[Schritt] = UebergabeZeile(Token, Quelle, Ziel);
+        ++Schritt;
+        Zugfolge[Ziel] += Token + " ";
+        if (Teil) {
+            Tabelle[Quelle][g].Anzahl -= Bedarf;
+            BedarfNullen(Typ, Ziel, Tabelle, Anzahl);
+        } else {
+            BedarfMindern(Ziel, Tabelle[Quelle][g], Tabelle, Anzahl);
+            Tabelle[Quelle][g].Anzahl = 0;
+            if (!IstLeer(Tabelle, Quelle, Anzahl)) {
+                Stufe(Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen, Schritt);
+            }
+        }
+
+        const bool QuelleHatWagen = !IstLeer(Tabelle, Quelle, Anzahl);
+        const bool AndereHatWagen = !IstLeer(Tabelle, AndereQuelle, Anzahl);
+        if (!QuelleHatWagen && !AndereHatWagen) {
+            if (Kopplungen < Min) {
+                Min = Kopplungen;
+                Lauf.Veroeffentliche(Anweisungen, Schritt, Zugfolge);
+            }
+        } else if (WechselFrei) {
+            if (AndereHatWagen) {
+                Stufe(AnderesZiel, AndereQuelle, Ziel, Quelle, true, Kopplungen, Schritt);
+            }
+            if (AndereHatWagen) {
+                Anweisungen[Schritt] = BeideAbkoppelnZeile;
+                Anweisungen[Schritt + 1] = AnkoppelZeile(AndereQuelle, Ziel);
+                Stufe(Ziel, AndereQuelle, AnderesZiel, Quelle, false,
+                      Kopplungen + KostenUmgruppieren, Schritt + 2);
+            }
+            if (QuelleHatWagen) {
+                Anweisungen[Schritt] = BeideAbkoppelnZeile;
+                Anweisungen[Schritt + 1] = AnkoppelZeile(Quelle, AnderesZiel);
+                Stufe(AnderesZiel, Quelle, Ziel, AndereQuelle, false,
+                      Kopplungen + KostenUmgruppieren, Schritt + 2);
+            }
+        } else {
+            if (AndereHatWagen) {
+                Anweisungen[Schritt] = AnkoppelZeile(AndereQuelle, AnderesZiel);
+                Stufe(AnderesZiel, AndereQuelle, Ziel, Quelle, QuelleHatWagen,
+                      Kopplungen + KostenKoppelzeile, Schritt + 1);
+            }
+            if (AndereHatWagen) {
+                Anweisungen[Schritt] = AbkoppelZeile(Quelle, Ziel);
+                Anweisungen[Schritt + 1] = AnkoppelZeile(AndereQuelle, Ziel);
+                Stufe(Ziel, AndereQuelle, AnderesZiel, Quelle, false, Kopplungen + KostenUmkoppeln,
+                      Schritt + 2);
+            }
+            if (QuelleHatWagen) {
+                Anweisungen[Schritt] = AbkoppelZeile(Quelle, Ziel);
+                Anweisungen[Schritt + 1] = AnkoppelZeile(Quelle, AnderesZiel);
+                Stufe(AnderesZiel, Quelle, Ziel, AndereQuelle, false, Kopplungen + KostenUmkoppeln,
+                      Schritt + 2);
+            }
+        }
+        Tabelle = Vorher;
+        Zugfolge[Ziel].resize(FolgeVorher);
+    }
+
+    TPlanAufzeichnung Aufzeichnung;
+    TLaufZustand Lauf;
+    TZugTabelle Tabelle;
+    const TGruppenAnzahl Anzahl;
+    TAnweisungen Anweisungen;
+    TZugfolgen Zugfolge;
+    std::unordered_map<std::string, std::uint32_t> Erkundet;
+};

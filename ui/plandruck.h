@@ -1,0 +1,31 @@
+// The plan on paper: printed and as PDF, drawn by one routine onto any paged device.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <vector>
+
+#include "ui/gleisbild.h"
+
+class QPagedPaintDevice;
+
+// What the sheet shows, taken from the window as it stands.
+struct TPlanDruck {
+    QString Datei; // the loaded file's name
+    QDateTime Zeitpunkt;
+    std::array<QString, 4> Uebersichten; // of the stations 0 to 3
+    std::vector<QString> Zeilen;         // the list as shown, its closing three lines included
+    QString KonsuweilerFolge;
+    QString VerberauFolge;
+    TGleisbildModell Modell; // the Gleisbild of the start and of the end
+};
+
+// Draws the sheet on as many pages as it needs: file name and date, the four summaries, the
+// numbered instruction lines, the count, both wagon orders, the Gleisbild of the start and of
+// the final state. Black text on white, so that it reads in black and white. False when the
+// device cannot be painted on (a file that cannot be written, a printer that failed).
+bool DruckePlan(QPagedPaintDevice& Geraet, const TPlanDruck& Inhalt);
+
+// The same as an A4 PDF file; false when the file cannot be written.
+bool SpeicherePlanAlsPdf(const QString& Pfad, const TPlanDruck& Inhalt);
