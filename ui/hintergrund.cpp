@@ -71,9 +71,9 @@ struct THintergrundAuftrag {
     void Benachrichtige() {
         if (Empfaenger != nullptr && !Benachrichtigt) {
             Benachrichtigt = true;
-            THintergrund* An = Empfaenger;
-            QMetaObject::invokeMethod(
-                An, [An] { An->Abholen(); }, Qt::QueuedConnection);
+            // By name, so that the call crosses threads inside Qt and carries nothing of ours;
+            // what it looks at is guarded by Sperre.
+            QMetaObject::invokeMethod(Empfaenger, "Abholen", Qt::QueuedConnection);
         }
     }
 

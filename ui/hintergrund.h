@@ -77,10 +77,12 @@ signals:
     // A job began or ended.
     void BeschaeftigtGeaendert(bool Beschaeftigt);
 
-private:
-    friend struct THintergrundAuftrag;
-    void Starte(std::shared_ptr<THintergrundAuftrag> Neu, std::function<void()> Arbeit);
+private slots:
+    // On this thread: hands on what the worker has sent since the last look.
     void Abholen();
+
+private:
+    void Starte(std::shared_ptr<THintergrundAuftrag> Neu, std::function<void()> Arbeit);
     void ZeigeFortschritt();
     void FortschrittAktualisieren();
     void Beenden(THintergrundErgebnis Ergebnis);
