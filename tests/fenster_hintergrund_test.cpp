@@ -25,6 +25,7 @@
 
 #include "planner/planungslauf.h"
 #include "planner/zugtabelle.h"
+#include "tests/speicherquelle.h"
 #include "trainfile/zugdaten.h"
 #include "ui/gleisortform.h"
 #include "ui/hintergrund.h"

@@ -9,18 +9,20 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <sstream>
 
-#include "planner/aufzeichnung.h"
 #include "planner/plan.h"
 #include "planner/planungslauf.h"
 #include "planner/wiedergabe.h"
+#include "tests/aufzeichnung.h"
 #include "ui/gleisbild.h"
 #include "ui/gleisortform.h"
 #include "ui/plandruck.h"
@@ -70,6 +72,7 @@ double Abweichung(const QImage& a, const QImage& b, int Schwelle) {
 QImage Bild(const TGleisbildModell& Modell, int Index, QSize Groesse) {
     QImage Ergebnis(Groesse, QImage::Format_RGB32);
     QPainter Maler(&Ergebnis);
+
     ZeichneGleisbild(Maler, QRectF(QPointF(0, 0), QSizeF(Groesse)), Modell, Index);
     return Ergebnis;
 }
@@ -143,9 +146,12 @@ private slots:
     void EmptyModelShowsAHint();
     void FinalStateLooksLikeTheReference();
     void ManyGroupsFitTheirFields();
+    void LongTrainsShrinkAndWrap();
+    void EveryTypeOfTheTaskHasItsOwnFill();
     void PdfHoldsTheWholePlan();
     void WindowAndListStayInStep_data();
     void WindowAndListStayInStep();
+    void PrintOpensQtsDialogFromBothWindows();
     void PdfOfTheWindowsPlan_data();
     void PdfOfTheWindowsPlan();
 };
@@ -261,7 +267,7 @@ void GleisbildTest::ManyGroupsFitTheirFields() {
     TVeroeffentlichung Plan;
     // Only the start state is needed: the locomotive lines and no step.
     Plan.Daten.Loks = {TLokfahrt{Produdorf, Konsuweiler}, TLokfahrt{Herstaellen, Verberau}};
-    Plan.Anweisungen = {ZweiteZuordnung.Zeile0, ZweiteZuordnung.Zeile1};
+    Plan.Anweisungen = {std::string(ZweiteZuordnung.Zeile0), std::string(ZweiteZuordnung.Zeile1)};
     TGleisbildModell Modell = GleisbildModell(ZugTabelle, GruppenAnzahl, Plan);
     QVERIFY(!Modell.Leer());
     QCOMPARE(Modell.Zustaende[0].Ankunft[0].size(), MaxGruppen);
@@ -271,6 +277,58 @@ void GleisbildTest::ManyGroupsFitTheirFields() {
         QCOMPARE(QColor(b.pixel(0, y)), QColor(Qt::white));
         QCOMPARE(QColor(b.pixel(b.width() - 1, y)), QColor(Qt::white));
     }
+}
+
+void GleisbildTest::LongTrainsShrinkAndWrap() {
+    // Forty groups on each of the four trains, more than any table holds today: the picture
+    // takes its sizes from the groups it is given. Every block stays inside its field: nothing
+    // crosses the frame, and the foot line is drawn as for short trains.
+    const auto Zug = [](std::size_t Gruppen, char Erster) {
+        std::vector<TWaggonGruppe> z;
+        for (std::size_t g = 0; g < Gruppen; ++g) {
+            z.push_back({static_cast<char>(Erster + g % 12), static_cast<std::uint32_t>(10 + g)});
+        }
+        return z;
+    };
+    const auto Modell = [&Zug](std::size_t Gruppen) {
+        TGleisbildModell m;
+        m.Loks = {TLokfahrt{Produdorf, Konsuweiler}, TLokfahrt{Herstaellen, Verberau}};
+        m.Typen = "ABCDEFGHIJKLMNOP";
+        TGleisZustand z;
+        z.Ankunft = {Zug(Gruppen, 'A'), Zug(Gruppen, 'C')};
+        z.Abfahrt = {Zug(Gruppen, 'E'), Zug(Gruppen, 'B')};
+        z.Gekoppelt = {Produdorf, Herstaellen};
+        m.Zustaende = {z};
+        m.Titel = {QStringLiteral("Ausgangslage")};
+        return m;
+    };
+    for (const QSize Groesse : {QSize(900, 500), QSize(500, 300), QSize(1600, 400)}) {
+        const QImage Lang = Bild(Modell(40), 0, Groesse);
+        const QImage Kurz = Bild(Modell(1), 0, Groesse);
+        for (int y = 0; y < Lang.height(); ++y) {
+            QCOMPARE(QColor(Lang.pixel(0, y)), QColor(Qt::white));
+            QCOMPARE(QColor(Lang.pixel(Lang.width() - 1, y)), QColor(Qt::white));
+        }
+        const QRect Fuss(0, Groesse.height() * 92 / 100, Groesse.width(),
+                         Groesse.height() - Groesse.height() * 92 / 100);
+        QCOMPARE(Abweichung(Lang.copy(Fuss), Kurz.copy(Fuss), 0), 0.0);
+        // The long trains are drawn.
+        QVERIFY(Abweichung(Lang, Kurz, Farbschwelle) > 0.1);
+    }
+}
+
+void GleisbildTest::EveryTypeOfTheTaskHasItsOwnFill() {
+    // Up to eight types, eight colours; the ninth on repeats them hatched.
+    for (std::size_t i = 0; i < 16; ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            QVERIFY2(TypFarbe(i) != TypFarbe(j), qPrintable(QStringLiteral("%1 %2").arg(i).arg(j)));
+        }
+    }
+    SetzeZuege({"H3 B2", "C4", "H3 C1", "B2 C3"});
+    TVeroeffentlichung Plan;
+    Plan.Daten.Loks = {TLokfahrt{Produdorf, Konsuweiler}, TLokfahrt{Herstaellen, Verberau}};
+    Plan.Anweisungen = {std::string(ZweiteZuordnung.Zeile0), std::string(ZweiteZuordnung.Zeile1)};
+    QCOMPARE(GleisbildModell(ZugTabelle, GruppenAnzahl, Plan).Typen, std::string("BCH"));
 }
 
 void GleisbildTest::PdfHoldsTheWholePlan() {
@@ -421,6 +479,32 @@ void GleisbildTest::WindowAndListStayInStep() {
     QVERIFY(Fenster.Modell().Leer());
     Planbild.GleisbildAction->trigger();
     QVERIFY(Fenster.Modell().Zustaende == W.Zustaende);
+}
+
+void GleisbildTest::PrintOpensQtsDialogFromBothWindows() {
+    TGleisortForm Form;
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Form));
+    Form.LadeDatei(QFINDTESTDATA("../examples/beispiel.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(!Form.Beschaeftigt(), 30000); // the load runs in the worker
+    Form.KopplungenAction->trigger();
+    QTRY_VERIFY(Form.Planbild->DruckenAction->isEnabled());
+    Form.Planbild->GleisbildAction->trigger();
+    for (QWidget* Fenster :
+         {static_cast<QWidget*>(&Form), static_cast<QWidget*>(Form.Planbild->Fenster)}) {
+        QApplication::setActiveWindow(Fenster);
+        QVERIFY(QTest::qWaitForWindowActive(Fenster));
+        QString Titel;
+        // The dialog is modal: answered from the event loop it runs.
+        QTimer::singleShot(0, [&Titel] {
+            QTRY_VERIFY(qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()));
+            auto* Dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            Titel = Dialog->windowTitle();
+            Dialog->reject();
+        });
+        QTest::keyClick(Fenster, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(Titel, QStringLiteral("Plan drucken"));
+    }
 }
 
 void GleisbildTest::PdfOfTheWindowsPlan_data() {

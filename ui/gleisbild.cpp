@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -45,8 +46,8 @@ QFont Schrift(double Pixel, bool Fett = false) {
 struct TBlock {
     QString Text;
     bool Lok = false;
-    bool Fort = false; // a locomotive that has left its train
-    char Typ = 0;
+    bool Fort = false;     // a locomotive that has left its train
+    std::size_t Farbe = 0; // the type's place among the model's types
 };
 
 // One of the four trains as the picture shows it.
@@ -66,6 +67,10 @@ std::array<TZugbild, 4> Zugbilder(const TGleisbildModell& m, const TGleisZustand
             LokAus[f.Ziel - Konsuweiler] = f.Lok;
         }
     }
+    const auto Farbe = [&m](char Typ) {
+        const std::size_t i = m.Typen.find(Typ);
+        return i == std::string::npos ? m.Typen.size() : i;
+    };
     std::array<TZugbild, 4> b;
     for (TStation q : {Produdorf, Herstaellen}) {
         b[q].Name = QStringLiteral("Zug aus ") + Name(q);
@@ -74,8 +79,8 @@ std::array<TZugbild, 4> Zugbilder(const TGleisbildModell& m, const TGleisZustand
         }
         b[q].Bloecke.push_back({QStringLiteral("Lok"), true, true, 0});
         for (const TWaggonGruppe& g : z.Ankunft[q]) {
-            b[q].Bloecke.push_back(
-                {QString::fromStdString(GruppenToken(g.Typ, g.Anzahl)), false, false, g.Typ});
+            b[q].Bloecke.push_back({QString::fromStdString(GruppenToken(g.Typ, g.Anzahl)), false,
+                                    false, Farbe(g.Typ)});
         }
     }
     for (TStation d : {Konsuweiler, Verberau}) {
@@ -86,8 +91,8 @@ std::array<TZugbild, 4> Zugbilder(const TGleisbildModell& m, const TGleisZustand
         }
         t.Bloecke.push_back({QStringLiteral("Lok"), true, false, 0});
         for (const TWaggonGruppe& g : z.Abfahrt[d - Konsuweiler]) {
-            t.Bloecke.push_back(
-                {QString::fromStdString(GruppenToken(g.Typ, g.Anzahl)), false, false, g.Typ});
+            t.Bloecke.push_back({QString::fromStdString(GruppenToken(g.Typ, g.Anzahl)), false,
+                                 false, Farbe(g.Typ)});
         }
     }
     return b;
@@ -151,7 +156,7 @@ void ZeichneBlock(QPainter& p, const QRectF& r, const TBlock& b, const TMasse& M
         return;
     }
     p.setPen(QPen(Qt::black, Linie));
-    p.setBrush(TypFarbe(b.Typ));
+    p.setBrush(TypFarbe(b.Farbe));
     const double Rund = r.height() * 0.12;
     p.drawRoundedRect(r, Rund, Rund);
     p.setPen(Qt::black);
@@ -161,17 +166,27 @@ void ZeichneBlock(QPainter& p, const QRectF& r, const TBlock& b, const TMasse& M
 
 } // namespace
 
-QColor TypFarbe(char Typ) {
+QBrush TypFarbe(std::size_t Nummer) {
     static const std::array<QColor, 8> OkabeIto = {
         QColor(0xE6, 0x9F, 0x00), QColor(0x56, 0xB4, 0xE9), QColor(0x00, 0x9E, 0x73),
         QColor(0xF0, 0xE4, 0x42), QColor(0x00, 0x72, 0xB2), QColor(0xD5, 0x5E, 0x00),
         QColor(0xCC, 0x79, 0xA7), QColor(0x99, 0x99, 0x99)};
-    // Neighbouring letters get different colours; the letter is written in any case.
-    const QColor c = OkabeIto[(static_cast<unsigned>(static_cast<unsigned char>(Typ)) + 256 - 'A') %
-                              OkabeIto.size()];
+    const QColor c = OkabeIto[Nummer % OkabeIto.size()];
     // Two fifths of the way to white.
     const auto Hell = [](int v) { return v + (255 - v) * 2 / 5; };
-    return QColor(Hell(c.red()), Hell(c.green()), Hell(c.blue()));
+    const QColor Hellt(Hell(c.red()), Hell(c.green()), Hell(c.blue()));
+    if (Nummer < OkabeIto.size()) {
+        return Hellt;
+    }
+    // A hatch of the colour on white, drawn as a texture so that it scales with the picture.
+    QPixmap Muster(8, 8);
+    Muster.fill(Qt::white);
+    QPainter Maler(&Muster);
+    Maler.setPen(QPen(Hellt, 2.5));
+    Maler.drawLine(QPointF(-2, 10), QPointF(10, -2));
+    Maler.drawLine(QPointF(-2, 2), QPointF(2, -2));
+    Maler.drawLine(QPointF(6, 10), QPointF(10, 6));
+    return QBrush(Muster);
 }
 
 TGleisbildModell LeeresGleisbild(const QString& Hinweis) {
@@ -185,6 +200,13 @@ TGleisbildModell GleisbildModell(const TZugTabelle& Tabelle, const TGruppenAnzah
     TWiedergabe W = SpieleAb(Tabelle, Anzahl, Plan);
     TGleisbildModell m;
     m.Loks = Plan.Daten.Loks;
+    for (TStation s = Produdorf; s <= Verberau; ++s) {
+        for (std::size_t g = 0; g < Anzahl[s]; ++g) {
+            m.Typen += Tabelle[s][g].Typ;
+        }
+    }
+    std::sort(m.Typen.begin(), m.Typen.end());
+    m.Typen.erase(std::unique(m.Typen.begin(), m.Typen.end()), m.Typen.end());
     m.Zustaende = std::move(W.Zustaende);
     const std::size_t n = Plan.Daten.Schritte.size();
     for (std::size_t k = 0; k < m.Zustaende.size(); ++k) {
@@ -557,6 +579,8 @@ TPlanbild::TPlanbild(TGleisortForm& Form) : QObject(&Form), Form(Form), Hinweis(
     // A window of its own beside the main window, closed with it.
     Fenster = new TGleisbildFenster(&Form);
     Fenster->SetzeModell(LeeresGleisbild(Hinweis));
+    // Printing works from the Gleisbild as well.
+    Fenster->addActions({DruckenAction, PdfAction});
     connect(Fenster, &TGleisbildFenster::ZustandGewaehlt, this, &TPlanbild::ZustandGewaehlt);
     connect(Form.AnweisungListBox, &QListWidget::currentRowChanged, this,
             &TPlanbild::ZeileGewaehlt);

@@ -2,11 +2,13 @@
 // drawing routine serves the window, the printer and the PDF.
 #pragma once
 
+#include <QBrush>
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "planner/plandaten.h"
@@ -28,6 +30,8 @@ struct TGleisbildModell {
     std::vector<TGleisZustand> Zustaende;
     std::vector<QString> Titel; // one per state
     QString Hinweis;
+    // The types of the task in alphabetical order; a type's place here picks its colour.
+    std::string Typen;
 
     bool Leer() const { return Zustaende.empty(); }
 };
@@ -44,9 +48,10 @@ TGleisbildModell LeeresGleisbild(const QString& Hinweis);
 void ZeichneGleisbild(QPainter& Maler, const QRectF& Rahmen, const TGleisbildModell& Modell,
                       int Index);
 
-// The fill of a wagon type: one of eight colours that colour-blind readers tell apart
-// (Okabe and Ito), lightened so that the black letter on it stays readable.
-QColor TypFarbe(char Typ);
+// The fill of the wagon type at place Nummer of the model's types: one of eight colours that
+// colour-blind readers tell apart (Okabe and Ito), lightened so that the black letter on it
+// stays readable. A task of more than eight types repeats them, hatched from the ninth on.
+QBrush TypFarbe(std::size_t Nummer);
 
 // The picture alone, showing one state of its model.
 class TGleisbild : public QWidget {

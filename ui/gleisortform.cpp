@@ -43,6 +43,7 @@
 #include "ui/hilfetexte.h"
 #include "ui/hintergrund.h"
 #include "ui/klientbereich.h"
+#include "ui/zugdatenbearbeitung.h"
 
 #ifndef GLEISORT_VERSION
 #define GLEISORT_VERSION "0"
@@ -147,6 +148,7 @@ TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(Standa
     KlientbereichAnlegen();
     DialogAnlegen();
     AktionenAnlegen();
+    Bearbeitung = new TZugdatenBearbeitung(*this);
     Planbild = new TPlanbild(*this);
     MenuesAnlegen();
     StatusleisteAnlegen();
@@ -304,8 +306,13 @@ void TGleisortForm::AktionenAnlegen() {
 // Every menu in one place. "Datei" has no mnemonic D: Alt+D belongs to "Daten laden".
 void TGleisortForm::MenuesAnlegen() {
     DateiMenu = menuBar()->addMenu(QStringLiteral("D&atei"));
+    DateiMenu->addAction(Bearbeitung->NeuAction);
     DateiMenu->addAction(DatenLadenAction);
     ZuletztMenu = DateiMenu->addMenu(QStringLiteral("&Zuletzt geöffnet"));
+    DateiMenu->addSeparator();
+    DateiMenu->addAction(Bearbeitung->BearbeitenAction);
+    DateiMenu->addAction(Bearbeitung->SpeichernAction);
+    DateiMenu->addAction(Bearbeitung->SpeichernUnterAction);
     DateiMenu->addSeparator();
     DateiMenu->addAction(Planbild->DruckenAction);
     DateiMenu->addAction(Planbild->PdfAction);
@@ -357,6 +364,10 @@ void TGleisortForm::EinstellungenLesen() {
 }
 
 void TGleisortForm::closeEvent(QCloseEvent* Ereignis) {
+    if (!Bearbeitung->DarfVerwerfen()) {
+        Ereignis->ignore();
+        return;
+    }
     Hintergrund->Abbrechen(); // the worker ends with the window
     QSettings().setValue(GeometrieSchluessel, saveGeometry());
     QMainWindow::closeEvent(Ereignis);
@@ -446,14 +457,26 @@ void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
     SetzeZustand(AlterPlan ? QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten")
                            : QString());
 
+    DateiZeigen(Datei);
+    Planbild->AufgabeGeladen();
+    emit AufgabeGezeigt(Datei);
+}
+
+void TGleisortForm::DateiGespeichert(const QString& Datei) {
+    MerkeGewaehlt(Datei);
+    MerkeGeladen(Datei);
+    DateiZeigen(Datei);
+}
+
+void TGleisortForm::DateiZeigen(const QString& Datei) {
     const QString Name = QFileInfo(Datei).fileName();
     setWindowFilePath(Datei);
-    // File first, then the program: Qt's order for a document window.
-    setWindowTitle(Datei.isEmpty() ? Programmname
-                                   : QStringLiteral("%1[*] — %2").arg(Name, Programmname));
+    // File first, then the program: Qt's order for a document window. [*] is where Qt shows
+    // that the table has unsaved changes.
+    setWindowTitle(QStringLiteral("%1[*] — %2")
+                       .arg(Datei.isEmpty() ? QStringLiteral("Unbenannt") : Name, Programmname));
     DateiLabel->setText(Name);
     DateiLabel->setToolTip(QDir::toNativeSeparators(Datei));
-    Planbild->AufgabeGeladen();
 }
 
 void TGleisortForm::DatenLadenButtonClick() {
@@ -461,6 +484,9 @@ void TGleisortForm::DatenLadenButtonClick() {
         return;
     }
     Ausfuehren([this] {
+        if (!Bearbeitung->DarfVerwerfen()) {
+            return;
+        }
         if (!ZuletztGewaehlt.isEmpty()) {
             ZugdatenOpenDialog->selectFile(ZuletztGewaehlt); // proposes the file chosen last
         }
@@ -513,7 +539,13 @@ void TGleisortForm::LadeSobaldGezeigt(const QString& Pfad) {
         return;
     }
     QMetaObject::invokeMethod(
-        this, [this, Pfad] { LadeDatei(Pfad); }, Qt::QueuedConnection);
+        this,
+        [this, Pfad] {
+            if (Bearbeitung->DarfVerwerfen()) {
+                LadeDatei(Pfad);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 bool TGleisortForm::eventFilter(QObject* Objekt, QEvent* Ereignis) {
@@ -566,6 +598,8 @@ void TGleisortForm::BefehleFreigeben() {
     DatenLadenAction->setEnabled(Frei);
     KopplungenAction->setEnabled(Frei && AufgabeGeladen);
     ZuletztMenu->setEnabled(Frei && !Zuletzt.isEmpty());
+    Bearbeitung->NeuAction->setEnabled(Frei);
+    Bearbeitung->BearbeitenAction->setEnabled(Frei);
     setAcceptDrops(Frei);
 }
 
@@ -652,7 +686,11 @@ void TGleisortForm::ZuletztMenuFuellen() {
             QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(Pfad).fileName()));
         Eintrag->setStatusTip(QDir::toNativeSeparators(Pfad));
         Eintrag->setData(Pfad);
-        connect(Eintrag, &QAction::triggered, this, [this, Pfad] { LadeDatei(Pfad); });
+        connect(Eintrag, &QAction::triggered, this, [this, Pfad] {
+            if (Bearbeitung->DarfVerwerfen()) {
+                LadeDatei(Pfad);
+            }
+        });
     }
     ZuletztMenu->setEnabled(!Beschaeftigt() && !Zuletzt.isEmpty());
 }

@@ -21,6 +21,7 @@ class QPushButton;
 class TKlientbereich;
 class THintergrund;
 class TLadevorgang;
+class TZugdatenBearbeitung;
 class TPlanbild;
 class TPlanungslauf;
 
@@ -80,6 +81,9 @@ public:
     QMenu* ZuletztMenu;
     QMenu* PlanMenu;
     QMenu* HilfeMenu;
+    // "Neu", "Zugdaten bearbeiten...", "Speichern", "Speichern unter..." and the question
+    // before unsaved changes are lost.
+    TZugdatenBearbeitung* Bearbeitung;
     // The Gleisbild window and the printed plan, with their actions.
     TPlanbild* Planbild;
 
@@ -94,6 +98,8 @@ public:
     // empties the wagon orders, enables planning and marks a plan still shown as belonging to
     // the earlier data. Datei names where the table came from; empty when it came from no file.
     void NeueAufgabeZeigen(const QString& Datei);
+    // The loaded table was saved to Datei, which it belongs to from now on.
+    void DateiGespeichert(const QString& Datei);
 
     // Runs a command; whatever it raises ends the command and is shown in the error box, so no
     // exception ever reaches Qt's event loop.
@@ -109,6 +115,10 @@ public:
     // The whole plan as plain text, as gleisort-plan prints it.
     QString PlanText() const;
     void SetzeKern(TKern NeuerKern) { Kern = std::move(NeuerKern); }
+
+signals:
+    // Emitted by NeueAufgabeZeigen once the window shows the new task.
+    void AufgabeGezeigt(const QString& Datei);
 
 public slots:
     void DatenLadenButtonClick();
@@ -139,6 +149,7 @@ private:
     // Enables each command as the loaded task and a job going on allow.
     void BefehleFreigeben();
     void SetzeZustand(const QString& Text);
+    void DateiZeigen(const QString& Datei);
     void MerkeGewaehlt(const QString& Pfad);
     void MerkeGeladen(const QString& Pfad);
     void ZuletztMenuFuellen();
