@@ -410,6 +410,7 @@ void GleisbildTest::WindowAndListStayInStep() {
     Form.LadeDatei(Datei);
     QTRY_VERIFY(!Form.Beschaeftigt()); // the load runs in the worker
     Form.KopplungenAction->trigger();
+    QTRY_VERIFY(!Form.Beschaeftigt()); // the run goes on in the worker
     QTRY_VERIFY(Planbild.Plan().has_value() && !Fenster.Modell().Leer());
     const TVeroeffentlichung Plan = *Planbild.Plan();
     QCOMPARE(static_cast<int>(Plan.Anweisungen.size()), Liste.count());
@@ -475,6 +476,7 @@ void GleisbildTest::WindowAndListStayInStep() {
     // A publication while the window is closed is there when it opens.
     Fenster.hide();
     Form.KopplungenAction->trigger();
+    QTRY_VERIFY(!Form.Beschaeftigt()); // the run goes on in the worker
     QTRY_VERIFY(Planbild.Plan().has_value());
     QVERIFY(Fenster.Modell().Leer());
     Planbild.GleisbildAction->trigger();
@@ -488,6 +490,7 @@ void GleisbildTest::PrintOpensQtsDialogFromBothWindows() {
     Form.LadeDatei(QFINDTESTDATA("../examples/beispiel.txt"));
     QTRY_VERIFY_WITH_TIMEOUT(!Form.Beschaeftigt(), 30000); // the load runs in the worker
     Form.KopplungenAction->trigger();
+    QTRY_VERIFY(!Form.Beschaeftigt()); // the run goes on in the worker
     QTRY_VERIFY(Form.Planbild->DruckenAction->isEnabled());
     Form.Planbild->GleisbildAction->trigger();
     for (QWidget* Fenster :
@@ -525,6 +528,7 @@ void GleisbildTest::PdfOfTheWindowsPlan() {
     Form.LadeDatei(Datei);
     QTRY_VERIFY(!Form.Beschaeftigt()); // the load runs in the worker
     Form.KopplungenAction->trigger();
+    QTRY_VERIFY(!Form.Beschaeftigt()); // the run goes on in the worker
     QTRY_VERIFY(Planbild.Plan().has_value());
 
     QTemporaryDir Ordner;
