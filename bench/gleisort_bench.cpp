@@ -15,9 +15,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
 #include "planner/wiedergabe.h"
+#include "tests/aufzeichnung.h"
 #include "tests/erzeuger.h"
 #include "tests/tabellendatei.h"
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
 #include "planner/wiedergabe.h"
 #include "planner/zugtabelle.h"
+#include "tests/aufzeichnung.h"
 
 namespace {
 

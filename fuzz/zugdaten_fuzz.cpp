@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "tests/speicherquelle.h"
 #include "trainfile/zugdaten.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/speicherquelle.h"
 #include "trainfile/zugdaten_schreiben.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // The plan display: the receiver of published plans, and the planner's only way out. The main
-// window, gleisort-plan's recorder and the tests each provide their own.
+// window, gleisort-plan's recorder (planner/aufzeichnung.h) and the tests each provide their
+// own; VeroeffentlichePlan (planner/plan.h) makes the calls.
 #pragma once
 
 #include <string>
@@ -7,8 +8,8 @@
 #include "planner/plandaten.h"
 
 // A publication arrives as one call of AnweisungenLeeren, the plan's lines one by one, then both
-// wagon orders, then the records. A display receives the calls on the thread that runs the planning
-// run.
+// wagon orders, then the records. A display receives the calls on the thread that runs the
+// planning run.
 class TPlanAnzeige {
 public:
     virtual ~TPlanAnzeige() = default;
@@ -19,8 +20,3 @@ public:
     // The same plan as records, handed last; a display that shows only texts ignores it.
     virtual void PlanDatenSetzen(const TPlanDaten& Daten) { static_cast<void>(Daten); }
 };
-
-// The display that BerechneKopplungen publishes to (nullptr: publications go nowhere). Set and
-// read on the thread that owns the loaded task.
-void SetzePlanAnzeige(TPlanAnzeige* Anzeige);
-TPlanAnzeige* AktuellePlanAnzeige();

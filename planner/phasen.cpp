@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 
+#include "planner/kosten.h"
 #include "planner/plan.h"
 
 namespace {

@@ -107,7 +107,7 @@ void VeroeffentlichePlan(TPlanAnzeige& Anzeige, const TAnweisungen& Anweisungen,
         Anzeige.AnweisungAnhaengen(Anweisungen[i]);
     }
     Anzeige.AnweisungAnhaengen("");
-    Anzeige.AnweisungAnhaengen(AbschlussZeile);
+    Anzeige.AnweisungAnhaengen(std::string(AbschlussZeile));
     Anzeige.AnweisungAnhaengen(AnzahlZeile(Kopplungen));
     Anzeige.KonsuweilerFolgeSetzen(Zugfolge[Konsuweiler]);
     Anzeige.VerberauFolgeSetzen(Zugfolge[Verberau]);

@@ -1,4 +1,5 @@
-// The plan record, the exact text of every line, and the publication of a better plan.
+// The instruction lines of a plan: their room, the wagon orders, the exact text of every line,
+// and the publication of a better plan to the plan display.
 #pragma once
 
 #include <array>
@@ -30,14 +31,6 @@ struct TZugfolgen {
     friend bool operator==(const TZugfolgen&, const TZugfolgen&) = default;
 };
 
-// Coupling operations that the manoeuvre lines stand for.
-inline constexpr std::uint32_t KostenBeideAbkoppeln = 2;
-inline constexpr std::uint32_t KostenKoppelzeile = 1;
-// A regrouping: with both trains coupled "beide Züge abkoppeln" and a coupling line, with one
-// coupled its uncoupling line and a coupling line.
-inline constexpr std::uint32_t KostenUmgruppieren = KostenBeideAbkoppeln + KostenKoppelzeile;
-inline constexpr std::uint32_t KostenUmkoppeln = 2 * KostenKoppelzeile;
-
 // The type letter followed by the count, e.g. A3.
 std::string GruppenToken(char Typ, std::uint32_t Anzahl);
 // Token + " von " + source + " nach " + destination. The line texts throw std::invalid_argument
@@ -52,14 +45,14 @@ void SetzeUebergabeZeile(std::string& Zeile, std::string_view Token, TStation Qu
                          TStation Ziel);
 void SetzeAnkoppelZeile(std::string& Zeile, TStation Quelle, TStation Ziel);
 void SetzeAbkoppelZeile(std::string& Zeile, TStation Quelle, TStation Ziel);
-inline const std::string BeideAbkoppelnZeile = "beide Züge abkoppeln";
-inline const std::string AbschlussZeile = "Koppelvorgänge abgeschlossen";
+inline constexpr std::string_view BeideAbkoppelnZeile = "beide Züge abkoppeln";
+inline constexpr std::string_view AbschlussZeile = "Koppelvorgänge abgeschlossen";
 std::string AnzahlZeile(std::uint32_t Kopplungen);
 
 // The two locomotive lines of a locomotive assignment, in the order of the planning run.
 struct TLokZeilen {
-    const char* Zeile0;
-    const char* Zeile1;
+    std::string_view Zeile0;
+    std::string_view Zeile1;
 };
 inline constexpr TLokZeilen ErsteZuordnung{"Lok von Herställen fährt nach Konsuweiler",
                                            "Lok von Produdorf fährt nach Verberau"};

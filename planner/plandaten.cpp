@@ -88,19 +88,6 @@ std::optional<TPlanschritt> Schritt(std::string_view Zeile) {
 
 } // namespace
 
-std::uint32_t KostenVon(const TPlanschritt& Schritt) {
-    switch (Schritt.Art) {
-    case TPlanschritt::TArt::Uebergabe:
-        return 0;
-    case TPlanschritt::TArt::BeideAbkoppeln:
-        return KostenBeideAbkoppeln;
-    case TPlanschritt::TArt::Ankoppeln:
-    case TPlanschritt::TArt::Abkoppeln:
-        return KostenKoppelzeile;
-    }
-    return 0;
-}
-
 std::string ZeileVon(const TPlanschritt& Schritt) {
     assert(Schritt.Art == TPlanschritt::TArt::BeideAbkoppeln ||
            (IstQuelle(Schritt.Quelle) && IstZiel(Schritt.Ziel)));

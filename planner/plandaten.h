@@ -47,9 +47,6 @@ struct TPlanDaten {
     friend bool operator==(const TPlanDaten&, const TPlanDaten&) = default;
 };
 
-// Coupling operations that one step stands for.
-std::uint32_t KostenVon(const TPlanschritt& Schritt);
-
 // The text line of a record, exactly as the search writes it; a station other than 0 to 3
 // throws std::invalid_argument.
 std::string ZeileVon(const TPlanschritt& Schritt);

@@ -57,6 +57,11 @@ private:
     std::atomic<bool> WarAbgebrochen{false};
 };
 
+// The display that BerechneKopplungen publishes to (nullptr: publications go nowhere). Set and
+// read on the thread that owns the loaded task.
+void SetzePlanAnzeige(TPlanAnzeige* Anzeige);
+TPlanAnzeige* AktuellePlanAnzeige();
+
 // The run over the loaded task (ZugTabelle, GruppenAnzahl) with the current plan display, on the
 // thread that owns them; afterwards MinKopplungen and Suchschritte hold its figures.
 void BerechneKopplungen();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "planner/kosten.h"
 #include "planner/phasen.h"
 #include "planner/zustandstabelle.h"
 
@@ -384,27 +385,27 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     Lauf.Schritt();
     std::uint32_t& MinKopplungen = Lauf.MinKopplungen;
 
-    // Step 1. No copies: every change below is undone before this level returns.
+    // No copies: every change below is undone before this level returns.
 
-    // Steps 2 and 3. Bound: a path that costs as much as the best plan so far is cut as well.
+    // Bound: a path that costs as much as the best plan so far is cut as well.
     if (Kopplungen >= MinKopplungen) {
         return 0;
     }
 
-    // Step 4. The active source has no wagons left: no completion on this path.
+    // The active source has no wagons left: no completion on this path.
     const std::uint32_t g = Erste[Quelle];
     if (g >= n[Quelle]) {
         return Unerreichbar;
     }
 
-    // Step 5. The active destination needs no wagons of this type: the path ends here.
+    // The active destination needs no wagons of this type: the path ends here.
     const int s = BedarfsSlot(Ziel, Quelle, g);
     const std::uint32_t Bedarf = s == KeinSlot ? 0 : Tabelle[Ziel][s].Anzahl;
     if (Bedarf == 0) {
         return Unerreichbar;
     }
 
-    // Step 6. Lower bound from the runs that the sources need and the phases they take; cheap,
+    // Lower bound from the runs that the sources need and the phases they take; cheap,
     // since all children of a level share what it is computed from. No bound can cut while no
     // plan is known.
     if (!Lage.Bereit) {
@@ -420,7 +421,7 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
         }
     }
 
-    // Step 7. Explored states. After a state was explored at cost c, every completion from it
+    // Explored states. After a state was explored at cost c, every completion from it
     // costs at least what that exploration stored; a path that enters it again publishes
     // nothing unless it could still beat MinKopplungen.
     TZustand Zustand = Lage.Zustand;
@@ -442,7 +443,7 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     };
     const std::uint64_t SchritteVorher = Lauf.Suchschritte;
 
-    // Step 8. Take step: all of the group, or the part that the destination still needs.
+    // Take step: all of the group, or the part that the destination still needs.
     const std::uint32_t Vorrat = Tabelle[Quelle][g].Anzahl;
     const std::uint32_t Menge = Bedarf < Vorrat ? Bedarf : Vorrat;
     const std::uint32_t SchrittVorher = Schritt;
@@ -462,7 +463,7 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
         }
     }
 
-    // Step 9. Completion: both sources empty, whatever the destinations still need.
+    // Completion: both sources empty, whatever the destinations still need.
     if (Leer(Quelle) && Leer(AndereQuelle)) {
         Billigste = 0;
         if (Kopplungen < MinKopplungen) {
@@ -470,7 +471,7 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
             Veroeffentliche();
         }
     } else {
-        // Step 10. Branches, cheapest first, each with its lines written behind the take.
+        // Branches, cheapest first, each with its lines written behind the take.
         const std::uint32_t NachUebergabe = Schritt;
         const bool AndereHatWagen = !Leer(AndereQuelle);
         const bool QuelleHatWagen = !Leer(Quelle);
@@ -523,7 +524,7 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
         }
     }
 
-    // Step 11. Undo the take, then remember what this state taught. No completion from it costs
+    // Undo the take, then remember what this state taught. No completion from it costs
     // less than MinKopplungen - Kopplungen (MinKopplungen never fell below Kopplungen here),
     // nor less than the cheapest that its ways on reported.
     Erste[Quelle] = g;

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "planner/kosten.h"
+
 namespace {
 
 // One level. The table operations take the group counts from the run's task.
@@ -15,29 +17,29 @@ void Stufe(TLaufZustand& Lauf, TZugTabelle Tabelle, TStation Ziel, TStation Quel
     const TGruppenAnzahl& Anzahl = Lauf.Anzahl;
     std::uint32_t& MinKopplungen = Lauf.MinKopplungen;
 
-    // Step 1. The parameters passed by value are this level's own copies.
+    // The parameters passed by value are this level's own copies.
 
-    // Step 2. The first group of the active source that still has wagons.
+    // The first group of the active source that still has wagons.
     const std::uint32_t g = ErsteGruppe(Tabelle, Quelle, Anzahl);
 
-    // Step 3. Bound: a path that costs as much as the best plan so far is cut as well.
+    // Bound: a path that costs as much as the best plan so far is cut as well.
     if (Kopplungen >= MinKopplungen) {
         return;
     }
 
-    // Step 4. The active source has no wagons left.
+    // The active source has no wagons left.
     if (g >= Anzahl[Quelle]) {
         return;
     }
 
-    // Step 5. The active destination needs no wagons of this type: the path ends here.
+    // The active destination needs no wagons of this type: the path ends here.
     const char Typ = Tabelle[Quelle][g].Typ;
     const std::uint32_t Bedarf = AnzahlVon(Tabelle, Typ, Ziel, Anzahl);
     if (Bedarf == 0) {
         return;
     }
 
-    // Step 6. Take step: all of the group, or the part that the destination still needs.
+    // Take step: all of the group, or the part that the destination still needs.
     const std::uint32_t Vorrat = Tabelle[Quelle][g].Anzahl;
     const bool Teil = Bedarf < Vorrat;
     const std::string Token = GruppenToken(Typ, Teil ? Bedarf : Vorrat);
@@ -57,7 +59,7 @@ void Stufe(TLaufZustand& Lauf, TZugTabelle Tabelle, TStation Ziel, TStation Quel
         }
     }
 
-    // Step 7. Completion: both sources empty, whatever the destinations still need.
+    // Completion: both sources empty, whatever the destinations still need.
     if (IstLeer(Tabelle, Quelle, Anzahl) && IstLeer(Tabelle, AndereQuelle, Anzahl)) {
         if (Kopplungen < MinKopplungen) {
             MinKopplungen = Kopplungen;
@@ -66,7 +68,7 @@ void Stufe(TLaufZustand& Lauf, TZugTabelle Tabelle, TStation Ziel, TStation Quel
         return;
     }
 
-    // Step 8. Branches, cheapest first; a later branch overwrites the lines of an earlier one.
+    // Branches, cheapest first; a later branch overwrites the lines of an earlier one.
     const bool AndereHatWagen = !IstLeer(Tabelle, AndereQuelle, Anzahl);
     const bool QuelleHatWagen = !IstLeer(Tabelle, Quelle, Anzahl);
     if (WechselFrei) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "planner/kosten.h"
 #include "planner/plan.h"
 
 namespace {

@@ -2,10 +2,10 @@
 #include <optional>
 #include <vector>
 
-#include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
 #include "planner/suche.h"
 #include "planner/wiedergabe.h"
+#include "tests/aufzeichnung.h"
 #include "tests/erzeuger.h"
 #include "tests/hilfen.h"
 #include "tests/referenzsuche.h"
@@ -174,7 +174,8 @@ TEST_P(HarteTabellenTest, SameAsLiteralOrReference) {
 }
 
 // Fixed tables with their search steps: a change in the search's work shows here at once. The
-// plans are the literal search's; its step counts follow from the design alone.
+// plans are the literal search's; its step counts follow from its rules alone, one step per level
+// entered.
 struct TFesterFall {
     const char* Name;
     std::array<std::string, 4> Zuege;

@@ -19,10 +19,10 @@
 #include <QTimer>
 #include <sstream>
 
-#include "planner/aufzeichnung.h"
 #include "planner/plan.h"
 #include "planner/planungslauf.h"
 #include "planner/wiedergabe.h"
+#include "tests/aufzeichnung.h"
 #include "ui/gleisbild.h"
 #include "ui/gleisortform.h"
 #include "ui/plandruck.h"
@@ -267,7 +267,7 @@ void GleisbildTest::ManyGroupsFitTheirFields() {
     TVeroeffentlichung Plan;
     // Only the start state is needed: the locomotive lines and no step.
     Plan.Daten.Loks = {TLokfahrt{Produdorf, Konsuweiler}, TLokfahrt{Herstaellen, Verberau}};
-    Plan.Anweisungen = {ZweiteZuordnung.Zeile0, ZweiteZuordnung.Zeile1};
+    Plan.Anweisungen = {std::string(ZweiteZuordnung.Zeile0), std::string(ZweiteZuordnung.Zeile1)};
     TGleisbildModell Modell = GleisbildModell(ZugTabelle, GruppenAnzahl, Plan);
     QVERIFY(!Modell.Leer());
     QCOMPARE(Modell.Zustaende[0].Ankunft[0].size(), MaxGruppen);
@@ -327,7 +327,7 @@ void GleisbildTest::EveryTypeOfTheTaskHasItsOwnFill() {
     SetzeZuege({"H3 B2", "C4", "H3 C1", "B2 C3"});
     TVeroeffentlichung Plan;
     Plan.Daten.Loks = {TLokfahrt{Produdorf, Konsuweiler}, TLokfahrt{Herstaellen, Verberau}};
-    Plan.Anweisungen = {ZweiteZuordnung.Zeile0, ZweiteZuordnung.Zeile1};
+    Plan.Anweisungen = {std::string(ZweiteZuordnung.Zeile0), std::string(ZweiteZuordnung.Zeile1)};
     QCOMPARE(GleisbildModell(ZugTabelle, GruppenAnzahl, Plan).Typen, std::string("BCH"));
 }
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "planner/aufzeichnung.h"
 #include "planner/plan.h"
 #include "planner/wiedergabe.h"
+#include "tests/aufzeichnung.h"
 #include "tests/hilfen.h"
 
 namespace {
@@ -198,7 +198,8 @@ TEST_F(VeroeffentlichungTest, ShowsOnlyThePathsOwnLinesAndReplacesTheWholePlan) 
         << "lines of no planner form carry no records";
 }
 
-// The display's four operations arrive in the designed order: list, lines, then both orders.
+// The display's four operations arrive in the order that TPlanAnzeige promises: list, lines, then
+// both orders.
 TEST_F(VeroeffentlichungTest, OperationsInOrder) {
     struct TProtokoll : TPlanAnzeige {
         std::vector<std::string> Aufrufe;

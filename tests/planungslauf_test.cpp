@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "planner/aufzeichnung.h"
 #include "planner/laufzustand.h"
 #include "planner/suche.h"
 #include "planner/suche_literal.h"
+#include "tests/aufzeichnung.h"
 #include "tests/erzeuger.h"
 #include "tests/hilfen.h"
 #include "trainfile/zugdaten.h"

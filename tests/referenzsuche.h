@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "planner/aufzeichnung.h"
+#include "planner/kosten.h"
 #include "planner/laufzustand.h"
 #include "planner/plan.h"
 #include "planner/zugtabelle.h"

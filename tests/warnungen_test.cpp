@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
+#include "tests/aufzeichnung.h"
 #include "tests/hilfen.h"
 
 namespace {

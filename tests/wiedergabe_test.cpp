@@ -5,8 +5,9 @@
 #include <functional>
 #include <sstream>
 
-#include "planner/aufzeichnung.h"
+#include "planner/plan.h"
 #include "planner/planungslauf.h"
+#include "tests/aufzeichnung.h"
 #include "tests/hilfen.h"
 
 namespace {

@@ -18,9 +18,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
+#include "tests/aufzeichnung.h"
 #include "tests/hilfen.h"
+#include "tests/speicherquelle.h"
 
 namespace {
 
@@ -77,13 +78,13 @@ std::array<std::string, 4> Texte(const TAufgabe& A) {
 }
 
 // Write, load, write: the same table, the same summaries and the same bytes.
-void PruefeRundreise(const TAufgabe& Original) {
-    const std::string Daten = SchreibeZugdaten(Original.Tabelle, Original.Anzahl);
-    ASSERT_EQ(Daten, SchreibeZugdaten(Original.Tabelle, Original.Anzahl)) << "not repeatable";
+void PruefeRundreise(const TAufgabe& Vorlage) {
+    const std::string Daten = SchreibeZugdaten(Vorlage.Tabelle, Vorlage.Anzahl);
+    ASSERT_EQ(Daten, SchreibeZugdaten(Vorlage.Tabelle, Vorlage.Anzahl)) << "not repeatable";
     EXPECT_EQ(Daten.find('\x1a'), std::string::npos);
     const TAufgabe Geladen = Lies(Daten);
-    ASSERT_TRUE(GleicheAufgabe(Original, Geladen));
-    EXPECT_EQ(Texte(Geladen), Texte(Original));
+    ASSERT_TRUE(GleicheAufgabe(Vorlage, Geladen));
+    EXPECT_EQ(Texte(Geladen), Texte(Vorlage));
     EXPECT_EQ(SchreibeZugdaten(Geladen.Tabelle, Geladen.Anzahl), Daten);
 }
 

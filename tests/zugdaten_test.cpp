@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/hilfen.h"
+#include "tests/speicherquelle.h"
 
 namespace {
 

@@ -310,13 +310,6 @@ private:
 
 } // namespace
 
-std::size_t TSpeicherQuelle::Lies(char* Puffer, std::size_t Groesse) {
-    const std::size_t n = std::min(Groesse, Daten.size());
-    std::memcpy(Puffer, Daten.data(), n);
-    Daten.remove_prefix(n);
-    return n;
-}
-
 void LeseZugdaten(TByteQuelle& Quelle, TZugTabelle& Tabelle, TGruppenAnzahl& Anzahl) {
     TLeser Leser(Quelle);
     std::size_t k = 0;
@@ -380,14 +373,6 @@ void LadeZugdaten(const std::string& Pfad) {
     TLadevorgang Laden(ZugTabelle, GruppenAnzahl);
     Laden.Lade(Pfad);
     UebernimmZugdaten(Laden.Tabelle(), Laden.Anzahl());
-}
-
-void LadeZugdatenAusSpeicher(std::string_view Daten) {
-    TZugTabelle Tabelle = ZugTabelle;
-    TGruppenAnzahl Anzahl = GruppenAnzahl;
-    TSpeicherQuelle Quelle(Daten);
-    LeseZugdaten(Quelle, Tabelle, Anzahl);
-    UebernimmZugdaten(Tabelle, Anzahl);
 }
 
 std::string MitPunkt(const std::string& Meldung) {

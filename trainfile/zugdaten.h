@@ -17,8 +17,10 @@ public:
     int Code;
 };
 
-// Codes 2 to 5 and 106 are those users know from the original tool; codes of the system's own
-// failures are its error numbers (errno), which stay below 1000.
+// The codes of a load: 2 to 5 for a file that cannot be opened (not found, bad name, too many
+// open files, access denied) and 106 for a number that cannot be read; any other failure of the
+// system carries its error number (errno), which stays below 1000; 1001 and 1002 are the table's
+// two limits.
 inline constexpr int FehlerDateiNichtGefunden = 2;
 inline constexpr int FehlerUngueltigerName = 3;
 inline constexpr int FehlerZuVieleDateien = 4;
@@ -27,21 +29,12 @@ inline constexpr int FehlerUngueltigeZahl = 106;
 inline constexpr int FehlerZuVieleBloecke = 1001;
 inline constexpr int FehlerZuVieleGruppen = 1002;
 
-// Where the loader's bytes come from: a file, or memory for tests and fuzzing.
+// Where the loader's bytes come from: a file, or memory in the tests and fuzzers.
 class TByteQuelle {
 public:
     virtual ~TByteQuelle() = default;
     // Fills up to Groesse bytes and returns how many; 0 at the end. Throws TEAFehler.
     virtual std::size_t Lies(char* Puffer, std::size_t Groesse) = 0;
-};
-
-class TSpeicherQuelle : public TByteQuelle {
-public:
-    explicit TSpeicherQuelle(std::string_view Daten) : Daten(Daten) {}
-    std::size_t Lies(char* Puffer, std::size_t Groesse) override;
-
-private:
-    std::string_view Daten;
 };
 
 // Reads the blocks of a train data file into Tabelle and Anzahl, which hold the previous content
@@ -87,8 +80,6 @@ private:
 // Loads the file at Pfad into ZugTabelle and GruppenAnzahl: a TLadevorgang from the loaded task,
 // then UebernimmZugdaten. All or nothing: on TEAFehler both stay exactly as they were.
 void LadeZugdaten(const std::string& Pfad);
-// The same from bytes in memory.
-void LadeZugdatenAusSpeicher(std::string_view Daten);
 
 // The message as the user sees it: a full stop is added when its last byte is above '.'.
 std::string MitPunkt(const std::string& Meldung);
