@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 #include <type_traits>
 
 // Four entries share a slot. Generation tells live entries from those of an earlier run, so the
@@ -51,7 +51,7 @@ std::uint64_t TZustand::Hash(std::uint64_t Rumpf) const {
 }
 
 void TZustandstabelle::TFreigabe::operator()(TFach* p) const {
-    std::free(p);
+    ::munmap(p, Bytes);
 }
 
 TZustandstabelle::TZustandstabelle(std::size_t Bytes)
@@ -59,12 +59,18 @@ TZustandstabelle::TZustandstabelle(std::size_t Bytes)
       Faecher(StartFaecher) {
     static_assert(sizeof(TFach) == TFach::Plaetze * 4 * (ZustandsWorte + 3),
                   "slot layout without padding");
-    static_assert(std::is_trivially_copyable_v<TFach>, "slots live in zeroed memory from calloc");
-    // calloc hands out untouched zero pages: memory is spent only where entries are written.
-    Speicher.reset(static_cast<TFach*>(std::calloc(MaxFaecher, sizeof(TFach))));
-    if (!Speicher) {
+    static_assert(std::is_trivially_copyable_v<TFach>, "slots live in zeroed memory from mmap");
+    // An anonymous mapping of its own hands out untouched zero pages: memory is spent only where
+    // entries are written, and taking the table costs no time. calloc gives that only for a
+    // request above malloc's mmap threshold, which glibc raises after a free and which a thread
+    // arena may serve from used memory that it clears first (15 ms for 32 MiB, during which a
+    // run would not look at its cancel).
+    const std::size_t Groesse = MaxFaecher * sizeof(TFach);
+    void* p = ::mmap(nullptr, Groesse, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
         throw std::bad_alloc();
     }
+    Speicher = std::unique_ptr<TFach, TFreigabe>(static_cast<TFach*>(p), TFreigabe{Groesse});
 }
 
 TZustandstabelle::~TZustandstabelle() = default;

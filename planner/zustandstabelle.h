@@ -42,6 +42,7 @@ public:
 private:
     struct TFach;
     struct TFreigabe {
+        std::size_t Bytes;
         void operator()(TFach* p) const;
     };
     TFach& Fach(std::uint64_t Hash) const;

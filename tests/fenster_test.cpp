@@ -32,89 +32,9 @@
 #include "ui/gleisortform.h"
 #include "ui/klientbereich.h"
 
+#include "fenster_hilfen.h"
+
 namespace {
-
-// Runs Handlung on the next modal dialog of type TDialog once it is shown and active, as only
-// then can a user type into it. Before activation the name field has no focus, and the file
-// dialog then keeps the proposed file selected beside a typed path. Waiting for the type keeps
-// two pending answers (a file to choose, then the error that follows) apart, whichever timer
-// fires first. When the dialog does not come, a wrong one is closed and the test fails instead
-// of waiting forever.
-template <typename TDialog> void BeimNaechstenDialog(std::function<void(TDialog*)> Handlung) {
-    auto* Uhr = new QTimer;
-    Uhr->setInterval(10);
-    QElapsedTimer Seit;
-    Seit.start();
-    QObject::connect(Uhr, &QTimer::timeout, [Uhr, Handlung, Seit] {
-        QWidget* Offen = QApplication::activeModalWidget();
-        auto* Dialog = qobject_cast<TDialog*>(Offen);
-        const bool Bereit = Dialog != nullptr && Dialog->isVisible() && Dialog->isActiveWindow();
-        if (!Bereit && Seit.elapsed() <= 30000) {
-            return;
-        }
-        Uhr->stop();
-        Uhr->deleteLater();
-        if (Bereit) {
-            Handlung(Dialog);
-            return;
-        }
-        if (auto* Falsch = qobject_cast<QDialog*>(Offen)) {
-            Falsch->reject();
-        }
-        QFAIL("the expected dialog did not open");
-    });
-    Uhr->start();
-}
-
-QPushButton* Knopf(QWidget* Dialog, QDialogButtonBox::StandardButton Art) {
-    auto* Knoepfe = Dialog->findChild<QDialogButtonBox*>();
-    return Knoepfe ? Knoepfe->button(Art) : nullptr;
-}
-
-// Types Pfad into the file dialog and opens it; an optional check sees the dialog first.
-void WaehleDatei(const QString& Pfad, std::function<void(QFileDialog*)> Pruefe = {}) {
-    BeimNaechstenDialog<QFileDialog>([Pfad, Pruefe](QFileDialog* Dialog) {
-        if (Pruefe) {
-            Pruefe(Dialog);
-        }
-        auto* Feld = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        QVERIFY(Feld != nullptr);
-        if (!Feld->hasFocus()) {
-            Dialog->reject();
-            QFAIL("the name field has no focus in the active dialog");
-        }
-        Feld->setText(Pfad);
-        QPushButton* Oeffnen = Knopf(Dialog, QDialogButtonBox::Open);
-        QVERIFY(Oeffnen != nullptr);
-        QCOMPARE(QString(Oeffnen->text()).remove('&'), QStringLiteral("Öffnen"));
-        Oeffnen->click();
-    });
-}
-
-void BrichDialogAb(std::function<void(QFileDialog*)> Pruefe = {}) {
-    BeimNaechstenDialog<QFileDialog>([Pruefe](QFileDialog* Dialog) {
-        if (Pruefe) {
-            Pruefe(Dialog);
-        }
-        QPushButton* Abbrechen = Knopf(Dialog, QDialogButtonBox::Cancel);
-        QVERIFY(Abbrechen != nullptr);
-        QCOMPARE(QString(Abbrechen->text()).remove('&'), QStringLiteral("Abbrechen"));
-        Abbrechen->click();
-    });
-}
-
-// Answers the error box that follows and keeps its text.
-void MerkeFehler(QString* Text) {
-    BeimNaechstenDialog<QMessageBox>([Text](QMessageBox* Box) {
-        *Text = Box->text();
-        QCOMPARE(Box->icon(), QMessageBox::Critical);
-        QCOMPARE(Box->windowTitle(), QStringLiteral("Gleisort Mittelstadt"));
-        QAbstractButton* Ok = Box->button(QMessageBox::Ok);
-        QVERIFY(Ok != nullptr);
-        QCOMPARE(QString(Ok->text()).remove('&'), QStringLiteral("OK"));
-        Ok->click();
-    });
-}
 
 const QStringList BeispielListe = {
     "Lok von Produdorf fährt nach Konsuweiler",
@@ -351,8 +271,9 @@ private slots:
         }
         QCOMPARE(Titel, (QStringList{"D&atei", "&Plan", "&Hilfe"}));
         QCOMPARE(Eintraege(Form->DateiMenu),
-                 (QStringList{"&Öffnen...", "&Zuletzt geöffnet", "-", "Plan &drucken...",
-                              "Plan als &PDF speichern...", "-", "&Beenden"}));
+                 (QStringList{"&Neu", "&Öffnen...", "&Zuletzt geöffnet", "-",
+                              "Zugdaten b&earbeiten...", "&Speichern", "Speichern &unter...", "-",
+                              "Plan &drucken...", "Plan als &PDF speichern...", "-", "&Beenden"}));
         QCOMPARE(Eintraege(Form->PlanMenu),
                  (QStringList{"&Kopplungen berechnen", "Plan &kopieren", "&Gleisbild"}));
         QCOMPARE(Eintraege(Form->HilfeMenu), (QStringList{"&Dateiformat", "-", "Ü&ber Gleisort"}));

@@ -39,6 +39,11 @@ const TAufgabe LangeLiteral =
     Aufgabe({"C17 A24 C4 A24 A9 C19 C14 C19 C5 C10", "A27 C4 B29 B16 C6 B10 A18 C28 A29 C25",
              "J24 D13 T2 I16 R11 D9 B16 B1 A125 C7", "X5 N13 O8 N10 A30 N17 Q30 C144 A6 B56"});
 
+// A hard ten-group table on which the fast search publishes its one plan early and then needs
+// some hundred thousand steps to finish.
+const TAufgabe HartSchnell = Aufgabe(
+    {"C2 A5 C3 B1 C4 B1 A4 B2 A4 B2", "A3 B2 C1 A4 C6 B2 C3 A5 B2 A5", "C19 A27 B3", "C19 B13 A6"});
+
 struct TErgebnis {
     std::vector<TVeroeffentlichung> Plaene;
     std::uint32_t Beste;
@@ -176,6 +181,56 @@ TEST_F(PlanungslaufTest, CancelFromAnotherThreadEndsALongLiteralRun) {
     ErwartePraefix(Plaene, Ganz.Plaene);
     EXPECT_EQ(Lauf.BesteKopplungen(), KopplungenVon(Plaene.back()));
     EXPECT_GE(Lauf.Schritte(), 30000u);
+}
+
+// A display that, at its first publication, notes the run's visible step count and holds the
+// run until another thread has cancelled it.
+class TAngehalteneAnzeige : public TPlanAufzeichnung {
+public:
+    void AnweisungenLeeren() override {
+        TPlanAufzeichnung::AnweisungenLeeren();
+        if (Veroeffentlichungen.size() == 1) {
+            SchritteBeimHalt = Lauf->Schritte();
+            Angehalten.store(true);
+            while (!Weiter.load()) {
+                std::this_thread::yield();
+            }
+        }
+    }
+    TPlanungslauf* Lauf = nullptr;
+    std::uint64_t SchritteBeimHalt = 0;
+    std::atomic<bool> Angehalten{false};
+    std::atomic<bool> Weiter{false};
+};
+
+TEST_F(PlanungslaufTest, CancelFromAnotherThreadStopsWithinOneLookOfEitherSearch) {
+    for (const TSuchart Art : {TSuchart::Schnell, TSuchart::Literal}) {
+        SCOPED_TRACE(Art == TSuchart::Schnell ? "fast" : "literal");
+        const TAufgabe& A = Art == TSuchart::Schnell ? HartSchnell : LangeLiteral;
+        const TErgebnis Ganz = Rechne(A, TSuchart::Schnell);
+        TAngehalteneAnzeige Anzeige;
+        TPlanungslauf Lauf(A.Tabelle, A.Anzahl, Anzeige);
+        Anzeige.Lauf = &Lauf;
+        std::thread Rechner(
+            [&Lauf, Art] { Art == TSuchart::Schnell ? Lauf.Berechne() : Lauf.BerechneLiteral(); });
+        while (!Anzeige.Angehalten.load()) {
+            std::this_thread::yield();
+        }
+        Lauf.Abbrechen();
+        Anzeige.Weiter.store(true);
+        Rechner.join();
+
+        EXPECT_TRUE(Lauf.Abgebrochen());
+        ASSERT_FALSE(Anzeige.Veroeffentlichungen.empty());
+        ErwartePraefix(Anzeige.Veroeffentlichungen, Ganz.Plaene);
+        // The visible count lags the run by less than PruefTakt steps, and the run stops at its
+        // next look: at most two check intervals after the held publication.
+        EXPECT_LE(Lauf.Schritte(), Anzeige.SchritteBeimHalt + 2 * TLaufZustand::PruefTakt);
+        if (Art == TSuchart::Schnell) {
+            ASSERT_GT(Ganz.Schritte, Anzeige.SchritteBeimHalt + 4 * TLaufZustand::PruefTakt)
+                << "the table is to keep the fast search busy well past its first plan";
+        }
+    }
 }
 
 // A display that cancels its own run at the first publication.

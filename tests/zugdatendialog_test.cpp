@@ -12,6 +12,8 @@
 #include "ui/gleisortform.h"
 #include "ui/zugdatendialog.h"
 
+#include "fenster_hilfen.h"
+
 namespace {
 
 TZugTabelle BeispielTabelle() {
@@ -26,26 +28,6 @@ TZugTabelle BeispielTabelle() {
     return T;
 }
 constexpr TGruppenAnzahl BeispielAnzahl = {2, 1, 2, 2};
-
-// Keys go where a user's keys go: to the widget with the focus.
-void Tippe(const QString& Text) {
-    for (QChar c : Text) {
-        if (c.unicode() < 128) {
-            QTest::keyClicks(QApplication::focusWidget(), QString(c));
-            continue;
-        }
-        // Beyond ASCII the key code of a Latin-1 letter is its capital's code point.
-        const auto Taste = static_cast<Qt::Key>(c.toUpper().unicode());
-        for (auto Art : {QTest::Press, QTest::Release}) {
-            QTest::sendKeyEvent(Art, QApplication::focusWidget(), Taste, QString(c),
-                                Qt::NoModifier);
-        }
-    }
-}
-
-void Taste(int Taste, Qt::KeyboardModifiers Umschalter = Qt::NoModifier) {
-    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(Taste), Umschalter);
-}
 
 } // namespace
 
@@ -84,15 +66,8 @@ private:
 
     QPushButton* Ok() const { return Dialog->Knoepfe->button(QDialogButtonBox::Ok); }
 
-    // A new group at the end of station s, typed in as a user types it.
     void NeueGruppe(TStation s, const QString& Typ, const QString& Anzahl) {
-        Gruppen(s)->setCurrentCell(Gruppen(s)->rowCount() - 1, 0);
-        QTest::mouseClick(Dialog->Stationen[s].HinzufuegenButton, Qt::LeftButton);
-        QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
-        Tippe(Typ);
-        Taste(Qt::Key_Tab);
-        Tippe(Anzahl);
-        Taste(Qt::Key_Return);
+        TippeGruppe(*Dialog, s, Typ, Anzahl);
     }
 
 private slots:

@@ -42,6 +42,7 @@
 #include "ui/gleisbild.h"
 #include "ui/hilfetexte.h"
 #include "ui/klientbereich.h"
+#include "ui/zugdatenbearbeitung.h"
 
 #ifndef GLEISORT_VERSION
 #define GLEISORT_VERSION "0"
@@ -138,6 +139,7 @@ TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(Standa
     KlientbereichAnlegen();
     DialogAnlegen();
     AktionenAnlegen();
+    Bearbeitung = new TZugdatenBearbeitung(*this);
     Planbild = new TPlanbild(*this);
     MenuesAnlegen();
     StatusleisteAnlegen();
@@ -291,8 +293,13 @@ void TGleisortForm::AktionenAnlegen() {
 // Every menu in one place. "Datei" has no mnemonic D: Alt+D belongs to "Daten laden".
 void TGleisortForm::MenuesAnlegen() {
     DateiMenu = menuBar()->addMenu(QStringLiteral("D&atei"));
+    DateiMenu->addAction(Bearbeitung->NeuAction);
     DateiMenu->addAction(DatenLadenAction);
     ZuletztMenu = DateiMenu->addMenu(QStringLiteral("&Zuletzt geöffnet"));
+    DateiMenu->addSeparator();
+    DateiMenu->addAction(Bearbeitung->BearbeitenAction);
+    DateiMenu->addAction(Bearbeitung->SpeichernAction);
+    DateiMenu->addAction(Bearbeitung->SpeichernUnterAction);
     DateiMenu->addSeparator();
     DateiMenu->addAction(Planbild->DruckenAction);
     DateiMenu->addAction(Planbild->PdfAction);
@@ -344,6 +351,10 @@ void TGleisortForm::EinstellungenLesen() {
 }
 
 void TGleisortForm::closeEvent(QCloseEvent* Ereignis) {
+    if (!Bearbeitung->DarfVerwerfen()) {
+        Ereignis->ignore();
+        return;
+    }
     QSettings().setValue(GeometrieSchluessel, saveGeometry());
     QMainWindow::closeEvent(Ereignis);
 }
@@ -431,18 +442,33 @@ void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
     SetzeZustand(AlterPlan ? QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten")
                            : QString());
 
+    DateiZeigen(Datei);
+    Planbild->AufgabeGeladen();
+    emit AufgabeGezeigt(Datei);
+}
+
+void TGleisortForm::DateiGespeichert(const QString& Datei) {
+    MerkeGewaehlt(Datei);
+    MerkeGeladen(Datei);
+    DateiZeigen(Datei);
+}
+
+void TGleisortForm::DateiZeigen(const QString& Datei) {
     const QString Name = QFileInfo(Datei).fileName();
     setWindowFilePath(Datei);
-    // File first, then the program: Qt's order for a document window.
-    setWindowTitle(Datei.isEmpty() ? Programmname
-                                   : QStringLiteral("%1[*] — %2").arg(Name, Programmname));
+    // File first, then the program: Qt's order for a document window. [*] is where Qt shows
+    // that the table has unsaved changes.
+    setWindowTitle(QStringLiteral("%1[*] — %2")
+                       .arg(Datei.isEmpty() ? QStringLiteral("Unbenannt") : Name, Programmname));
     DateiLabel->setText(Name);
     DateiLabel->setToolTip(QDir::toNativeSeparators(Datei));
-    Planbild->AufgabeGeladen();
 }
 
 void TGleisortForm::DatenLadenButtonClick() {
     Ausfuehren([this] {
+        if (!Bearbeitung->DarfVerwerfen()) {
+            return;
+        }
         if (!ZuletztGewaehlt.isEmpty()) {
             ZugdatenOpenDialog->selectFile(ZuletztGewaehlt); // proposes the file chosen last
         }
@@ -479,7 +505,13 @@ void TGleisortForm::LadeSobaldGezeigt(const QString& Pfad) {
         return;
     }
     QMetaObject::invokeMethod(
-        this, [this, Pfad] { LadeDatei(Pfad); }, Qt::QueuedConnection);
+        this,
+        [this, Pfad] {
+            if (Bearbeitung->DarfVerwerfen()) {
+                LadeDatei(Pfad);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 bool TGleisortForm::eventFilter(QObject* Objekt, QEvent* Ereignis) {
@@ -586,7 +618,11 @@ void TGleisortForm::ZuletztMenuFuellen() {
             QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(Pfad).fileName()));
         Eintrag->setStatusTip(QDir::toNativeSeparators(Pfad));
         Eintrag->setData(Pfad);
-        connect(Eintrag, &QAction::triggered, this, [this, Pfad] { LadeDatei(Pfad); });
+        connect(Eintrag, &QAction::triggered, this, [this, Pfad] {
+            if (Bearbeitung->DarfVerwerfen()) {
+                LadeDatei(Pfad);
+            }
+        });
     }
     ZuletztMenu->setEnabled(!Zuletzt.isEmpty());
 }

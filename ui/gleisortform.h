@@ -19,6 +19,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class TKlientbereich;
+class TZugdatenBearbeitung;
 class TPlanbild;
 
 // What the window's commands call in the core. Tests hand in their own to reach failures that
@@ -77,6 +78,9 @@ public:
     QMenu* ZuletztMenu;
     QMenu* PlanMenu;
     QMenu* HilfeMenu;
+    // "Neu", "Zugdaten bearbeiten...", "Speichern", "Speichern unter..." and the question
+    // before unsaved changes are lost.
+    TZugdatenBearbeitung* Bearbeitung;
     // The Gleisbild window and the printed plan, with their actions.
     TPlanbild* Planbild;
 
@@ -90,6 +94,8 @@ public:
     // empties the wagon orders, enables planning and marks a plan still shown as belonging to
     // the earlier data. Datei names where the table came from; empty when it came from no file.
     void NeueAufgabeZeigen(const QString& Datei);
+    // The loaded table was saved to Datei, which it belongs to from now on.
+    void DateiGespeichert(const QString& Datei);
 
     // Runs a command; whatever it raises ends the command and is shown in the error box, so no
     // exception ever reaches Qt's event loop.
@@ -100,6 +106,10 @@ public:
     // The whole plan as plain text, as gleisort-plan prints it.
     QString PlanText() const;
     void SetzeKern(TKern NeuerKern) { Kern = std::move(NeuerKern); }
+
+signals:
+    // Emitted by NeueAufgabeZeigen once the window shows the new task.
+    void AufgabeGezeigt(const QString& Datei);
 
 public slots:
     void DatenLadenButtonClick();
@@ -128,6 +138,7 @@ private:
     void TexteGeaendert();
     void SetzeVeraltet(bool Veraltet);
     void SetzeZustand(const QString& Text);
+    void DateiZeigen(const QString& Datei);
     void MerkeGewaehlt(const QString& Pfad);
     void MerkeGeladen(const QString& Pfad);
     void ZuletztMenuFuellen();

@@ -1,0 +1,139 @@
+// Fixtures shared by the window's tests: answering the modal dialogs that a command opens, and
+// typing as a user types.
+#pragma once
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "ui/zugdatendialog.h"
+
+// Runs Handlung on the next modal dialog of type TDialog once it is shown and active, as only
+// then can a user type into it. Before activation the name field has no focus, and the file
+// dialog then keeps the proposed file selected beside a typed path. Waiting for the type keeps
+// two pending answers (a file to choose, then the error that follows) apart, whichever timer
+// fires first. When the dialog does not come, a wrong one is closed and the test fails instead
+// of waiting forever.
+template <typename TDialog>
+inline void BeimNaechstenDialog(std::function<void(TDialog*)> Handlung) {
+    auto* Uhr = new QTimer;
+    Uhr->setInterval(10);
+    QElapsedTimer Seit;
+    Seit.start();
+    QObject::connect(Uhr, &QTimer::timeout, [Uhr, Handlung, Seit] {
+        QWidget* Offen = QApplication::activeModalWidget();
+        auto* Dialog = qobject_cast<TDialog*>(Offen);
+        const bool Bereit = Dialog != nullptr && Dialog->isVisible() && Dialog->isActiveWindow();
+        if (!Bereit && Seit.elapsed() <= 30000) {
+            return;
+        }
+        Uhr->stop();
+        Uhr->deleteLater();
+        if (Bereit) {
+            Handlung(Dialog);
+            // A check that failed inside Handlung left it early: the dialog must not stay open
+            // and hold up the test.
+            if (QTest::currentTestFailed() && Dialog->isVisible()) {
+                Dialog->reject();
+            }
+            return;
+        }
+        if (auto* Falsch = qobject_cast<QDialog*>(Offen)) {
+            Falsch->reject();
+        }
+        QFAIL("the expected dialog did not open");
+    });
+    Uhr->start();
+}
+
+inline QPushButton* Knopf(QWidget* Dialog, QDialogButtonBox::StandardButton Art) {
+    auto* Knoepfe = Dialog->findChild<QDialogButtonBox*>();
+    return Knoepfe ? Knoepfe->button(Art) : nullptr;
+}
+
+// Types Pfad into the file dialog and opens it; an optional check sees the dialog first.
+inline void WaehleDatei(const QString& Pfad, std::function<void(QFileDialog*)> Pruefe = {}) {
+    BeimNaechstenDialog<QFileDialog>([Pfad, Pruefe](QFileDialog* Dialog) {
+        if (Pruefe) {
+            Pruefe(Dialog);
+        }
+        auto* Feld = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(Feld != nullptr);
+        if (!Feld->hasFocus()) {
+            Dialog->reject();
+            QFAIL("the name field has no focus in the active dialog");
+        }
+        Feld->setText(Pfad);
+        QPushButton* Oeffnen = Knopf(Dialog, QDialogButtonBox::Open);
+        QVERIFY(Oeffnen != nullptr);
+        QCOMPARE(QString(Oeffnen->text()).remove('&'), QStringLiteral("Öffnen"));
+        Oeffnen->click();
+    });
+}
+
+inline void BrichDialogAb(std::function<void(QFileDialog*)> Pruefe = {}) {
+    BeimNaechstenDialog<QFileDialog>([Pruefe](QFileDialog* Dialog) {
+        if (Pruefe) {
+            Pruefe(Dialog);
+        }
+        QPushButton* Abbrechen = Knopf(Dialog, QDialogButtonBox::Cancel);
+        QVERIFY(Abbrechen != nullptr);
+        QCOMPARE(QString(Abbrechen->text()).remove('&'), QStringLiteral("Abbrechen"));
+        Abbrechen->click();
+    });
+}
+
+// Answers the error box that follows and keeps its text.
+inline void MerkeFehler(QString* Text) {
+    BeimNaechstenDialog<QMessageBox>([Text](QMessageBox* Box) {
+        *Text = Box->text();
+        QCOMPARE(Box->icon(), QMessageBox::Critical);
+        QCOMPARE(Box->windowTitle(), QStringLiteral("Gleisort Mittelstadt"));
+        QAbstractButton* Ok = Box->button(QMessageBox::Ok);
+        QVERIFY(Ok != nullptr);
+        QCOMPARE(QString(Ok->text()).remove('&'), QStringLiteral("OK"));
+        Ok->click();
+    });
+}
+
+// Keys go where a user's keys go: to the widget with the focus.
+inline void Tippe(const QString& Text) {
+    for (QChar c : Text) {
+        if (c.unicode() < 128) {
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+            continue;
+        }
+        // Beyond ASCII the key code of a Latin-1 letter is its capital's code point.
+        const auto Taste = static_cast<Qt::Key>(c.toUpper().unicode());
+        for (auto Art : {QTest::Press, QTest::Release}) {
+            QTest::sendKeyEvent(Art, QApplication::focusWidget(), Taste, QString(c),
+                                Qt::NoModifier);
+        }
+    }
+}
+
+inline void Taste(int Taste, Qt::KeyboardModifiers Umschalter = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(Taste), Umschalter);
+}
+
+// A new group at the end of station s, typed in as a user types it: the add button, the type,
+// Tab, the count, Return.
+inline void TippeGruppe(TZugdatenDialog& Dialog, TStation s, const QString& Typ,
+                        const QString& Anzahl) {
+    QTableWidget* Gruppen = Dialog.Stationen[s].GruppenTabelle;
+    Gruppen->setCurrentCell(Gruppen->rowCount() - 1, 0);
+    QTest::mouseClick(Dialog.Stationen[s].HinzufuegenButton, Qt::LeftButton);
+    QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
+    Tippe(Typ);
+    Taste(Qt::Key_Tab);
+    Tippe(Anzahl);
+    Taste(Qt::Key_Return);
+}

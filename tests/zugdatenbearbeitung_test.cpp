@@ -1,0 +1,737 @@
+// Making, editing and saving train data in the window, through its real widgets, the edit
+// dialog, the file dialogs and the question before unsaved changes are lost; headless.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <cerrno>
+
+#include "planner/zugtabelle.h"
+#include "trainfile/zugdaten.h"
+#include "trainfile/zugdaten_schreiben.h"
+#include "ui/gleisortform.h"
+#include "ui/zugdatenbearbeitung.h"
+#include "ui/zugdatendialog.h"
+
+#include "fenster_hilfen.h"
+
+namespace {
+
+const QStringList BeispielListe = {
+    "Lok von Produdorf fährt nach Konsuweiler",
+    "Lok von Herställen fährt nach Verberau",
+    "A3 von Produdorf nach Konsuweiler",
+    "C3 von Herställen nach Verberau",
+    "beide Züge abkoppeln",
+    "ankoppeln des Zugs aus Produdorf an den Zug nach Verberau",
+    "B2 von Produdorf nach Verberau",
+    "ankoppeln des Zugs aus Herställen an den Zug nach Konsuweiler",
+    "C1 von Herställen nach Konsuweiler",
+    "",
+    "Koppelvorgänge abgeschlossen",
+    "Anzahl der Koppelvorgänge: 4",
+};
+
+const QStringList BeispielZusammenfassungen = {"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "};
+
+// The example's groups as a user types them into the empty dialog.
+void TippeBeispiel(TZugdatenDialog& Dialog) {
+    const struct {
+        TStation Station;
+        const char* Typ;
+        const char* Anzahl;
+    } Gruppen[] = {{Produdorf, "a", "3"},   {Produdorf, "B", "2"},   {Herstaellen, "C", "4"},
+                   {Konsuweiler, "A", "3"}, {Konsuweiler, "c", "1"}, {Verberau, "B", "2"},
+                   {Verberau, "C", "3"}};
+    for (const auto& Gruppe : Gruppen) {
+        TippeGruppe(Dialog, Gruppe.Station, QString::fromLatin1(Gruppe.Typ),
+                    QString::fromLatin1(Gruppe.Anzahl));
+    }
+}
+
+QPushButton* OkKnopf(TZugdatenDialog* Dialog) {
+    return Dialog->Knoepfe->button(QDialogButtonBox::Ok);
+}
+
+// Types Pfad into the save dialog and clicks its "Speichern".
+void SpeichereAls(const QString& Pfad, std::function<void(QFileDialog*)> Pruefe = {}) {
+    BeimNaechstenDialog<QFileDialog>([Pfad, Pruefe](QFileDialog* Dialog) {
+        if (Pruefe) {
+            Pruefe(Dialog);
+        }
+        QCOMPARE(Dialog->acceptMode(), QFileDialog::AcceptSave);
+        auto* Feld = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (Feld == nullptr) {
+            Dialog->reject();
+            QFAIL("the save dialog has no name field");
+        }
+        Feld->setText(Pfad);
+        QPushButton* Speichern = Knopf(Dialog, QDialogButtonBox::Save);
+        if (Speichern == nullptr) {
+            Dialog->reject();
+            QFAIL("the save dialog has no Speichern button");
+        }
+        QCOMPARE(QString(Speichern->text()).remove('&'), QStringLiteral("Speichern"));
+        Speichern->click();
+    });
+}
+
+// Answers the question about unsaved changes with one of its three buttons.
+// Danach runs once the answer is given, to await what follows it.
+void BeantworteFrage(QMessageBox::StandardButton Antwort, bool* Gefragt = nullptr,
+                     std::function<void()> Danach = {}) {
+    BeimNaechstenDialog<QMessageBox>([Antwort, Gefragt, Danach](QMessageBox* Box) {
+        QCOMPARE(Box->text(),
+                 QStringLiteral("Die Zugdaten wurden geändert. Änderungen speichern?"));
+        QCOMPARE(Box->windowTitle(), QStringLiteral("Gleisort Mittelstadt"));
+        QStringList Knoepfe;
+        for (QAbstractButton* Knopf : Box->buttons()) {
+            Knoepfe << QString(Knopf->text()).remove('&');
+        }
+        Knoepfe.sort();
+        QCOMPARE(Knoepfe, (QStringList{"Abbrechen", "Speichern", "Verwerfen"}));
+        if (Gefragt != nullptr) {
+            *Gefragt = true;
+        }
+        if (Danach) {
+            Danach();
+        }
+        Box->button(Antwort)->click();
+    });
+}
+
+// Runs Handlung on the edit dialog when it opens.
+// The window's activation, asked for just before the command, can still arrive after the
+// dialog's; keys typed then would go to the window instead of the dialog.
+void ImDialog(std::function<void(TZugdatenDialog*)> Handlung) {
+    BeimNaechstenDialog<TZugdatenDialog>([Handlung](TZugdatenDialog* Dialog) {
+        QTest::qWait(20);
+        QApplication::setActiveWindow(Dialog);
+        QVERIFY(QTest::qWaitForWindowActive(Dialog));
+        Handlung(Dialog);
+    });
+}
+
+// One group's count in the open dialog changed to Anzahl, as typed over the old one.
+void AendereAnzahl(TZugdatenDialog* Dialog, TStation s, int Zeile, const QString& Anzahl) {
+    QTableWidget* Gruppen = Dialog->Stationen[s].GruppenTabelle;
+    Gruppen->setFocus();
+    Gruppen->setCurrentCell(Zeile, TZugdatenDialog::AnzahlSpalte);
+    Taste(Qt::Key_F2);
+    Taste(Qt::Key_A, Qt::ControlModifier);
+    Tippe(Anzahl);
+    Taste(Qt::Key_Return);
+    // At most ten digits get in: 4294967295 is the largest count.
+    QCOMPARE(Gruppen->item(Zeile, TZugdatenDialog::AnzahlSpalte)->text(), Anzahl.left(10));
+}
+
+QByteArray LiesDatei(const QString& Pfad) {
+    QFile Datei(Pfad);
+    return Datei.open(QIODevice::ReadOnly) ? Datei.readAll() : QByteArray("(fehlt)");
+}
+
+TZugTabelle BeispielTabelle() {
+    TZugTabelle T{};
+    T[0][0] = {'A', 3};
+    T[0][1] = {'B', 2};
+    T[1][0] = {'C', 4};
+    T[2][0] = {'A', 3};
+    T[2][1] = {'C', 1};
+    T[3][0] = {'B', 2};
+    T[3][1] = {'C', 3};
+    return T;
+}
+constexpr TGruppenAnzahl BeispielAnzahl = {2, 1, 2, 2};
+
+// A save whose write fails with ENOSPC after half of the data went to the temporary file.
+class TVollNachHaelfte : public TSpeicherSystem {
+public:
+    int Schreibe(int Fd, const char* Daten, std::size_t Groesse,
+                 std::size_t& Geschrieben) override {
+        if (Teil) {
+            return ENOSPC;
+        }
+        Teil = true;
+        return TSpeicherSystem::Schreibe(Fd, Daten, Groesse / 2, Geschrieben);
+    }
+    bool Teil = false;
+};
+
+} // namespace
+
+class TZugdatenBearbeitungTest : public QObject {
+    Q_OBJECT
+
+private:
+    TGleisortForm* Form = nullptr;
+    std::unique_ptr<QTemporaryDir> Ordner;
+
+    QString Pfad(const QString& Name) const { return Ordner->filePath(Name); }
+
+    QString Schreibe(const QString& Name, const QByteArray& Inhalt) {
+        QFile Datei(Pfad(Name));
+        if (!Datei.open(QIODevice::WriteOnly) || Datei.write(Inhalt) != Inhalt.size()) {
+            qFatal("cannot write the test file");
+        }
+        return Datei.fileName();
+    }
+
+    QStringList Eintraege() const {
+        return QDir(Ordner->path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QStringList Liste() const {
+        QStringList Zeilen;
+        for (int i = 0; i < Form->AnweisungListBox->count(); ++i) {
+            Zeilen << Form->AnweisungListBox->item(i)->text();
+        }
+        return Zeilen;
+    }
+
+    QStringList Zusammenfassungen() const {
+        return {Form->ProdudorfLabel->text(), Form->HerstaellenLabel->text(),
+                Form->KonsuweilerLabel->text(), Form->VerberauLabel->text()};
+    }
+
+    QStringList Zugfolgen() const {
+        return {Form->KonsuZugfolgeLabel->text(), Form->VerbeZugfolgeLabel->text()};
+    }
+
+    // A shortcut reaches the window only while it is the active one, which it becomes again a
+    // moment after a dialog closed.
+    void Kuerzel(Qt::Key Taste, Qt::KeyboardModifiers Zusatz) {
+        QApplication::setActiveWindow(Form);
+        QVERIFY(QTest::qWaitForWindowActive(Form));
+        QTest::keyClick(Form, Taste, Zusatz);
+    }
+
+    void Berechne() { QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton); }
+
+    void NeuesFenster() {
+        delete Form;
+        Form = new TGleisortForm;
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form));
+        QApplication::setActiveWindow(Form);
+        QVERIFY(QTest::qWaitForWindowActive(Form));
+    }
+
+    // The example as a file of its own, loaded, planned and then edited (Produdorf's A3 becomes
+    // A5), so that the window holds unsaved changes.
+    QString GeaendertesBeispiel() {
+        const QString Datei = Schreibe(QStringLiteral("beispiel.txt"),
+                                       LiesDatei(QFINDTESTDATA("../examples/beispiel.txt")));
+        Form->LadeDatei(Datei);
+        Berechne();
+        ImDialog([](TZugdatenDialog* Dialog) {
+            AendereAnzahl(Dialog, Produdorf, 0, QStringLiteral("5"));
+            OkKnopf(Dialog)->click();
+        });
+        Kuerzel(Qt::Key_E, Qt::ControlModifier);
+        return Datei;
+    }
+
+    QByteArray GeaenderteBytes() const {
+        TZugTabelle T = BeispielTabelle();
+        T[0][0].Anzahl = 5;
+        return QByteArray::fromStdString(SchreibeZugdaten(T, BeispielAnzahl));
+    }
+
+private slots:
+    void init() {
+        QSettings().clear();
+        ZugTabelle = {};
+        GruppenAnzahl = {};
+        Ordner = std::make_unique<QTemporaryDir>();
+        QVERIFY(Ordner->isValid());
+        Form = new TGleisortForm;
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form));
+        QApplication::setActiveWindow(Form);
+        QVERIFY(QTest::qWaitForWindowActive(Form));
+    }
+
+    void cleanup() {
+        delete Form;
+        Form = nullptr;
+        Ordner.reset();
+    }
+
+    void shortcutsOpenTheirDialogs_data() {
+        QTest::addColumn<int>("Taste");
+        QTest::addColumn<int>("Zusatz");
+        QTest::addColumn<bool>("Bearbeiten"); // the edit dialog, otherwise the save dialog
+        QTest::newRow("Strg+N") << int(Qt::Key_N) << int(Qt::ControlModifier) << true;
+        QTest::newRow("Strg+E") << int(Qt::Key_E) << int(Qt::ControlModifier) << true;
+        QTest::newRow("Strg+S ohne Datei") << int(Qt::Key_S) << int(Qt::ControlModifier) << false;
+        QTest::newRow("Strg+Umschalt+S")
+            << int(Qt::Key_S) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+    }
+
+    void shortcutsOpenTheirDialogs() {
+        QFETCH(int, Taste);
+        QFETCH(int, Zusatz);
+        QFETCH(bool, Bearbeiten);
+        bool Kam = false;
+        if (Bearbeiten) {
+            ImDialog([&Kam](TZugdatenDialog* Dialog) {
+                Kam = true;
+                QCOMPARE(Dialog->windowTitle(), QStringLiteral("Zugdaten bearbeiten"));
+                Dialog->Knoepfe->button(QDialogButtonBox::Cancel)->click();
+            });
+        } else {
+            BrichDialogAb([&Kam](QFileDialog* Dialog) {
+                Kam = true;
+                QCOMPARE(Dialog->acceptMode(), QFileDialog::AcceptSave);
+                QCOMPARE(Dialog->nameFilters(), QStringList{"Zugdaten (*.txt)"});
+                QCOMPARE(Dialog->defaultSuffix(), QStringLiteral("txt"));
+                QVERIFY(!Dialog->testOption(QFileDialog::DontConfirmOverwrite));
+            });
+        }
+        Kuerzel(Qt::Key(Taste), Qt::KeyboardModifiers(Zusatz));
+        QTRY_VERIFY(Kam);
+        QCOMPARE(GruppenAnzahl, (TGruppenAnzahl{}));
+        QVERIFY(!Form->isWindowModified());
+    }
+
+    // The example typed into "Neu" shows and plans exactly as the example loaded from its file.
+    void newTableTypedInPlansLikeTheLoadedFile() {
+        Form->LadeDatei(Schreibe(QStringLiteral("vorher.txt"),
+                                 "P\r\nA\r\n1\r\n\r\nH\r\nB\r\n1\r\n\r\n"
+                                 "K\r\nA\r\n1\r\n\r\nV\r\nB\r\n1\r\n"));
+        Berechne();
+        const QStringList Vorher = Liste();
+        QVERIFY(!Vorher.isEmpty());
+        ImDialog([](TZugdatenDialog* Dialog) {
+            QCOMPARE(Dialog->Anzahl(), (TGruppenAnzahl{}));
+            TippeBeispiel(*Dialog);
+            QCOMPARE(Dialog->WarnungLabel->text(), QString());
+            OkKnopf(Dialog)->click();
+        });
+        Form->Bearbeitung->NeuAction->trigger();
+        QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
+        QCOMPARE(Zugfolgen(), (QStringList{"", ""}));
+        QVERIFY(Form->KopplungsButton->isEnabled());
+        QVERIFY(Form->PlanIstVeraltet()); // the earlier plan stays, marked as the old data's
+        QCOMPARE(Liste(), Vorher);
+        QVERIFY(Form->isWindowModified());
+        QCOMPARE(Form->windowTitle(), QStringLiteral("Unbenannt[*] — Gleisort Mittelstadt"));
+        QCOMPARE(Form->Bearbeitung->Datei(), QString());
+        const TZugTabelle Getippt = ZugTabelle;
+        const TGruppenAnzahl GetipptAnzahl = GruppenAnzahl;
+        Berechne();
+        const QStringList Plan = Liste();
+        const QStringList Folgen = Zugfolgen();
+        QCOMPARE(Plan, BeispielListe);
+        QVERIFY(!Form->PlanIstVeraltet());
+
+        Form->LadeDatei(QFINDTESTDATA("../examples/beispiel.txt"));
+        QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
+        QCOMPARE(GruppenAnzahl, GetipptAnzahl);
+        for (TStation s = 0; s < StationenAnzahl; ++s) {
+            for (std::uint32_t g = 0; g < GruppenAnzahl[s]; ++g) {
+                QVERIFY(ZugTabelle[s][g] == Getippt[s][g]);
+            }
+        }
+        Berechne();
+        QCOMPARE(Liste(), Plan);
+        QCOMPARE(Zugfolgen(), Folgen);
+        QVERIFY(!Form->isWindowModified());
+    }
+
+    // From nothing to the example's plan: typed in, saved, loaded again in a new window.
+    void exampleMadeFromNothingSavedAndLoadedAgain() {
+        ImDialog([](TZugdatenDialog* Dialog) {
+            TippeBeispiel(*Dialog);
+            OkKnopf(Dialog)->click();
+        });
+        Kuerzel(Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
+        // Strg+S on a table from no file asks for the name; the suffix is added.
+        SpeichereAls(Pfad(QStringLiteral("neu")));
+        Kuerzel(Qt::Key_S, Qt::ControlModifier);
+        const QString Datei = Pfad(QStringLiteral("neu.txt"));
+        QTRY_VERIFY(QFile::exists(Datei));
+        QCOMPARE(Eintraege(), QStringList{"neu.txt"});
+        QCOMPARE(LiesDatei(Datei),
+                 QByteArray::fromStdString(SchreibeZugdaten(BeispielTabelle(), BeispielAnzahl)));
+        QVERIFY(!Form->isWindowModified());
+        QCOMPARE(Form->windowTitle(), QStringLiteral("neu.txt[*] — Gleisort Mittelstadt"));
+        QCOMPARE(Form->Bearbeitung->Datei(), Datei);
+        QCOMPARE(Form->ZuletztGeoeffnet(), QStringList{Datei});
+
+        ZugTabelle = {};
+        GruppenAnzahl = {};
+        NeuesFenster();
+        WaehleDatei(Datei);
+        QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
+        QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
+        Berechne();
+        QCOMPARE(Liste(), BeispielListe);
+        QCOMPARE(Liste().last(), QStringLiteral("Anzahl der Koppelvorgänge: 4"));
+    }
+
+    // "OK" on the loaded table: shown as a load shows it, marked unsaved, saved to its file by
+    // Strg+S without a dialog; OK on an unchanged table leaves nothing unsaved.
+    void editingTheLoadedTableAndSavingItToItsFile() {
+        const QString Datei = GeaendertesBeispiel();
+        QCOMPARE(Zusammenfassungen(), (QStringList{"A5 B2 ", "C4 ", "A3 C1 ", "B2 C3 "}));
+        QCOMPARE(Zugfolgen(), (QStringList{"", ""}));
+        QCOMPARE(Liste(), BeispielListe);
+        QVERIFY(Form->PlanIstVeraltet());
+        QVERIFY(Form->isWindowModified());
+        QCOMPARE(Form->windowTitle(), QStringLiteral("beispiel.txt[*] — Gleisort Mittelstadt"));
+        QCOMPARE(ZugTabelle[0][0], (TWaggonGruppe{'A', 5}));
+
+        Kuerzel(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(LiesDatei(Datei), GeaenderteBytes());
+        QVERIFY(!Form->isWindowModified());
+        QCOMPARE(Eintraege(), QStringList{"beispiel.txt"});
+
+        // Changed and changed back is no change.
+        ImDialog([](TZugdatenDialog* Dialog) {
+            AendereAnzahl(Dialog, Produdorf, 0, QStringLiteral("7"));
+            AendereAnzahl(Dialog, Produdorf, 0, QStringLiteral("5"));
+            OkKnopf(Dialog)->click();
+        });
+        Form->Bearbeitung->BearbeitenAction->trigger();
+        QVERIFY(!Form->isWindowModified());
+        QVERIFY(Form->KopplungsButton->isEnabled());
+    }
+
+    void doubleClickOnASummaryOpensItsStation_data() {
+        QTest::addColumn<int>("Station");
+        QTest::newRow("Produdorf") << int(Produdorf);
+        QTest::newRow("Herställen") << int(Herstaellen);
+        QTest::newRow("Konsuweiler") << int(Konsuweiler);
+        QTest::newRow("Verberau") << int(Verberau);
+    }
+
+    void doubleClickOnASummaryOpensItsStation() {
+        QFETCH(int, Station);
+        Form->LadeDatei(QFINDTESTDATA("../examples/beispiel.txt"));
+        QLabel* Labels[] = {Form->ProdudorfLabel, Form->HerstaellenLabel, Form->KonsuweilerLabel,
+                            Form->VerberauLabel};
+        bool Kam = false;
+        ImDialog([&Kam, Station](TZugdatenDialog* Dialog) {
+            Kam = true;
+            QCOMPARE(QApplication::focusWidget(), Dialog->Stationen[Station].GruppenTabelle);
+            QCOMPARE(Dialog->Anzahl(), BeispielAnzahl);
+            Dialog->reject();
+        });
+        QTest::mouseDClick(Labels[Station], Qt::LeftButton);
+        QTRY_VERIFY(Kam);
+    }
+
+    // Abbrechen after edits, in "Neu" and in "Zugdaten bearbeiten...", changes nothing.
+    void cancelChangesNothing_data() {
+        QTest::addColumn<bool>("Neu");
+        QTest::newRow("Neu") << true;
+        QTest::newRow("Zugdaten bearbeiten") << false;
+    }
+
+    void cancelChangesNothing() {
+        QFETCH(bool, Neu);
+        const QString Datei = QFINDTESTDATA("../examples/beispiel.txt");
+        Form->LadeDatei(Datei);
+        Berechne();
+        const TZugTabelle Vorher = ZugTabelle;
+        const QString Titel = Form->windowTitle();
+        ImDialog([Neu](TZugdatenDialog* Dialog) {
+            TippeGruppe(*Dialog, Verberau, QStringLiteral("D"), QStringLiteral("9"));
+            QCOMPARE(Dialog->Anzahl()[Verberau], Neu ? 1u : 3u);
+            Dialog->Knoepfe->button(QDialogButtonBox::Cancel)->click();
+        });
+        (Neu ? Form->Bearbeitung->NeuAction : Form->Bearbeitung->BearbeitenAction)->trigger();
+        QVERIFY(ZugTabelle == Vorher);
+        QCOMPARE(GruppenAnzahl, BeispielAnzahl);
+        QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
+        QCOMPARE(Liste(), BeispielListe);
+        QVERIFY(!Zugfolgen()[0].isEmpty());
+        QVERIFY(!Form->PlanIstVeraltet());
+        QVERIFY(!Form->isWindowModified());
+        QCOMPARE(Form->windowTitle(), Titel);
+        QCOMPARE(Form->Bearbeitung->Datei(), QFileInfo(Datei).absoluteFilePath());
+    }
+
+    // Neither OK nor Return takes a table with a missing type or count, and what is not a
+    // type or a count cannot be typed.
+    void invalidInputCannotBeAccepted() {
+        bool Fertig = false;
+        ImDialog([&Fertig](TZugdatenDialog* Dialog) {
+            QTableWidget* Gruppen = Dialog->Stationen[Produdorf].GruppenTabelle;
+            // A digit and an umlaut are no type; the count is left out.
+            QTest::mouseClick(Dialog->Stationen[Produdorf].HinzufuegenButton, Qt::LeftButton);
+            Tippe(QStringLiteral("1ä"));
+            Taste(Qt::Key_Return);
+            QCOMPARE(Gruppen->item(0, TZugdatenDialog::TypSpalte)->text(), QString());
+            QCOMPARE(Gruppen->item(0, TZugdatenDialog::AnzahlSpalte)->text(), QString());
+            QVERIFY(!OkKnopf(Dialog)->isEnabled());
+            AendereAnzahl(Dialog, Produdorf, 0, QStringLiteral("42949672950"));
+            QCOMPARE(Gruppen->item(0, TZugdatenDialog::AnzahlSpalte)->text(),
+                     QStringLiteral("4294967295"));
+            QVERIFY(!OkKnopf(Dialog)->isEnabled()); // the type is still missing
+            Gruppen->setCurrentCell(0, TZugdatenDialog::TypSpalte);
+            Taste(Qt::Key_F2);
+            Tippe(QStringLiteral("b"));
+            Taste(Qt::Key_Return);
+            QVERIFY(OkKnopf(Dialog)->isEnabled());
+            // Emptied again: nothing to accept.
+            Gruppen->setCurrentCell(0, TZugdatenDialog::TypSpalte);
+            Taste(Qt::Key_F2);
+            Taste(Qt::Key_Backspace);
+            Taste(Qt::Key_Return);
+            QVERIFY(!OkKnopf(Dialog)->isEnabled());
+            Gruppen->setFocus();
+            Taste(Qt::Key_Return);
+            QTest::mouseClick(OkKnopf(Dialog), Qt::LeftButton);
+            Dialog->accept();
+            QVERIFY(Dialog->isVisible());
+            Fertig = true;
+            Dialog->reject();
+        });
+        Form->Bearbeitung->NeuAction->trigger();
+        QVERIFY(Fertig);
+        QCOMPARE(GruppenAnzahl, (TGruppenAnzahl{}));
+        QCOMPARE(Zusammenfassungen(), (QStringList{"", "", "", ""}));
+        QVERIFY(!Form->KopplungsButton->isEnabled());
+        QVERIFY(!Form->isWindowModified());
+    }
+
+    void saveAsAddsTheSuffixAndAsksBeforeReplacing() {
+        const QString Datei = GeaendertesBeispiel();
+        const QByteArray Alt = QByteArrayLiteral("alte Daten\r\n");
+        const QString Vorhanden = Schreibe(QStringLiteral("vorhanden.txt"), Alt);
+
+        // "Nein" in the dialog's question keeps the file and the dialog, which is then left.
+        bool Gefragt = false;
+        SpeichereAls(Vorhanden, [](QFileDialog* Dialog) {
+            QCOMPARE(Dialog->selectedFiles(),
+                     QStringList{QDir(Dialog->directory()).filePath("beispiel.txt")});
+        });
+        BeimNaechstenDialog<QMessageBox>([&Gefragt](QMessageBox* Box) {
+            Gefragt = true;
+            QVERIFY(Box->text().contains(QStringLiteral("vorhanden.txt")));
+            QAbstractButton* Nein = Box->button(QMessageBox::No);
+            QVERIFY(Nein != nullptr);
+            QCOMPARE(QString(Nein->text()).remove('&'), QStringLiteral("Nein"));
+            Nein->click();
+            // The file dialog is still there, to choose another name; it is left.
+            QTimer::singleShot(0, [] {
+                auto* Datei = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(Datei != nullptr);
+                Datei->reject();
+            });
+        });
+        Kuerzel(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(Gefragt);
+        QCOMPARE(LiesDatei(Vorhanden), Alt);
+        QVERIFY(Form->isWindowModified());
+        QCOMPARE(Form->Bearbeitung->Datei(), Datei);
+
+        // "Ja" replaces it, and the table belongs to it from then on.
+        SpeichereAls(QStringLiteral("vorhanden"));
+        BeimNaechstenDialog<QMessageBox>(
+            [](QMessageBox* Box) { Box->button(QMessageBox::Yes)->click(); });
+        Kuerzel(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(LiesDatei(Vorhanden), GeaenderteBytes());
+        QCOMPARE(LiesDatei(Datei), LiesDatei(QFINDTESTDATA("../examples/beispiel.txt")));
+        QCOMPARE(Form->Bearbeitung->Datei(), Vorhanden);
+        QCOMPARE(Form->windowTitle(), QStringLiteral("vorhanden.txt[*] — Gleisort Mittelstadt"));
+        QVERIFY(!Form->isWindowModified());
+        QCOMPARE(Form->ZuletztGeoeffnet().first(), Vorhanden);
+        QCOMPARE(Eintraege(), (QStringList{"beispiel.txt", "vorhanden.txt"}));
+    }
+
+    // Every command that would drop unsaved changes asks first; each answer does what it says.
+    void unsavedChangesAreAskedFor_data() {
+        QTest::addColumn<QString>("Befehl");
+        QTest::addColumn<int>("Antwort");
+        for (const char* Befehl : {"Schließen", "Neu", "Öffnen", "Ablegen", "Zuletzt geöffnet"}) {
+            for (auto [Name, Antwort] : {std::pair{"Speichern", QMessageBox::Save},
+                                         std::pair{"Verwerfen", QMessageBox::Discard},
+                                         std::pair{"Abbrechen", QMessageBox::Cancel}}) {
+                QTest::newRow(QByteArray(Befehl) + ", " + Name)
+                    << QString::fromUtf8(Befehl) << int(Antwort);
+            }
+        }
+    }
+
+    void unsavedChangesAreAskedFor() {
+        QFETCH(QString, Befehl);
+        QFETCH(int, Antwort);
+        const QString Andere = Schreibe(QStringLiteral("andere.txt"), "P\r\nD\r\n7\r\n");
+        Form->LadeDatei(Andere); // so that it is the second recent file
+        const QString Datei = GeaendertesBeispiel();
+        const QByteArray Alt = LiesDatei(QFINDTESTDATA("../examples/beispiel.txt"));
+        QCOMPARE(LiesDatei(Datei), Alt);
+        const QStringList Geaendert = Zusammenfassungen();
+        QCOMPARE(Geaendert[0], QStringLiteral("A5 B2 "));
+        QVERIFY(Form->isWindowModified());
+
+        bool Gefragt = false;
+        BeantworteFrage(QMessageBox::StandardButton(Antwort), &Gefragt);
+        bool Weiter = false; // the command went on after the question
+        // The dialog that "Neu" or "Öffnen..." opens when it goes on; a timer of this test's
+        // own, so that no wait for a dialog that never comes lasts into the next test.
+        QTimer Folge;
+        Folge.setInterval(10);
+        connect(&Folge, &QTimer::timeout, [&] {
+            QWidget* Offen = QApplication::activeModalWidget();
+            if (Offen == nullptr || !Offen->isActiveWindow()) {
+                return;
+            }
+            if (auto* Dialog = qobject_cast<TZugdatenDialog*>(Offen)) {
+                Weiter = true;
+                Dialog->reject();
+            } else if (auto* Dialog = qobject_cast<QFileDialog*>(Offen)) {
+                Weiter = true;
+                // Typed, as a user chooses it: a selectFile would stand beside the proposed one.
+                auto* Feld = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                Feld->setFocus();
+                Feld->setText(Andere);
+                Knopf(Dialog, QDialogButtonBox::Open)->click();
+            }
+        });
+        Folge.start();
+        bool Geschlossen = false;
+        if (Befehl == QStringLiteral("Schließen")) {
+            Geschlossen = Form->close();
+            Weiter = Geschlossen;
+        } else if (Befehl == QStringLiteral("Neu")) {
+            Kuerzel(Qt::Key_N, Qt::ControlModifier);
+        } else if (Befehl == QStringLiteral("Öffnen")) {
+            Kuerzel(Qt::Key_O, Qt::ControlModifier);
+            QCOMPARE(Zusammenfassungen()[0], Weiter ? QStringLiteral("D7 ") : Geaendert[0]);
+        } else {
+            if (Befehl == QStringLiteral("Ablegen")) {
+                QMimeData Daten;
+                Daten.setUrls({QUrl::fromLocalFile(Andere)});
+                QWidget* Ziel = Form->AnweisungListBox->viewport();
+                const QPoint Stelle = Ziel->rect().center();
+                QDragEnterEvent Betreten(Stelle, Qt::CopyAction, &Daten, Qt::LeftButton,
+                                         Qt::NoModifier);
+                QApplication::sendEvent(Ziel, &Betreten);
+                QDropEvent Ablegen(Stelle, Qt::CopyAction, &Daten, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(Ziel, &Ablegen);
+                QVERIFY(Ablegen.isAccepted());
+            } else {
+                QCOMPARE(Form->ZuletztMenu->actions().at(1)->data().toString(), Andere);
+                Form->ZuletztMenu->actions().at(1)->trigger();
+            }
+            QTRY_VERIFY(Gefragt);
+            QTest::qWait(50); // the load follows the answer at once
+            Weiter = Zusammenfassungen()[0] == QStringLiteral("D7 ");
+        }
+        Folge.stop();
+        QVERIFY(Gefragt);
+        QCOMPARE(Weiter, Antwort != QMessageBox::Cancel);
+        QCOMPARE(LiesDatei(Datei), Antwort == QMessageBox::Save ? GeaenderteBytes() : Alt);
+        QCOMPARE(Eintraege(), (QStringList{"andere.txt", "beispiel.txt"}));
+        if (Antwort == QMessageBox::Cancel) {
+            // Everything as it was: the edited table, unsaved, in an open window.
+            QVERIFY(Form->isVisible());
+            QCOMPARE(Zusammenfassungen(), Geaendert);
+            QCOMPARE(ZugTabelle[0][0], (TWaggonGruppe{'A', 5}));
+            QVERIFY(Form->isWindowModified());
+            QCOMPARE(Form->Bearbeitung->Datei(), Datei);
+        } else if (Befehl == QStringLiteral("Neu")) {
+            // The new dialog was cancelled: the edited table stays, saved or still unsaved.
+            QCOMPARE(Zusammenfassungen(), Geaendert);
+            QCOMPARE(Form->isWindowModified(), Antwort == QMessageBox::Discard);
+        } else if (!Geschlossen) {
+            QVERIFY(!Form->isWindowModified());
+            QCOMPARE(Form->Bearbeitung->Datei(), Andere);
+        }
+    }
+
+    // A save that fails shows why in the error box; the window keeps the edited table, still
+    // unsaved, and the file on disk stays as it was, with nothing left beside it.
+    void saveFailureShowsTheBoxAndKeepsTheData_data() {
+        QTest::addColumn<QString>("Stoerung");
+        QTest::addColumn<QString>("Meldung");
+        QTest::newRow("Ordner fehlt") << "Ordner fehlt"
+                                      << "Speichern fehlgeschlagen: Ordner nicht gefunden.";
+        QTest::newRow("Name ist ein Ordner")
+            << "Name ist ein Ordner"
+            << "Speichern fehlgeschlagen: Der Name gehört zu einem Ordner.";
+        QTest::newRow("voll nach halbem Schreiben")
+            << "voll"
+            << "Speichern fehlgeschlagen: Datenträger voll.";
+    }
+
+    void saveFailureShowsTheBoxAndKeepsTheData() {
+        QFETCH(QString, Stoerung);
+        QFETCH(QString, Meldung);
+        const QString Datei = GeaendertesBeispiel();
+        const QByteArray Alt = LiesDatei(Datei);
+        QStringList Danach = {"beispiel.txt"};
+        if (Stoerung == QStringLiteral("Ordner fehlt")) {
+            QVERIFY(QDir(Ordner->path()).removeRecursively());
+            Danach.clear();
+        } else if (Stoerung == QStringLiteral("Name ist ein Ordner")) {
+            QVERIFY(QFile::remove(Datei));
+            QVERIFY(QDir().mkdir(Datei));
+        } else {
+            Form->Bearbeitung->SetzeSpeichern(
+                [](const std::string& P, const TZugTabelle& T, const TGruppenAnzahl& A) {
+                    TVollNachHaelfte System;
+                    SpeichereZugdaten(P, T, A, System);
+                });
+        }
+        const QStringList Zusammen = Zusammenfassungen();
+        const TZugTabelle Tabelle = ZugTabelle;
+
+        // Saving, and closing with "Speichern" as the answer: both fail, the window stays.
+        for (bool Schliessen : {false, true}) {
+            QString Text;
+            if (Schliessen) {
+                // The error box of the save comes after the question, so it is awaited then.
+                BeantworteFrage(QMessageBox::Save, nullptr, [&Text] { MerkeFehler(&Text); });
+            } else {
+                MerkeFehler(&Text);
+            }
+            if (Schliessen) {
+                QVERIFY(!Form->close());
+            } else {
+                Kuerzel(Qt::Key_S, Qt::ControlModifier);
+            }
+            QCOMPARE(Text, Meldung);
+            QVERIFY(Form->isVisible());
+            QCOMPARE(Zusammenfassungen(), Zusammen);
+            QVERIFY(ZugTabelle == Tabelle);
+            QVERIFY(Form->isWindowModified());
+            QCOMPARE(Form->Bearbeitung->Datei(), Datei);
+            if (Stoerung == QStringLiteral("voll")) {
+                QCOMPARE(LiesDatei(Datei), Alt);
+            }
+            if (!Danach.isEmpty()) {
+                QCOMPARE(Eintraege(), Danach);
+            } else {
+                QVERIFY(!QDir(Ordner->path()).exists());
+            }
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    // Headless, whoever runs the test, and never with the user's settings.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir Einstellungen;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Einstellungen.path()));
+    QApplication Anwendung(argc, argv);
+    RichteAnwendungEin(Anwendung);
+    TZugdatenBearbeitungTest Test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "zugdatenbearbeitung_test.moc"

@@ -1,0 +1,213 @@
+#include "ui/zugdatenbearbeitung.h"
+
+#include <QAction>
+#include <QCompleter>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTableWidget>
+
+#include "trainfile/zugdaten.h"
+#include "trainfile/zugdaten_schreiben.h"
+#include "ui/gleisortform.h"
+#include "ui/zugdatendialog.h"
+
+namespace {
+
+const QString Programmname = QStringLiteral("Gleisort Mittelstadt");
+
+// Equal as tasks: the same group counts and the same groups within them. Slots behind a
+// station's count hold whatever an earlier load left there and count for nothing.
+bool GleicheAufgabe(const TZugTabelle& T1, const TGruppenAnzahl& A1, const TZugTabelle& T2,
+                    const TGruppenAnzahl& A2) {
+    if (A1 != A2) {
+        return false;
+    }
+    for (TStation s = 0; s < StationenAnzahl; ++s) {
+        for (std::uint32_t g = 0; g < A1[s] && g < MaxGruppen; ++g) {
+            if (!(T1[s][g] == T2[s][g])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TZugdatenBearbeitung::TZugdatenBearbeitung(TGleisortForm& Form)
+    : QObject(&Form), Form(Form),
+      Speichern_([](const std::string& Pfad, const TZugTabelle& T, const TGruppenAnzahl& A) {
+          SpeichereZugdaten(Pfad, T, A);
+      }),
+      // Whatever the window starts with is no change of the user's.
+      Referenz(ZugTabelle), ReferenzAnzahl(GruppenAnzahl) {
+    NeuAction = new QAction(QStringLiteral("&Neu"), this);
+    NeuAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    NeuAction->setStatusTip(QStringLiteral("Neue Zugdaten eingeben"));
+    connect(NeuAction, &QAction::triggered, this, &TZugdatenBearbeitung::Neu);
+
+    BearbeitenAction = new QAction(QStringLiteral("Zugdaten b&earbeiten..."), this);
+    BearbeitenAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    BearbeitenAction->setStatusTip(QStringLiteral("Die geladenen Zugdaten ändern"));
+    connect(BearbeitenAction, &QAction::triggered, this, [this] { Bearbeiten(); });
+
+    SpeichernAction = new QAction(QStringLiteral("&Speichern"), this);
+    SpeichernAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    SpeichernAction->setStatusTip(QStringLiteral("Die Zugdaten in ihre Datei schreiben"));
+    connect(SpeichernAction, &QAction::triggered, this, &TZugdatenBearbeitung::Speichern);
+
+    SpeichernUnterAction = new QAction(QStringLiteral("Speichern &unter..."), this);
+    SpeichernUnterAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    SpeichernUnterAction->setStatusTip(QStringLiteral("Die Zugdaten in eine neue Datei schreiben"));
+    connect(SpeichernUnterAction, &QAction::triggered, this, &TZugdatenBearbeitung::SpeichernUnter);
+
+    ZugdatenSaveDialog = new QFileDialog(&Form, QStringLiteral("Zugdaten speichern"));
+    ZugdatenSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    ZugdatenSaveDialog->setFileMode(QFileDialog::AnyFile);
+    ZugdatenSaveDialog->setNameFilter(QStringLiteral("Zugdaten (*.txt)"));
+    ZugdatenSaveDialog->setDefaultSuffix(QStringLiteral("txt"));
+    // As with the open dialog: Return on a typed name leaves the completion's popup open.
+    connect(ZugdatenSaveDialog, &QDialog::finished, this, [this] {
+        for (QCompleter* Ergaenzung : ZugdatenSaveDialog->findChildren<QCompleter*>()) {
+            if (Ergaenzung->popup() != nullptr) {
+                Ergaenzung->popup()->hide();
+            }
+        }
+    });
+
+    for (QLabel* Label : {Form.Label1, Form.ProdudorfLabel, Form.Label2, Form.HerstaellenLabel,
+                          Form.Label3, Form.KonsuweilerLabel, Form.Label4, Form.VerberauLabel}) {
+        Label->installEventFilter(this);
+    }
+    connect(&Form, &TGleisortForm::AufgabeGezeigt, this, &TZugdatenBearbeitung::AufgabeGezeigt);
+}
+
+bool TZugdatenBearbeitung::IstGeaendert() const {
+    return !GleicheAufgabe(ZugTabelle, GruppenAnzahl, Referenz, ReferenzAnzahl);
+}
+
+void TZugdatenBearbeitung::MarkeSetzen() {
+    Form.setWindowModified(IstGeaendert());
+}
+
+void TZugdatenBearbeitung::AufgabeGezeigt(const QString& Datei) {
+    if (EigeneUebernahme) {
+        return;
+    }
+    // A load: the table is its file's.
+    AktuelleDatei = Datei;
+    Referenz = ZugTabelle;
+    ReferenzAnzahl = GruppenAnzahl;
+    MarkeSetzen();
+}
+
+bool TZugdatenBearbeitung::DarfVerwerfen() {
+    if (!IstGeaendert()) {
+        return true;
+    }
+    QMessageBox Frage(QMessageBox::Warning, Programmname,
+                      QStringLiteral("Die Zugdaten wurden geändert. Änderungen speichern?"),
+                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &Form);
+    Frage.setDefaultButton(QMessageBox::Save);
+    Frage.setEscapeButton(QMessageBox::Cancel);
+    switch (Frage.exec()) {
+    case QMessageBox::Save:
+        return Speichern();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TZugdatenBearbeitung::Neu() {
+    Form.Ausfuehren([this] {
+        if (DarfVerwerfen()) {
+            Bearbeite({}, {}, Produdorf, true);
+        }
+    });
+}
+
+void TZugdatenBearbeitung::Bearbeiten(TStation Station) {
+    Form.Ausfuehren([this, Station] { Bearbeite(ZugTabelle, GruppenAnzahl, Station, false); });
+}
+
+void TZugdatenBearbeitung::Bearbeite(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl,
+                                     TStation Station, bool NeueTabelle) {
+    TZugdatenDialog Dialog(Tabelle, Anzahl, &Form);
+    Dialog.Stationen[Station].GruppenTabelle->setFocus();
+    if (Dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    // Replaced whole or not at all, in the one place where a load commits too.
+    UebernimmZugdaten(Dialog.Tabelle(), Dialog.Anzahl());
+    if (NeueTabelle) {
+        AktuelleDatei.clear();
+        Referenz = {};
+        ReferenzAnzahl = {};
+    }
+    EigeneUebernahme = true;
+    Form.NeueAufgabeZeigen(AktuelleDatei);
+    EigeneUebernahme = false;
+    MarkeSetzen();
+}
+
+bool TZugdatenBearbeitung::Speichern() {
+    if (AktuelleDatei.isEmpty()) {
+        return SpeichernUnter();
+    }
+    return SpeichereNach(AktuelleDatei);
+}
+
+bool TZugdatenBearbeitung::SpeichernUnter() {
+    if (AktuelleDatei.isEmpty()) {
+        ZugdatenSaveDialog->setDirectory(Form.ZugdatenOpenDialog->directory());
+        ZugdatenSaveDialog->selectFile(QString());
+    } else {
+        ZugdatenSaveDialog->setDirectory(QFileInfo(AktuelleDatei).absolutePath());
+        ZugdatenSaveDialog->selectFile(AktuelleDatei);
+    }
+    // The dialog asks before it replaces a file that exists.
+    if (ZugdatenSaveDialog->exec() != QDialog::Accepted) {
+        return false;
+    }
+    const QStringList Dateien = ZugdatenSaveDialog->selectedFiles();
+    return !Dateien.isEmpty() && SpeichereNach(Dateien.first());
+}
+
+bool TZugdatenBearbeitung::SpeichereNach(const QString& Pfad) {
+    bool Gespeichert = false;
+    Form.Ausfuehren([&] {
+        const QString Voll = QFileInfo(Pfad).absoluteFilePath();
+        // The path as the system's bytes, as the loader takes it.
+        Speichern_(QFile::encodeName(Voll).toStdString(), ZugTabelle, GruppenAnzahl);
+        AktuelleDatei = Voll;
+        Referenz = ZugTabelle;
+        ReferenzAnzahl = GruppenAnzahl;
+        Form.DateiGespeichert(Voll);
+        MarkeSetzen();
+        Gespeichert = true;
+    });
+    return Gespeichert;
+}
+
+bool TZugdatenBearbeitung::eventFilter(QObject* Objekt, QEvent* Ereignis) {
+    if (Ereignis->type() == QEvent::MouseButtonDblClick) {
+        const QLabel* Labels[StationenAnzahl][2] = {{Form.Label1, Form.ProdudorfLabel},
+                                                    {Form.Label2, Form.HerstaellenLabel},
+                                                    {Form.Label3, Form.KonsuweilerLabel},
+                                                    {Form.Label4, Form.VerberauLabel}};
+        for (TStation s = 0; s < StationenAnzahl; ++s) {
+            if (Objekt == Labels[s][0] || Objekt == Labels[s][1]) {
+                Bearbeiten(s);
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(Objekt, Ereignis);
+}

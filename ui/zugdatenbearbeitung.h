@@ -1,0 +1,74 @@
+// The window's commands that make and keep train data: "Neu", "Zugdaten bearbeiten...",
+// "Speichern" and "Speichern unter...", and the question before unsaved changes are lost. It
+// knows which file the loaded table belongs to and whether the table still equals that file.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <string>
+
+#include "planner/zugtabelle.h"
+
+class QAction;
+class QFileDialog;
+class TGleisortForm;
+
+class TZugdatenBearbeitung : public QObject {
+    Q_OBJECT
+
+public:
+    // Hooks itself to the window's summary labels and to every new task the window shows.
+    explicit TZugdatenBearbeitung(TGleisortForm& Form);
+
+    QAction* NeuAction;
+    QAction* BearbeitenAction;
+    QAction* SpeichernAction;
+    QAction* SpeichernUnterAction;
+    QFileDialog* ZugdatenSaveDialog;
+
+    // The file the loaded table came from or was saved to last; empty before the first load
+    // and after "Neu".
+    QString Datei() const { return AktuelleDatei; }
+    // The loaded table differs from its file (after "Neu": from the empty table).
+    bool IstGeaendert() const;
+
+    // Before the loaded table is replaced or the window closes: with unsaved changes asks
+    // whether to save them. False when the user cancels or the save does not succeed; the
+    // command that asked then does nothing.
+    bool DarfVerwerfen();
+
+    // What a save calls in the core; tests hand in their own to reach failures.
+    using TSpeichern = std::function<void(const std::string& Pfad, const TZugTabelle& Tabelle,
+                                          const TGruppenAnzahl& Anzahl)>;
+    void SetzeSpeichern(TSpeichern Neu) { Speichern_ = std::move(Neu); }
+
+public slots:
+    void Neu();
+    // Opens the dialog on the loaded table, with the station's groups in front.
+    void Bearbeiten(TStation Station = Produdorf);
+    // True when the table is in its file afterwards.
+    bool Speichern();
+    bool SpeichernUnter();
+
+protected:
+    bool eventFilter(QObject* Objekt, QEvent* Ereignis) override;
+
+private:
+    // The dialog on this table; on OK its table becomes the loaded task. A new table belongs
+    // to no file, and its unsaved changes are those against the empty table.
+    void Bearbeite(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TStation Station,
+                   bool NeueTabelle);
+    bool SpeichereNach(const QString& Pfad);
+    // A load or an edit made a new task: the window shows it.
+    void AufgabeGezeigt(const QString& Datei);
+    void MarkeSetzen();
+
+    TGleisortForm& Form;
+    TSpeichern Speichern_;
+    QString AktuelleDatei;
+    // The table as its file holds it; what IstGeaendert compares with.
+    TZugTabelle Referenz;
+    TGruppenAnzahl ReferenzAnzahl;
+    bool EigeneUebernahme = false;
+};
