@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots under Xvfb with the openbox window manager, so that the frame,
 # the menu bar and the status bar show: the example loaded through the dialog and planned, its
-# Gleisbild and the first page of its PDF, and a table of ten groups at every station, opened from
-# the command line and planned.
+# Gleisbild, the first page of its PDF and its train data in the edit dialog, and a table of ten
+# groups at every station, opened from the command line and planned.
 # Needs xvfb, openbox, xdotool and imagemagick (installed here when missing). The display is
 # :77 unless ANZEIGE names another; the settings live in a scratch folder, so that the window
 # starts where a first start puts it.
@@ -108,6 +108,16 @@ sleep 1
 pdftoppm -png -r 70 -f 1 -l 1 -singlefile "$pdf/plan.pdf" docs/plan-seite
 rm -rf "$pdf"
 echo "docs/plan-seite.png geschrieben"
+
+# "Datei → Zugdaten bearbeiten..." (Strg+E) on the example, left with Escape.
+xdotool windowactivate --sync "$fenster"
+xdotool key ctrl+e
+haupt=$fenster
+fenster=$(xdotool search --sync --all --onlyvisible --pid "$gleisort" --name '^Zugdaten bearbeiten$' | head -n 1)
+xdotool windowactivate --sync "$fenster"
+foto docs/zugdatendialog.png
+xdotool key Escape
+fenster=$haupt
 beende
 
 # Ten groups at every station: the window widens and wraps the long texts.

@@ -57,7 +57,12 @@ QString DateiformatText() {
         "3\n"
         "</pre>"
         "<p>Nach „Daten laden“ zeigt das Fenster A3 B2, C4, A3 C1 und B2 C3; "
-        "„Kopplungen berechnen“ findet dafür einen Plan mit 4 Koppelvorgängen.</p>");
+        "„Kopplungen berechnen“ findet dafür einen Plan mit 4 Koppelvorgängen.</p>"
+        "<p>Zugdaten lassen sich auch im Programm eingeben und ändern („Datei → Neu“, "
+        "„Datei → Zugdaten bearbeiten...“). Gespeichert werden sie immer in derselben Form: "
+        "alle vier Blöcke, als Kopfzeile der Bahnhofsname, je Gruppe eine Zeile mit dem "
+        "Buchstaben und eine mit der Anzahl (nur Ziffern), nach jedem Block eine leere Zeile, "
+        "CR LF.</p>");
 }
 
 QString UeberText() {
