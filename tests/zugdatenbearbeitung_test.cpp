@@ -150,17 +150,30 @@ TZugTabelle BeispielTabelle() {
 }
 constexpr TGruppenAnzahl BeispielAnzahl = {2, 1, 2, 2};
 
-// A save whose write fails with ENOSPC after half of the data went to the temporary file.
-class TVollNachHaelfte : public TSpeicherSystem {
+// A save that fails as told: creating its temporary file, or writing after half of the data
+// went to it (ENOSPC).
+class TStoerung : public TSpeicherSystem {
 public:
+    TStoerung(int BeimErzeugen, bool VollNachHaelfte)
+        : BeimErzeugen(BeimErzeugen), VollNachHaelfte(VollNachHaelfte) {}
+    int Erzeuge(const std::string& Pfad, mode_t Rechte, int& Fd) override {
+        return BeimErzeugen != 0 ? BeimErzeugen : TSpeicherSystem::Erzeuge(Pfad, Rechte, Fd);
+    }
     int Schreibe(int Fd, const char* Daten, std::size_t Groesse,
                  std::size_t& Geschrieben) override {
+        if (!VollNachHaelfte) {
+            return TSpeicherSystem::Schreibe(Fd, Daten, Groesse, Geschrieben);
+        }
         if (Teil) {
             return ENOSPC;
         }
         Teil = true;
         return TSpeicherSystem::Schreibe(Fd, Daten, Groesse / 2, Geschrieben);
     }
+
+private:
+    int BeimErzeugen;
+    bool VollNachHaelfte;
     bool Teil = false;
 };
 
@@ -657,19 +670,26 @@ private slots:
     // unsaved, and the file on disk stays as it was, with nothing left beside it.
     void saveFailureShowsTheBoxAndKeepsTheData_data() {
         QTest::addColumn<QString>("Stoerung");
+        QTest::addColumn<int>("BeimErzeugen"); // injected error number, 0: none
+        QTest::addColumn<bool>("VollNachHaelfte");
         QTest::addColumn<QString>("Meldung");
-        QTest::newRow("Ordner fehlt") << "Ordner fehlt"
-                                      << "Speichern fehlgeschlagen: Ordner nicht gefunden.";
+        QTest::newRow("Ordner fehlt")
+            << "Ordner fehlt" << 0 << false << "Speichern fehlgeschlagen: Ordner nicht gefunden.";
         QTest::newRow("Name ist ein Ordner")
-            << "Name ist ein Ordner"
+            << "Name ist ein Ordner" << 0 << false
             << "Speichern fehlgeschlagen: Der Name gehört zu einem Ordner.";
+        QTest::newRow("keine Schreibrechte")
+            << "" << EACCES << false << "Speichern fehlgeschlagen: Dateizugriff verweigert.";
+        QTest::newRow("schreibgeschützter Datenträger")
+            << "" << EROFS << false << "Speichern fehlgeschlagen: Datenträger schreibgeschützt.";
         QTest::newRow("voll nach halbem Schreiben")
-            << "voll"
-            << "Speichern fehlgeschlagen: Datenträger voll.";
+            << "" << 0 << true << "Speichern fehlgeschlagen: Datenträger voll.";
     }
 
     void saveFailureShowsTheBoxAndKeepsTheData() {
         QFETCH(QString, Stoerung);
+        QFETCH(int, BeimErzeugen);
+        QFETCH(bool, VollNachHaelfte);
         QFETCH(QString, Meldung);
         const QString Datei = GeaendertesBeispiel();
         const QByteArray Alt = LiesDatei(Datei);
@@ -682,8 +702,9 @@ private slots:
             QVERIFY(QDir().mkdir(Datei));
         } else {
             Form->Bearbeitung->SetzeSpeichern(
-                [](const std::string& P, const TZugTabelle& T, const TGruppenAnzahl& A) {
-                    TVollNachHaelfte System;
+                [BeimErzeugen, VollNachHaelfte](const std::string& P, const TZugTabelle& T,
+                                                const TGruppenAnzahl& A) {
+                    TStoerung System(BeimErzeugen, VollNachHaelfte);
                     SpeichereZugdaten(P, T, A, System);
                 });
         }
@@ -710,7 +731,7 @@ private slots:
             QVERIFY(ZugTabelle == Tabelle);
             QVERIFY(Form->isWindowModified());
             QCOMPARE(Form->Bearbeitung->Datei(), Datei);
-            if (Stoerung == QStringLiteral("voll")) {
+            if (QFileInfo(Datei).isFile()) {
                 QCOMPARE(LiesDatei(Datei), Alt);
             }
             if (!Danach.isEmpty()) {

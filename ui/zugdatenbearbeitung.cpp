@@ -41,7 +41,7 @@ bool GleicheAufgabe(const TZugTabelle& T1, const TGruppenAnzahl& A1, const TZugT
 
 TZugdatenBearbeitung::TZugdatenBearbeitung(TGleisortForm& Form)
     : QObject(&Form), Form(Form),
-      Speichern_([](const std::string& Pfad, const TZugTabelle& T, const TGruppenAnzahl& A) {
+      SpeichernImKern([](const std::string& Pfad, const TZugTabelle& T, const TGruppenAnzahl& A) {
           SpeichereZugdaten(Pfad, T, A);
       }),
       // Whatever the window starts with is no change of the user's.
@@ -185,7 +185,7 @@ bool TZugdatenBearbeitung::SpeichereNach(const QString& Pfad) {
     Form.Ausfuehren([&] {
         const QString Voll = QFileInfo(Pfad).absoluteFilePath();
         // The path as the system's bytes, as the loader takes it.
-        Speichern_(QFile::encodeName(Voll).toStdString(), ZugTabelle, GruppenAnzahl);
+        SpeichernImKern(QFile::encodeName(Voll).toStdString(), ZugTabelle, GruppenAnzahl);
         AktuelleDatei = Voll;
         Referenz = ZugTabelle;
         ReferenzAnzahl = GruppenAnzahl;

@@ -41,7 +41,7 @@ public:
     // What a save calls in the core; tests hand in their own to reach failures.
     using TSpeichern = std::function<void(const std::string& Pfad, const TZugTabelle& Tabelle,
                                           const TGruppenAnzahl& Anzahl)>;
-    void SetzeSpeichern(TSpeichern Neu) { Speichern_ = std::move(Neu); }
+    void SetzeSpeichern(TSpeichern Aufruf) { SpeichernImKern = std::move(Aufruf); }
 
 public slots:
     void Neu();
@@ -65,7 +65,7 @@ private:
     void MarkeSetzen();
 
     TGleisortForm& Form;
-    TSpeichern Speichern_;
+    TSpeichern SpeichernImKern;
     QString AktuelleDatei;
     // The table as its file holds it; what IstGeaendert compares with.
     TZugTabelle Referenz;
