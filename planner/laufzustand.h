@@ -29,9 +29,12 @@ public:
     static constexpr std::uint64_t PruefTakt = 1024;
     static constexpr std::uint64_t KeineGrenze = std::numeric_limits<std::uint64_t>::max();
 
-    // The caller has checked the task (PruefeAufgabe).
+    // Copies the task. Throws TUngueltigeAufgabe when it lies outside the table's limits
+    // (PruefeAufgabe), so that no search over it leaves the table.
     TLaufZustand(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TPlanAnzeige& Anzeige)
-        : Tabelle(Tabelle), Anzahl(Anzahl), Anzeige(Anzeige) {}
+        : Tabelle(Tabelle), Anzahl(Anzahl), Anzeige(Anzeige) {
+        PruefeAufgabe(this->Tabelle, this->Anzahl);
+    }
 
     // Starts a run: no plan, no step, the time limit counted from now. A cancel that came before
     // ends it at once.

@@ -56,10 +56,8 @@ template <typename TBerechnung> void AufGeladenerAufgabe(TBerechnung Berechne) {
 
 TPlanungslauf::TPlanungslauf(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl,
                              TPlanAnzeige& Anzeige)
-    : Schrittgrenze(TLaufZustand::KeineGrenze) {
-    PruefeAufgabe(Tabelle, Anzahl);
-    Zustand = std::make_unique<TLaufZustand>(Tabelle, Anzahl, Anzeige);
-}
+    : Zustand(std::make_unique<TLaufZustand>(Tabelle, Anzahl, Anzeige)),
+      Schrittgrenze(TLaufZustand::KeineGrenze) {}
 
 TPlanungslauf::~TPlanungslauf() = default;
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -13,6 +14,13 @@ bool IstTyp(char c) {
 } // namespace
 
 std::vector<std::string> Warnungen(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl) {
+    for (TStation s = 0; s < StationenAnzahl; ++s) {
+        if (Anzahl[s] > MaxGruppen) {
+            throw TUngueltigeAufgabe(std::to_string(Anzahl[s]) + " Wagengruppen an " +
+                                     StationsName(s) + ", höchstens " + std::to_string(MaxGruppen) +
+                                     " haben Platz");
+        }
+    }
     // Sums of 32-bit counts in 64 bits, which the groups of two stations cannot overflow.
     std::array<std::uint64_t, 26> Angebot{};
     std::array<std::uint64_t, 26> Bedarf{};

@@ -9,4 +9,5 @@
 
 // In type order: a type that arrives but that no departing train needs, or whose supply and
 // demand differ; a type listed more than once in a demand, where only its last group counts.
+// Throws TUngueltigeAufgabe for a group count above MaxGruppen.
 std::vector<std::string> Warnungen(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl);

@@ -13,6 +13,7 @@
 #include "planner/laufzustand.h"
 #include "planner/suche.h"
 #include "planner/suche_literal.h"
+#include "planner/warnungen.h"
 #include "tests/aufzeichnung.h"
 #include "tests/erzeuger.h"
 #include "tests/hilfen.h"
@@ -378,6 +379,8 @@ TEST_P(GrenzfallTest, RunAndCommitRefuseWhatLiesOutsideTheLimits) {
         EXPECT_EQ(ZugTabelle, A.Tabelle);
     } else {
         EXPECT_THROW(TPlanungslauf(A.Tabelle, A.Anzahl, Aufzeichnung), TUngueltigeAufgabe);
+        EXPECT_THROW(TLaufZustand(A.Tabelle, A.Anzahl, Aufzeichnung), TUngueltigeAufgabe)
+            << "the searches' own entry checks as well";
         EXPECT_THROW(PruefeAufgabe(A.Tabelle, A.Anzahl), TUngueltigeAufgabe);
         SetzeZuege({"Z9", "Y8", "X7", "W6"});
         const TZugTabelle Vorher = ZugTabelle;
@@ -401,6 +404,10 @@ TEST_F(PlanungslaufTest, TableOperationsStayWithinTheRow) {
     EXPECT_THROW(BedarfNullen('A', Produdorf, Tabelle, Anzahl), TUngueltigeAufgabe);
     EXPECT_THROW(BedarfMindern(Produdorf, {'A', 1}, Tabelle, Anzahl), TUngueltigeAufgabe);
     EXPECT_THROW(AnzahlVon(Tabelle, 'A', 4, Anzahl), TUngueltigeAufgabe);
+    EXPECT_THROW(Warnungen(Tabelle, Anzahl), TUngueltigeAufgabe);
+    Anzahl[Produdorf] = MaxGruppen;
+    EXPECT_NO_THROW(Warnungen(Tabelle, Anzahl));
+    Anzahl[Produdorf] = MaxGruppen + 1;
     GruppenAnzahl[Verberau] = MaxGruppen + 1;
     EXPECT_THROW(ZugText(Verberau), TUngueltigeAufgabe);
     EXPECT_THROW(BedarfNullen('A', Verberau, ZugTabelle), TUngueltigeAufgabe);
