@@ -27,7 +27,9 @@
 #include <functional>
 #include <stdexcept>
 
+#include "planner/planungslauf.h"
 #include "planner/zugtabelle.h"
+#include "trainfile/zugdaten.h"
 #include "ui/aufruf.h"
 #include "ui/gleisortform.h"
 #include "ui/klientbereich.h"
@@ -152,12 +154,23 @@ private:
                 Form->KonsuZugfolgeLabel, Form->VerberauLabel,    Form->VerbeZugfolgeLabel};
     }
 
-    void Lade(const QString& Pfad) {
-        WaehleDatei(Pfad);
+    // Until the run or load that a command started has ended and its results are shown.
+    void WarteBisFrei() { QTRY_VERIFY_WITH_TIMEOUT(!Form->Beschaeftigt(), 30000); }
+
+    void KlickeLaden() {
         QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
+        WarteBisFrei();
     }
 
-    void Berechne() { QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton); }
+    void Lade(const QString& Pfad) {
+        WaehleDatei(Pfad);
+        KlickeLaden();
+    }
+
+    void Berechne() {
+        QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+        WarteBisFrei();
+    }
 
     void NeuesFenster() {
         delete Form;
@@ -398,7 +411,7 @@ private slots:
         Berechne();
         const TZugTabelle Vorher = ZugTabelle;
         BrichDialogAb();
-        QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
+        KlickeLaden();
         QVERIFY(ZugTabelle == Vorher);
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
         QCOMPARE(Form->KonsuZugfolgeLabel->text(), QStringLiteral("A3 C1 "));
@@ -411,7 +424,7 @@ private slots:
         QString Meldung;
         WaehleDatei(Ordner.filePath("fehlt.txt"));
         MerkeFehler(&Meldung);
-        QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
+        KlickeLaden();
         QCOMPARE(Meldung, QStringLiteral("Datei nicht gefunden."));
         QCOMPARE(Zusammenfassungen(), (QStringList{"", "", "", ""}));
         QVERIFY(!Form->KopplungsButton->isEnabled());
@@ -422,7 +435,7 @@ private slots:
         const TZugTabelle Vorher = ZugTabelle;
         WaehleDatei(Schreibe("kaputt.txt", "P\nQ\n1\n\nH\nA\nviele\n"));
         MerkeFehler(&Meldung);
-        QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
+        KlickeLaden();
         QCOMPARE(Meldung, QStringLiteral("Ungültige numerische Eingabe."));
         QVERIFY(ZugTabelle == Vorher);
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
@@ -436,7 +449,7 @@ private slots:
         QString Meldung;
         WaehleDatei(Pfad, [Pfad](QFileDialog*) { QFile::remove(Pfad); });
         MerkeFehler(&Meldung);
-        QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
+        KlickeLaden();
         QCOMPARE(Meldung, QStringLiteral("Datei nicht gefunden."));
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
     }
@@ -484,7 +497,7 @@ private slots:
         WaehleDatei(Pfad, [&Vorschlag](QFileDialog* Dialog) {
             Vorschlag = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
         });
-        QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
+        KlickeLaden();
         QCOMPARE(Vorschlag, QString()); // nothing chosen yet
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
         WaehleDatei(Pfad, [&Vorschlag](QFileDialog* Dialog) {
@@ -493,7 +506,7 @@ private slots:
             QCOMPARE(Dialog->parentWidget(), GleisortForm);
             QVERIFY(Dialog->isModal());
         });
-        QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
+        KlickeLaden();
         QCOMPARE(Vorschlag, QFileInfo(Pfad).fileName());
     }
 
@@ -595,8 +608,10 @@ private slots:
                 Schreibe(QStringLiteral("zuletzt%1.txt").arg(i),
                          QByteArray("P\r\nA\r\n") + QByteArray::number(i + 1) + "\r\n"));
             Form->LadeDatei(Geladen.first());
+            WarteBisFrei();
         }
         Form->LadeDatei(Geladen[3]); // again: moves to the front, not twice in the list
+        WarteBisFrei();
         Geladen.move(3, 0);
         NeuesFenster();
         QCOMPARE(Form->ZuletztGeoeffnet(), Geladen.mid(0, 8));
@@ -606,6 +621,7 @@ private slots:
         QCOMPARE(Eintraege[0]->text(), QStringLiteral("&1 zuletzt5.txt"));
         QCOMPARE(Eintraege[7]->text(), QStringLiteral("&8 zuletzt1.txt"));
         Eintraege[1]->trigger();
+        WarteBisFrei();
         QCOMPARE(Zusammenfassungen()[0], QStringLiteral("A9 "));
         QCOMPARE(Form->ZuletztGeoeffnet().first(), Geladen[1]);
     }
@@ -709,19 +725,22 @@ private slots:
 
     void unexpectedExceptionShowsTheBoxAndTheWindowGoesOn() {
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
-        Form->SetzeKern({StandardKern().Laden, [] { throw std::logic_error("kaputt"); }});
+        Form->SetzeKern(
+            {StandardKern().Laden, [](TPlanungslauf&) { throw std::logic_error("kaputt"); }});
         QString Meldung;
         MerkeFehler(&Meldung);
         Berechne();
         QCOMPARE(Meldung,
                  QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."));
-        Form->SetzeKern({StandardKern().Laden, [] { throw std::bad_alloc(); }});
+        Form->SetzeKern({StandardKern().Laden, [](TPlanungslauf&) { throw std::bad_alloc(); }});
         MerkeFehler(&Meldung);
         Berechne();
         QCOMPARE(Meldung, QStringLiteral("Zu wenig Arbeitsspeicher."));
-        Form->SetzeKern({[](const std::string&) { throw 42; }, StandardKern().Berechnen});
+        Form->SetzeKern(
+            {[](TLadevorgang&, const std::string&) { throw 42; }, StandardKern().Berechnen});
         MerkeFehler(&Meldung);
         Form->LadeDatei(QFINDTESTDATA("../examples/beispiel.txt"));
+        WarteBisFrei();
         QCOMPARE(Meldung,
                  QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."));
 

@@ -95,7 +95,8 @@ private slots:
             QTest::keyClick(Dialog->windowHandle(), Qt::Key_Return);
         });
         Klicke(Form.DatenLadenButton);
-        QVERIFY(PopupGesehen); // else the test would not show the fault
+        QVERIFY(PopupGesehen);             // else the test would not show the fault
+        QTRY_VERIFY(!Form.Beschaeftigt()); // the load runs in the worker
         QVERIFY(Form.KopplungsButton->isEnabled());
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
 

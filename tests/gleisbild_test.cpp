@@ -408,7 +408,9 @@ void GleisbildTest::WindowAndListStayInStep() {
 
     // The window follows the publication: its model is the replay of the plan in the list.
     Form.LadeDatei(Datei);
+    QTRY_VERIFY(!Form.Beschaeftigt()); // the load runs in the worker
     Form.KopplungenAction->trigger();
+    QTRY_VERIFY(!Form.Beschaeftigt()); // the run goes on in the worker
     QTRY_VERIFY(Planbild.Plan().has_value() && !Fenster.Modell().Leer());
     const TVeroeffentlichung Plan = *Planbild.Plan();
     QCOMPARE(static_cast<int>(Plan.Anweisungen.size()), Liste.count());
@@ -466,6 +468,7 @@ void GleisbildTest::WindowAndListStayInStep() {
 
     // A load empties the window with a hint; printing waits for a new plan.
     Form.LadeDatei(Datei);
+    QTRY_VERIFY(!Form.Beschaeftigt()); // the load runs in the worker
     QVERIFY(Fenster.Modell().Leer());
     QVERIFY(Fenster.Modell().Hinweis.contains(QStringLiteral("F5")));
     QVERIFY(!Planbild.DruckenAction->isEnabled());
@@ -473,6 +476,7 @@ void GleisbildTest::WindowAndListStayInStep() {
     // A publication while the window is closed is there when it opens.
     Fenster.hide();
     Form.KopplungenAction->trigger();
+    QTRY_VERIFY(!Form.Beschaeftigt()); // the run goes on in the worker
     QTRY_VERIFY(Planbild.Plan().has_value());
     QVERIFY(Fenster.Modell().Leer());
     Planbild.GleisbildAction->trigger();
@@ -484,7 +488,9 @@ void GleisbildTest::PrintOpensQtsDialogFromBothWindows() {
     Form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Form));
     Form.LadeDatei(QFINDTESTDATA("../examples/beispiel.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(!Form.Beschaeftigt(), 30000); // the load runs in the worker
     Form.KopplungenAction->trigger();
+    QTRY_VERIFY(!Form.Beschaeftigt()); // the run goes on in the worker
     QTRY_VERIFY(Form.Planbild->DruckenAction->isEnabled());
     Form.Planbild->GleisbildAction->trigger();
     for (QWidget* Fenster :
@@ -520,7 +526,9 @@ void GleisbildTest::PdfOfTheWindowsPlan() {
     QVERIFY(QTest::qWaitForWindowExposed(&Form));
     TPlanbild& Planbild = *Form.Planbild;
     Form.LadeDatei(Datei);
+    QTRY_VERIFY(!Form.Beschaeftigt()); // the load runs in the worker
     Form.KopplungenAction->trigger();
+    QTRY_VERIFY(!Form.Beschaeftigt()); // the run goes on in the worker
     QTRY_VERIFY(Planbild.Plan().has_value());
 
     QTemporaryDir Ordner;

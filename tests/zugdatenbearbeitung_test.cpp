@@ -226,7 +226,11 @@ private:
         QTest::keyClick(Form, Taste, Zusatz);
     }
 
-    void Berechne() { QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton); }
+    // The run goes on in the worker; its plan is shown once it has ended.
+    void Berechne() {
+        QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!Form->Beschaeftigt(), 30000);
+    }
 
     void NeuesFenster() {
         delete Form;
@@ -243,6 +247,8 @@ private:
         const QString Datei = Schreibe(QStringLiteral("beispiel.txt"),
                                        LiesDatei(QFINDTESTDATA("../examples/beispiel.txt")));
         Form->LadeDatei(Datei);
+        QTest::qWaitFor([this] { return !Form->Beschaeftigt(); },
+                        30000); // the load runs in the worker
         Berechne();
         ImDialog([](TZugdatenDialog* Dialog) {
             AendereAnzahl(Dialog, Produdorf, 0, QStringLiteral("5"));
@@ -320,6 +326,7 @@ private slots:
         Form->LadeDatei(Schreibe(QStringLiteral("vorher.txt"),
                                  "P\r\nA\r\n1\r\n\r\nH\r\nB\r\n1\r\n\r\n"
                                  "K\r\nA\r\n1\r\n\r\nV\r\nB\r\n1\r\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(!Form->Beschaeftigt(), 30000); // the load runs in the worker
         Berechne();
         const QStringList Vorher = Liste();
         QVERIFY(!Vorher.isEmpty());
@@ -347,6 +354,7 @@ private slots:
         QVERIFY(!Form->PlanIstVeraltet());
 
         Form->LadeDatei(QFINDTESTDATA("../examples/beispiel.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(!Form->Beschaeftigt(), 30000); // the load runs in the worker
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
         QCOMPARE(GruppenAnzahl, GetipptAnzahl);
         for (TStation s = 0; s < StationenAnzahl; ++s) {
@@ -386,6 +394,7 @@ private slots:
         NeuesFenster();
         WaehleDatei(Datei);
         QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!Form->Beschaeftigt(), 30000); // the load runs in the worker
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
         Berechne();
         QCOMPARE(Liste(), BeispielListe);
@@ -431,6 +440,7 @@ private slots:
     void doubleClickOnASummaryOpensItsStation() {
         QFETCH(int, Station);
         Form->LadeDatei(QFINDTESTDATA("../examples/beispiel.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(!Form->Beschaeftigt(), 30000); // the load runs in the worker
         QLabel* Labels[] = {Form->ProdudorfLabel, Form->HerstaellenLabel, Form->KonsuweilerLabel,
                             Form->VerberauLabel};
         bool Kam = false;
@@ -455,6 +465,7 @@ private slots:
         QFETCH(bool, Neu);
         const QString Datei = QFINDTESTDATA("../examples/beispiel.txt");
         Form->LadeDatei(Datei);
+        QTRY_VERIFY_WITH_TIMEOUT(!Form->Beschaeftigt(), 30000); // the load runs in the worker
         Berechne();
         const TZugTabelle Vorher = ZugTabelle;
         const QString Titel = Form->windowTitle();
@@ -583,6 +594,7 @@ private slots:
         QFETCH(int, Antwort);
         const QString Andere = Schreibe(QStringLiteral("andere.txt"), "P\r\nD\r\n7\r\n");
         Form->LadeDatei(Andere); // so that it is the second recent file
+        QTRY_VERIFY_WITH_TIMEOUT(!Form->Beschaeftigt(), 30000); // the load runs in the worker
         const QString Datei = GeaendertesBeispiel();
         const QByteArray Alt = LiesDatei(QFINDTESTDATA("../examples/beispiel.txt"));
         QCOMPARE(LiesDatei(Datei), Alt);
@@ -623,6 +635,7 @@ private slots:
             Kuerzel(Qt::Key_N, Qt::ControlModifier);
         } else if (Befehl == QStringLiteral("Öffnen")) {
             Kuerzel(Qt::Key_O, Qt::ControlModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(!Form->Beschaeftigt(), 30000); // the load runs in the worker
             QCOMPARE(Zusammenfassungen()[0], Weiter ? QStringLiteral("D7 ") : Geaendert[0]);
         } else {
             if (Befehl == QStringLiteral("Ablegen")) {
@@ -642,6 +655,7 @@ private slots:
             }
             QTRY_VERIFY(Gefragt);
             QTest::qWait(50); // the load follows the answer at once
+            QTRY_VERIFY_WITH_TIMEOUT(!Form->Beschaeftigt(), 30000); // and runs in the worker
             Weiter = Zusammenfassungen()[0] == QStringLiteral("D7 ");
         }
         Folge.stop();

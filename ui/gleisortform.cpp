@@ -41,6 +41,7 @@
 #include "trainfile/zugdaten.h"
 #include "ui/gleisbild.h"
 #include "ui/hilfetexte.h"
+#include "ui/hintergrund.h"
 #include "ui/klientbereich.h"
 #include "ui/zugdatenbearbeitung.h"
 
@@ -116,6 +117,10 @@ QString NurEineLokaleDatei(const QMimeData* Daten) {
     return Daten->urls().first().toLocalFile();
 }
 
+const QString AbgebrochenText =
+    QStringLiteral("Berechnung abgebrochen: der gezeigte Plan ist der beste bis dahin gefundene, "
+                   "nicht unbedingt der beste");
+
 QString PlanMitText(std::uint32_t Kopplungen) {
     return Kopplungen == 1 ? QStringLiteral("Plan mit 1 Koppelvorgang")
                            : QStringLiteral("Plan mit %1 Koppelvorgängen").arg(Kopplungen);
@@ -124,7 +129,8 @@ QString PlanMitText(std::uint32_t Kopplungen) {
 } // namespace
 
 TKern StandardKern() {
-    return {[](const std::string& Pfad) { LadeZugdaten(Pfad); }, [] { BerechneKopplungen(); }};
+    return {[](TLadevorgang& Vorgang, const std::string& Pfad) { Vorgang.Lade(Pfad); },
+            [](TPlanungslauf& Lauf) { Lauf.Berechne(); }};
 }
 
 TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(StandardKern()) {
@@ -136,6 +142,9 @@ TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(Standa
     setFont(Fensterschrift(QStringLiteral("Kopplungen berechnen"), Knopfbreite));
     setAcceptDrops(true);
 
+    Hintergrund = new THintergrund(this);
+    connect(Hintergrund, &THintergrund::BeschaeftigtGeaendert, this,
+            &TGleisortForm::BefehleFreigeben);
     KlientbereichAnlegen();
     DialogAnlegen();
     AktionenAnlegen();
@@ -150,6 +159,9 @@ TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(Standa
 }
 
 TGleisortForm::~TGleisortForm() {
+    // A job that still runs is cancelled before anything it reports to goes.
+    delete Hintergrund;
+    Hintergrund = nullptr;
     if (AktuellePlanAnzeige() == this) {
         SetzePlanAnzeige(nullptr);
     }
@@ -245,6 +257,7 @@ void TGleisortForm::AktionenAnlegen() {
     DatenLadenAction->setStatusTip(QStringLiteral("Zugdaten aus einer Datei laden"));
     connect(DatenLadenAction, &QAction::triggered, this, &TGleisortForm::DatenLadenButtonClick);
     connect(DatenLadenButton, &QPushButton::clicked, DatenLadenAction, &QAction::trigger);
+    connect(DatenLadenAction, &QAction::enabledChanged, DatenLadenButton, &QWidget::setEnabled);
 
     BeendenAction = new QAction(QStringLiteral("&Beenden"), this);
     // Where the platform knows no standard key to quit (Windows), Ctrl+Q all the same.
@@ -355,6 +368,7 @@ void TGleisortForm::closeEvent(QCloseEvent* Ereignis) {
         Ereignis->ignore();
         return;
     }
+    Hintergrund->Abbrechen(); // the worker ends with the window
     QSettings().setValue(GeometrieSchluessel, saveGeometry());
     QMainWindow::closeEvent(Ereignis);
 }
@@ -435,7 +449,8 @@ void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
     SetzeText(VerberauLabel, ZugText(Verberau));
     SetzeText(KonsuZugfolgeLabel, "");
     SetzeText(VerbeZugfolgeLabel, "");
-    KopplungenAction->setEnabled(true);
+    AufgabeGeladen = true;
+    BefehleFreigeben();
     // The list keeps a plan shown so far, marked as belonging to the earlier data.
     const bool AlterPlan = AnweisungListBox->count() > 0;
     SetzeVeraltet(AlterPlan);
@@ -465,6 +480,9 @@ void TGleisortForm::DateiZeigen(const QString& Datei) {
 }
 
 void TGleisortForm::DatenLadenButtonClick() {
+    if (Beschaeftigt()) {
+        return;
+    }
     Ausfuehren([this] {
         if (!Bearbeitung->DarfVerwerfen()) {
             return;
@@ -483,13 +501,29 @@ void TGleisortForm::DatenLadenButtonClick() {
 }
 
 void TGleisortForm::LadeDatei(const QString& Pfad) {
+    if (Beschaeftigt()) {
+        return;
+    }
     Ausfuehren([this, Pfad] {
         const QString Voll = QFileInfo(Pfad).absoluteFilePath();
         MerkeGewaehlt(Voll);
-        // The path as the system's bytes.
-        Kern.Laden(QFile::encodeName(Voll).toStdString());
-        MerkeGeladen(Voll);
-        NeueAufgabeZeigen(Voll);
+        // The path as the system's bytes. The load reads into a table of its own; only a load
+        // that was neither cancelled nor failed becomes the loaded task.
+        Hintergrund->StarteLaden(QFile::encodeName(Voll).toStdString(), ZugTabelle, GruppenAnzahl,
+                                 Kern.Laden, [this, Voll](const THintergrundErgebnis& Ergebnis) {
+                                     Ausfuehren([&] {
+                                         if (Ergebnis.Fehler) {
+                                             std::rethrow_exception(Ergebnis.Fehler);
+                                         }
+                                         if (Ergebnis.Ladevorgang == nullptr) {
+                                             return; // cancelled: everything stays as before
+                                         }
+                                         UebernimmZugdaten(Ergebnis.Ladevorgang->Tabelle(),
+                                                           Ergebnis.Ladevorgang->Anzahl());
+                                         MerkeGeladen(Voll);
+                                         NeueAufgabeZeigen(Voll);
+                                     });
+                                 });
     });
 }
 
@@ -527,12 +561,46 @@ bool TGleisortForm::eventFilter(QObject* Objekt, QEvent* Ereignis) {
 }
 
 void TGleisortForm::KopplungenButtonClick() {
+    if (Beschaeftigt() || !AufgabeGeladen) {
+        return;
+    }
     Ausfuehren([this] {
         LaufVeroeffentlicht = false;
-        Kern.Berechnen();
-        SetzeZustand(LaufVeroeffentlicht ? PlanMitText(MinKopplungen)
+        // The run plans on a copy of the loaded task; its plans come back to this window.
+        Hintergrund->StarteLauf(
+            ZugTabelle, GruppenAnzahl, *this, Kern.Berechnen,
+            [this](const THintergrundErgebnis& Ergebnis) {
+                MinKopplungen = Ergebnis.BesteKopplungen;
+                Suchschritte = Ergebnis.Schritte;
+                Ausfuehren([&] {
+                    if (Ergebnis.Fehler) {
+                        std::rethrow_exception(Ergebnis.Fehler);
+                    }
+                    if (!Ergebnis.LaufUnvollstaendig) {
+                        SetzeZustand(LaufVeroeffentlicht
+                                         ? PlanMitText(MinKopplungen)
                                          : QStringLiteral("Kein Kopplungsplan gefunden"));
+                    } else if (LaufVeroeffentlicht) {
+                        SetzeZustand(AbgebrochenText);
+                    }
+                    // Cancelled before its first plan: the window keeps what it showed.
+                });
+            });
     });
+}
+
+bool TGleisortForm::Beschaeftigt() const {
+    return Hintergrund != nullptr && Hintergrund->Beschaeftigt();
+}
+
+void TGleisortForm::BefehleFreigeben() {
+    const bool Frei = !Beschaeftigt();
+    DatenLadenAction->setEnabled(Frei);
+    KopplungenAction->setEnabled(Frei && AufgabeGeladen);
+    ZuletztMenu->setEnabled(Frei && !Zuletzt.isEmpty());
+    Bearbeitung->NeuAction->setEnabled(Frei);
+    Bearbeitung->BearbeitenAction->setEnabled(Frei);
+    setAcceptDrops(Frei);
 }
 
 QString TGleisortForm::PlanText() const {
@@ -580,7 +648,7 @@ void TGleisortForm::UeberZeigen() {
 }
 
 void TGleisortForm::dragEnterEvent(QDragEnterEvent* Ereignis) {
-    if (!NurEineLokaleDatei(Ereignis->mimeData()).isEmpty()) {
+    if (!Beschaeftigt() && !NurEineLokaleDatei(Ereignis->mimeData()).isEmpty()) {
         Ereignis->acceptProposedAction();
     }
 }
@@ -624,7 +692,7 @@ void TGleisortForm::ZuletztMenuFuellen() {
             }
         });
     }
-    ZuletztMenu->setEnabled(!Zuletzt.isEmpty());
+    ZuletztMenu->setEnabled(!Beschaeftigt() && !Zuletzt.isEmpty());
 }
 
 void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {

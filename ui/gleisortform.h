@@ -19,14 +19,17 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class TKlientbereich;
+class THintergrund;
+class TLadevorgang;
 class TZugdatenBearbeitung;
 class TPlanbild;
+class TPlanungslauf;
 
-// What the window's commands call in the core. Tests hand in their own to reach failures that
-// no train data file can cause.
+// What the window's commands call in the core, in the worker's thread. Tests hand in their own to
+// reach failures that no train data file can cause, or runs that take long.
 struct TKern {
-    std::function<void(const std::string& Pfad)> Laden;
-    std::function<void()> Berechnen;
+    std::function<void(TLadevorgang& Vorgang, const std::string& Pfad)> Laden;
+    std::function<void(TPlanungslauf& Lauf)> Berechnen;
 };
 TKern StandardKern();
 
@@ -84,7 +87,8 @@ public:
     // The Gleisbild window and the printed plan, with their actions.
     TPlanbild* Planbild;
 
-    // Loads the file as if it had been chosen in the dialog; a failure goes to the error box.
+    // Loads the file as if it had been chosen in the dialog, in the worker; a failure goes to the
+    // error box. Does nothing while a run or a load goes on.
     void LadeDatei(const QString& Pfad);
     // Loads the file once the window is shown and the event loop runs; for the command line and
     // for a drop, which must not wait for an error box.
@@ -102,6 +106,11 @@ public:
     void Ausfuehren(const std::function<void()>& Befehl);
 
     bool PlanIstVeraltet() const { return PlanVeraltet; }
+    // Whether a run or a load goes on; meanwhile every command that loads, plans or changes the
+    // table is disabled.
+    bool Beschaeftigt() const;
+    // Runs and loads off the window's thread, with their progress dialog.
+    THintergrund* Hintergrund;
     QStringList ZuletztGeoeffnet() const { return Zuletzt; }
     // The whole plan as plain text, as gleisort-plan prints it.
     QString PlanText() const;
@@ -137,6 +146,8 @@ private:
     // text no longer fits.
     void TexteGeaendert();
     void SetzeVeraltet(bool Veraltet);
+    // Enables each command as the loaded task and a job going on allow.
+    void BefehleFreigeben();
     void SetzeZustand(const QString& Text);
     void DateiZeigen(const QString& Datei);
     void MerkeGewaehlt(const QString& Pfad);
@@ -149,6 +160,7 @@ private:
     QStringList Zuletzt;     // recently loaded files, newest first
     bool PlanVeraltet = false;
     bool LaufVeroeffentlicht = false;
+    bool AufgabeGeladen = false;
     QWidget* DateiformatFenster = nullptr;
     QStringList WartendeDateien; // to load once the window is exposed
 };

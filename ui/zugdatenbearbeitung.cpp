@@ -126,6 +126,9 @@ bool TZugdatenBearbeitung::DarfVerwerfen() {
 }
 
 void TZugdatenBearbeitung::Neu() {
+    if (Form.Beschaeftigt()) {
+        return; // a run or a load goes on
+    }
     Form.Ausfuehren([this] {
         if (DarfVerwerfen()) {
             Bearbeite({}, {}, Produdorf, true);
@@ -134,6 +137,9 @@ void TZugdatenBearbeitung::Neu() {
 }
 
 void TZugdatenBearbeitung::Bearbeiten(TStation Station) {
+    if (Form.Beschaeftigt()) {
+        return;
+    }
     Form.Ausfuehren([this, Station] { Bearbeite(ZugTabelle, GruppenAnzahl, Station, false); });
 }
 

@@ -1,0 +1,472 @@
+// Runs and loads off the window's thread, through the real widgets, headless: the progress
+// dialog, its "Abbrechen", the commands disabled meanwhile, and a window that closes mid-run.
+// Settings live in a folder of the test's own.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <array>
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "planner/planungslauf.h"
+#include "planner/zugtabelle.h"
+#include "tests/speicherquelle.h"
+#include "trainfile/zugdaten.h"
+#include "ui/gleisortform.h"
+#include "ui/hintergrund.h"
+
+namespace {
+
+using TZuege = std::array<const char*, 4>;
+
+// A ten-group table on which the literal search publishes a plan within its first 20000 steps
+// and is still busy after millions.
+const TZuege LangMitPlan = {
+    "C17 A24 C4 A24 A9 C19 C14 C19 C5 C10", "A27 C4 B29 B16 C6 B10 A18 C28 A29 C25",
+    "J24 D13 T2 I16 R11 D9 B16 B1 A125 C7", "X5 N13 O8 N10 A30 N17 Q30 C144 A6 B56"};
+// The same with one demand that no source supplies: the literal search runs for seconds without
+// publishing anything.
+const TZuege LangOhnePlan = {
+    "C17 A24 C4 A24 A9 C19 C14 C19 C5 C10", "A27 C4 B29 B16 C6 B10 A18 C28 A29 C25",
+    "J24 D13 T2 I16 R11 D9 B16 B1 A125 Z7", "X5 N13 O8 N10 A30 N17 Q30 C144 A6 B56"};
+// A ten-group table that the fast search completes with eleven plans.
+const TZuege ElfPlaene = {
+    "D3 C23 A9 A15 A16 B17 C11 F26 C22 C10", "B19 A2 C0 B14 C0 A7 E30 D17 E21 D7",
+    "D12 T30 P30 P15 F9 D8 E28 C34 B10 A35", "H28 Y0 M11 L28 A14 E23 B40 D19 F19 C32"};
+
+// The train data file of four stations written as in a summary ("A3 B2").
+QByteArray Zugdatei(const TZuege& Zuege) {
+    QByteArray Inhalt;
+    for (const char* Zug : Zuege) {
+        Inhalt += "Bahnhof\r\n";
+        std::istringstream Gruppen(Zug);
+        std::string Token;
+        while (Gruppen >> Token) {
+            Inhalt += QByteArray(1, Token[0]) + "\r\n" +
+                      QByteArray::fromStdString(Token.substr(1)) + "\r\n";
+        }
+        Inhalt += "\r\n";
+    }
+    return Inhalt;
+}
+
+void Uebernimm(const TZuege& Zuege, TZugTabelle& Tabelle, TGruppenAnzahl& Anzahl) {
+    const QByteArray Inhalt = Zugdatei(Zuege);
+    TZugTabelle T = Tabelle;
+    TGruppenAnzahl A = Anzahl;
+    TSpeicherQuelle Quelle(std::string_view(Inhalt.constData(), Inhalt.size()));
+    LeseZugdaten(Quelle, T, A);
+    Tabelle = T;
+    Anzahl = A;
+}
+
+// Records publications and the thread they arrive on.
+class TAufzeichnung : public TPlanAnzeige {
+public:
+    void AnweisungenLeeren() override {
+        Plaene.emplace_back();
+        Threads.push_back(QThread::currentThread());
+    }
+    void AnweisungAnhaengen(const std::string& Zeile) override {
+        Plaene.back().Anweisungen.push_back(Zeile);
+    }
+    void KonsuweilerFolgeSetzen(const std::string& Folge) override {
+        Plaene.back().KonsuweilerFolge = Folge;
+    }
+    void VerberauFolgeSetzen(const std::string& Folge) override {
+        Plaene.back().VerberauFolge = Folge;
+    }
+    void PlanDatenSetzen(const TPlanDaten& Daten) override { Plaene.back().Daten = Daten; }
+
+    std::vector<TVeroeffentlichung> Plaene;
+    std::vector<QThread*> Threads;
+};
+
+// Whether the thread of this process with the system's id Tid still runs.
+bool ThreadLebt(pid_t Tid) {
+    struct stat Info;
+    return Tid > 0 && ::stat(("/proc/self/task/" + std::to_string(Tid)).c_str(), &Info) == 0;
+}
+
+// The system's id of the worker that runs a job, once it has begun.
+using TWelcherThread = std::shared_ptr<std::atomic<pid_t>>;
+
+THintergrund::TRechnung LiteralMerktThread(TWelcherThread Merker) {
+    return [Merker](TPlanungslauf& L) {
+        Merker->store(gettid());
+        L.BerechneLiteral();
+    };
+}
+
+QPushButton* AbbrechenKnopf(QProgressDialog* Dialog) {
+    for (QPushButton* Knopf : Dialog->findChildren<QPushButton*>()) {
+        if (QString(Knopf->text()).remove('&') == QStringLiteral("Abbrechen")) {
+            return Knopf;
+        }
+    }
+    return nullptr;
+}
+
+// The figure behind "Suchschritte bisher: " in the progress dialog's text.
+qulonglong SchritteIm(const QString& Text) {
+    const QString Marke = QStringLiteral("Suchschritte bisher: ");
+    const int Ab = Text.indexOf(Marke);
+    if (Ab < 0) {
+        return 0;
+    }
+    return QLocale(QLocale::German, QLocale::Germany)
+        .toULongLong(Text.mid(Ab + Marke.size()).section('\n', 0, 0));
+}
+
+const QString AbgebrochenText =
+    QStringLiteral("Berechnung abgebrochen: der gezeigte Plan ist der beste bis dahin gefundene, "
+                   "nicht unbedingt der beste");
+
+} // namespace
+
+class TFensterHintergrundTest : public QObject {
+    Q_OBJECT
+
+private:
+    TGleisortForm* Form = nullptr;
+    QTemporaryDir Ordner;
+
+    QString Schreibe(const QString& Name, const QByteArray& Inhalt) {
+        QFile Datei(Ordner.filePath(Name));
+        if (!Datei.open(QIODevice::WriteOnly) || Datei.write(Inhalt) != Inhalt.size()) {
+            qFatal("cannot write the test file");
+        }
+        return Datei.fileName();
+    }
+
+    QStringList Liste() const {
+        QStringList Eintraege;
+        for (int i = 0; i < Form->AnweisungListBox->count(); ++i) {
+            Eintraege << Form->AnweisungListBox->item(i)->text();
+        }
+        return Eintraege;
+    }
+
+    // What a user sees and can do: every text, the list, and which commands are enabled.
+    QStringList Zustand() const {
+        QStringList Alles = Liste();
+        for (QLabel* Label : {Form->ProdudorfLabel, Form->HerstaellenLabel, Form->KonsuweilerLabel,
+                              Form->VerberauLabel, Form->KonsuZugfolgeLabel,
+                              Form->VerbeZugfolgeLabel, Form->ZustandLabel, Form->DateiLabel}) {
+            Alles << Label->text();
+        }
+        Alles << Form->windowTitle();
+        Alles << QString::number(Form->PlanIstVeraltet());
+        for (QWidget* Element : std::initializer_list<QWidget*>{
+                 Form->DatenLadenButton, Form->KopplungsButton, Form->ZuletztMenu}) {
+            Alles << QString::number(Element->isEnabled());
+        }
+        for (QAction* Aktion : {Form->DatenLadenAction, Form->KopplungenAction}) {
+            Alles << QString::number(Aktion->isEnabled());
+        }
+        Alles << Form->ZuletztGeoeffnet();
+        return Alles;
+    }
+
+    void WarteBisFrei() { QTRY_VERIFY_WITH_TIMEOUT(!Form->Beschaeftigt(), 30000); }
+
+    void Lade(const QString& Pfad) {
+        Form->LadeDatei(Pfad);
+        WarteBisFrei();
+    }
+
+    void Berechne() {
+        QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+        WarteBisFrei();
+    }
+
+    // The progress dialog, once it shows.
+    QProgressDialog* WarteAufFortschritt() {
+        QProgressDialog* Dialog = nullptr;
+        const bool Gezeigt = QTest::qWaitFor(
+            [&] {
+                Dialog = Form->Hintergrund->Fortschritt();
+                return Dialog != nullptr && Dialog->isVisible();
+            },
+            10000);
+        return Gezeigt ? Dialog : nullptr;
+    }
+
+    // While a job goes on, nothing that loads, plans or changes the table can be triggered.
+    void PruefeGesperrt() {
+        QVERIFY(Form->Beschaeftigt());
+        QVERIFY(!Form->DatenLadenButton->isEnabled());
+        QVERIFY(!Form->KopplungsButton->isEnabled());
+        QVERIFY(!Form->DatenLadenAction->isEnabled());
+        QVERIFY(!Form->KopplungenAction->isEnabled());
+        QVERIFY(!Form->ZuletztMenu->isEnabled());
+        QVERIFY(!Form->acceptDrops());
+        QVERIFY(Form->BeendenAction->isEnabled());
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(Ordner.isValid()); }
+
+    void init() {
+        QSettings().clear();
+        ZugTabelle = {};
+        GruppenAnzahl = {};
+        MinKopplungen = 0;
+        Form = new TGleisortForm;
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form));
+    }
+
+    void cleanup() {
+        delete Form;
+        Form = nullptr;
+    }
+
+    // The worker's publications come to the display on the window's thread, each whole and in
+    // the order the run made them: the same as a run on this thread gives.
+    void publicationsArriveInOrderOnTheWindowsThread() {
+        TZugTabelle Tabelle{};
+        TGruppenAnzahl Anzahl{};
+        Uebernimm(ElfPlaene, Tabelle, Anzahl);
+        TAufzeichnung Direkt;
+        TPlanungslauf Lauf(Tabelle, Anzahl, Direkt);
+        Lauf.Berechne();
+        QCOMPARE(Direkt.Plaene.size(), std::size_t(11));
+
+        THintergrund Hintergrund(Form);
+        TAufzeichnung Empfangen;
+        bool Geendet = false;
+        THintergrundErgebnis Ende;
+        Hintergrund.StarteLauf(
+            Tabelle, Anzahl, Empfangen, [](TPlanungslauf& L) { L.Berechne(); },
+            [&](const THintergrundErgebnis& E) {
+                Geendet = true;
+                Ende = E;
+            });
+        QVERIFY(Hintergrund.Beschaeftigt());
+        QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                                 Hintergrund.StarteLaden("x", Tabelle, Anzahl, {}, {}));
+        QTRY_VERIFY(Geendet);
+        QVERIFY(!Hintergrund.Beschaeftigt());
+        QVERIFY(Empfangen.Plaene == Direkt.Plaene);
+        for (QThread* Thread : Empfangen.Threads) {
+            QCOMPARE(Thread, QThread::currentThread());
+        }
+        QVERIFY(!Ende.Abgebrochen);
+        QVERIFY(!Ende.LaufUnvollstaendig);
+        QVERIFY(!Ende.Fehler);
+        QCOMPARE(Ende.BesteKopplungen, Lauf.BesteKopplungen());
+        QCOMPARE(Ende.Schritte, Lauf.Schritte());
+    }
+
+    // A run that is over at once shows no progress dialog.
+    void aShortRunShowsNoProgress() {
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        Berechne();
+        QCOMPARE(Form->AnweisungListBox->count(), 12);
+        QCOMPARE(Form->Hintergrund->Fortschritt(), nullptr);
+        QCOMPARE(Form->ZustandLabel->text(), QStringLiteral("Plan mit 4 Koppelvorgängen"));
+    }
+
+    // A long run, cancelled through the progress dialog's "Abbrechen": with a plan published
+    // before, the window shows the best one so far and says it may not be the best; without,
+    // it keeps what it showed. Meanwhile the window goes on working and the figures move.
+    void runCancelledThroughTheProgressDialog_data() {
+        QTest::addColumn<bool>("MitPlan");
+        QTest::newRow("ein Plan vor dem Abbruch") << true;
+        QTest::newRow("kein Plan vor dem Abbruch") << false;
+    }
+
+    void runCancelledThroughTheProgressDialog() {
+        QFETCH(bool, MitPlan);
+        // First the example planned, then the long table loaded: its plan is kept, marked stale.
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        Berechne();
+        Lade(Schreibe("lang.txt", Zugdatei(MitPlan ? LangMitPlan : LangOhnePlan)));
+        QVERIFY(Form->PlanIstVeraltet());
+        const QStringList Vorher = Zustand();
+        const TZugTabelle Tabelle = ZugTabelle;
+        const TGruppenAnzahl Anzahl = GruppenAnzahl;
+
+        auto Arbeiter = std::make_shared<std::atomic<pid_t>>(0);
+        Form->SetzeKern({StandardKern().Laden, LiteralMerktThread(Arbeiter)});
+        QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+        PruefeGesperrt();
+        QProgressDialog* Dialog = WarteAufFortschritt();
+        QVERIFY(Dialog != nullptr);
+        QVERIFY(
+            Dialog->labelText().startsWith(QStringLiteral("Kopplungen werden berechnet ...\n")));
+        QVERIFY(Dialog->labelText().contains(QStringLiteral("Bester Plan bisher: ")));
+        QCOMPARE(Dialog->windowTitle(), QStringLiteral("Gleisort Mittelstadt"));
+        QCOMPARE(Dialog->parentWidget(), Form);
+        PruefeGesperrt();
+        if (MitPlan) {
+            QTRY_VERIFY_WITH_TIMEOUT(!Form->PlanIstVeraltet(), 20000); // the first plan arrived
+            QTRY_VERIFY(Dialog->labelText().contains(QStringLiteral(" Koppelvorgänge")));
+        }
+        // The window's thread goes on: timers fire, the figures in the dialog move on.
+        int Ticks = 0;
+        QTimer Uhr;
+        connect(&Uhr, &QTimer::timeout, [&Ticks] { ++Ticks; });
+        Uhr.start(10);
+        const qulonglong Erst = SchritteIm(Dialog->labelText());
+        QTRY_VERIFY(SchritteIm(Dialog->labelText()) > Erst);
+        QTRY_VERIFY(Ticks >= 5);
+        Form->AnweisungListBox->repaint();
+        QVERIFY(Form->Beschaeftigt());
+
+        QPushButton* Abbrechen = AbbrechenKnopf(Dialog);
+        QVERIFY(Abbrechen != nullptr);
+        QTest::mouseClick(Abbrechen, Qt::LeftButton);
+        WarteBisFrei();
+        QTRY_VERIFY(!ThreadLebt(Arbeiter->load())); // ended, not left running
+        QVERIFY(Form->Hintergrund->Fortschritt() == nullptr);
+        QVERIFY(Form->DatenLadenButton->isEnabled());
+        QVERIFY(Form->KopplungsButton->isEnabled());
+        QVERIFY(Suchschritte > Erst);
+
+        if (!MitPlan) {
+            QCOMPARE(Zustand(), Vorher);
+            QCOMPARE(MinKopplungen, KeinPlan);
+            return;
+        }
+        QCOMPARE(Form->ZustandLabel->text(), AbgebrochenText);
+        QVERIFY(!Form->PlanIstVeraltet());
+        QVERIFY(Form->PlanKopierenAction->isEnabled());
+        // The best plan published so far: the last one of the same run stopped at that step.
+        TAufzeichnung Bezug;
+        TPlanungslauf Lauf(Tabelle, Anzahl, Bezug);
+        Lauf.SetzeSchrittgrenze(Suchschritte - 1);
+        Lauf.BerechneLiteral();
+        QVERIFY(!Bezug.Plaene.empty());
+        const TVeroeffentlichung& Beste = Bezug.Plaene.back();
+        QStringList Erwartet;
+        for (const std::string& Zeile : Beste.Anweisungen) {
+            Erwartet << QString::fromStdString(Zeile);
+        }
+        QCOMPARE(Liste(), Erwartet);
+        QCOMPARE(Form->KonsuZugfolgeLabel->text(), QString::fromStdString(Beste.KonsuweilerFolge));
+        QCOMPARE(Form->VerbeZugfolgeLabel->text(), QString::fromStdString(Beste.VerberauFolge));
+        QCOMPARE(MinKopplungen, Lauf.BesteKopplungen());
+        QCOMPARE(Liste().last(),
+                 QStringLiteral("Anzahl der Koppelvorgänge: %1").arg(MinKopplungen));
+    }
+
+    // Closing the window mid-run cancels the run; once the window is gone, so is its worker.
+    void closingMidRunEndsTheWorker() {
+        Lade(Schreibe("lang.txt", Zugdatei(LangOhnePlan)));
+        auto Arbeiter = std::make_shared<std::atomic<pid_t>>(0);
+        Form->SetzeKern({StandardKern().Laden, LiteralMerktThread(Arbeiter)});
+        QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+        QVERIFY(WarteAufFortschritt() != nullptr);
+        QVERIFY(ThreadLebt(Arbeiter->load()));
+        QVERIFY(Form->close());
+        delete Form;
+        Form = nullptr;
+        QTRY_VERIFY(!ThreadLebt(Arbeiter->load()));
+        QCOMPARE(GleisortForm, nullptr);
+    }
+
+    // A load that cannot end by itself, cancelled through the progress dialog: a FIFO that no
+    // one writes to, and a device that gives bytes for ever. Table, texts and commands stay as
+    // they were before it.
+    void loadCancelledThroughTheProgressDialog_data() {
+        QTest::addColumn<QString>("Quelle");
+        QTest::newRow("FIFO ohne Schreiber") << QString();
+        QTest::newRow("/dev/zero") << QStringLiteral("/dev/zero");
+    }
+
+    void loadCancelledThroughTheProgressDialog() {
+        QFETCH(QString, Quelle);
+        if (Quelle.isEmpty()) {
+            Quelle = Ordner.filePath("fifo");
+            QFile::remove(Quelle);
+            QCOMPARE(mkfifo(QFile::encodeName(Quelle).constData(), 0600), 0);
+        }
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        Berechne();
+        const QStringList Vorher = Zustand();
+        const TZugTabelle Tabelle = ZugTabelle;
+        auto Arbeiter = std::make_shared<std::atomic<pid_t>>(0);
+        Form->SetzeKern({[Arbeiter](TLadevorgang& Vorgang, const std::string& Pfad) {
+                             Arbeiter->store(gettid());
+                             Vorgang.Lade(Pfad);
+                         },
+                         StandardKern().Berechnen});
+
+        Form->LadeDatei(Quelle);
+        PruefeGesperrt();
+        QProgressDialog* Dialog = WarteAufFortschritt();
+        QVERIFY(Dialog != nullptr);
+        QVERIFY(Dialog->labelText().startsWith(QStringLiteral("Zugdaten werden gelesen ...\n")));
+        QVERIFY(Dialog->labelText().contains(QStringLiteral("Gelesen: ")));
+        if (Quelle == QStringLiteral("/dev/zero")) {
+            QTRY_VERIFY(!Dialog->labelText().contains(QStringLiteral("Gelesen: 0 Bytes")));
+        } else {
+            QVERIFY(Dialog->labelText().contains(QStringLiteral("Gelesen: 0 Bytes")));
+        }
+        PruefeGesperrt();
+        QPushButton* Abbrechen = AbbrechenKnopf(Dialog);
+        QVERIFY(Abbrechen != nullptr);
+        QTest::mouseClick(Abbrechen, Qt::LeftButton);
+        WarteBisFrei();
+        QCOMPARE(Zustand(), Vorher);
+        QVERIFY(ZugTabelle == Tabelle);
+        QTRY_VERIFY(!ThreadLebt(Arbeiter->load()));
+        // And the window works as before.
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        QVERIFY(Form->PlanIstVeraltet());
+    }
+
+    // A worker that does not react to the cancel (as one blocked in the system) does not keep
+    // the window from going: it is left behind and ends on its own.
+    void aWorkerThatStaysBlockedDoesNotHoldUpTheEnd() {
+        auto Frei = std::make_shared<std::atomic<bool>>(false);
+        auto Arbeiter = std::make_shared<std::atomic<pid_t>>(0);
+        Form->SetzeKern({[Frei, Arbeiter](TLadevorgang&, const std::string&) {
+                             Arbeiter->store(gettid());
+                             while (!Frei->load()) {
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                             }
+                         },
+                         StandardKern().Berechnen});
+        Form->LadeDatei(QFINDTESTDATA("../examples/beispiel.txt"));
+        QVERIFY(Form->Beschaeftigt());
+        QTRY_VERIFY(ThreadLebt(Arbeiter->load()));
+        delete Form; // waits a little, then leaves the worker
+        Form = nullptr;
+        QVERIFY(ThreadLebt(Arbeiter->load()));
+        Frei->store(true);
+        QTRY_VERIFY(!ThreadLebt(Arbeiter->load()));
+        QVERIFY(ZugTabelle == TZugTabelle{}); // the abandoned load changed nothing
+    }
+};
+
+int main(int argc, char** argv) {
+    // Headless, whoever runs the test, and never with the user's settings.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir Einstellungen;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Einstellungen.path()));
+    QApplication Anwendung(argc, argv);
+    RichteAnwendungEin(Anwendung);
+    TFensterHintergrundTest Test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "fenster_hintergrund_test.moc"

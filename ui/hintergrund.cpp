@@ -1,0 +1,334 @@
+#include "ui/hintergrund.h"
+
+#include <QLocale>
+#include <QProgressDialog>
+#include <QTimer>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+#include "planner/plandaten.h"
+#include "planner/planungslauf.h"
+#include "trainfile/zugdaten.h"
+
+namespace {
+
+// How long the receiver waits for a cancelled worker when it goes away.
+constexpr auto ArbeiterFrist = std::chrono::seconds(2);
+constexpr int FortschrittTaktMs = 100;
+
+QString Zahl(std::uint64_t Wert) {
+    return QLocale(QLocale::German, QLocale::Germany).toString(static_cast<qulonglong>(Wert));
+}
+
+} // namespace
+
+// Collects the calls of one publication on the worker's thread and hands it on whole.
+class TWeiterleitung : public TPlanAnzeige {
+public:
+    explicit TWeiterleitung(THintergrundAuftrag& Auftrag) : Auftrag(Auftrag) {}
+    void AnweisungenLeeren() override { Jetzt = {}; }
+    void AnweisungAnhaengen(const std::string& Zeile) override {
+        Jetzt.Anweisungen.push_back(Zeile);
+    }
+    void KonsuweilerFolgeSetzen(const std::string& Folge) override {
+        Jetzt.KonsuweilerFolge = Folge;
+    }
+    void VerberauFolgeSetzen(const std::string& Folge) override { Jetzt.VerberauFolge = Folge; }
+    void PlanDatenSetzen(const TPlanDaten& Daten) override;
+
+private:
+    THintergrundAuftrag& Auftrag;
+    TVeroeffentlichung Jetzt;
+};
+
+// One job, shared by the worker and the receiver; whoever lets go last frees it. Everything
+// below Sperre is guarded by it.
+struct THintergrundAuftrag {
+    std::mutex Sperre;
+    std::condition_variable FertigGemeldet;
+    THintergrund* Empfaenger; // nullptr once the receiver has gone
+    bool Benachrichtigt = false;
+    std::deque<TVeroeffentlichung> Plaene;
+    bool Fertig = false;
+    THintergrundErgebnis Ergebnis;
+
+    // Set on the receiver's thread only.
+    bool AbbruchGewuenscht = false;
+    bool IstLauf = false;
+    std::unique_ptr<TWeiterleitung> Weiterleitung;
+    std::unique_ptr<TPlanungslauf> Lauf;
+    std::shared_ptr<TLadevorgang> Laden;
+    std::thread Arbeiter;
+
+    explicit THintergrundAuftrag(THintergrund* Empfaenger) : Empfaenger(Empfaenger) {}
+
+    // Under Sperre: makes sure the receiver looks once more at what has come.
+    void Benachrichtige() {
+        if (Empfaenger != nullptr && !Benachrichtigt) {
+            Benachrichtigt = true;
+            // By name, so that the call crosses threads inside Qt and carries nothing of ours;
+            // what it looks at is guarded by Sperre.
+            QMetaObject::invokeMethod(Empfaenger, "Abholen", Qt::QueuedConnection);
+        }
+    }
+
+    void Veroeffentliche(TVeroeffentlichung&& Plan) {
+        const std::lock_guard Halte(Sperre);
+        if (Empfaenger != nullptr) {
+            Plaene.push_back(std::move(Plan));
+            Benachrichtige();
+        }
+    }
+
+    void Melde(THintergrundErgebnis&& Ende) {
+        const std::lock_guard Halte(Sperre);
+        Ergebnis = std::move(Ende);
+        Fertig = true;
+        FertigGemeldet.notify_all();
+        Benachrichtige();
+    }
+};
+
+void TWeiterleitung::PlanDatenSetzen(const TPlanDaten& Daten) {
+    Jetzt.Daten = Daten;
+    Auftrag.Veroeffentliche(std::move(Jetzt));
+    Jetzt = {};
+}
+
+THintergrund::THintergrund(QWidget* Fenster)
+    : QObject(Fenster), Fenster(Fenster), Verzoegerung(new QTimer(this)), Takt(new QTimer(this)) {
+    Verzoegerung->setSingleShot(true);
+    Verzoegerung->setInterval(FortschrittNachMs);
+    connect(Verzoegerung, &QTimer::timeout, this, &THintergrund::ZeigeFortschritt);
+    Takt->setInterval(FortschrittTaktMs);
+    connect(Takt, &QTimer::timeout, this, &THintergrund::FortschrittAktualisieren);
+}
+
+THintergrund::~THintergrund() {
+    delete Dialog;
+    if (Auftrag == nullptr) {
+        return;
+    }
+    const std::shared_ptr<THintergrundAuftrag> A = std::exchange(Auftrag, nullptr);
+    if (A->Lauf) {
+        A->Lauf->Abbrechen();
+    }
+    if (A->Laden) {
+        A->Laden->Abbrechen();
+    }
+    std::unique_lock Halte(A->Sperre);
+    A->Empfaenger = nullptr;
+    const bool Fertig =
+        A->FertigGemeldet.wait_for(Halte, ArbeiterFrist, [&A] { return A->Fertig; });
+    Halte.unlock();
+    if (Fertig) {
+        A->Arbeiter.join();
+    } else {
+        // Blocked in the system: it holds its own share of the job and ends on its own.
+        A->Arbeiter.detach();
+    }
+}
+
+void THintergrund::StarteLauf(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl,
+                              TPlanAnzeige& Ziel, TRechnung Rechnung, TEnde NachEnde) {
+    if (Auftrag != nullptr) {
+        throw std::logic_error("Es läuft schon eine Berechnung oder ein Ladevorgang.");
+    }
+    auto A = std::make_shared<THintergrundAuftrag>(this);
+    A->IstLauf = true;
+    A->Weiterleitung = std::make_unique<TWeiterleitung>(*A);
+    A->Lauf = std::make_unique<TPlanungslauf>(Tabelle, Anzahl, *A->Weiterleitung);
+    Anzeige = &Ziel;
+    Ende = std::move(NachEnde);
+    THintergrundAuftrag* Roh = A.get();
+    Starte(std::move(A), [Roh, Rechnung = std::move(Rechnung)] {
+        THintergrundErgebnis Ergebnis;
+        try {
+            Rechnung(*Roh->Lauf);
+        } catch (...) {
+            Ergebnis.Fehler = std::current_exception();
+        }
+        Ergebnis.LaufUnvollstaendig = Roh->Lauf->Abgebrochen();
+        Ergebnis.BesteKopplungen = Roh->Lauf->BesteKopplungen();
+        Ergebnis.Schritte = Roh->Lauf->Schritte();
+        Roh->Melde(std::move(Ergebnis));
+    });
+}
+
+void THintergrund::StarteLaden(const std::string& Pfad, const TZugTabelle& Tabelle,
+                               const TGruppenAnzahl& Anzahl, TLadung Ladung, TEnde NachEnde) {
+    if (Auftrag != nullptr) {
+        throw std::logic_error("Es läuft schon eine Berechnung oder ein Ladevorgang.");
+    }
+    auto A = std::make_shared<THintergrundAuftrag>(this);
+    A->Laden = std::make_shared<TLadevorgang>(Tabelle, Anzahl);
+    Anzeige = nullptr;
+    Ende = std::move(NachEnde);
+    THintergrundAuftrag* Roh = A.get();
+    Starte(std::move(A), [Roh, Pfad, Ladung = std::move(Ladung)] {
+        THintergrundErgebnis Ergebnis;
+        try {
+            Ladung(*Roh->Laden, Pfad);
+            if (!Roh->Laden->Abgebrochen()) {
+                Ergebnis.Ladevorgang = Roh->Laden;
+            }
+        } catch (...) {
+            Ergebnis.Fehler = std::current_exception();
+        }
+        Roh->Melde(std::move(Ergebnis));
+    });
+}
+
+void THintergrund::Starte(std::shared_ptr<THintergrundAuftrag> Neu, std::function<void()> Arbeit) {
+    // The worker holds a share of its job, so that the job outlives a receiver that went away.
+    Neu->Arbeiter = std::thread([Arbeit = std::move(Arbeit), Anteil = Neu] { Arbeit(); });
+    Auftrag = std::move(Neu);
+    Verzoegerung->start();
+    emit BeschaeftigtGeaendert(true);
+}
+
+void THintergrund::Abbrechen() {
+    if (Auftrag == nullptr || Auftrag->AbbruchGewuenscht) {
+        return;
+    }
+    Auftrag->AbbruchGewuenscht = true;
+    if (Auftrag->Lauf) {
+        Auftrag->Lauf->Abbrechen();
+    }
+    if (Auftrag->Laden) {
+        Auftrag->Laden->Abbrechen();
+    }
+    Verzoegerung->stop();
+    if (Dialog != nullptr) {
+        Dialog->hide();
+    }
+}
+
+void THintergrund::Abholen() {
+    const std::shared_ptr<THintergrundAuftrag> A = Auftrag;
+    if (A == nullptr) {
+        return;
+    }
+    std::deque<TVeroeffentlichung> Plaene;
+    bool Fertig = false;
+    THintergrundErgebnis Ergebnis;
+    {
+        const std::lock_guard Halte(A->Sperre);
+        Plaene.swap(A->Plaene);
+        A->Benachrichtigt = false;
+        Fertig = A->Fertig;
+        if (Fertig) {
+            Ergebnis = std::move(A->Ergebnis);
+        }
+    }
+    // Each publication call by call, as the run made it.
+    for (const TVeroeffentlichung& Plan : Plaene) {
+        if (Anzeige == nullptr || Auftrag != A) {
+            break;
+        }
+        try {
+            Anzeige->AnweisungenLeeren();
+            for (const std::string& Zeile : Plan.Anweisungen) {
+                Anzeige->AnweisungAnhaengen(Zeile);
+            }
+            Anzeige->KonsuweilerFolgeSetzen(Plan.KonsuweilerFolge);
+            Anzeige->VerberauFolgeSetzen(Plan.VerberauFolge);
+            Anzeige->PlanDatenSetzen(Plan.Daten);
+        } catch (...) {
+            // The display failed: the run ends, and its end carries the failure.
+            if (A->Lauf) {
+                A->Lauf->Abbrechen();
+            }
+            Anzeige = nullptr;
+            FehlerDerAnzeige = std::current_exception();
+        }
+    }
+    if (Fertig && Auftrag == A) {
+        A->Arbeiter.join();
+        if (FehlerDerAnzeige && !Ergebnis.Fehler) {
+            Ergebnis.Fehler = FehlerDerAnzeige;
+        }
+        Ergebnis.Abgebrochen = A->AbbruchGewuenscht;
+        if (Ergebnis.Abgebrochen) {
+            // Cancelled: nothing of the job counts any more but the plans it published.
+            Ergebnis.Fehler = nullptr;
+            Ergebnis.Ladevorgang = nullptr;
+        }
+        Beenden(std::move(Ergebnis));
+    }
+}
+
+void THintergrund::Beenden(THintergrundErgebnis Ergebnis) {
+    Verzoegerung->stop();
+    Takt->stop();
+    if (Dialog != nullptr) {
+        Dialog->disconnect(this);
+        Dialog->hide();
+        Dialog->deleteLater();
+        Dialog = nullptr;
+    }
+    Auftrag = nullptr;
+    Anzeige = nullptr;
+    FehlerDerAnzeige = nullptr;
+    const TEnde NachEnde = std::exchange(Ende, nullptr);
+    emit BeschaeftigtGeaendert(false);
+    if (NachEnde) {
+        NachEnde(Ergebnis);
+    }
+}
+
+QProgressDialog* THintergrund::Fortschritt() const {
+    return Dialog;
+}
+
+QString THintergrund::FortschrittText() const {
+    if (Auftrag == nullptr) {
+        return {};
+    }
+    if (Auftrag->IstLauf) {
+        const std::uint32_t Beste = Auftrag->Lauf->BesteKopplungen();
+        return QStringLiteral("Kopplungen werden berechnet ...\nSuchschritte bisher: %1\n"
+                              "Bester Plan bisher: %2")
+            .arg(Zahl(Auftrag->Lauf->Schritte()),
+                 Beste == KeinPlan
+                     ? QStringLiteral("noch keiner")
+                     : (Beste == 1 ? QStringLiteral("1 Koppelvorgang")
+                                   : QStringLiteral("%1 Koppelvorgänge").arg(Zahl(Beste))));
+    }
+    const std::uint64_t Bytes = Auftrag->Laden->GeleseneBytes();
+    return QStringLiteral("Zugdaten werden gelesen ...\nGelesen: %1 %2")
+        .arg(Zahl(Bytes), Bytes == 1 ? QStringLiteral("Byte") : QStringLiteral("Bytes"));
+}
+
+void THintergrund::ZeigeFortschritt() {
+    if (Auftrag == nullptr || Auftrag->AbbruchGewuenscht) {
+        return;
+    }
+    if (Dialog == nullptr) {
+        Dialog = new QProgressDialog(Fenster);
+        Dialog->setWindowTitle(QStringLiteral("Gleisort Mittelstadt"));
+        Dialog->setWindowModality(Qt::WindowModal);
+        Dialog->setAutoClose(false);
+        Dialog->setAutoReset(false);
+        Dialog->setMinimumDuration(0);
+        Dialog->setRange(0, 0); // no end that could be foretold: a busy bar
+        Dialog->setCancelButtonText(QStringLiteral("Abbrechen"));
+        Dialog->setAccessibleName(QStringLiteral("Fortschritt"));
+        connect(Dialog, &QProgressDialog::canceled, this, &THintergrund::Abbrechen);
+        connect(Dialog, &QDialog::rejected, this, &THintergrund::Abbrechen);
+    }
+    Dialog->setLabelText(FortschrittText());
+    Dialog->show();
+    Takt->start();
+}
+
+void THintergrund::FortschrittAktualisieren() {
+    if (Dialog != nullptr && Auftrag != nullptr) {
+        Dialog->setLabelText(FortschrittText());
+    }
+}
