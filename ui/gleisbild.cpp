@@ -547,8 +547,8 @@ const QString KeinPlanHinweis =
     QStringLiteral("Noch kein Plan. Zugdaten laden (Strg+O) und „Kopplungen berechnen“ (F5) "
                    "wählen; das Gleisbild zeigt dann den Bahnhof nach jedem Schritt.");
 const QString NeueDatenHinweis =
-    QStringLiteral("Für die geladenen Zugdaten gibt es noch keinen Plan. „Kopplungen "
-                   "berechnen“ (F5) erstellt ihn.");
+    QStringLiteral("Zu den geladenen Zugdaten zeigt die Liste keinen Plan. „Kopplungen "
+                   "berechnen“ (F5) sucht einen.");
 
 } // namespace
 
