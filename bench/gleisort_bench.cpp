@@ -5,9 +5,12 @@
 //   gleisort_bench --saetze [PLOTDATEN]
 //                             the hard sets and the sizes only (the second table); the figures
 //                             per size also into PLOTDATEN, for bench/zeichne.sh
+//   gleisort_bench --saetze-bis N
+//                             the same for the sizes up to N groups only
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <optional>
@@ -247,7 +250,7 @@ void DruckeZeile(const std::string& Name, std::size_t Tabellen, const TSatzergeb
 
 // The hard sets, and generated tables of each size (types 2 to 8, counts 1 to 6, demand fitted
 // to supply). Plotdaten, if given, receives one line per size for bench/zeichne.sh.
-void MissSaetze(bool Kurz, const char* Plotdaten) {
+void MissSaetze(bool Kurz, const char* Plotdaten, std::uint32_t BisGruppen = 40) {
     std::printf("\n| Satz | Tabellen (mit Plan) | langsamster | 99. Perzentil | Median | "
                 "meiste Suchschritte | Spitzenspeicher |\n|---|---|---|---|---|---|---|\n");
     const int Wiederholungen = Kurz ? 1 : 3;
@@ -264,7 +267,7 @@ void MissSaetze(bool Kurz, const char* Plotdaten) {
         std::fprintf(Plot, "# Gruppen Median_ms Langsamster_ms Median_Schritte Meiste_Schritte\n");
     }
     for (const std::uint32_t Gruppen : {10u, 16u, 24u, 32u, 40u}) {
-        if (Kurz && Gruppen > 16) {
+        if ((Kurz && Gruppen > 16) || Gruppen > BisGruppen) {
             break;
         }
         std::mt19937_64 Zufall(1000 + Gruppen);
@@ -292,6 +295,10 @@ int main(int argc, char** argv) {
     const bool Kurz = argc > 1 && std::strcmp(argv[1], "--kurz") == 0;
     if (argc > 1 && std::strcmp(argv[1], "--saetze") == 0) {
         MissSaetze(false, argc > 2 ? argv[2] : nullptr);
+        return 0;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "--saetze-bis") == 0) {
+        MissSaetze(false, nullptr, static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)));
         return 0;
     }
     const int Sieben = Kurz ? 3 : 40;

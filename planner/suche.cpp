@@ -266,17 +266,21 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
 
     // A run to d that goes on with group j, entered at Kosten: every end it can have. The
     // wagons of a type that it takes whole must fit the type's need together.
+    // A slot's count holds for the run numbered Marke[s] only, so that a run, which mostly ends
+    // after a few groups, starts without clearing the slots of all groups behind it.
     std::array<std::uint64_t, MaxGruppen> Genommen; // by destination slot, of the slots read
+    std::array<std::uint32_t, MaxGruppen> Marke{};
+    std::uint32_t Nummer = 0;
     const auto Lauf = [&](std::uint32_t j, int d, const TPaar& Kosten) {
-        for (std::uint32_t k = j; k < m; ++k) {
-            if (SlotBei[d][k] != KeinSlot) {
-                Genommen[SlotBei[d][k]] = 0;
-            }
-        }
+        ++Nummer;
         for (std::uint32_t k = j; k < m; ++k) {
             const int s = SlotBei[d][k];
             if (s == KeinSlot) {
                 return;
+            }
+            if (Marke[s] != Nummer) {
+                Marke[s] = Nummer;
+                Genommen[s] = 0;
             }
             const std::uint64_t Davor = Genommen[s];
             if (Teilbar[k] && Davor < Bedarf[d][k] && Davor + Vorrat[k] > Bedarf[d][k]) {
