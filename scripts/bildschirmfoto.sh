@@ -2,15 +2,15 @@
 # Takes the README's screenshots under Xvfb with the openbox window manager, so that the frame,
 # the menu bar and the status bar show: the example loaded through the dialog and planned, its
 # Gleisbild, the first page of its PDF and its train data in the edit dialog, and a table of ten
-# groups at every station, opened from the command line and planned.
-# Needs xvfb, openbox, xdotool and imagemagick (installed here when missing). The display is
-# :77 unless ANZEIGE names another; the settings live in a scratch folder, so that the window
-# starts where a first start puts it.
+# groups at every station, opened from the command line and planned; last the progress dialog of
+# a load that never ends by itself (/dev/zero). Needs xvfb, openbox, xdotool, imagemagick and
+# x11-utils (installed here when missing). The display is :77 unless ANZEIGE names another; the
+# settings live in a scratch folder, so that the window starts where a first start puts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/einrichten.sh
-for p in openbox xdotool imagemagick; do
+for p in openbox xdotool imagemagick x11-utils; do
     dpkg-query -W -f='${db:Status-Status}\n' "$p" 2>/dev/null | grep -qx installed ||
         ${SUDO:-$( [ "$(id -u)" -ne 0 ] && echo sudo )} apt-get install -y -q "$p"
 done
@@ -125,4 +125,22 @@ starte zehn_gruppen.txt
 warte_auf_titel zehn_gruppen.txt
 xdotool key F5
 foto docs/fenster-zehn-gruppen.png
+beende
+
+# A source that never ends (/dev/zero), read in the worker: after 0.2 s the progress dialog over
+# the window, with the bytes read so far. The shot takes the window's frame with the dialog in
+# it; Escape ("Abbrechen") ends the load and leaves the window as it was.
+starte /dev/zero
+sleep 1
+innen=$(xwininfo -id "$fenster")
+rand=$(xprop -id "$fenster" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g') # links rechts oben unten
+read -r links rechts oben unten <<<"$rand"
+x=$(($(awk '/Absolute upper-left X/ {print $4}' <<<"$innen") - links))
+y=$(($(awk '/Absolute upper-left Y/ {print $4}' <<<"$innen") - oben))
+b=$(($(awk '/Width:/ {print $2}' <<<"$innen") + links + rechts))
+h=$(($(awk '/Height:/ {print $2}' <<<"$innen") + oben + unten))
+import -window root -crop "${b}x${h}+${x}+${y}" +repage docs/fenster-fortschritt.png
+echo "docs/fenster-fortschritt.png geschrieben"
+dialog=$(xdotool search --all --onlyvisible --pid "$gleisort" --name '^Gleisort Mittelstadt$' | grep -vx "$fenster" | head -n 1)
+xdotool windowactivate --sync "$dialog" key Escape
 beende

@@ -346,6 +346,13 @@ private slots:
             return;
         }
         QCOMPARE(Form->ZustandLabel->text(), AbgebrochenText);
+        // Whole in the status bar, not cut off.
+        QLabel* Zeile = Form->ZustandLabel;
+        QTRY_VERIFY(Zeile->height() >= QFontMetrics(Zeile->font())
+                                           .boundingRect(QRect(0, 0, Zeile->width(), 1000),
+                                                         Qt::TextWordWrap, Zeile->text())
+                                           .height());
+        QVERIFY(Form->rect().contains(Zeile->geometry().translated(Zeile->parentWidget()->pos())));
         QVERIFY(!Form->PlanIstVeraltet());
         QVERIFY(Form->PlanKopierenAction->isEnabled());
         // The best plan published so far: the last one of the same run stopped at that step.

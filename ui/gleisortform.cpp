@@ -334,6 +334,8 @@ void TGleisortForm::StatusleisteAnlegen() {
     ZustandLabel = new QLabel(this);
     ZustandLabel->setTextFormat(Qt::PlainText);
     ZustandLabel->setAccessibleName(QStringLiteral("Zustand"));
+    // A long status (a cancelled run's) wraps rather than being cut off.
+    ZustandLabel->setWordWrap(true);
     DateiLabel = new QLabel(this);
     DateiLabel->setTextFormat(Qt::PlainText);
     DateiLabel->setAccessibleName(QStringLiteral("Geladene Datei"));

@@ -319,6 +319,8 @@ void THintergrund::ZeigeFortschritt() {
         Dialog->setRange(0, 0); // no end that could be foretold: a busy bar
         Dialog->setCancelButtonText(QStringLiteral("Abbrechen"));
         Dialog->setAccessibleName(QStringLiteral("Fortschritt"));
+        // Wide enough for its title and the largest figures.
+        Dialog->setMinimumWidth(Dialog->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 44);
         connect(Dialog, &QProgressDialog::canceled, this, &THintergrund::Abbrechen);
         connect(Dialog, &QDialog::rejected, this, &THintergrund::Abbrechen);
     }
