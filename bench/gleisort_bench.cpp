@@ -2,7 +2,9 @@
 // tables (Markdown).
 //   gleisort_bench            full measurement
 //   gleisort_bench --kurz     a few tables only, to see that it still runs
-//   gleisort_bench --saetze   the hard sets and the sizes only (the second table)
+//   gleisort_bench --saetze [PLOTDATEN]
+//                             the hard sets and the sizes only (the second table); the figures
+//                             per size also into PLOTDATEN, for bench/zeichne.sh
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -96,59 +98,191 @@ long SpitzeMiB() {
     return Nutzung.ru_maxrss / 1024;
 }
 
-// One set of tables, each timed at its fastest of Wiederholungen runs: one row of the second
-// table. Measured in a child process of its own, so that its peak memory is its own.
-void MissSatz(const std::string& Name, const std::vector<TAufgabe>& Satz, int Wiederholungen) {
-    std::fflush(stdout);
-    const pid_t Kind = fork();
-    if (Kind < 0) {
-        std::perror("fork");
-        std::exit(1);
-    }
-    if (Kind > 0) {
-        int Status = 0;
-        waitpid(Kind, &Status, 0);
-        if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0) {
-            std::fprintf(stderr, "%s: Messung fehlgeschlagen\n", Name.c_str());
-            std::exit(1);
-        }
-        return;
-    }
-    std::vector<double> Zeiten;
-    std::uint64_t MaxSchritte = 0;
-    std::size_t MitPlan = 0;
+// What a worker reports of one table.
+struct TTabellenmessung {
+    double Mikrosekunden;
+    std::uint64_t Schritte;
+    bool MitPlan;
+    bool Gestoppt; // by the time limit: the time is a lower bound
+};
+
+// A run on the loaded task stops after this long; the benchmark must end.
+constexpr std::chrono::seconds Zeitgrenze{120};
+
+// Measures tables Erste, Erste + Schritt, ... of Satz, each at its fastest of Wiederholungen runs
+// (one run where the first takes more than 0.3 s), replays every publication, and writes one
+// record per table, then its peak memory, to Ausgang. Runs in a child process.
+[[noreturn]] void Arbeite(const std::string& Name, const std::vector<TAufgabe>& Satz,
+                          std::size_t Erste, std::size_t Schritt, int Wiederholungen, int Ausgang) {
     std::size_t Nachgespielt = 0;
-    for (std::size_t i = 0; i < Satz.size(); ++i) {
+    for (std::size_t i = Erste; i < Satz.size(); i += Schritt) {
         Satz[i].Setze();
-        TLauf Schnell = Miss(BerechneKopplungen);
-        for (int w = 1; w < Wiederholungen; ++w) {
-            Schnell.Mikrosekunden =
-                std::min(Schnell.Mikrosekunden, Miss(BerechneKopplungen).Mikrosekunden);
+        TTabellenmessung m{};
+        for (int w = 0; w < Wiederholungen && (w == 0 || m.Mikrosekunden < 300000); ++w) {
+            TPlanAufzeichnung Aufzeichnung;
+            TPlanungslauf Lauf(ZugTabelle, GruppenAnzahl, Aufzeichnung);
+            Lauf.SetzeZeitlimit(Zeitgrenze);
+            const auto Beginn = std::chrono::steady_clock::now();
+            Lauf.Berechne();
+            const auto Ende = std::chrono::steady_clock::now();
+            const double us = std::chrono::duration<double, std::micro>(Ende - Beginn).count();
+            TLauf Ergebnis{us, Lauf.Schritte(), std::move(Aufzeichnung.Veroeffentlichungen)};
+            if (w == 0 && !SpieleNach(Ergebnis, Name.c_str(), static_cast<int>(i), Nachgespielt)) {
+                std::_Exit(1);
+            }
+            m = {w == 0 ? us : std::min(m.Mikrosekunden, us), Lauf.Schritte(),
+                 !Ergebnis.Plaene.empty(), Lauf.Abgebrochen()};
+            if (m.Gestoppt) {
+                break;
+            }
         }
-        if (!SpieleNach(Schnell, Name.c_str(), static_cast<int>(i), Nachgespielt)) {
+        if (write(Ausgang, &m, sizeof m) != sizeof m) {
             std::_Exit(1);
         }
-        Zeiten.push_back(Schnell.Mikrosekunden);
-        MaxSchritte = std::max(MaxSchritte, Schnell.Schritte);
-        MitPlan += !Schnell.Plaene.empty();
     }
-    std::printf("| %s | %zu (%zu) | %.2f ms | %.2f ms | %.3f ms | %llu | %ld MiB |\n", Name.c_str(),
-                Satz.size(), MitPlan, Maximum(Zeiten) / 1000, Quantil(Zeiten, 0.99) / 1000,
-                Median(Zeiten) / 1000, static_cast<unsigned long long>(MaxSchritte), SpitzeMiB());
-    std::fflush(stdout);
+    const long Spitze = SpitzeMiB();
+    if (write(Ausgang, &Spitze, sizeof Spitze) != sizeof Spitze) {
+        std::_Exit(1);
+    }
     std::_Exit(0);
 }
 
-void MissSaetze(bool Kurz) {
+struct TSatzergebnis {
+    std::vector<double> Zeiten; // ms
+    std::uint64_t MaxSchritte = 0;
+    std::uint64_t MedianSchritte = 0;
+    std::size_t MitPlan = 0;
+    std::size_t Gestoppt = 0;
+    long SpitzeMiB = 0; // of the largest worker
+};
+
+// One set, spread over Arbeiter child processes that run at once, one core each; each table's
+// time is its own run's. Peak memory is that of the worker that needed most.
+TSatzergebnis MissSatz(const std::string& Name, const std::vector<TAufgabe>& Satz, int Arbeiter,
+                       int Wiederholungen) {
+    std::fflush(stdout);
+    struct TKind {
+        pid_t Pid;
+        int Eingang;
+    };
+    std::vector<TKind> Kinder;
+    for (int a = 0; a < Arbeiter; ++a) {
+        int Rohr[2];
+        if (pipe(Rohr) != 0) {
+            std::perror("pipe");
+            std::exit(1);
+        }
+        const pid_t Pid = fork();
+        if (Pid < 0) {
+            std::perror("fork");
+            std::exit(1);
+        }
+        if (Pid == 0) {
+            close(Rohr[0]);
+            Arbeite(Name, Satz, static_cast<std::size_t>(a), static_cast<std::size_t>(Arbeiter),
+                    Wiederholungen, Rohr[1]);
+        }
+        close(Rohr[1]);
+        Kinder.push_back({Pid, Rohr[0]});
+    }
+    const auto LiesGanz = [](int fd, void* Ziel, std::size_t n) {
+        auto* p = static_cast<char*>(Ziel);
+        while (n > 0) {
+            const ssize_t k = read(fd, p, n);
+            if (k <= 0) {
+                return false;
+            }
+            p += k;
+            n -= static_cast<std::size_t>(k);
+        }
+        return true;
+    };
+    TSatzergebnis E;
+    std::vector<double> Schritte;
+    for (int a = 0; a < Arbeiter; ++a) {
+        const TKind& k = Kinder[static_cast<std::size_t>(a)];
+        bool Gut = true;
+        for (std::size_t i = static_cast<std::size_t>(a); i < Satz.size() && Gut;
+             i += static_cast<std::size_t>(Arbeiter)) {
+            TTabellenmessung m;
+            Gut = LiesGanz(k.Eingang, &m, sizeof m);
+            if (Gut) {
+                E.Zeiten.push_back(m.Mikrosekunden / 1000);
+                Schritte.push_back(static_cast<double>(m.Schritte));
+                E.MaxSchritte = std::max(E.MaxSchritte, m.Schritte);
+                E.MitPlan += m.MitPlan;
+                E.Gestoppt += m.Gestoppt;
+            }
+        }
+        long Spitze = 0;
+        Gut = Gut && LiesGanz(k.Eingang, &Spitze, sizeof Spitze);
+        E.SpitzeMiB = std::max(E.SpitzeMiB, Spitze);
+        close(k.Eingang);
+        int Status = 0;
+        waitpid(k.Pid, &Status, 0);
+        if (!Gut || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0) {
+            std::fprintf(stderr, "%s: Messung fehlgeschlagen\n", Name.c_str());
+            std::exit(1);
+        }
+    }
+    E.MedianSchritte = static_cast<std::uint64_t>(Median(Schritte));
+    return E;
+}
+
+void DruckeZeile(const std::string& Name, std::size_t Tabellen, const TSatzergebnis& E) {
+    std::string Langsamster = std::to_string(Maximum(E.Zeiten));
+    char Text[64];
+    std::snprintf(Text, sizeof Text, "%.2f ms", Maximum(E.Zeiten));
+    Langsamster = Text;
+    if (E.Gestoppt > 0) {
+        std::snprintf(Text, sizeof Text, "> %lld s (%zu gestoppt)",
+                      static_cast<long long>(Zeitgrenze.count()), E.Gestoppt);
+        Langsamster = Text;
+    }
+    std::printf("| %s | %zu (%zu) | %s | %.2f ms | %.3f ms | %llu | %ld MiB |\n", Name.c_str(),
+                Tabellen, E.MitPlan, Langsamster.c_str(), Quantil(E.Zeiten, 0.99), Median(E.Zeiten),
+                static_cast<unsigned long long>(E.MaxSchritte), E.SpitzeMiB);
+    std::fflush(stdout);
+}
+
+// The hard sets, and generated tables of each size (types 2 to 8, counts 1 to 6, demand fitted
+// to supply). Plotdaten, if given, receives one line per size for bench/zeichne.sh.
+void MissSaetze(bool Kurz, const char* Plotdaten) {
     std::printf("\n| Satz | Tabellen (mit Plan) | langsamster | 99. Perzentil | Median | "
                 "meiste Suchschritte | Spitzenspeicher |\n|---|---|---|---|---|---|---|\n");
     const int Wiederholungen = Kurz ? 1 : 3;
-    for (const char* Datei : {"hart10.txt"}) {
+    for (const char* Datei : {"hart10.txt", "hart16.txt", "hart24.txt"}) {
         std::vector<TAufgabe> Satz = LiesTabellendatei(std::string(HARTE_TABELLEN) + "/" + Datei);
         if (Kurz) {
-            Satz.resize(std::min<std::size_t>(Satz.size(), 2));
+            Satz.resize(std::min<std::size_t>(Satz.size(), 1));
         }
-        MissSatz(std::string("hart: ") + Datei, Satz, Wiederholungen);
+        DruckeZeile(std::string("hart: ") + Datei, Satz.size(),
+                    MissSatz(Datei, Satz, Kurz ? 1 : 4, Wiederholungen));
+    }
+    std::FILE* Plot = Plotdaten ? std::fopen(Plotdaten, "w") : nullptr;
+    if (Plot) {
+        std::fprintf(Plot, "# Gruppen Median_ms Langsamster_ms Median_Schritte Meiste_Schritte\n");
+    }
+    for (const std::uint32_t Gruppen : {10u, 16u, 24u, 32u, 40u}) {
+        if (Kurz && Gruppen > 16) {
+            break;
+        }
+        std::mt19937_64 Zufall(1000 + Gruppen);
+        std::vector<TAufgabe> Satz;
+        for (int i = 0; i < (Kurz ? 3 : 200); ++i) {
+            Satz.push_back(ErzeugePassendeAufgabe(Zufall, Gruppen, 2 + i % 7, 6));
+        }
+        const TSatzergebnis E = MissSatz(std::to_string(Gruppen) + " Gruppen", Satz,
+                                         Kurz ? 1 : (Gruppen >= 32 ? 6 : 3), Wiederholungen);
+        DruckeZeile(std::to_string(Gruppen) + " Gruppen je Bahnhof", Satz.size(), E);
+        if (Plot) {
+            std::fprintf(Plot, "%u %.4f %.4f %llu %llu\n", Gruppen, Median(E.Zeiten),
+                         Maximum(E.Zeiten), static_cast<unsigned long long>(E.MedianSchritte),
+                         static_cast<unsigned long long>(E.MaxSchritte));
+        }
+    }
+    if (Plot) {
+        std::fclose(Plot);
     }
 }
 
@@ -157,7 +291,7 @@ void MissSaetze(bool Kurz) {
 int main(int argc, char** argv) {
     const bool Kurz = argc > 1 && std::strcmp(argv[1], "--kurz") == 0;
     if (argc > 1 && std::strcmp(argv[1], "--saetze") == 0) {
-        MissSaetze(false);
+        MissSaetze(false, argc > 2 ? argv[2] : nullptr);
         return 0;
     }
     const int Sieben = Kurz ? 3 : 40;
@@ -263,6 +397,6 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(MaxSchritte));
     std::printf("| Veröffentlichungen nachgespielt, alle ohne Befund | %zu |\n", Nachgespielt);
     std::printf("| Spitzenspeicher des ganzen Prozesses | %ld MiB |\n", SpitzeMiB());
-    MissSaetze(Kurz);
+    MissSaetze(Kurz, nullptr);
     return 0;
 }

@@ -6,11 +6,14 @@
 // the same climb, as long as the search does the same work.
 //
 //   gleisort_haerte [--gruppen N] [--typen T] [--anzahl A] [--mutationen M] [--saat S]
-//                   [--laeufe L]
+//                   [--laeufe L] [--grenze G]
 //
+// With --grenze a run stops after G steps and counts as G: on long trains a climb can reach
+// tables that take minutes, and it need not go further than that.
 // Prints one table line per climb (the format of tests/tabellendatei.h), each after a comment
 // with its seed and steps; climbs use the seeds S to S + L - 1. Without --typen a climb's
 // table has 2 to 8 types, by its seed; counts are 1 to A (6 without --anzahl).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
 #include "tests/erzeuger.h"
 #include "tests/tabellendatei.h"
@@ -176,10 +180,16 @@ private:
     std::uint32_t MaxAnzahl;
 };
 
+std::uint64_t Grenze = 0;
+
 std::uint64_t Schritte(const TAufgabe& Aufgabe) {
-    Aufgabe.Setze();
-    BerechneKopplungen();
-    return Suchschritte;
+    TPlanAufzeichnung Aufzeichnung;
+    TPlanungslauf Lauf(Aufgabe.Tabelle, Aufgabe.Anzahl, Aufzeichnung);
+    if (Grenze != 0) {
+        Lauf.SetzeSchrittgrenze(Grenze);
+    }
+    Lauf.Berechne();
+    return std::min(Lauf.Schritte(), Grenze != 0 ? Grenze : Lauf.Schritte());
 }
 
 bool Passt(const TEntwurf& e) {
@@ -225,6 +235,8 @@ int main(int argc, char** argv) {
             Laeufe = Wert;
         } else if (Option == "--anzahl") {
             MaxAnzahl = Wert;
+        } else if (Option == "--grenze") {
+            Grenze = Wert;
         } else {
             std::fprintf(stderr, "gleisort_haerte: unbekannte Option %s\n", Option.c_str());
             return 64;
@@ -233,7 +245,7 @@ int main(int argc, char** argv) {
     if (argc % 2 == 0 || Gruppen < 1 || Gruppen > MaxGruppen || FesteTypen > 8 || MaxAnzahl < 1) {
         std::fprintf(stderr,
                      "Aufruf: gleisort_haerte [--gruppen 1..%zu] [--typen 1..8] "
-                     "[--anzahl A] [--mutationen M] [--saat S] [--laeufe L]\n",
+                     "[--anzahl A] [--mutationen M] [--saat S] [--laeufe L] [--grenze G]\n",
                      MaxGruppen);
         return 64;
     }

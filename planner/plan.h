@@ -15,8 +15,7 @@
 // it, and every level writes at most three lines.
 inline constexpr std::size_t MaxPfadzeilen = 3 * (3 * MaxGruppen + 1);
 // Room for the two locomotive lines and the longest path behind them.
-inline constexpr std::size_t MaxAnweisungen = 100;
-static_assert(2 + MaxPfadzeilen <= MaxAnweisungen);
+inline constexpr std::size_t MaxAnweisungen = 2 + MaxPfadzeilen;
 using TAnweisungen = std::array<std::string, MaxAnweisungen>;
 
 // Wagon order of each departing train, indexed by the destination station 2 or 3; any other

@@ -13,8 +13,13 @@
 namespace {
 
 // Memory budget of the table of explored states. A run starts with a small part of it and
-// touches more only as it stores more states; the largest generated tables use a few MiB.
+// touches more only as it stores more states. Tables of up to ten groups per source, whose keys
+// have at most 23 words, get 32 MiB, as always; long trains explore far more states and get
+// 192 MiB, in a table for keys of 23 words or one for the longest keys.
+constexpr std::size_t KurzeSchluessel = 23;
 constexpr std::size_t ZustandsBudget = 32u * 1024 * 1024;
+constexpr std::size_t ZustandsBudgetLang = 192u * 1024 * 1024;
+constexpr std::uint32_t KurzeZuege = 10;
 
 // One entry of the path: a take or a manoeuvre line as its record, turned into text only when it
 // is published.
@@ -27,13 +32,42 @@ constexpr std::uint32_t Unerreichbar = 1u << 30;
 // More changes of destination than any source can make: its wagons cannot all be delivered.
 constexpr std::uint32_t KeinWeg = 1000;
 
+// The tables of explored states of a thread's runs: one for short trains, touched by every run,
+// and two for long trains, by key length, made when a run first needs one. Each keeps its
+// layout for its whole life, so that a run reuses the pages an earlier one touched.
+struct TZustandstabellen {
+    TZustandstabelle Kurz{KurzeSchluessel, ZustandsBudget};
+    std::unique_ptr<TZustandstabelle> LangKurzerSchluessel;
+    std::unique_ptr<TZustandstabelle> Lang;
+
+    TZustandstabelle& Fuer(std::size_t Worte, std::uint32_t Gruppen) {
+        if (Worte <= KurzeSchluessel && Gruppen <= KurzeZuege) {
+            return Kurz;
+        }
+        auto& t = Worte <= KurzeSchluessel ? LangKurzerSchluessel : Lang;
+        if (!t) {
+            t = std::make_unique<TZustandstabelle>(
+                Worte <= KurzeSchluessel ? KurzeSchluessel : ZustandsWorte, ZustandsBudgetLang);
+        }
+        return *t;
+    }
+    void Leeren() {
+        Kurz.Leeren();
+        for (auto* t : {LangKurzerSchluessel.get(), Lang.get()}) {
+            if (t) {
+                t->Leeren();
+            }
+        }
+    }
+};
+
 // What the children of one level share: the table after the level's take. Their keys differ
 // only in word 0 (roles and mode), and each child's lower bound comes from the changes of
 // destination that each source needs. Each part is filled when a child first asks for it.
 struct TLage {
     bool Bereit = false;
     bool WechselBereit = false;
-    TZustand Zustand;
+    TZustand Zustand{TZustand::TUngefuellt{}}; // words up to the table's key words, once Bereit
     std::uint64_t Rumpf = 0;
     // Wechsel[q][d - Konsuweiler]: fewest changes of destination of source q's deliveries when
     // the first goes to d (KeinWeg: none can).
@@ -74,11 +108,13 @@ class TSuche {
 public:
     TSuche(TLaufZustand& Lauf, const TZugTabelle& Tabelle, const TZugfolgen& Zugfolge,
            const TAnweisungen& Anweisungen, std::uint32_t Schritt,
-           const std::array<TLokfahrt, 2>& Loks, TZustandstabelle& Zustaende, TAusgabe& Ausgabe);
+           const std::array<TLokfahrt, 2>& Loks, TZustandstabellen& Zustaende, TAusgabe& Ausgabe);
 
     // Enters a level and returns a lower bound of what any completion from its state costs
     // beyond its Kopplungen (Unerreichbar: there is none).
     std::uint32_t Stufe(const TAufruf& Aufruf, TLage& Lage);
+    // The bound and the key of the root level, as Stufe computes them.
+    TStufenblick Blick(const TAufruf& Aufruf);
 
 private:
     bool Leer(TStation Quelle) const { return Erste[Quelle] >= n[Quelle]; }
@@ -89,6 +125,7 @@ private:
     void BereiteWechsel(TLage& Lage) const;
     void ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechsel) const;
     static std::uint32_t Mindestkosten(const TAufruf& Aufruf, const TLage& Lage, bool AndereLeer);
+    TZustand Schluessel(const TAufruf& Aufruf, const TLage& Lage) const;
     void Zeile(TZug Zug) { Pfad[Schritt++] = Zug; }
     void Veroeffentliche() const;
 
@@ -98,7 +135,7 @@ private:
     const std::uint32_t StartSchritt;
     // The locomotive lines, from the root call's pairings.
     const std::array<TLokfahrt, 2> Loks;
-    TZustandstabelle& Zustaende;
+    TZustandstabelle* Zustaende = nullptr; // the table for this task's keys
     std::array<std::uint32_t, 2> n{};
     std::array<std::array<char, MaxGruppen>, 2> Typ{};
     // Slot at destination Ziel that AnzahlVon reads for the type of source group g, or KeinSlot.
@@ -111,7 +148,10 @@ private:
     std::array<std::uint32_t, 2> SchluesselslotAnzahl{};
     // Bezug[q][d - Konsuweiler][s]: the groups of source q (one bit each) whose type reads
     // slot s at destination d.
-    std::array<std::array<std::array<std::uint32_t, MaxGruppen>, 2>, 2> Bezug{};
+    std::array<std::array<std::array<std::uint64_t, MaxGruppen>, 2>, 2> Bezug{};
+    static_assert(MaxGruppen < 64, "one bit per group, and a shift by the group count");
+    // Key words in use: the header, the two first groups and the deciding slots.
+    std::size_t Schluesselworte = 3;
     // The root call's lines, copied into the run's output at the first publication.
     const TAnweisungen& StartAnweisungen;
     TAusgabe& Ausgabe;
@@ -126,8 +166,8 @@ private:
 
 TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Zugfolge,
                const TAnweisungen& Anweisungen, std::uint32_t Schritt,
-               const std::array<TLokfahrt, 2>& Loks, TZustandstabelle& Zustaende, TAusgabe& Ausgabe)
-    : Lauf(Lauf), StartFolge(Zugfolge), StartSchritt(Schritt), Loks(Loks), Zustaende(Zustaende),
+               const std::array<TLokfahrt, 2>& Loks, TZustandstabellen& Tabellen, TAusgabe& Ausgabe)
+    : Lauf(Lauf), StartFolge(Zugfolge), StartSchritt(Schritt), Loks(Loks),
       StartAnweisungen(Anweisungen), Ausgabe(Ausgabe), Tabelle(Start), Schritt(Schritt) {
     for (TStation q : {Produdorf, Herstaellen}) {
         n[q] = Lauf.Anzahl[q];
@@ -158,7 +198,7 @@ TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Z
                 Slot[z - Konsuweiler][q][g] = Letzter;
                 if (Letzter != KeinSlot) {
                     ImSchluessel[Letzter] = true;
-                    Bezug[q][z - Konsuweiler][Letzter] |= 1u << g;
+                    Bezug[q][z - Konsuweiler][Letzter] |= std::uint64_t{1} << g;
                 }
             }
         }
@@ -168,7 +208,10 @@ TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Z
                     static_cast<int>(s);
             }
         }
+        Schluesselworte += SchluesselslotAnzahl[z - Konsuweiler];
     }
+    assert(Schluesselworte <= ZustandsWorte);
+    Zustaende = &Tabellen.Fuer(Schluesselworte, std::max(n[Produdorf], n[Herstaellen]));
 }
 
 // Fewest changes of destination that the deliveries of the wagons left in Quelle need, once
@@ -187,11 +230,13 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
         a[1] = std::min(a[1], b[1]);
     };
 
+    // Only the first m entries of each array are filled and read: zeroing room for forty groups
+    // at every level would cost more than the count itself.
     std::uint32_t m = 0;
-    std::array<std::uint32_t, MaxGruppen> Vorrat{};
-    std::array<std::array<int, MaxGruppen>, 2> SlotBei{}; // destination slot of the i-th group
-    std::array<std::array<std::uint32_t, MaxGruppen>, 2> Bedarf{};
-    std::array<bool, MaxGruppen> Teilbar{};
+    std::array<std::uint32_t, MaxGruppen> Vorrat;
+    std::array<std::array<int, MaxGruppen>, 2> SlotBei; // destination slot of the i-th group
+    std::array<std::array<std::uint32_t, MaxGruppen>, 2> Bedarf;
+    std::array<bool, MaxGruppen> Teilbar;
     for (std::uint32_t g = Erste[Quelle]; g < n[Quelle]; g = Naechste[Quelle][g], ++m) {
         Vorrat[m] = Tabelle[Quelle][g].Anzahl;
         for (int d = 0; d < 2; ++d) {
@@ -206,8 +251,8 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
     // Bei[i][d][r]: when the runs so far cover the groups before i and the last one went to d;
     // r: group i was taken in part there and its rest opens the next run.
     std::array<std::array<std::array<TPaar, 2>, 2>, MaxGruppen + 1> Bei;
-    for (auto& b : Bei) {
-        for (auto& c : b) {
+    for (std::uint32_t i = 0; i <= m; ++i) {
+        for (auto& c : Bei[i]) {
             c = {TPaar{KeinWeg, KeinWeg}, TPaar{KeinWeg, KeinWeg}};
         }
     }
@@ -221,8 +266,13 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
 
     // A run to d that goes on with group j, entered at Kosten: every end it can have. The
     // wagons of a type that it takes whole must fit the type's need together.
+    std::array<std::uint64_t, MaxGruppen> Genommen; // by destination slot, of the slots read
     const auto Lauf = [&](std::uint32_t j, int d, const TPaar& Kosten) {
-        std::array<std::uint64_t, MaxGruppen> Genommen{}; // by destination slot
+        for (std::uint32_t k = j; k < m; ++k) {
+            if (SlotBei[d][k] != KeinSlot) {
+                Genommen[SlotBei[d][k]] = 0;
+            }
+        }
         for (std::uint32_t k = j; k < m; ++k) {
             const int s = SlotBei[d][k];
             if (s == KeinSlot) {
@@ -291,6 +341,41 @@ std::uint32_t TSuche::Mindestkosten(const TAufruf& a, const TLage& Lage, bool An
     return Beste;
 }
 
+// The level's key: what its children share, and its roles, mode and first groups.
+TZustand TSuche::Schluessel(const TAufruf& a, const TLage& Lage) const {
+    TZustand Zustand{TZustand::TUngefuellt{}};
+    std::copy_n(Lage.Zustand.Worte.begin(), Zustaende->Schluesselworte(), Zustand.Worte.begin());
+    // The first groups' low four bits where tables of ten groups have always had them, the rest
+    // above the roles: their keys and steps stay as they were.
+    Zustand.Worte[0] = (Erste[Produdorf] & 15) | (Erste[Herstaellen] & 15) << 4 |
+                       static_cast<std::uint32_t>(a.Ziel - Konsuweiler) << 8 |
+                       static_cast<std::uint32_t>(a.Quelle) << 9 |
+                       static_cast<std::uint32_t>(a.WechselFrei) << 10 |
+                       (Erste[Produdorf] >> 4) << 11 | (Erste[Herstaellen] >> 4) << 14;
+    return Zustand;
+}
+
+TStufenblick TSuche::Blick(const TAufruf& a) {
+    TStufenblick b{Unerreichbar, TZustand{}};
+    const std::uint32_t g = Erste[a.Quelle];
+    if (g >= n[a.Quelle]) {
+        return b;
+    }
+    const int s = BedarfsSlot(a.Ziel, a.Quelle, g);
+    if (s == KeinSlot || Tabelle[a.Ziel][s].Anzahl == 0) {
+        return b;
+    }
+    TLage Lage;
+    Bereite(Lage);
+    BereiteWechsel(Lage);
+    b.Schranke = Mindestkosten(a, Lage, Leer(a.AndereQuelle));
+    b.Schluessel = Schluessel(a, Lage);
+    std::fill(b.Schluessel.Worte.begin() +
+                  static_cast<std::ptrdiff_t>(Zustaende->Schluesselworte()),
+              b.Schluessel.Worte.end(), 0u);
+    return b;
+}
+
 // The key words that all children of a level share.
 void TSuche::Bereite(TLage& Lage) const {
     TZustand& z = Lage.Zustand;
@@ -301,10 +386,22 @@ void TSuche::Bereite(TLage& Lage) const {
     }
     for (TStation d : {Konsuweiler, Verberau}) {
         for (std::uint32_t i = 0; i < SchluesselslotAnzahl[d - Konsuweiler]; ++i) {
-            z.Worte[w++] = Tabelle[d][Schluesselslots[d - Konsuweiler][i]].Anzahl;
+            // A need that no group left in either source reads decides nothing any more: states
+            // that differ only there have the same completions, and share one entry.
+            const int s = Schluesselslots[d - Konsuweiler][i];
+            const bool Gelesen =
+                (Bezug[Produdorf][d - Konsuweiler][s] >> Erste[Produdorf]) != 0 ||
+                (Bezug[Herstaellen][d - Konsuweiler][s] >> Erste[Herstaellen]) != 0;
+            z.Worte[w++] = Gelesen ? Tabelle[d][s].Anzahl : 0;
         }
     }
-    Lage.Rumpf = z.Rumpfsumme();
+    assert(w == Schluesselworte);
+    const std::size_t Genutzt = w;
+    // The table compares its whole key width; what this task leaves unused is 0.
+    for (const std::size_t Breite = Zustaende->Schluesselworte(); w < Breite;) {
+        z.Worte[w++] = 0;
+    }
+    Lage.Rumpf = z.Rumpfsumme(Genutzt);
     Lage.Bereit = true;
 }
 
@@ -424,13 +521,9 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     // Explored states. After a state was explored at cost c, every completion from it
     // costs at least what that exploration stored; a path that enters it again publishes
     // nothing unless it could still beat MinKopplungen.
-    TZustand Zustand = Lage.Zustand;
-    Zustand.Worte[0] = Erste[Produdorf] | Erste[Herstaellen] << 4 |
-                       static_cast<std::uint32_t>(Ziel - Konsuweiler) << 8 |
-                       static_cast<std::uint32_t>(Quelle) << 9 |
-                       static_cast<std::uint32_t>(WechselFrei) << 10;
+    const TZustand Zustand = Schluessel(a, Lage);
     const std::uint64_t Hash = Zustand.Hash(Lage.Rumpf);
-    if (const auto Bekannt = Zustaende.Schranke(Zustand, Hash)) {
+    if (const auto Bekannt = Zustaende->Schranke(Zustand, Hash)) {
         if (Kopplungen + std::uint64_t{*Bekannt} >= MinKopplungen) {
             return *Bekannt;
         }
@@ -535,7 +628,7 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     const std::uint32_t Schranke =
         std::max(Billigste, std::min(Unerreichbar, MinKopplungen - Kopplungen));
     if (Schranke > 0) {
-        Zustaende.Speichere(Zustand, Hash, Schranke, Lauf.Suchschritte - SchritteVorher);
+        Zustaende->Speichere(Zustand, Hash, Schranke, Lauf.Suchschritte - SchritteVorher);
     }
     return Schranke;
 }
@@ -546,7 +639,7 @@ thread_local std::unique_ptr<TSuchspeicher::TInhalt> Vorrat;
 } // namespace
 
 struct TSuchspeicher::TInhalt {
-    TZustandstabelle Zustaende{ZustandsBudget};
+    TZustandstabellen Zustaende;
     TAusgabe Ausgabe;
     // Whether the run's task has a surplus, once its first search has looked.
     std::optional<bool> Ueberschuss;
@@ -598,6 +691,27 @@ bool HatUeberschuss(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl) {
         }
     }
     return false;
+}
+
+TStufenblick BlickeAufStufe(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TStation Ziel,
+                            TStation Quelle, TStation AnderesZiel, TStation AndereQuelle,
+                            bool WechselFrei) {
+    PruefeSuchbeginn(Ziel, Quelle, AnderesZiel, AndereQuelle, 2);
+    struct TStumm : TPlanAnzeige {
+        void AnweisungenLeeren() override {}
+        void AnweisungAnhaengen(const std::string&) override {}
+        void KonsuweilerFolgeSetzen(const std::string&) override {}
+        void VerberauFolgeSetzen(const std::string&) override {}
+    } Stumm;
+    TLaufZustand Lauf(Tabelle, Anzahl, Stumm);
+    TSuchspeicher Speicher;
+    static const TZugfolgen Zugfolge;
+    static const TAnweisungen Anweisungen;
+    const std::array<TLokfahrt, 2> Loks{TLokfahrt{Quelle, Ziel},
+                                        TLokfahrt{AndereQuelle, AnderesZiel}};
+    TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, 2, Loks, Speicher.Inhalt->Zustaende,
+                 Speicher.Inhalt->Ausgabe);
+    return Suche.Blick({Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, 0});
 }
 
 void SucheKopplungen(TLaufZustand& Lauf, TSuchspeicher& Speicher, TStation Ziel, TStation Quelle,

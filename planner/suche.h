@@ -9,6 +9,7 @@
 #include "planner/laufzustand.h"
 #include "planner/plan.h"
 #include "planner/zugtabelle.h"
+#include "planner/zustandstabelle.h"
 
 // The fast search's memory for one planning run: its explored states, its output buffers and
 // what it learnt of the task, shared by the run's two searches. Taken from a store of the
@@ -32,6 +33,18 @@ void SucheKopplungen(TLaufZustand& Lauf, TSuchspeicher& Speicher, TStation Ziel,
                      TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,
                      std::uint32_t Kopplungen, const TZugfolgen& Zugfolge,
                      const TAnweisungen& Anweisungen, std::uint32_t Schritt);
+
+// What the search makes of a level entered with Tabelle and these roles, once a plan is known:
+// the lower bound it cuts with (beyond the level's own count; 1 << 30 when it sees no
+// completion), and the state's key in the table of explored states. For the soundness tests,
+// which compare both with the exact cheapest completion.
+struct TStufenblick {
+    std::uint32_t Schranke;
+    TZustand Schluessel;
+};
+TStufenblick BlickeAufStufe(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TStation Ziel,
+                            TStation Quelle, TStation AnderesZiel, TStation AndereQuelle,
+                            bool WechselFrei);
 
 // True when some wagon type has more wagons in the two sources than the two destinations need.
 // Such a table has no complete plan: every take lowers supply and need alike.

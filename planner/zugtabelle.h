@@ -16,8 +16,8 @@ inline constexpr TStation Konsuweiler = 2;
 inline constexpr TStation Verberau = 3;
 
 inline constexpr std::size_t StationenAnzahl = 4;
-// The table's room per station; the loader refuses files with more groups.
-inline constexpr std::size_t MaxGruppen = 10;
+// The table's room per station, for long goods trains; the loader refuses files with more groups.
+inline constexpr std::size_t MaxGruppen = 40;
 
 // In a source row: wagons of one type in one group. In a destination row: wagons still needed.
 struct TWaggonGruppe {

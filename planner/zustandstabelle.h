@@ -10,27 +10,39 @@
 #include <optional>
 
 // Counts and roles that decide what a search level does: the header word, the wagons left in the
-// first group of each source, and the needs at the destinations' deciding slots.
-inline constexpr std::size_t ZustandsWorte = 3 + 2 * 10;
+// first group of each source, and the needs at the destinations' deciding slots. A deciding slot
+// is the last of its type letter, so a destination has at most 26.
+inline constexpr std::size_t ZustandsWorte = 3 + 2 * 26;
 struct TZustand {
-    std::array<std::uint32_t, ZustandsWorte> Worte{};
+    // For a key that its maker fills up to the table's key words itself: no zeroing of the rest.
+    struct TUngefuellt {};
 
-    std::uint64_t Hash() const { return Hash(Rumpfsumme()); }
+    TZustand() : Worte{} {}
+    explicit TZustand(TUngefuellt) {}
+
+    std::array<std::uint32_t, ZustandsWorte> Worte;
+
+    std::uint64_t Hash() const { return Hash(Rumpfsumme(ZustandsWorte)); }
     // The hash in two parts: states that differ only in word 0 share the sum over the rest.
-    std::uint64_t Rumpfsumme() const;
+    // Words from Genutzt on must be 0; they add nothing, so a search that fills fewer words
+    // hashes only those.
+    std::uint64_t Rumpfsumme(std::size_t Genutzt) const;
     std::uint64_t Hash(std::uint64_t Rumpf) const;
     friend bool operator==(const TZustand&, const TZustand&) = default;
 };
 
 class TZustandstabelle {
 public:
-    explicit TZustandstabelle(std::size_t Bytes);
+    // Keys of up to Worte words (the rest of a key is 0), within Bytes. Entries take only those
+    // words, so short keys fit more of them.
+    TZustandstabelle(std::size_t Worte, std::size_t Bytes);
     ~TZustandstabelle();
     TZustandstabelle(const TZustandstabelle&) = delete;
     TZustandstabelle& operator=(const TZustandstabelle&) = delete;
 
     // Forgets every entry, in constant time, and starts again from the smallest size.
     void Leeren();
+    std::size_t Schluesselworte() const { return Breite; }
     // The bound stored for Zustand, if any.
     std::optional<std::uint32_t> Schranke(const TZustand& Zustand, std::uint64_t Hash) const;
     // Raises the bound for Zustand. Arbeit (search steps spent on it) decides what is replaced.
@@ -40,17 +52,21 @@ public:
     std::size_t Belegt() const { return Eintraege; }
 
 private:
-    struct TFach;
     struct TFreigabe {
         std::size_t Bytes;
-        void operator()(TFach* p) const;
+        void operator()(std::uint32_t* p) const;
     };
-    TFach& Fach(std::uint64_t Hash) const;
+    // Words of one place: generation, bound, work, then the key's words in use.
+    std::size_t Platzworte() const { return 3 + Breite; }
+    std::uint32_t* Fach(std::size_t i) const;
+    std::uint32_t* FachFuer(std::uint64_t Hash) const { return Fach(Hash & (Faecher - 1)); }
+    bool Gleich(const std::uint32_t* Platz, const TZustand& Zustand) const;
     void Wachse();
 
+    std::size_t Breite;
     std::size_t MaxFaecher;
     std::size_t Faecher; // in use in this run: a power of two, grown as entries arrive
     std::size_t Eintraege = 0;
     std::uint32_t Generation = 1;
-    std::unique_ptr<TFach, TFreigabe> Speicher;
+    std::unique_ptr<std::uint32_t, TFreigabe> Speicher;
 };

@@ -149,6 +149,10 @@ struct THarterSatz {
     std::size_t Tabellen; // the first ones of the file
 };
 
+void PrintTo(const THarterSatz& Satz, std::ostream* os) {
+    *os << Satz.Datei;
+}
+
 constexpr std::uint64_t LiteralGrenzeHart = 200000;
 
 class HarteTabellenTest : public TKernTest, public ::testing::WithParamInterface<THarterSatz> {};
@@ -255,6 +259,11 @@ TEST_F(DifferenzTest, ReferenceIsTheLiteralSearch) {
 
 const THarterSatz HarteSaetze[] = {
     {"hart10.txt", 8 / Teiler},
+    {"hart16.txt", Teiler == 1 ? 2u : 1u},
+#ifndef GLEISORT_SANITIZER_BUILD
+    // Its reference runs for minutes under the sanitizers; hart16 covers the same code there.
+    {"hart24.txt", 1},
+#endif
 };
 
 INSTANTIATE_TEST_SUITE_P(Suche, HarteTabellenTest, ::testing::ValuesIn(HarteSaetze),

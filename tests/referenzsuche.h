@@ -13,8 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "planner/aufzeichnung.h"
@@ -23,10 +24,65 @@
 #include "planner/plan.h"
 #include "planner/zugtabelle.h"
 
+// The explored states and the cost at which each was entered, kept compact (millions of states
+// on the larger tables): keys of one width side by side, found through an open-addressed index.
+class TErkundet {
+public:
+    explicit TErkundet(std::size_t Breite) : Breite(Breite), Index(1024, 0) {}
+
+    // The cost stored for Schluessel, and whether the state is new (then stored with Kosten).
+    std::pair<std::uint32_t*, bool> Finde(const std::uint8_t* Schluessel, std::uint32_t Kosten) {
+        if (2 * (Kosten_.size() + 1) > Index.size()) {
+            Wachse();
+        }
+        for (std::size_t i = Streuung(Schluessel) & (Index.size() - 1);;
+             i = (i + 1) & (Index.size() - 1)) {
+            if (Index[i] == 0) {
+                Index[i] = static_cast<std::uint32_t>(Kosten_.size() + 1);
+                Schluessel_.insert(Schluessel_.end(), Schluessel, Schluessel + Breite);
+                Kosten_.push_back(Kosten);
+                return {&Kosten_.back(), true};
+            }
+            const std::size_t e = Index[i] - 1;
+            if (std::memcmp(&Schluessel_[e * Breite], Schluessel, Breite) == 0) {
+                return {&Kosten_[e], false};
+            }
+        }
+    }
+    std::size_t size() const { return Kosten_.size(); }
+
+private:
+    std::uint64_t Streuung(const std::uint8_t* s) const {
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        for (std::size_t i = 0; i < Breite; ++i) {
+            h = (h ^ s[i]) * 0x100000001B3ull;
+        }
+        return h ^ (h >> 29);
+    }
+    void Wachse() {
+        std::vector<std::uint32_t> Neu(2 * Index.size(), 0);
+        for (std::size_t e = 0; e < Kosten_.size(); ++e) {
+            std::size_t i = Streuung(&Schluessel_[e * Breite]) & (Neu.size() - 1);
+            while (Neu[i] != 0) {
+                i = (i + 1) & (Neu.size() - 1);
+            }
+            Neu[i] = static_cast<std::uint32_t>(e + 1);
+        }
+        Index.swap(Neu);
+    }
+
+    std::size_t Breite;
+    std::vector<std::uint8_t> Schluessel_;
+    std::vector<std::uint32_t> Kosten_;
+    std::vector<std::uint32_t> Index;
+};
+
 class TReferenzsuche {
 public:
     TReferenzsuche(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl)
-        : Lauf(Tabelle, Anzahl, Aufzeichnung), Tabelle(Tabelle), Anzahl(Anzahl) {}
+        : Lauf(Tabelle, Anzahl, Aufzeichnung), Tabelle(Tabelle), Anzahl(Anzahl),
+          Zaehlbytes(KleineZahlen(Tabelle, Anzahl) ? 1 : 4),
+          Erkundet(3 + Zaehlbytes * (Anzahl[0] + Anzahl[1] + Anzahl[2] + Anzahl[3])) {}
 
     // Both assignments as the planning run makes them; the publications in order.
     const std::vector<TVeroeffentlichung>& Plane() {
@@ -45,18 +101,33 @@ public:
     std::size_t Zustaende() const { return Erkundet.size(); }
 
 private:
-    std::string Schluessel(TStation Ziel, TStation Quelle, bool WechselFrei) const {
-        std::string k;
-        k.push_back(static_cast<char>(Ziel));
-        k.push_back(static_cast<char>(Quelle));
-        k.push_back(static_cast<char>(WechselFrei));
+    // Counts only fall, so a table whose counts all fit a byte keeps them in one.
+    static bool KleineZahlen(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl) {
+        for (TStation s = 0; s < StationenAnzahl; ++s) {
+            for (std::uint32_t g = 0; g < Anzahl[s]; ++g) {
+                if (Tabelle[s][g].Anzahl > 255) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // The whole state: roles, mode and every count.
+    const std::uint8_t* Schluessel(TStation Ziel, TStation Quelle, bool WechselFrei) {
+        Puffer.clear();
+        Puffer.push_back(Ziel);
+        Puffer.push_back(Quelle);
+        Puffer.push_back(WechselFrei);
         for (TStation s = 0; s < StationenAnzahl; ++s) {
             for (std::uint32_t g = 0; g < Anzahl[s]; ++g) {
                 const std::uint32_t a = Tabelle[s][g].Anzahl;
-                k.append(reinterpret_cast<const char*>(&a), sizeof a);
+                for (std::size_t k = 0; k < Zaehlbytes; ++k) {
+                    Puffer.push_back(static_cast<std::uint8_t>(a >> (8 * k)));
+                }
             }
         }
-        return k;
+        return Puffer.data();
     }
 
     // One level of the literal search. The lines behind Schritt and the wagon orders are changed
@@ -79,12 +150,12 @@ private:
         }
         // The memo: a state entered before at no higher cost publishes nothing now.
         const auto [Eintrag, Neu] =
-            Erkundet.try_emplace(Schluessel(Ziel, Quelle, WechselFrei), Kopplungen);
+            Erkundet.Finde(Schluessel(Ziel, Quelle, WechselFrei), Kopplungen);
         if (!Neu) {
-            if (Eintrag->second <= Kopplungen) {
+            if (*Eintrag <= Kopplungen) {
                 return;
             }
-            Eintrag->second = Kopplungen;
+            *Eintrag = Kopplungen;
         }
 
         const TZugTabelle Vorher = Tabelle;
@@ -156,7 +227,9 @@ private:
     TLaufZustand Lauf;
     TZugTabelle Tabelle;
     const TGruppenAnzahl Anzahl;
+    const std::size_t Zaehlbytes;
     TAnweisungen Anweisungen;
     TZugfolgen Zugfolge;
-    std::unordered_map<std::string, std::uint32_t> Erkundet;
+    TErkundet Erkundet;
+    std::vector<std::uint8_t> Puffer;
 };

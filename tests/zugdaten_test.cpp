@@ -35,6 +35,24 @@ std::string MitZahl(const std::string& Zahl) {
     return "Produdorf\r\nA\r\n" + Zahl + "\r\n";
 }
 
+// A Produdorf block of n groups, types A to Z in turn, group i with i + 1 wagons, then a block
+// for Herställen, and the summary that the first block loads to.
+std::string LangerBlock(std::uint32_t n) {
+    std::string Daten = "P\n";
+    for (std::uint32_t i = 0; i < n; ++i) {
+        Daten +=
+            std::string(1, static_cast<char>('A' + i % 26)) + "\n" + std::to_string(i + 1) + "\n";
+    }
+    return Daten + "\nH\nB\n7\n";
+}
+std::string LangerText(std::uint32_t n) {
+    std::string Text;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        Text += std::string(1, static_cast<char>('A' + i % 26)) + std::to_string(i + 1) + " ";
+    }
+    return Text;
+}
+
 struct TLadefall {
     const char* Name;
     std::string Daten;
@@ -121,14 +139,18 @@ const TLadefall Ladefaelle[] = {
     {"FourBlocksAndNoMore",
      "P\nA\n1\n\nH\nA\n2\n\nK\nA\n3\n\nV\nA\n4\n\n\nX\nA\n1\n",
      {"A1 ", "A2 ", "A3 ", "A4 "}},
-    {"EleventhGroupIsRefused",
+    {"ElevenGroupsFit",
      "P\nA\n1\nB\n1\nC\n1\nD\n1\nE\n1\nF\n1\nG\n1\nH\n1\nI\n1\nJ\n1\nK\n1\n",
-     {},
-     1002,
-     "Mehr als 10 Wagengruppen in einem Block"},
+     {"A1 B1 C1 D1 E1 F1 G1 H1 I1 J1 K1 ", "", "", ""}},
     {"TenGroupsFit",
      "P\nA\n1\nB\n1\nC\n1\nD\n1\nE\n1\nF\n1\nG\n1\nH\n1\nI\n1\nJ\n1\n",
      {"A1 B1 C1 D1 E1 F1 G1 H1 I1 J1 ", "", "", ""}},
+    {"FortyGroupsFit", LangerBlock(40), {LangerText(40), "B7 ", "", ""}},
+    {"FortyFirstGroupIsRefused",
+     LangerBlock(41),
+     {},
+     1002,
+     "Mehr als 40 Wagengruppen in einem Block"},
 };
 
 class LadefallTest : public TKernTest, public ::testing::WithParamInterface<TLadefall> {};

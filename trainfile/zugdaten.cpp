@@ -17,6 +17,9 @@ constexpr unsigned char CR = 13;
 constexpr unsigned char CtrlZ = 26;
 constexpr std::size_t MaxTokenLaenge = 32;
 constexpr std::size_t MaxBloecke = StationenAnzahl;
+// The refusal names the table's room.
+constexpr const char* ZuVieleGruppenText = "Mehr als 40 Wagengruppen in einem Block";
+static_assert(MaxGruppen == 40, "ZuVieleGruppenText names the table's room");
 
 [[noreturn]] void EAFehler(int Code) {
     throw TEAFehler(Code, "E/A-Fehler " + std::to_string(Code));
@@ -323,7 +326,7 @@ void LeseZugdaten(TByteQuelle& Quelle, TZugTabelle& Tabelle, TGruppenAnzahl& Anz
         unsigned char b = LiesBuchstabenzeile(Leser);
         while (IstTypBuchstabe(b)) {
             if (n == MaxGruppen) {
-                throw TEAFehler(FehlerZuVieleGruppen, "Mehr als 10 Wagengruppen in einem Block");
+                throw TEAFehler(FehlerZuVieleGruppen, ZuVieleGruppenText);
             }
             Tabelle[k][n].Typ = static_cast<char>(b);
             const std::uint32_t Zahl = Leser.LiesZahl();

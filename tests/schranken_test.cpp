@@ -1,0 +1,107 @@
+// The fast search's cuts against the exact cheapest completion over full states: at every state
+// that a search can enter, its lower bound never exceeds the exact cost, and states that share a
+// key in the table of explored states share their exact cost.
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "planner/suche.h"
+#include "tests/erzeuger.h"
+#include "tests/exakt.h"
+#include "tests/hilfen.h"
+#include "tests/tabellendatei.h"
+
+namespace {
+
+struct TPruefung {
+    std::size_t Zustaende = 0;
+    std::size_t Scharf = 0;            // states whose bound equals the exact cost
+    std::size_t GleicheSchluessel = 0; // states whose key another state had before
+};
+
+std::string Schluesseltext(const TZustand& z) {
+    return std::string(reinterpret_cast<const char*>(z.Worte.data()), sizeof z.Worte);
+}
+
+// Both root calls' state spaces, every state checked; false when the table has more states than
+// Max (nothing is then counted).
+bool Pruefe(const TAufgabe& Aufgabe, std::size_t Max, TPruefung& p) {
+    std::map<std::string, std::uint32_t> KostenJeSchluessel;
+    TPruefung Hier;
+    const auto Besuch = [&](const TZugTabelle& Tabelle, const TStufe& s, std::uint32_t Exakt) {
+        const TStufenblick b = BlickeAufStufe(Tabelle, Aufgabe.Anzahl, s.Ziel, s.Quelle,
+                                              s.AnderesZiel, s.AndereQuelle, s.WechselFrei);
+        ++Hier.Zustaende;
+        if (Exakt >= KeineVollendung) {
+            return;
+        }
+        ASSERT_LE(b.Schranke, Exakt)
+            << "bound above the cheapest completion: " << TabellenZeile({Tabelle, Aufgabe.Anzahl})
+            << " Ziel " << int(s.Ziel) << " Quelle " << int(s.Quelle) << " frei " << s.WechselFrei;
+        Hier.Scharf += b.Schranke == Exakt;
+        const auto [i, Neu] = KostenJeSchluessel.try_emplace(Schluesseltext(b.Schluessel), Exakt);
+        if (!Neu) {
+            ++Hier.GleicheSchluessel;
+            ASSERT_EQ(i->second, Exakt) << "one key, two cheapest completions: "
+                                        << TabellenZeile({Tabelle, Aufgabe.Anzahl});
+        }
+    };
+    TExakt Exakt(Aufgabe.Anzahl, Max, Besuch);
+    Exakt.Kosten(Aufgabe.Tabelle, {Konsuweiler, Herstaellen, Verberau, Produdorf, true});
+    Exakt.Kosten(Aufgabe.Tabelle, {Konsuweiler, Produdorf, Verberau, Herstaellen, true});
+    if (!Exakt.Vollstaendig()) {
+        return false;
+    }
+    p.Zustaende += Hier.Zustaende;
+    p.Scharf += Hier.Scharf;
+    p.GleicheSchluessel += Hier.GleicheSchluessel;
+    return true;
+}
+
+#ifdef GLEISORT_SANITIZER_BUILD
+constexpr int Teiler = 4;
+#else
+constexpr int Teiler = 1;
+#endif
+
+class SchrankenTest : public TKernTest {};
+
+TEST_F(SchrankenTest, SmallTablesNeverAboveTheCheapestCompletion) {
+    std::mt19937_64 Zufall(1414);
+    TPruefung p;
+    int Tabellen = 0;
+    for (int i = 0; i < 400 / Teiler && !HasFatalFailure(); ++i) {
+        TErzeugung Art;
+        Art.MinQuellgruppen = 2;
+        Art.MaxQuellgruppen = 3 + i % 5;
+        Art.MaxZielgruppen = 1 + i % 6;
+        Art.Typen = 2 + i % 4;
+        Tabellen += Pruefe(ErzeugeAufgabe(Zufall, Art), 200000, p);
+    }
+    // Not hollow: most tables checked, many states, and both the bound and the keys at work.
+    EXPECT_GT(Tabellen, 350 / Teiler);
+    EXPECT_GT(p.Zustaende, 10000u / Teiler);
+    EXPECT_GT(p.Scharf, p.Zustaende / 10);
+    EXPECT_GT(p.GleicheSchluessel, 0u);
+}
+
+TEST_F(SchrankenTest, TenGroupTablesNeverAboveTheCheapestCompletion) {
+    // Fitted demand, and the hard set's tables whose state space is small enough.
+    std::mt19937_64 Zufall(1415);
+    TPruefung p;
+    int Tabellen = 0;
+    for (int i = 0; i < 12 / Teiler && !HasFatalFailure(); ++i) {
+        Tabellen += Pruefe(ErzeugePassendeAufgabe(Zufall, 10, 2 + i % 4, 3), 400000, p);
+    }
+    const std::vector<TAufgabe> Hart =
+        LiesTabellendatei(std::string(HARTE_TABELLEN) + "/hart10.txt");
+    for (std::size_t i = 0; i < Hart.size() && Tabellen < 16 / Teiler && !HasFatalFailure(); ++i) {
+        Tabellen += Pruefe(Hart[i], 400000, p);
+    }
+    EXPECT_GE(Tabellen, 8 / Teiler);
+    EXPECT_GT(p.Zustaende, 100000u / Teiler);
+    EXPECT_GT(p.Scharf, 0u);
+}
+
+} // namespace
