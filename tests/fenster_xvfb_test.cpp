@@ -105,6 +105,33 @@ private slots:
         QCOMPARE(Form.AnweisungListBox->item(11)->text(),
                  QStringLiteral("Anzahl der Koppelvorgänge: 4"));
     }
+
+    // The list rows are 13 pixels high on a screen of 96 dpi and grow in proportion on one of
+    // a higher resolution, by Qt's scaling (ctest runs this once more with QT_SCALE_FACTOR=2) or
+    // by a higher logical resolution; never below the text.
+    void rowHeightFollowsTheScreensResolution() {
+        ZugTabelle = {};
+        GruppenAnzahl = {};
+        TGleisortForm Form;
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        Form.LadeDatei(QFINDTESTDATA("../examples/beispiel.txt"));
+        QTRY_VERIFY(!Form.Beschaeftigt() && Form.KopplungsButton->isEnabled());
+        Form.KopplungsButton->click();
+        QTRY_COMPARE(Form.AnweisungListBox->count(), 12);
+        const QListWidget& Liste = *Form.AnweisungListBox;
+        const int Dpi = Liste.logicalDpiY();
+        const qreal Faktor = Liste.devicePixelRatioF();
+        const int Text = QFontMetrics(Liste.font()).height();
+        const int Erwartet = std::max((13 * Dpi + 48) / 96, Text);
+        QCOMPARE(Liste.visualItemRect(Liste.item(0)).height(), Erwartet);
+        QCOMPARE(Liste.visualItemRect(Liste.item(5)).top(), 5 * Erwartet);
+        if (qEnvironmentVariable("QT_SCALE_FACTOR") == QStringLiteral("2")) {
+            // Twice the start layout's 13 pixels on the screen itself.
+            QCOMPARE(Faktor, 2.0);
+            QCOMPARE(qRound(Liste.visualItemRect(Liste.item(0)).height() * Faktor), 26);
+        }
+    }
 };
 
 int main(int argc, char** argv) {
