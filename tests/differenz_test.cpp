@@ -125,6 +125,21 @@ TEST_F(DifferenzTest, TenGroupTablesThatTheLiteralSearchFinishes) {
     EXPECT_GE(Zaehler.MitPlan, MitPlan);
 }
 
+TEST_F(DifferenzTest, ElevenToSixteenGroupTablesThatTheLiteralSearchFinishes) {
+    // Long trains with few types and short demands: the literal search ends on many of them.
+    std::mt19937_64 Zufall(1116);
+    TVergleich Zaehler;
+    for (int i = 0; i < 240 / Teiler && !HasFatalFailure(); ++i) {
+        TErzeugung Art;
+        Art.MinQuellgruppen = Art.MaxQuellgruppen = 11 + i % 6;
+        Art.MaxZielgruppen = 4;
+        Art.Typen = 1 + i % 3;
+        Vergleiche(ErzeugeAufgabe(Zufall, Art), Zaehler);
+    }
+    EXPECT_GE(Zaehler.Verglichen, 80 / Teiler);
+    EXPECT_GE(Zaehler.MitPlan, 12 / Teiler);
+}
+
 TEST_F(DifferenzTest, SurplusMeansNoPlan) {
     // A type with more wagons in the sources than both destinations need: the fast search does
     // not search at all, the literal one searches everything and completes nothing.
