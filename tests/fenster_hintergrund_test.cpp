@@ -314,6 +314,8 @@ private slots:
         QVERIFY(Dialog->labelText().contains(QStringLiteral("Bester Plan bisher: ")));
         QCOMPARE(Dialog->windowTitle(), QStringLiteral("Gleisort Mittelstadt"));
         QCOMPARE(Dialog->parentWidget(), Form);
+        // It does not block the window: the list scrolls, the window can be closed.
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
         PruefeGesperrt();
         if (MitPlan) {
             QTRY_VERIFY_WITH_TIMEOUT(!Form->PlanIstVeraltet(), 20000); // the first plan arrived
@@ -382,7 +384,13 @@ private slots:
         QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
         QVERIFY(WarteAufFortschritt() != nullptr);
         QVERIFY(ThreadLebt(Arbeiter->load()));
-        QVERIFY(Form->close());
+        // Strg+Q on the window beside the progress dialog.
+        QApplication::setActiveWindow(Form);
+        QVERIFY(QTest::qWaitForWindowActive(Form));
+        QTest::keyClick(Form, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!Form->isVisible());
+        QVERIFY(!Form->Beschaeftigt() || Form->Hintergrund->Fortschritt() == nullptr ||
+                !Form->Hintergrund->Fortschritt()->isVisible());
         delete Form;
         Form = nullptr;
         QTRY_VERIFY(!ThreadLebt(Arbeiter->load()));

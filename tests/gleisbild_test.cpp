@@ -145,6 +145,7 @@ private slots:
     void ButtonsKeysAndSliderStep();
     void EmptyModelShowsAHint();
     void FinalStateLooksLikeTheReference();
+    void HighDpiDrawsTheSamePictureFiner();
     void ManyGroupsFitTheirFields();
     void LongTrainsShrinkAndWrap();
     void EveryTypeOfTheTaskHasItsOwnFill();
@@ -251,6 +252,43 @@ void GleisbildTest::FinalStateLooksLikeTheReference() {
     // The comparison sees a change of state: the step before lacks one block.
     const double b = Abweichung(Bild(Modell, Ende - 1, {900, 500}), Soll, Farbschwelle);
     QVERIFY2(b > ErlaubteAbweichung, qPrintable(QString::number(b)));
+}
+
+void GleisbildTest::HighDpiDrawsTheSamePictureFiner() {
+    // The widget at device pixel ratio 2, as on a high-dpi screen: drawn at the device's
+    // resolution in the same logical layout, so that, brought back to 900 x 500, it is the
+    // reference picture.
+    const auto Plaene = Beispielplaene();
+    TGleisbild Gleisbild;
+    Gleisbild.SetzeModell(GleisbildModell(ZugTabelle, GruppenAnzahl, Plaene.back()));
+    Gleisbild.SetzeIndex(static_cast<int>(Gleisbild.Modell().Zustaende.size()) - 1);
+    Gleisbild.resize(900, 500);
+    QImage Doppelt(1800, 1000, QImage::Format_RGB32);
+    Doppelt.setDevicePixelRatio(2);
+    Doppelt.fill(Qt::black);
+    Gleisbild.render(&Doppelt);
+    const QImage Soll(QStringLiteral(REFERENZ));
+    QVERIFY(!Soll.isNull());
+    const QImage Zurueck =
+        Doppelt.scaled(900, 500, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Letters hinted at twice the size differ a little more than the same size would; the
+    // step before, drawn the same way, differs clearly more.
+    const double a = Abweichung(Zurueck, Soll, Farbschwelle);
+    QVERIFY2(a <= 0.02, qPrintable(QString::number(a)));
+    Gleisbild.SetzeIndex(Gleisbild.Index() - 1);
+    QImage Vorher(1800, 1000, QImage::Format_RGB32);
+    Vorher.setDevicePixelRatio(2);
+    Vorher.fill(Qt::black);
+    Gleisbild.render(&Vorher);
+    const double b =
+        Abweichung(Vorher.scaled(900, 500, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), Soll,
+                   Farbschwelle);
+    QVERIFY2(b > a + 0.01, qPrintable(QStringLiteral("%1 %2").arg(a).arg(b)));
+    // Finer, not enlarged: the doubled picture holds detail that the reference scaled up lacks.
+    const QImage Vergroessert =
+        Soll.scaled(1800, 1000, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const double c = Abweichung(Doppelt, Vergroessert, Farbschwelle);
+    QVERIFY2(c > 0.005, qPrintable(QString::number(c)));
 }
 
 void GleisbildTest::ManyGroupsFitTheirFields() {

@@ -312,7 +312,9 @@ void THintergrund::ZeigeFortschritt() {
     if (Dialog == nullptr) {
         Dialog = new QProgressDialog(Fenster);
         Dialog->setWindowTitle(QStringLiteral("Gleisort Mittelstadt"));
-        Dialog->setWindowModality(Qt::WindowModal);
+        // Not modal: the window stays usable as far as its commands allow, and closing it
+        // cancels the job as at any other time.
+        Dialog->setWindowModality(Qt::NonModal);
         Dialog->setAutoClose(false);
         Dialog->setAutoReset(false);
         Dialog->setMinimumDuration(0);
