@@ -170,8 +170,8 @@ TGleisortForm::~TGleisortForm() {
     }
 }
 
-// The client area of the start layout, every control at its place; the controls in the order
-// of the window's design.
+// The client area of the start layout, every control at its place, created in the order in
+// which the header declares them.
 void TGleisortForm::KlientbereichAnlegen() {
     Klientbereich = new TKlientbereich(this);
     Klientbereich->setMinimumSize(TKlientbereich::StartGroesse);

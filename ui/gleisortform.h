@@ -47,7 +47,7 @@ public:
     void VerberauFolgeSetzen(const std::string& Folge) override;
     void PlanDatenSetzen(const TPlanDaten& Daten) override;
 
-    // Fields in the order of the window's design; the window owns every component.
+    // The controls of the client area and the file dialog; the window owns every component.
     QListWidget* AnweisungListBox;
     QPushButton* DatenLadenButton;
     QLabel* Label1;
