@@ -1,20 +1,81 @@
-// Fixtures shared by the window's tests: answering the modal dialogs that a command opens, and
-// typing as a user types.
+// Fixtures shared by the window's tests: the example and what the window shows of it, answering
+// the modal dialogs that a command opens, and typing as a user types.
 #pragma once
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
+#include "planner/zugtabelle.h"
+#include "ui/gleisortform.h"
 #include "ui/zugdatendialog.h"
+
+// examples/beispiel.txt as a table, and what the window shows after planning it.
+inline TZugTabelle BeispielTabelle() {
+    TZugTabelle T{};
+    T[0][0] = {'A', 3};
+    T[0][1] = {'B', 2};
+    T[1][0] = {'C', 4};
+    T[2][0] = {'A', 3};
+    T[2][1] = {'C', 1};
+    T[3][0] = {'B', 2};
+    T[3][1] = {'C', 3};
+    return T;
+}
+inline constexpr TGruppenAnzahl BeispielAnzahl = {2, 1, 2, 2};
+
+inline const QStringList BeispielListe = {
+    "Lok von Produdorf fährt nach Konsuweiler",
+    "Lok von Herställen fährt nach Verberau",
+    "A3 von Produdorf nach Konsuweiler",
+    "C3 von Herställen nach Verberau",
+    "beide Züge abkoppeln",
+    "ankoppeln des Zugs aus Produdorf an den Zug nach Verberau",
+    "B2 von Produdorf nach Verberau",
+    "ankoppeln des Zugs aus Herställen an den Zug nach Konsuweiler",
+    "C1 von Herställen nach Konsuweiler",
+    "",
+    "Koppelvorgänge abgeschlossen",
+    "Anzahl der Koppelvorgänge: 4",
+};
+
+inline const QStringList BeispielZusammenfassungen = {"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "};
+
+// The instruction list's lines, in order.
+inline QStringList ListenZeilen(const TGleisortForm& Form) {
+    QStringList Zeilen;
+    for (int i = 0; i < Form.AnweisungListBox->count(); ++i) {
+        Zeilen << Form.AnweisungListBox->item(i)->text();
+    }
+    return Zeilen;
+}
+
+// The four station summaries in station order.
+inline QStringList ZusammenfassungenDes(const TGleisortForm& Form) {
+    return {Form.ProdudorfLabel->text(), Form.HerstaellenLabel->text(),
+            Form.KonsuweilerLabel->text(), Form.VerberauLabel->text()};
+}
+
+// Writes a test file whole or ends the test program: a test must not go on with half a fixture.
+inline QString SchreibeTestdatei(const QString& Pfad, const QByteArray& Inhalt) {
+    QFile Datei(Pfad);
+    if (!Datei.open(QIODevice::WriteOnly) || Datei.write(Inhalt) != Inhalt.size()) {
+        qFatal("cannot write the test file");
+    }
+    return Datei.fileName();
+}
 
 // Runs Handlung on the next modal dialog of type TDialog once it is shown and active, as only
 // then can a user type into it. Before activation the name field has no focus, and the file

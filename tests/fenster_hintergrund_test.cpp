@@ -30,6 +30,8 @@
 #include "ui/gleisortform.h"
 #include "ui/hintergrund.h"
 
+#include "fenster_hilfen.h"
+
 namespace {
 
 using TZuege = std::array<const char*, 4>;
@@ -147,20 +149,10 @@ private:
     QTemporaryDir Ordner;
 
     QString Schreibe(const QString& Name, const QByteArray& Inhalt) {
-        QFile Datei(Ordner.filePath(Name));
-        if (!Datei.open(QIODevice::WriteOnly) || Datei.write(Inhalt) != Inhalt.size()) {
-            qFatal("cannot write the test file");
-        }
-        return Datei.fileName();
+        return SchreibeTestdatei(Ordner.filePath(Name), Inhalt);
     }
 
-    QStringList Liste() const {
-        QStringList Eintraege;
-        for (int i = 0; i < Form->AnweisungListBox->count(); ++i) {
-            Eintraege << Form->AnweisungListBox->item(i)->text();
-        }
-        return Eintraege;
-    }
+    QStringList Liste() const { return ListenZeilen(*Form); }
 
     // What a user sees and can do: every text, the list, and which commands are enabled.
     QStringList Zustand() const {

@@ -38,23 +38,6 @@
 
 namespace {
 
-const QStringList BeispielListe = {
-    "Lok von Produdorf fährt nach Konsuweiler",
-    "Lok von Herställen fährt nach Verberau",
-    "A3 von Produdorf nach Konsuweiler",
-    "C3 von Herställen nach Verberau",
-    "beide Züge abkoppeln",
-    "ankoppeln des Zugs aus Produdorf an den Zug nach Verberau",
-    "B2 von Produdorf nach Verberau",
-    "ankoppeln des Zugs aus Herställen an den Zug nach Konsuweiler",
-    "C1 von Herställen nach Konsuweiler",
-    "",
-    "Koppelvorgänge abgeschlossen",
-    "Anzahl der Koppelvorgänge: 4",
-};
-
-const QStringList BeispielZusammenfassungen = {"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "};
-
 // A train data file of four blocks, each given as (type, count) groups.
 QByteArray Zugdaten(const std::vector<std::vector<std::pair<char, QByteArray>>>& Bloecke) {
     QByteArray Inhalt;
@@ -129,25 +112,12 @@ private:
     QTemporaryDir Ordner;
 
     QString Schreibe(const QString& Name, const QByteArray& Inhalt) {
-        QFile Datei(Ordner.filePath(Name));
-        if (!Datei.open(QIODevice::WriteOnly) || Datei.write(Inhalt) != Inhalt.size()) {
-            qFatal("cannot write the test file");
-        }
-        return Datei.fileName();
+        return SchreibeTestdatei(Ordner.filePath(Name), Inhalt);
     }
 
-    QStringList Liste() const {
-        QStringList Eintraege;
-        for (int i = 0; i < Form->AnweisungListBox->count(); ++i) {
-            Eintraege << Form->AnweisungListBox->item(i)->text();
-        }
-        return Eintraege;
-    }
+    QStringList Liste() const { return ListenZeilen(*Form); }
 
-    QStringList Zusammenfassungen() const {
-        return {Form->ProdudorfLabel->text(), Form->HerstaellenLabel->text(),
-                Form->KonsuweilerLabel->text(), Form->VerberauLabel->text()};
-    }
+    QStringList Zusammenfassungen() const { return ZusammenfassungenDes(*Form); }
 
     QList<QLabel*> WertLabels() const {
         return {Form->ProdudorfLabel,     Form->HerstaellenLabel, Form->KonsuweilerLabel,

@@ -24,23 +24,6 @@
 
 namespace {
 
-const QStringList BeispielListe = {
-    "Lok von Produdorf fährt nach Konsuweiler",
-    "Lok von Herställen fährt nach Verberau",
-    "A3 von Produdorf nach Konsuweiler",
-    "C3 von Herställen nach Verberau",
-    "beide Züge abkoppeln",
-    "ankoppeln des Zugs aus Produdorf an den Zug nach Verberau",
-    "B2 von Produdorf nach Verberau",
-    "ankoppeln des Zugs aus Herställen an den Zug nach Konsuweiler",
-    "C1 von Herställen nach Konsuweiler",
-    "",
-    "Koppelvorgänge abgeschlossen",
-    "Anzahl der Koppelvorgänge: 4",
-};
-
-const QStringList BeispielZusammenfassungen = {"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "};
-
 // The example's groups as a user types them into the empty dialog.
 void TippeBeispiel(TZugdatenDialog& Dialog) {
     const struct {
@@ -137,19 +120,6 @@ QByteArray LiesDatei(const QString& Pfad) {
     return Datei.open(QIODevice::ReadOnly) ? Datei.readAll() : QByteArray("(fehlt)");
 }
 
-TZugTabelle BeispielTabelle() {
-    TZugTabelle T{};
-    T[0][0] = {'A', 3};
-    T[0][1] = {'B', 2};
-    T[1][0] = {'C', 4};
-    T[2][0] = {'A', 3};
-    T[2][1] = {'C', 1};
-    T[3][0] = {'B', 2};
-    T[3][1] = {'C', 3};
-    return T;
-}
-constexpr TGruppenAnzahl BeispielAnzahl = {2, 1, 2, 2};
-
 // A save that fails as told: creating its temporary file, or writing after half of the data
 // went to it (ENOSPC).
 class TStoerung : public TSpeicherSystem {
@@ -189,11 +159,7 @@ private:
     QString Pfad(const QString& Name) const { return Ordner->filePath(Name); }
 
     QString Schreibe(const QString& Name, const QByteArray& Inhalt) {
-        QFile Datei(Pfad(Name));
-        if (!Datei.open(QIODevice::WriteOnly) || Datei.write(Inhalt) != Inhalt.size()) {
-            qFatal("cannot write the test file");
-        }
-        return Datei.fileName();
+        return SchreibeTestdatei(Pfad(Name), Inhalt);
     }
 
     QStringList Eintraege() const {
@@ -201,18 +167,9 @@ private:
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
-    QStringList Liste() const {
-        QStringList Zeilen;
-        for (int i = 0; i < Form->AnweisungListBox->count(); ++i) {
-            Zeilen << Form->AnweisungListBox->item(i)->text();
-        }
-        return Zeilen;
-    }
+    QStringList Liste() const { return ListenZeilen(*Form); }
 
-    QStringList Zusammenfassungen() const {
-        return {Form->ProdudorfLabel->text(), Form->HerstaellenLabel->text(),
-                Form->KonsuweilerLabel->text(), Form->VerberauLabel->text()};
-    }
+    QStringList Zusammenfassungen() const { return ZusammenfassungenDes(*Form); }
 
     QStringList Zugfolgen() const {
         return {Form->KonsuZugfolgeLabel->text(), Form->VerbeZugfolgeLabel->text()};
@@ -247,8 +204,11 @@ private:
         const QString Datei = Schreibe(QStringLiteral("beispiel.txt"),
                                        LiesDatei(QFINDTESTDATA("../examples/beispiel.txt")));
         Form->LadeDatei(Datei);
-        QTest::qWaitFor([this] { return !Form->Beschaeftigt(); },
-                        30000); // the load runs in the worker
+        // The load runs in the worker.
+        if (!QTest::qWaitFor([this] { return !Form->Beschaeftigt(); }, 30000)) {
+            QTest::qFail("the load did not end", __FILE__, __LINE__);
+            return {};
+        }
         Berechne();
         ImDialog([](TZugdatenDialog* Dialog) {
             AendereAnzahl(Dialog, Produdorf, 0, QStringLiteral("5"));

@@ -14,23 +14,6 @@
 
 #include "fenster_hilfen.h"
 
-namespace {
-
-TZugTabelle BeispielTabelle() {
-    TZugTabelle T{};
-    T[0][0] = {'A', 3};
-    T[0][1] = {'B', 2};
-    T[1][0] = {'C', 4};
-    T[2][0] = {'A', 3};
-    T[2][1] = {'C', 1};
-    T[3][0] = {'B', 2};
-    T[3][1] = {'C', 3};
-    return T;
-}
-constexpr TGruppenAnzahl BeispielAnzahl = {2, 1, 2, 2};
-
-} // namespace
-
 class TZugdatenDialogTest : public QObject {
     Q_OBJECT
 
