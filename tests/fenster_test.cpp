@@ -552,9 +552,11 @@ private slots:
         const int BreiteVorher = Form->ProdudorfLabel->width();
         Form->move(0, 0);
         Form->resize(Form->width() + 150, Form->height() + 100);
+        // The layout settles over more than one event (the window's resize, then the client
+        // area's, then the wrapped labels' heights); a loaded machine delivers them late.
         QTRY_COMPARE(Form->AnweisungListBox->width(), ListeVorher.width() + 150);
-        QCOMPARE(Form->AnweisungListBox->height(), ListeVorher.height() + 100);
-        QCOMPARE(Form->ProdudorfLabel->width(), BreiteVorher + 150); // the labels get it too
+        QTRY_COMPARE(Form->AnweisungListBox->height(), ListeVorher.height() + 100);
+        QTRY_COMPARE(Form->ProdudorfLabel->width(), BreiteVorher + 150); // the labels get it too
         PruefeAllesSichtbar();
     }
 
