@@ -312,6 +312,10 @@ private slots:
         if (MitPlan) {
             QTRY_VERIFY_WITH_TIMEOUT(!Form->PlanIstVeraltet(), 20000); // the first plan arrived
             QTRY_VERIFY(Dialog->labelText().contains(QStringLiteral(" Koppelvorgänge")));
+            // The status bar no longer speaks of the earlier data's plan.
+            QCOMPARE(Form->ZustandLabel->text(),
+                     QStringLiteral(
+                         "Berechnung läuft: der gezeigte Plan ist der beste bisher gefundene"));
         }
         // The window's thread goes on: timers fire, the figures in the dialog move on.
         int Ticks = 0;

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 #include <memory>
 
 #include "planner/zugtabelle.h"
@@ -105,12 +107,17 @@ private slots:
         // No digit, umlaut, sign, blank or second letter gets into the type.
         Tippe("1ä- ");
         QCOMPARE(Zeilen(0), (QStringList{"|"}));
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), TZugdatenDialog::TypHinweis);
         Tippe("qz");
         QCOMPARE(Zeilen(0), (QStringList{"Q|"}));
         Taste(Qt::Key_Tab);
-        // Digits only, and no more than 4294967295.
+        // Digits only, and no more than 4294967295; the refused last digit says why.
+        QToolTip::hideText();
         Tippe("-+x 4294967296");
         QCOMPARE(Zeilen(0), (QStringList{"Q|429496729"}));
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), TZugdatenDialog::AnzahlHinweis);
         Taste(Qt::Key_Backspace);
         Tippe("95");
         QCOMPARE(Zeilen(0), (QStringList{"Q|4294967295"}));
@@ -137,6 +144,24 @@ private slots:
         QCOMPARE(Dialog->result(), int(QDialog::Accepted));
         QCOMPARE(Dialog->Anzahl(), (TGruppenAnzahl{1, 0, 0, 0}));
         QCOMPARE(Dialog->Tabelle()[0][0], (TWaggonGruppe{'Q', 7}));
+    }
+
+    // Keyboard only: Tab goes from each station's table on to its buttons and the next station,
+    // and on to OK, instead of circling in the first table's cells.
+    void tabReachesEveryStationAndTheButtons() {
+        Oeffne(BeispielTabelle(), BeispielAnzahl);
+        Gruppen(0)->setFocus();
+        QSet<QWidget*> Erreicht;
+        for (int i = 0; i < 60; ++i) {
+            Taste(Qt::Key_Tab);
+            Erreicht.insert(QApplication::focusWidget());
+        }
+        for (TStation s : {Produdorf, Herstaellen, Konsuweiler, Verberau}) {
+            QVERIFY2(Erreicht.contains(Gruppen(s)), qPrintable(QString::number(s)));
+            QVERIFY(Erreicht.contains(Dialog->Stationen[s].HinzufuegenButton));
+        }
+        QVERIFY(Erreicht.contains(Ok()));
+        QVERIFY(Erreicht.contains(Dialog->Knoepfe->button(QDialogButtonBox::Cancel)));
     }
 
     void aFullStationSaysWhy() {

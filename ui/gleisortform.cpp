@@ -121,6 +121,9 @@ const QString AbgebrochenText =
     QStringLiteral("Berechnung abgebrochen: der gezeigte Plan ist der beste bis dahin gefundene, "
                    "nicht unbedingt der beste");
 
+const QString LaufZwischenText =
+    QStringLiteral("Berechnung läuft: der gezeigte Plan ist der beste bisher gefundene");
+
 QString PlanMitText(std::uint32_t Kopplungen) {
     return Kopplungen == 1 ? QStringLiteral("Plan mit 1 Koppelvorgang")
                            : QStringLiteral("Plan mit %1 Koppelvorgängen").arg(Kopplungen);
@@ -379,6 +382,8 @@ void TGleisortForm::AnweisungenLeeren() {
     AnweisungListBox->clear();
     LaufVeroeffentlicht = true;
     SetzeVeraltet(false);
+    // Until the run ends the list shows its best plan so far, not that of the earlier data.
+    SetzeZustand(LaufZwischenText);
 }
 
 void TGleisortForm::AnweisungAnhaengen(const std::string& Zeile) {

@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValidator>
 #include <limits>
@@ -80,6 +81,13 @@ public:
         }
         connect(Feld, &QLineEdit::textEdited, this,
                 [this, Feld] { emit const_cast<TGruppenDelegate*>(this)->commitData(Feld); });
+        // A refused key says why, under the field: a digit too many must not go unnoticed.
+        const QString Hinweis = Index.column() == TZugdatenDialog::TypSpalte
+                                    ? TZugdatenDialog::TypHinweis
+                                    : TZugdatenDialog::AnzahlHinweis;
+        connect(Feld, &QLineEdit::inputRejected, Feld, [Feld, Hinweis] {
+            QToolTip::showText(Feld->mapToGlobal(QPoint(0, Feld->height())), Hinweis, Feld);
+        });
         return Feld;
     }
 
@@ -152,6 +160,9 @@ TZugdatenDialog::TZugdatenDialog(const TZugTabelle& Tabelle, const TGruppenAnzah
         Feld.GruppenTabelle->horizontalHeader()->setSectionResizeMode(AnzahlSpalte,
                                                                       QHeaderView::Stretch);
         Feld.GruppenTabelle->setMinimumWidth(150);
+        // Tab leaves the table for the station's buttons and the next station; within an open
+        // field it still goes on from the type to the count. Arrow keys move between cells.
+        Feld.GruppenTabelle->setTabKeyNavigation(false);
         for (std::uint32_t g = 0; g < Anzahl[s]; ++g) {
             Feld.GruppenTabelle->insertRow(static_cast<int>(g));
             SetzeZeile(Feld.GruppenTabelle, static_cast<int>(g), QString(QChar(Tabelle[s][g].Typ)),
@@ -346,8 +357,8 @@ void TZugdatenDialog::Aktualisiere() {
         Feld.EntfernenButton->setEnabled(Aktuell >= 0);
         Feld.NachObenButton->setEnabled(Aktuell > 0);
         Feld.NachUntenButton->setEnabled(Aktuell >= 0 && Aktuell + 1 < Zeilen);
-        const QString Grenze = QStringLiteral("Höchstens %1 Wagengruppen je Bahnhof: mehr liest "
-                                              "der Lader nicht.")
+        const QString Grenze = QStringLiteral("Höchstens %1 Wagengruppen je Bahnhof: mehr kann "
+                                              "eine Zugdaten-Datei nicht enthalten.")
                                    .arg(MaxGruppen);
         Feld.HinzufuegenButton->setToolTip(
             Voll ? Grenze : QStringLiteral("Gruppe hinter der gewählten einfügen (Einfg)"));

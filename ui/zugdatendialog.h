@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 #include <array>
 
 #include "planner/zugtabelle.h"
@@ -30,6 +31,11 @@ public:
     // Columns of a station's table.
     static constexpr int TypSpalte = 0;
     static constexpr int AnzahlSpalte = 1;
+    // Shown under a field that refused a key.
+    static inline const QString TypHinweis =
+        QStringLiteral("Ein Typ ist ein Buchstabe von A bis Z.");
+    static inline const QString AnzahlHinweis =
+        QStringLiteral("Eine Anzahl ist eine ganze Zahl von 0 bis 4294967295.");
 
     struct TStationsFeld {
         QTableWidget* GruppenTabelle;
