@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -197,4 +198,24 @@ inline void TippeGruppe(TZugdatenDialog& Dialog, TStation s, const QString& Typ,
     Taste(Qt::Key_Tab);
     Tippe(Anzahl);
     Taste(Qt::Key_Return);
+}
+
+// The main of a window test: on the given platform (headless unless told otherwise), with the
+// settings in a folder of the test's own, never the user's. Quelle is the test's source file,
+// where QFINDTESTDATA looks.
+template <typename TTest>
+int FuehreFensterTestAus(int argc, char** argv, const char* Quelle,
+                         const char* Plattform = "offscreen") {
+    qputenv("QT_QPA_PLATFORM", Plattform);
+    QTemporaryDir Einstellungen;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Einstellungen.path()));
+    QApplication Anwendung(argc, argv);
+    RichteAnwendungEin(Anwendung);
+    TTest Test;
+#ifdef QT_TESTCASE_BUILDDIR
+    QTest::setMainSourcePath(Quelle, QT_TESTCASE_BUILDDIR);
+#else
+    QTest::setMainSourcePath(Quelle);
+#endif
+    return QTest::qExec(&Test, argc, argv);
 }

@@ -469,15 +469,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    // Headless, whoever runs the test, and never with the user's settings.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir Einstellungen;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Einstellungen.path()));
-    QApplication Anwendung(argc, argv);
-    RichteAnwendungEin(Anwendung);
-    TFensterHintergrundTest Test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&Test, argc, argv);
+    return FuehreFensterTestAus<TFensterHintergrundTest>(argc, argv, __FILE__);
 }
 
 #include "fenster_hintergrund_test.moc"

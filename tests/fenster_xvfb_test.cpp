@@ -17,6 +17,8 @@
 #include "planner/zugtabelle.h"
 #include "ui/gleisortform.h"
 
+#include "fenster_hilfen.h"
+
 namespace {
 
 // Runs Handlung inside the file dialog's own event loop once the dialog is shown and active.
@@ -135,15 +137,8 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    // On the X server that mit_xvfb.sh started, with settings in a folder of the test's own.
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QTemporaryDir Einstellungen;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Einstellungen.path()));
-    QApplication Anwendung(argc, argv);
-    RichteAnwendungEin(Anwendung);
-    TFensterXvfbTest Test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&Test, argc, argv);
+    // On the X server that mit_xvfb.sh started.
+    return FuehreFensterTestAus<TFensterXvfbTest>(argc, argv, __FILE__, "xcb");
 }
 
 #include "fenster_xvfb_test.moc"

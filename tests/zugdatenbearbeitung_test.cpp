@@ -718,15 +718,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    // Headless, whoever runs the test, and never with the user's settings.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir Einstellungen;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Einstellungen.path()));
-    QApplication Anwendung(argc, argv);
-    RichteAnwendungEin(Anwendung);
-    TZugdatenBearbeitungTest Test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&Test, argc, argv);
+    return FuehreFensterTestAus<TZugdatenBearbeitungTest>(argc, argv, __FILE__);
 }
 
 #include "zugdatenbearbeitung_test.moc"

@@ -251,11 +251,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication Anwendung(argc, argv);
-    RichteAnwendungEin(Anwendung);
-    TZugdatenDialogTest Test;
-    return QTest::qExec(&Test, argc, argv);
+    return FuehreFensterTestAus<TZugdatenDialogTest>(argc, argv, __FILE__);
 }
 
 #include "zugdatendialog_test.moc"
