@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -31,6 +32,16 @@ constexpr TStation KeineQuelle = 255;
 constexpr std::uint32_t Unerreichbar = 1u << 30;
 // More changes of destination than any source can make: its wagons cannot all be delivered.
 constexpr std::uint32_t KeinWeg = 1000;
+// Where the search asks for the joint bound: the cheap bound at most this far below what a cut
+// needs, or at least this many groups left in the two sources together. Measured on the hard
+// sets and the generated sizes (README).
+constexpr std::uint32_t GemeinsamBisLuecke = 3;
+constexpr std::uint32_t GemeinsamAbGruppen = 32;
+// Lanes of the joint bound: every slot that some group reads, at both destinations.
+constexpr std::size_t MaxSpuren = 2 * 26;
+constexpr std::int8_t KeineSpur = -1;
+// Wagons brought to a slot on no path at all, or more than its need: above every need.
+constexpr std::uint32_t KeinWert = std::numeric_limits<std::uint32_t>::max();
 
 // The tables of explored states of a thread's runs: one for short trains, touched by every run,
 // and two for long trains, by key length, made when a run first needs one. Each keeps its
@@ -123,8 +134,36 @@ private:
     }
     void Bereite(TLage& Lage) const;
     void BereiteWechsel(TLage& Lage) const;
+
+    // The groups left in a source as the counts of changes read them. Only the first m entries
+    // are filled: zeroing room for forty groups at every level would cost more than a count.
+    struct TRest {
+        std::uint32_t m = 0;
+        std::array<std::uint32_t, MaxGruppen> Vorrat;
+        std::array<std::array<int, MaxGruppen>, 2> SlotBei; // destination slot of the i-th group
+        std::array<std::array<std::uint32_t, MaxGruppen>, 2> Bedarf; // present need there
+        // Both destinations need its type, together at least its wagons.
+        std::array<bool, MaxGruppen> Teilbar;
+    };
+    TRest Rest(TStation Quelle) const;
     void ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechsel) const;
     static std::uint32_t Mindestkosten(const TAufruf& Aufruf, const TLage& Lage, bool AndereLeer);
+
+    // The destination slots whose need is less than the two sources still hold for it, one
+    // lane each in the counts below.
+    struct TSpuren {
+        std::uint32_t Anzahl = 0;
+        std::array<std::uint32_t, MaxSpuren> Deckel; // the present need, below KeinWert
+        // Spur[d][s]: the lane of slot s at destination d, or KeineSpur.
+        std::array<std::array<std::int8_t, MaxGruppen>, 2> Spur;
+    };
+    // By number of changes (rows), for each lane: the fewest wagons that a source brings to the
+    // lane's slot.
+    using TJeWechsel = std::array<std::uint32_t, MaxLaeufe * MaxSpuren>;
+    std::uint32_t ZaehleGebunden(const TRest& Rest, const TSpuren& Spuren, int Erstes,
+                                 std::uint32_t Schichten, TJeWechsel& Wenigste) const;
+    std::uint32_t GemeinsameSchranke(const TAufruf& Aufruf, const TLage& Lage,
+                                     std::uint32_t Schwelle) const;
     TZustand Schluessel(const TAufruf& Aufruf, const TLage& Lage) const;
     void Zeile(TZug Zug) { Pfad[Schritt++] = Zug; }
     void Veroeffentliche() const;
@@ -221,6 +260,22 @@ TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Z
 // run the wagons of a type that go whole must fit that type's present need together. A run may
 // end in a group taken in part (the destination then has some need left for it, and both
 // destinations together need all of it); its rest opens the next run, counted as taking nothing.
+TSuche::TRest TSuche::Rest(TStation Quelle) const {
+    TRest r;
+    std::uint32_t& m = r.m;
+    for (std::uint32_t g = Erste[Quelle]; g < n[Quelle]; g = Naechste[Quelle][g], ++m) {
+        r.Vorrat[m] = Tabelle[Quelle][g].Anzahl;
+        for (int d = 0; d < 2; ++d) {
+            r.SlotBei[d][m] = Slot[d][Quelle][g];
+            r.Bedarf[d][m] =
+                r.SlotBei[d][m] == KeinSlot ? 0 : Tabelle[Konsuweiler + d][r.SlotBei[d][m]].Anzahl;
+        }
+        r.Teilbar[m] = r.Bedarf[0][m] > 0 && r.Bedarf[1][m] > 0 &&
+                       std::uint64_t{r.Bedarf[0][m]} + r.Bedarf[1][m] >= r.Vorrat[m];
+    }
+    return r;
+}
+
 void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechsel) const {
     // Changes after the first run, once for a first run to Konsuweiler [0] and once for
     // one to Verberau [1].
@@ -230,23 +285,12 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
         a[1] = std::min(a[1], b[1]);
     };
 
-    // Only the first m entries of each array are filled and read: zeroing room for forty groups
-    // at every level would cost more than the count itself.
-    std::uint32_t m = 0;
-    std::array<std::uint32_t, MaxGruppen> Vorrat;
-    std::array<std::array<int, MaxGruppen>, 2> SlotBei; // destination slot of the i-th group
-    std::array<std::array<std::uint32_t, MaxGruppen>, 2> Bedarf;
-    std::array<bool, MaxGruppen> Teilbar;
-    for (std::uint32_t g = Erste[Quelle]; g < n[Quelle]; g = Naechste[Quelle][g], ++m) {
-        Vorrat[m] = Tabelle[Quelle][g].Anzahl;
-        for (int d = 0; d < 2; ++d) {
-            SlotBei[d][m] = Slot[d][Quelle][g];
-            Bedarf[d][m] =
-                SlotBei[d][m] == KeinSlot ? 0 : Tabelle[Konsuweiler + d][SlotBei[d][m]].Anzahl;
-        }
-        Teilbar[m] = Bedarf[0][m] > 0 && Bedarf[1][m] > 0 &&
-                     std::uint64_t{Bedarf[0][m]} + Bedarf[1][m] >= Vorrat[m];
-    }
+    const TRest r = Rest(Quelle);
+    const std::uint32_t m = r.m;
+    const auto& Vorrat = r.Vorrat;
+    const auto& SlotBei = r.SlotBei;
+    const auto& Bedarf = r.Bedarf;
+    const auto& Teilbar = r.Teilbar;
 
     // Bei[i][d][r]: when the runs so far cover the groups before i and the last one went to d;
     // r: group i was taken in part there and its rest opens the next run.
@@ -345,6 +389,285 @@ std::uint32_t TSuche::Mindestkosten(const TAufruf& a, const TLage& Lage, bool An
     return Beste;
 }
 
+// Both sources deliver into the same needs: whatever they bring to a slot of a destination
+// together, no more than its present need (every take is capped by it). For each such slot (a
+// lane) this counts, by the number of changes of destination that a source makes with its first
+// run to Erstes, the fewest wagons of that slot that its deliveries can bring there; the cheapest
+// schedule whose two counts together fit every lane's need is then a lower bound as well.
+//
+// The runs are those of ZaehleWechsel, layer by layer: layer c holds the runs after c changes.
+// A lane adds up the source's deliveries to its slot over all runs. A take there in part brings
+// at least one wagon (the other source may have left less than the run's own count suggests);
+// the rest of a group opens the next run, counted as taking nothing. Row c of Wenigste holds the
+// fewest over every plan with at most c changes (KeinWert: none), for at most Schichten layers.
+// The count of layers filled is returned; when it is less, the layers after it would repeat the
+// last.
+std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int Erstes,
+                                     std::uint32_t Schichten, TJeWechsel& Wenigste) const {
+    const std::uint32_t m = r.m;
+    const std::uint32_t L = Spuren.Anzahl;
+    // Rows of L lanes: row 2i, the next run starts at group i; row 2i + 1, with the rest of
+    // group i, which the run before took in part. Each lane holds the fewest wagons brought so
+    // far. Only rows marked in use are read; a row is filled when first marked.
+    struct TZeilen {
+        std::array<std::uint32_t, (2 * MaxGruppen + 2) * MaxSpuren> Werte;
+        std::array<std::uint64_t, 2> InGebrauch{};
+        static_assert(2 * MaxGruppen + 2 <= 128, "two words of marks");
+        bool Hat(std::uint32_t e) const { return (InGebrauch[e / 64] >> (e % 64)) & 1; }
+    };
+    const auto Zeile = [L](TZeilen& z, std::uint32_t e) {
+        std::uint32_t* w = z.Werte.data() + std::size_t{e} * L;
+        if (!z.Hat(e)) {
+            z.InGebrauch[e / 64] |= std::uint64_t{1} << (e % 64);
+            std::fill_n(w, L, KeinWert);
+        }
+        return w;
+    };
+    const auto Min = [L](std::uint32_t* Ziel, const std::uint32_t* Werte) {
+        for (std::uint32_t p = 0; p < L; ++p) {
+            Ziel[p] = std::min(Ziel[p], Werte[p]);
+        }
+    };
+    TZeilen A, B;
+    TZeilen* Eintritt = &A;
+    TZeilen* Folgend = &B;
+    // By parity of the layer: the fewest with which a row was taken up. A row entered again two
+    // layers later, with no fewer wagons in any lane, leads nowhere new.
+    std::array<TZeilen, 2> Erkundet;
+    std::fill_n(Zeile(*Eintritt, 0), L, 0);
+
+    // Per-run counts by destination slot, valid for the run numbered Marke[s] only.
+    std::array<std::uint64_t, MaxGruppen> Genommen;
+    std::array<std::uint32_t, MaxGruppen> Marke{};
+    std::uint32_t Nummer = 0;
+    std::array<std::uint32_t, MaxSpuren> Bisher; // each lane's count with this run's takes
+    std::uint32_t c = 0;
+    for (; c < Schichten; ++c) {
+        std::uint32_t* W = Wenigste.data() + std::size_t{c} * L;
+        if (c == 0) {
+            std::fill_n(W, L, KeinWert);
+        } else {
+            std::copy_n(W - L, L, W);
+        }
+        const int d = c % 2 == 0 ? Erstes : 1 - Erstes;
+        Folgend->InGebrauch = {};
+        bool Offen = false;
+        for (int Wort = 0; Wort < 2; ++Wort) {
+            for (std::uint64_t Bits = Eintritt->InGebrauch[Wort]; Bits != 0; Bits &= Bits - 1) {
+                const auto e = static_cast<std::uint32_t>(64 * Wort + __builtin_ctzll(Bits));
+                const std::uint32_t* u = Eintritt->Werte.data() + std::size_t{e} * L;
+                std::uint32_t* Gesehen = Zeile(Erkundet[c % 2], e);
+                bool Neu = false;
+                std::uint32_t Lebend = 0;
+                for (std::uint32_t p = 0; p < L; ++p) {
+                    Neu |= u[p] < Gesehen[p];
+                    Lebend += u[p] < KeinWert;
+                }
+                if (!Neu) {
+                    continue;
+                }
+                Min(Gesehen, u);
+                Offen = true;
+                const std::uint32_t Anfang = e / 2 + e % 2;
+                if (Anfang >= m) {
+                    Min(W, u);
+                    continue;
+                }
+                if (e % 2 == 1) {
+                    Min(Zeile(*Folgend, 2 * Anfang), u); // a run of the rest alone
+                }
+                ++Nummer;
+                std::copy_n(u, L, Bisher.begin());
+                for (std::uint32_t k = Anfang; k < m; ++k) {
+                    const int s = r.SlotBei[d][k];
+                    if (s == KeinSlot) {
+                        break;
+                    }
+                    if (Marke[s] != Nummer) {
+                        Marke[s] = Nummer;
+                        Genommen[s] = 0;
+                    }
+                    const std::uint64_t Davor = Genommen[s];
+                    const int Gezaehlt = Spuren.Spur[d][s];
+                    if (r.Teilbar[k] && Davor < r.Bedarf[d][k]) {
+                        std::uint32_t* Teil = Zeile(*Folgend, 2 * k + 1);
+                        const std::uint32_t Vorher = Gezaehlt >= 0 ? Teil[Gezaehlt] : 0;
+                        if (Davor + r.Vorrat[k] > r.Bedarf[d][k]) {
+                            Min(Teil, Bisher.data());
+                        }
+                        if (Gezaehlt >= 0) {
+                            // The counted lane: at least one wagon, while its need is not met.
+                            const std::uint32_t b = Bisher[Gezaehlt];
+                            Teil[Gezaehlt] =
+                                b < Spuren.Deckel[Gezaehlt] ? std::min(Vorher, b + 1) : Vorher;
+                        }
+                    }
+                    Genommen[s] = Davor + r.Vorrat[k];
+                    if (Genommen[s] > r.Bedarf[d][k]) {
+                        break;
+                    }
+                    if (Gezaehlt >= 0 && Bisher[Gezaehlt] < KeinWert) {
+                        std::uint32_t& b = Bisher[Gezaehlt];
+                        const std::uint64_t Summe = std::uint64_t{b} + r.Vorrat[k];
+                        if (Summe > Spuren.Deckel[Gezaehlt]) {
+                            b = KeinWert; // this lane ends here; the others go on
+                            if (--Lebend == 0) {
+                                break;
+                            }
+                        } else {
+                            b = static_cast<std::uint32_t>(Summe);
+                        }
+                    }
+                    Min(k + 1 == m ? W : Zeile(*Folgend, 2 * (k + 1)), Bisher.data());
+                }
+            }
+        }
+        if (!Offen) {
+            break;
+        }
+        std::swap(Eintritt, Folgend);
+    }
+    return std::min(c + 1, Schichten);
+}
+
+// Mindestkosten, sharpened by the needs that both sources deliver into: for every slot whose
+// need is less than what the two sources still hold for it, the active source's count of changes
+// allows the other source only counts whose fewest wagons there fit what the active one leaves.
+// Schedules cost no less with more runs of either source (Phasenkosten), so each count of the
+// active source goes with the fewest changes of the other that every slot allows.
+//
+// Only schedules cheaper than Schwelle are looked at: the result is the cheapest of them that
+// every slot allows, or Schwelle when there is none. That is all a cut needs, and it bounds the
+// layers that the counts must fill.
+std::uint32_t TSuche::GemeinsameSchranke(const TAufruf& a, const TLage& Lage,
+                                         std::uint32_t Schwelle) const {
+    const bool AndereLeer = Leer(a.AndereQuelle);
+    const std::uint32_t Q0 = Lage.Wechsel[a.Quelle][a.Ziel - Konsuweiler];
+    if (Q0 >= KeinWeg) {
+        return Unerreichbar;
+    }
+    // Where the other source's first run goes: [0] where it is coupled now, [1] at Ziel.
+    const std::array<int, 2> ErstesAndere{a.AnderesZiel - Konsuweiler, a.Ziel - Konsuweiler};
+    const int Varianten = AndereLeer ? 1 : 2;
+    std::array<std::uint32_t, 2> A0{};
+    const auto Kosten = [&](int j, std::uint32_t cQ, std::uint32_t cA) {
+        return AndereLeer ? Phasenkosten(std::min(cQ + 1, MaxLaeufe), 0, false, a.WechselFrei)
+                          : Phasenkosten(std::min(cQ + 1, MaxLaeufe), std::min(cA + 1, MaxLaeufe),
+                                         j == 0, a.WechselFrei);
+    };
+    // The window: counts of changes that some schedule cheaper than Schwelle can have.
+    std::uint32_t BisQ = 0; // cQ <= BisQ
+    std::array<std::uint32_t, 2> BisA{};
+    bool Offen = false;
+    for (int j = 0; j < Varianten; ++j) {
+        A0[j] = AndereLeer ? 0 : Lage.Wechsel[a.AndereQuelle][ErstesAndere[j]];
+        if (A0[j] >= KeinWeg || Kosten(j, Q0, A0[j]) >= Schwelle) {
+            A0[j] = KeinWeg;
+            continue;
+        }
+        Offen = true;
+        std::uint32_t c = Q0;
+        while (c + 1 < MaxLaeufe && Kosten(j, c + 1, A0[j]) < Schwelle) {
+            ++c;
+        }
+        BisQ = std::max(BisQ, c);
+        BisA[j] = A0[j];
+        while (BisA[j] + 1 < MaxLaeufe && Kosten(j, Q0, BisA[j] + 1) < Schwelle) {
+            ++BisA[j];
+        }
+    }
+    if (!Offen) {
+        return Mindestkosten(a, Lage, AndereLeer);
+    }
+    // Andere[j][cQ]: fewest changes of the other source that go with cQ changes of the active
+    // one within the window (KeinWeg: none).
+    std::array<std::array<std::uint32_t, MaxLaeufe>, 2> Andere;
+    for (int j = 0; j < Varianten; ++j) {
+        for (std::uint32_t cQ = Q0; cQ <= BisQ; ++cQ) {
+            Andere[j][cQ] = A0[j];
+        }
+    }
+    // The cheapest schedule that the slots so far allow, or Schwelle.
+    const auto Billigste = [&] {
+        std::uint32_t Beste = Schwelle;
+        for (int j = 0; j < Varianten; ++j) {
+            for (std::uint32_t cQ = Q0; cQ <= BisQ; ++cQ) {
+                if (Andere[j][cQ] < KeinWeg) {
+                    Beste = std::min(Beste, Kosten(j, cQ, Andere[j][cQ]));
+                }
+            }
+        }
+        return Beste;
+    };
+
+    const TRest RQ = Rest(a.Quelle);
+    TRest RA;
+    if (!AndereLeer) {
+        RA = Rest(a.AndereQuelle);
+    }
+    TSpuren Spuren;
+    for (int dS = 0; dS < 2; ++dS) {
+        std::fill_n(Spuren.Spur[dS].begin(), Lauf.Anzahl[Konsuweiler + dS], KeineSpur);
+        for (std::uint32_t i = 0; i < SchluesselslotAnzahl[dS]; ++i) {
+            const int s = Schluesselslots[dS][i];
+            const std::uint32_t Deckel = Tabelle[Konsuweiler + dS][s].Anzahl;
+            if (Deckel == 0) {
+                continue; // no run takes from it anyway
+            }
+            std::uint64_t Vorrat = 0;
+            for (const TRest* r : std::array<const TRest*, 2>{&RQ, &RA}) {
+                for (std::uint32_t k = 0; k < r->m; ++k) {
+                    Vorrat += r->SlotBei[dS][k] == s ? r->Vorrat[k] : 0;
+                }
+            }
+            if (Vorrat > Deckel) { // else the need takes all there is
+                Spuren.Spur[dS][s] = static_cast<std::int8_t>(Spuren.Anzahl);
+                Spuren.Deckel[Spuren.Anzahl++] = Deckel;
+            }
+        }
+    }
+    if (Spuren.Anzahl == 0) {
+        return Billigste();
+    }
+    const std::uint32_t L = Spuren.Anzahl;
+    TJeWechsel WQ;
+    const std::uint32_t LQ = ZaehleGebunden(RQ, Spuren, a.Ziel - Konsuweiler, BisQ + 1, WQ);
+    for (int j = 0; j < Varianten; ++j) {
+        if (A0[j] >= KeinWeg) {
+            continue;
+        }
+        TJeWechsel WA;
+        std::uint32_t LA = 1;
+        if (AndereLeer) {
+            std::fill_n(WA.begin(), L, 0);
+        } else {
+            LA = ZaehleGebunden(RA, Spuren, ErstesAndere[j], BisA[j] + 1, WA);
+        }
+        const auto Wert = [L](const TJeWechsel& W, std::uint32_t Schichten, std::uint32_t c,
+                              std::uint32_t p) {
+            return W[std::size_t{std::min(c, Schichten - 1)} * L + p];
+        };
+        for (std::uint32_t p = 0; p < L; ++p) {
+            const std::uint64_t Deckel = Spuren.Deckel[p];
+            // The other's fewest changes for a rising cQ can only fall: WQ falls with cQ, and WA
+            // with cA.
+            std::uint32_t cA = BisA[j] + 1;
+            for (std::uint32_t cQ = Q0; cQ <= BisQ; ++cQ) {
+                const std::uint64_t Bracht = Wert(WQ, LQ, cQ, p);
+                if (Bracht > Deckel) {
+                    Andere[j][cQ] = KeinWeg;
+                    continue;
+                }
+                while (cA > A0[j] && Wert(WA, LA, cA - 1, p) <= Deckel - Bracht) {
+                    --cA;
+                }
+                Andere[j][cQ] = cA > BisA[j] ? KeinWeg : std::max(Andere[j][cQ], cA);
+            }
+        }
+    }
+    return Billigste();
+}
+
 // The level's key: what its children share, and its roles, mode and first groups.
 TZustand TSuche::Schluessel(const TAufruf& a, const TLage& Lage) const {
     TZustand Zustand{TZustand::TUngefuellt{}};
@@ -372,7 +695,8 @@ TStufenblick TSuche::Blick(const TAufruf& a) {
     TLage Lage;
     Bereite(Lage);
     BereiteWechsel(Lage);
-    b.Schranke = Mindestkosten(a, Lage, Leer(a.AndereQuelle));
+    b.Schranke = std::max(Mindestkosten(a, Lage, Leer(a.AndereQuelle)),
+                          GemeinsameSchranke(a, Lage, Unerreichbar));
     b.Schluessel = Schluessel(a, Lage);
     std::fill(b.Schluessel.Worte.begin() +
                   static_cast<std::ptrdiff_t>(Zustaende->Schluesselworte()),
@@ -512,11 +836,12 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     if (!Lage.Bereit) {
         Bereite(Lage);
     }
+    std::uint32_t Mindestens = 0;
     if (Kopplungen + std::uint64_t{Unerreichbar} >= MinKopplungen) {
         if (!Lage.WechselBereit) {
             BereiteWechsel(Lage);
         }
-        const std::uint32_t Mindestens = Mindestkosten(a, Lage, Leer(AndereQuelle));
+        Mindestens = Mindestkosten(a, Lage, Leer(AndereQuelle));
         if (Kopplungen + std::uint64_t{Mindestens} >= MinKopplungen) {
             return Mindestens;
         }
@@ -530,6 +855,20 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     if (const auto Bekannt = Zustaende->Schranke(Zustand, Hash)) {
         if (Kopplungen + std::uint64_t{*Bekannt} >= MinKopplungen) {
             return *Bekannt;
+        }
+    }
+    // The sharper bound from the needs that both sources share costs far more than the cheap
+    // one: it is asked only where the cheap one and the table could not cut, and only where it
+    // mostly pays. Near the cheap bound it often closes the gap; on long trains, whose subtrees
+    // are large, it pays wherever a plan is known. What it finds goes into the table.
+    if (Kopplungen + std::uint64_t{Unerreichbar} >= MinKopplungen &&
+        (MinKopplungen - Kopplungen - Mindestens <= GemeinsamBisLuecke ||
+         (n[Produdorf] - Erste[Produdorf]) + (n[Herstaellen] - Erste[Herstaellen]) >=
+             GemeinsamAbGruppen)) {
+        const std::uint32_t Gemeinsam = GemeinsameSchranke(a, Lage, MinKopplungen - Kopplungen);
+        if (Kopplungen + std::uint64_t{Gemeinsam} >= MinKopplungen) {
+            Zustaende->Speichere(Zustand, Hash, Gemeinsam, 0);
+            return Gemeinsam;
         }
     }
     // The cheapest that any completion through this level can still cost, from what each way

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "planner/planungslauf.h"
 #include "planner/suche.h"
 #include "tests/erzeuger.h"
 #include "tests/exakt.h"
@@ -105,3 +106,19 @@ TEST_F(SchrankenTest, TenGroupTablesNeverAboveTheCheapestCompletion) {
 }
 
 } // namespace
+
+// Each source alone could deliver almost all it holds to Verberau in one run or two; together
+// they hold more of every type than Verberau needs. The needs that both share lift the bound at
+// the root from 3 (each source on its own) to 10, below the 12 of the best plan.
+TEST_F(SchrankenTest, SharedNeedsLiftTheBoundOfEachSourceAlone) {
+    const TAufgabe Aufgabe = LiesTabellenZeile(
+        "D2 E4 E2 A5 E6 E3 C6 D6 A1 B2 C6 B3 E6 E2 B5 C4 E4 B4 A2 D5 E1 D3 C2 C4 | "
+        "B1 E4 A2 B3 E5 D6 C4 A4 C5 A5 B2 C4 B6 B5 A6 D2 E1 E5 D5 C2 A4 B1 B4 E1 | "
+        "B18 C14 E6 D3 A8 | A21 E38 C23 B18 D26");
+    const TStufenblick b = BlickeAufStufe(Aufgabe.Tabelle, Aufgabe.Anzahl, Konsuweiler,
+                                          Herstaellen, Verberau, Produdorf, true);
+    EXPECT_EQ(b.Schranke, 10u);
+    Aufgabe.Setze();
+    BerechneKopplungen();
+    EXPECT_EQ(MinKopplungen, 12u);
+}
