@@ -32,16 +32,14 @@ constexpr TStation KeineQuelle = 255;
 constexpr std::uint32_t Unerreichbar = 1u << 30;
 // More changes of destination than any source can make: its wagons cannot all be delivered.
 constexpr std::uint32_t KeinWeg = 1000;
-// Where the search asks for the joint bound: the cheap bound at most this far below what a cut
-// needs, or at least this many groups left in the two sources together. Measured on the hard
-// sets and the generated sizes (README).
-constexpr std::uint32_t GemeinsamBisLuecke = 3;
-constexpr std::uint32_t GemeinsamAbGruppen = 32;
 // Lanes of the joint bound: every slot that some group reads, at both destinations.
 constexpr std::size_t MaxSpuren = 2 * 26;
 constexpr std::int8_t KeineSpur = -1;
+// A lane's count of wagons: 16 bits, so that the compiler works on eight lanes at a time. A slot
+// whose need does not fit below KeinWert gets no lane (the bound is then only less sharp).
+using TWagen = std::int16_t;
 // Wagons brought to a slot on no path at all, or more than its need: above every need.
-constexpr std::uint32_t KeinWert = std::numeric_limits<std::uint32_t>::max();
+constexpr TWagen KeinWert = std::numeric_limits<TWagen>::max();
 
 // The tables of explored states of a thread's runs: one for short trains, touched by every run,
 // and two for long trains, by key length, made when a run first needs one. Each keeps its
@@ -113,6 +111,46 @@ struct TAusgabe {
     void Vergessen() { Gemacht.fill(std::nullopt); }
 };
 
+// Where the search asks for the joint bound, learnt as it goes: by how far the cheap bound fell
+// short of a cut (the gap), how often the joint one then cut. A gap where it cuts less than every
+// other time is asked only now and then: a cut saves a subtree, but one the table of explored
+// states would mostly have cut on the next visit, and the count costs some dozen levels. The
+// counts of the latest tries weigh most. Which levels ask changes only the steps, never
+// what is published: every bound is sound.
+class TErfolge {
+public:
+    bool Fragen(std::uint32_t Luecke) {
+        TLuecke& l = Je[std::min<std::uint32_t>(Luecke, MaxLuecke)];
+        if (l.Versuche < Anlauf || l.Treffer * Kehrwert >= l.Versuche) {
+            return true;
+        }
+        // Rarely cut: one try in Pause keeps the count up to date.
+        return ++l.Ausgelassen % Pause == 0;
+    }
+    void Merke(std::uint32_t Luecke, bool Schnitt) {
+        TLuecke& l = Je[std::min<std::uint32_t>(Luecke, MaxLuecke)];
+        ++l.Versuche;
+        l.Treffer += Schnitt;
+        if (l.Versuche == Fenster) {
+            l.Versuche /= 2;
+            l.Treffer /= 2;
+        }
+    }
+
+private:
+    static constexpr std::uint32_t MaxLuecke = 31;
+    static constexpr std::uint32_t Anlauf = 8;   // tries before a gap is judged
+    static constexpr std::uint32_t Kehrwert = 2; // asked while it cuts at least every other time
+    static constexpr std::uint32_t Pause = 64;
+    static constexpr std::uint32_t Fenster = 256;
+    struct TLuecke {
+        std::uint32_t Versuche = 0;
+        std::uint32_t Treffer = 0;
+        std::uint32_t Ausgelassen = 0;
+    };
+    std::array<TLuecke, MaxLuecke + 1> Je{};
+};
+
 // One search from one root call: the working state of the path, changed in place by each level
 // and restored before it returns, and what is fixed for the whole search.
 class TSuche {
@@ -153,13 +191,13 @@ private:
     // lane each in the counts below.
     struct TSpuren {
         std::uint32_t Anzahl = 0;
-        std::array<std::uint32_t, MaxSpuren> Deckel; // the present need, below KeinWert
+        std::array<TWagen, MaxSpuren> Deckel; // the present need, below KeinWert
         // Spur[d][s]: the lane of slot s at destination d, or KeineSpur.
         std::array<std::array<std::int8_t, MaxGruppen>, 2> Spur;
     };
     // By number of changes (rows), for each lane: the fewest wagons that a source brings to the
     // lane's slot.
-    using TJeWechsel = std::array<std::uint32_t, MaxLaeufe * MaxSpuren>;
+    using TJeWechsel = std::array<TWagen, MaxLaeufe * MaxSpuren>;
     std::uint32_t ZaehleGebunden(const TRest& Rest, const TSpuren& Spuren, int Erstes,
                                  std::uint32_t Schichten, TJeWechsel& Wenigste) const;
     std::uint32_t GemeinsameSchranke(const TAufruf& Aufruf, const TLage& Lage,
@@ -195,6 +233,9 @@ private:
     const TAnweisungen& StartAnweisungen;
     TAusgabe& Ausgabe;
     mutable bool AusgabeBegonnen = false;
+
+    // How often the joint bound cut, by how far the cheap bound fell short.
+    TErfolge Gemeinsam;
 
     // The state of the path, changed in place and restored on return.
     TZugTabelle Tabelle;
@@ -410,20 +451,20 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
     // group i, which the run before took in part. Each lane holds the fewest wagons brought so
     // far. Only rows marked in use are read; a row is filled when first marked.
     struct TZeilen {
-        std::array<std::uint32_t, (2 * MaxGruppen + 2) * MaxSpuren> Werte;
+        std::array<TWagen, (2 * MaxGruppen + 2) * MaxSpuren> Werte;
         std::array<std::uint64_t, 2> InGebrauch{};
         static_assert(2 * MaxGruppen + 2 <= 128, "two words of marks");
         bool Hat(std::uint32_t e) const { return (InGebrauch[e / 64] >> (e % 64)) & 1; }
     };
     const auto Zeile = [L](TZeilen& z, std::uint32_t e) {
-        std::uint32_t* w = z.Werte.data() + std::size_t{e} * L;
+        TWagen* w = z.Werte.data() + std::size_t{e} * L;
         if (!z.Hat(e)) {
             z.InGebrauch[e / 64] |= std::uint64_t{1} << (e % 64);
             std::fill_n(w, L, KeinWert);
         }
         return w;
     };
-    const auto Min = [L](std::uint32_t* Ziel, const std::uint32_t* Werte) {
+    const auto Min = [L](TWagen* Ziel, const TWagen* Werte) {
         for (std::uint32_t p = 0; p < L; ++p) {
             Ziel[p] = std::min(Ziel[p], Werte[p]);
         }
@@ -440,10 +481,10 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
     std::array<std::uint64_t, MaxGruppen> Genommen;
     std::array<std::uint32_t, MaxGruppen> Marke{};
     std::uint32_t Nummer = 0;
-    std::array<std::uint32_t, MaxSpuren> Bisher; // each lane's count with this run's takes
+    std::array<TWagen, MaxSpuren> Bisher; // each lane's count with this run's takes
     std::uint32_t c = 0;
     for (; c < Schichten; ++c) {
-        std::uint32_t* W = Wenigste.data() + std::size_t{c} * L;
+        TWagen* W = Wenigste.data() + std::size_t{c} * L;
         if (c == 0) {
             std::fill_n(W, L, KeinWert);
         } else {
@@ -455,8 +496,8 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
         for (int Wort = 0; Wort < 2; ++Wort) {
             for (std::uint64_t Bits = Eintritt->InGebrauch[Wort]; Bits != 0; Bits &= Bits - 1) {
                 const auto e = static_cast<std::uint32_t>(64 * Wort + __builtin_ctzll(Bits));
-                const std::uint32_t* u = Eintritt->Werte.data() + std::size_t{e} * L;
-                std::uint32_t* Gesehen = Zeile(Erkundet[c % 2], e);
+                const TWagen* u = Eintritt->Werte.data() + std::size_t{e} * L;
+                TWagen* Gesehen = Zeile(Erkundet[c % 2], e);
                 bool Neu = false;
                 std::uint32_t Lebend = 0;
                 for (std::uint32_t p = 0; p < L; ++p) {
@@ -490,16 +531,17 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
                     const std::uint64_t Davor = Genommen[s];
                     const int Gezaehlt = Spuren.Spur[d][s];
                     if (r.Teilbar[k] && Davor < r.Bedarf[d][k]) {
-                        std::uint32_t* Teil = Zeile(*Folgend, 2 * k + 1);
-                        const std::uint32_t Vorher = Gezaehlt >= 0 ? Teil[Gezaehlt] : 0;
+                        TWagen* Teil = Zeile(*Folgend, 2 * k + 1);
+                        const TWagen Vorher = Gezaehlt >= 0 ? Teil[Gezaehlt] : 0;
                         if (Davor + r.Vorrat[k] > r.Bedarf[d][k]) {
                             Min(Teil, Bisher.data());
                         }
                         if (Gezaehlt >= 0) {
                             // The counted lane: at least one wagon, while its need is not met.
-                            const std::uint32_t b = Bisher[Gezaehlt];
-                            Teil[Gezaehlt] =
-                                b < Spuren.Deckel[Gezaehlt] ? std::min(Vorher, b + 1) : Vorher;
+                            const TWagen b = Bisher[Gezaehlt];
+                            Teil[Gezaehlt] = b < Spuren.Deckel[Gezaehlt]
+                                                 ? std::min(Vorher, static_cast<TWagen>(b + 1))
+                                                 : Vorher;
                         }
                     }
                     Genommen[s] = Davor + r.Vorrat[k];
@@ -507,15 +549,15 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
                         break;
                     }
                     if (Gezaehlt >= 0 && Bisher[Gezaehlt] < KeinWert) {
-                        std::uint32_t& b = Bisher[Gezaehlt];
-                        const std::uint64_t Summe = std::uint64_t{b} + r.Vorrat[k];
-                        if (Summe > Spuren.Deckel[Gezaehlt]) {
+                        TWagen& b = Bisher[Gezaehlt];
+                        const std::uint64_t Summe = static_cast<std::uint64_t>(b) + r.Vorrat[k];
+                        if (Summe > static_cast<std::uint64_t>(Spuren.Deckel[Gezaehlt])) {
                             b = KeinWert; // this lane ends here; the others go on
                             if (--Lebend == 0) {
                                 break;
                             }
                         } else {
-                            b = static_cast<std::uint32_t>(Summe);
+                            b = static_cast<TWagen>(Summe);
                         }
                     }
                     Min(k + 1 == m ? W : Zeile(*Folgend, 2 * (k + 1)), Bisher.data());
@@ -620,9 +662,10 @@ std::uint32_t TSuche::GemeinsameSchranke(const TAufruf& a, const TLage& Lage,
                     Vorrat += r->SlotBei[dS][k] == s ? r->Vorrat[k] : 0;
                 }
             }
-            if (Vorrat > Deckel) { // else the need takes all there is
+            if (Vorrat > Deckel && Deckel < static_cast<std::uint32_t>(KeinWert)) {
+                // Else the need takes all there is, or it is too large for a lane.
                 Spuren.Spur[dS][s] = static_cast<std::int8_t>(Spuren.Anzahl);
-                Spuren.Deckel[Spuren.Anzahl++] = Deckel;
+                Spuren.Deckel[Spuren.Anzahl++] = static_cast<TWagen>(Deckel);
             }
         }
     }
@@ -648,12 +691,12 @@ std::uint32_t TSuche::GemeinsameSchranke(const TAufruf& a, const TLage& Lage,
             return W[std::size_t{std::min(c, Schichten - 1)} * L + p];
         };
         for (std::uint32_t p = 0; p < L; ++p) {
-            const std::uint64_t Deckel = Spuren.Deckel[p];
+            const int Deckel = Spuren.Deckel[p];
             // The other's fewest changes for a rising cQ can only fall: WQ falls with cQ, and WA
             // with cA.
             std::uint32_t cA = BisA[j] + 1;
             for (std::uint32_t cQ = Q0; cQ <= BisQ; ++cQ) {
-                const std::uint64_t Bracht = Wert(WQ, LQ, cQ, p);
+                const int Bracht = Wert(WQ, LQ, cQ, p);
                 if (Bracht > Deckel) {
                     Andere[j][cQ] = KeinWeg;
                     continue;
@@ -858,17 +901,21 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
         }
     }
     // The sharper bound from the needs that both sources share costs far more than the cheap
-    // one: it is asked only where the cheap one and the table could not cut, and only where it
-    // mostly pays. Near the cheap bound it often closes the gap; on long trains, whose subtrees
-    // are large, it pays wherever a plan is known. What it finds goes into the table.
+    // one. It is asked only where the cheap one and the table could not cut, only while at least
+    // half the groups are left (further down, the subtrees it saves are small and the table
+    // catches most of them anyway), and only at gaps where it has mostly cut so far. What it
+    // finds goes into the table.
+    const std::uint32_t Uebrig =
+        (n[Produdorf] - Erste[Produdorf]) + (n[Herstaellen] - Erste[Herstaellen]);
     if (Kopplungen + std::uint64_t{Unerreichbar} >= MinKopplungen &&
-        (MinKopplungen - Kopplungen - Mindestens <= GemeinsamBisLuecke ||
-         (n[Produdorf] - Erste[Produdorf]) + (n[Herstaellen] - Erste[Herstaellen]) >=
-             GemeinsamAbGruppen)) {
-        const std::uint32_t Gemeinsam = GemeinsameSchranke(a, Lage, MinKopplungen - Kopplungen);
-        if (Kopplungen + std::uint64_t{Gemeinsam} >= MinKopplungen) {
-            Zustaende->Speichere(Zustand, Hash, Gemeinsam, 0);
-            return Gemeinsam;
+        2 * Uebrig >= n[Produdorf] + n[Herstaellen] &&
+        Gemeinsam.Fragen(MinKopplungen - Kopplungen - Mindestens)) {
+        const std::uint32_t Schwelle = MinKopplungen - Kopplungen;
+        const std::uint32_t Geteilt = GemeinsameSchranke(a, Lage, Schwelle);
+        Gemeinsam.Merke(Schwelle - Mindestens, Geteilt >= Schwelle);
+        if (Geteilt >= Schwelle) {
+            Zustaende->Speichere(Zustand, Hash, Geteilt, 0);
+            return Geteilt;
         }
     }
     // The cheapest that any completion through this level can still cost, from what each way

@@ -211,7 +211,7 @@ const TFesterFall FesteFaelle[] = {
     {"Example", {"A3 B2", "C4", "A3 C1", "B2 C3"}, 24, 33, 4},
     {"SevenGroups",
      {"A2 B3 A1 C2 B1 C1 A2", "C2 A1 B2 A3 C1 B2 A1", "A5 B3 C3", "A5 B5 C3"},
-     333,
+     393,
      59813,
      5},
     {"TenGroups",
