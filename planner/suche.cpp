@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "planner/kosten.h"
 #include "planner/phasen.h"
@@ -73,6 +74,23 @@ struct TZustandstabellen {
 // What the children of one level share: the table after the level's take. Their keys differ
 // only in word 0 (roles and mode), and each child's lower bound comes from the changes of
 // destination that each source needs. Each part is filled when a child first asks for it.
+// The destination slots whose need is less than the two sources still hold for it, one lane each
+// in the joint bound's counts.
+struct TSpuren {
+    std::uint32_t Anzahl = 0;
+    std::array<TWagen, MaxSpuren> Deckel; // the present need, below KeinWert
+    // Spur[d][s]: the lane of slot s at destination d, or KeineSpur.
+    std::array<std::array<std::int8_t, MaxGruppen>, 2> Spur;
+};
+
+// Where one source's count for one first destination lies in the search's store of counts.
+struct TGezaehlt {
+    bool Bereit = false;
+    bool Vollstaendig = false; // every later layer would repeat the last
+    std::uint32_t Schichten = 0;
+    std::size_t Anfang = 0;
+};
+
 struct TLage {
     bool Bereit = false;
     bool WechselBereit = false;
@@ -85,6 +103,11 @@ struct TLage {
     // there (its groups and the needs they read are the same), or KeineQuelle.
     const TLage* Vorher = nullptr;
     TStation Unveraendert = KeineQuelle;
+    // The joint bound's lanes, and its counts by source and first destination, once asked: the
+    // children of a level share them.
+    bool SpurenBereit = false;
+    TSpuren Spuren;
+    std::array<std::array<TGezaehlt, 2>, 2> Gezaehlt{};
 };
 
 // A level as its parent calls it.
@@ -157,7 +180,8 @@ class TSuche {
 public:
     TSuche(TLaufZustand& Lauf, const TZugTabelle& Tabelle, const TZugfolgen& Zugfolge,
            const TAnweisungen& Anweisungen, std::uint32_t Schritt,
-           const std::array<TLokfahrt, 2>& Loks, TZustandstabellen& Zustaende, TAusgabe& Ausgabe);
+           const std::array<TLokfahrt, 2>& Loks, TZustandstabellen& Zustaende,
+           std::vector<TWagen>& Zaehlungen, TAusgabe& Ausgabe);
 
     // Enters a level and returns a lower bound of what any completion from its state costs
     // beyond its Kopplungen (Unerreichbar: there is none).
@@ -187,21 +211,13 @@ private:
     void ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechsel) const;
     static std::uint32_t Mindestkosten(const TAufruf& Aufruf, const TLage& Lage, bool AndereLeer);
 
-    // The destination slots whose need is less than the two sources still hold for it, one
-    // lane each in the counts below.
-    struct TSpuren {
-        std::uint32_t Anzahl = 0;
-        std::array<TWagen, MaxSpuren> Deckel; // the present need, below KeinWert
-        // Spur[d][s]: the lane of slot s at destination d, or KeineSpur.
-        std::array<std::array<std::int8_t, MaxGruppen>, 2> Spur;
-    };
+    void BereiteSpuren(TLage& Lage) const;
     // By number of changes (rows), for each lane: the fewest wagons that a source brings to the
     // lane's slot.
     using TJeWechsel = std::array<TWagen, MaxLaeufe * MaxSpuren>;
     std::uint32_t ZaehleGebunden(const TRest& Rest, const TSpuren& Spuren, int Erstes,
                                  std::uint32_t Schichten, TJeWechsel& Wenigste) const;
-    std::uint32_t GemeinsameSchranke(const TAufruf& Aufruf, const TLage& Lage,
-                                     std::uint32_t Schwelle) const;
+    std::uint32_t GemeinsameSchranke(const TAufruf& Aufruf, TLage& Lage, std::uint32_t Schwelle);
     TZustand Schluessel(const TAufruf& Aufruf, const TLage& Lage) const;
     void Zeile(TZug Zug) { Pfad[Schritt++] = Zug; }
     void Veroeffentliche() const;
@@ -236,6 +252,9 @@ private:
 
     // How often the joint bound cut, by how far the cheap bound fell short.
     TErfolge Gemeinsam;
+    // The joint bound's counts of the levels on the path, in the order of their levels: a level
+    // drops what its children added when it returns.
+    std::vector<TWagen>& Zaehlungen;
 
     // The state of the path, changed in place and restored on return.
     TZugTabelle Tabelle;
@@ -246,9 +265,12 @@ private:
 
 TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Zugfolge,
                const TAnweisungen& Anweisungen, std::uint32_t Schritt,
-               const std::array<TLokfahrt, 2>& Loks, TZustandstabellen& Tabellen, TAusgabe& Ausgabe)
+               const std::array<TLokfahrt, 2>& Loks, TZustandstabellen& Tabellen,
+               std::vector<TWagen>& Zaehlungen, TAusgabe& Ausgabe)
     : Lauf(Lauf), StartFolge(Zugfolge), StartSchritt(Schritt), Loks(Loks),
-      StartAnweisungen(Anweisungen), Ausgabe(Ausgabe), Tabelle(Start), Schritt(Schritt) {
+      StartAnweisungen(Anweisungen), Ausgabe(Ausgabe), Zaehlungen(Zaehlungen), Tabelle(Start),
+      Schritt(Schritt) {
+    Zaehlungen.clear();
     for (TStation q : {Produdorf, Herstaellen}) {
         n[q] = Lauf.Anzahl[q];
         Erste[q] = ErsteGruppe(Tabelle, q, Lauf.Anzahl);
@@ -572,6 +594,34 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
     return std::min(c + 1, Schichten);
 }
 
+// The joint bound's lanes for the level's table: every slot with some need that the two sources
+// together hold more wagons for than it needs.
+void TSuche::BereiteSpuren(TLage& Lage) const {
+    TSpuren& Spuren = Lage.Spuren;
+    Spuren.Anzahl = 0;
+    for (int dS = 0; dS < 2; ++dS) {
+        std::fill_n(Spuren.Spur[dS].begin(), Lauf.Anzahl[Konsuweiler + dS], KeineSpur);
+        for (std::uint32_t i = 0; i < SchluesselslotAnzahl[dS]; ++i) {
+            const int s = Schluesselslots[dS][i];
+            const std::uint32_t Deckel = Tabelle[Konsuweiler + dS][s].Anzahl;
+            if (Deckel == 0 || Deckel >= static_cast<std::uint32_t>(KeinWert)) {
+                continue; // no run takes from it, or its need is too large for a lane
+            }
+            std::uint64_t Vorrat = 0;
+            for (TStation q : {Produdorf, Herstaellen}) {
+                for (std::uint32_t g = Erste[q]; g < n[q]; g = Naechste[q][g]) {
+                    Vorrat += Slot[dS][q][g] == s ? Tabelle[q][g].Anzahl : 0;
+                }
+            }
+            if (Vorrat > Deckel) { // else the need takes all there is
+                Spuren.Spur[dS][s] = static_cast<std::int8_t>(Spuren.Anzahl);
+                Spuren.Deckel[Spuren.Anzahl++] = static_cast<TWagen>(Deckel);
+            }
+        }
+    }
+    Lage.SpurenBereit = true;
+}
+
 // Mindestkosten, sharpened by the needs that both sources deliver into: for every slot whose
 // need is less than what the two sources still hold for it, the active source's count of changes
 // allows the other source only counts whose fewest wagons there fit what the active one leaves.
@@ -581,8 +631,7 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
 // Only schedules cheaper than Schwelle are looked at: the result is the cheapest of them that
 // every slot allows, or Schwelle when there is none. That is all a cut needs, and it bounds the
 // layers that the counts must fill.
-std::uint32_t TSuche::GemeinsameSchranke(const TAufruf& a, const TLage& Lage,
-                                         std::uint32_t Schwelle) const {
+std::uint32_t TSuche::GemeinsameSchranke(const TAufruf& a, TLage& Lage, std::uint32_t Schwelle) {
     const bool AndereLeer = Leer(a.AndereQuelle);
     const std::uint32_t Q0 = Lage.Wechsel[a.Quelle][a.Ziel - Konsuweiler];
     if (Q0 >= KeinWeg) {
@@ -642,39 +691,31 @@ std::uint32_t TSuche::GemeinsameSchranke(const TAufruf& a, const TLage& Lage,
         return Beste;
     };
 
-    const TRest RQ = Rest(a.Quelle);
-    TRest RA;
-    if (!AndereLeer) {
-        RA = Rest(a.AndereQuelle);
+    if (!Lage.SpurenBereit) {
+        BereiteSpuren(Lage);
     }
-    TSpuren Spuren;
-    for (int dS = 0; dS < 2; ++dS) {
-        std::fill_n(Spuren.Spur[dS].begin(), Lauf.Anzahl[Konsuweiler + dS], KeineSpur);
-        for (std::uint32_t i = 0; i < SchluesselslotAnzahl[dS]; ++i) {
-            const int s = Schluesselslots[dS][i];
-            const std::uint32_t Deckel = Tabelle[Konsuweiler + dS][s].Anzahl;
-            if (Deckel == 0) {
-                continue; // no run takes from it anyway
-            }
-            std::uint64_t Vorrat = 0;
-            for (const TRest* r : std::array<const TRest*, 2>{&RQ, &RA}) {
-                for (std::uint32_t k = 0; k < r->m; ++k) {
-                    Vorrat += r->SlotBei[dS][k] == s ? r->Vorrat[k] : 0;
-                }
-            }
-            if (Vorrat > Deckel && Deckel < static_cast<std::uint32_t>(KeinWert)) {
-                // Else the need takes all there is, or it is too large for a lane.
-                Spuren.Spur[dS][s] = static_cast<std::int8_t>(Spuren.Anzahl);
-                Spuren.Deckel[Spuren.Anzahl++] = static_cast<TWagen>(Deckel);
-            }
-        }
-    }
+    const TSpuren& Spuren = Lage.Spuren;
     if (Spuren.Anzahl == 0) {
         return Billigste();
     }
     const std::uint32_t L = Spuren.Anzahl;
+    // A count from the level's store, or made and put there; Schichten layers at least, unless
+    // the stored one is complete.
+    const auto Zaehlung = [&](TStation q, int Erstes, std::uint32_t Schichten, TJeWechsel& W) {
+        TGezaehlt& g = Lage.Gezaehlt[q][Erstes];
+        if (g.Bereit && (g.Vollstaendig || g.Schichten >= Schichten)) {
+            std::copy_n(Zaehlungen.begin() + static_cast<std::ptrdiff_t>(g.Anfang),
+                        std::size_t{g.Schichten} * L, W.begin());
+            return g.Schichten;
+        }
+        const std::uint32_t Gefuellt = ZaehleGebunden(Rest(q), Spuren, Erstes, Schichten, W);
+        g = {true, Gefuellt < Schichten, Gefuellt, Zaehlungen.size()};
+        Zaehlungen.insert(Zaehlungen.end(), W.begin(),
+                          W.begin() + static_cast<std::ptrdiff_t>(std::size_t{Gefuellt} * L));
+        return Gefuellt;
+    };
     TJeWechsel WQ;
-    const std::uint32_t LQ = ZaehleGebunden(RQ, Spuren, a.Ziel - Konsuweiler, BisQ + 1, WQ);
+    const std::uint32_t LQ = Zaehlung(a.Quelle, a.Ziel - Konsuweiler, BisQ + 1, WQ);
     for (int j = 0; j < Varianten; ++j) {
         if (A0[j] >= KeinWeg) {
             continue;
@@ -684,7 +725,7 @@ std::uint32_t TSuche::GemeinsameSchranke(const TAufruf& a, const TLage& Lage,
         if (AndereLeer) {
             std::fill_n(WA.begin(), L, 0);
         } else {
-            LA = ZaehleGebunden(RA, Spuren, ErstesAndere[j], BisA[j] + 1, WA);
+            LA = Zaehlung(a.AndereQuelle, ErstesAndere[j], BisA[j] + 1, WA);
         }
         const auto Wert = [L](const TJeWechsel& W, std::uint32_t Schichten, std::uint32_t c,
                               std::uint32_t p) {
@@ -936,6 +977,7 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     Tabelle[Ziel][s].Anzahl -= Menge;
     TLage Danach;
     Danach.Vorher = &Lage;
+    const std::size_t ZaehlungenVorher = Zaehlungen.size();
     if ((Bezug[AndereQuelle][Ziel - Konsuweiler][s] >> Erste[AndereQuelle]) == 0) {
         Danach.Unveraendert = AndereQuelle;
     }
@@ -1014,6 +1056,7 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     Tabelle[Quelle][g].Anzahl = Vorrat;
     Tabelle[Ziel][s].Anzahl = Bedarf;
     Schritt = SchrittVorher;
+    Zaehlungen.resize(ZaehlungenVorher);
     assert(MinKopplungen >= Kopplungen);
     const std::uint32_t Schranke =
         std::max(Billigste, std::min(Unerreichbar, MinKopplungen - Kopplungen));
@@ -1030,6 +1073,7 @@ thread_local std::unique_ptr<TSuchspeicher::TInhalt> Vorrat;
 
 struct TSuchspeicher::TInhalt {
     TZustandstabellen Zustaende;
+    std::vector<TWagen> Zaehlungen;
     TAusgabe Ausgabe;
     // Whether the run's task has a surplus, once its first search has looked.
     std::optional<bool> Ueberschuss;
@@ -1100,7 +1144,7 @@ TStufenblick BlickeAufStufe(const TZugTabelle& Tabelle, const TGruppenAnzahl& An
     const std::array<TLokfahrt, 2> Loks{TLokfahrt{Quelle, Ziel},
                                         TLokfahrt{AndereQuelle, AnderesZiel}};
     TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, 2, Loks, Speicher.Inhalt->Zustaende,
-                 Speicher.Inhalt->Ausgabe);
+                 Speicher.Inhalt->Zaehlungen, Speicher.Inhalt->Ausgabe);
     return Suche.Blick({Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, 0});
 }
 
@@ -1121,7 +1165,7 @@ void SucheKopplungen(TLaufZustand& Lauf, TSuchspeicher& Speicher, TStation Ziel,
     const std::array<TLokfahrt, 2> Loks{TLokfahrt{Quelle, Ziel},
                                         TLokfahrt{AndereQuelle, AnderesZiel}};
     TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, Schritt, Loks, Inhalt.Zustaende,
-                 Inhalt.Ausgabe);
+                 Inhalt.Zaehlungen, Inhalt.Ausgabe);
     TLage Lage;
     Suche.Stufe({Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen}, Lage);
 }
