@@ -942,14 +942,9 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
         }
     }
     // The sharper bound from the needs that both sources share costs far more than the cheap
-    // one. It is asked only where the cheap one and the table could not cut, only while at least
-    // half the groups are left (further down, the subtrees it saves are small and the table
-    // catches most of them anyway), and only at gaps where it has mostly cut so far. What it
-    // finds goes into the table.
-    const std::uint32_t Uebrig =
-        (n[Produdorf] - Erste[Produdorf]) + (n[Herstaellen] - Erste[Herstaellen]);
+    // one. It is asked only where the cheap one and the table could not cut, and only at gaps
+    // where it has mostly cut so far. What it finds goes into the table.
     if (Kopplungen + std::uint64_t{Unerreichbar} >= MinKopplungen &&
-        2 * Uebrig >= n[Produdorf] + n[Herstaellen] &&
         Gemeinsam.Fragen(MinKopplungen - Kopplungen - Mindestens)) {
         const std::uint32_t Schwelle = MinKopplungen - Kopplungen;
         const std::uint32_t Geteilt = GemeinsameSchranke(a, Lage, Schwelle);
