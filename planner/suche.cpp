@@ -71,9 +71,6 @@ struct TZustandstabellen {
     }
 };
 
-// What the children of one level share: the table after the level's take. Their keys differ
-// only in word 0 (roles and mode), and each child's lower bound comes from the changes of
-// destination that each source needs. Each part is filled when a child first asks for it.
 // The destination slots whose need is less than the two sources still hold for it, one lane each
 // in the joint bound's counts.
 struct TSpuren {
@@ -91,6 +88,9 @@ struct TGezaehlt {
     std::size_t Anfang = 0;
 };
 
+// What the children of one level share: the table after the level's take. Their keys differ
+// only in word 0 (roles and mode), and each child's lower bound comes from the changes of
+// destination that each source needs. Each part is filled when a child first asks for it.
 struct TLage {
     bool Bereit = false;
     bool WechselBereit = false;
@@ -316,13 +316,6 @@ TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Z
     Zustaende = &Tabellen.Fuer(Schluesselworte, std::max(n[Produdorf], n[Herstaellen]));
 }
 
-// Fewest changes of destination that the deliveries of the wagons left in Quelle need, once
-// with the first delivery to Konsuweiler and once to Verberau. The deliveries form runs to one
-// destination each, alternating. Relaxed: the destinations' present needs hold for every run, as
-// if the other source and the source's earlier runs took nothing (needs only fall). Within one
-// run the wagons of a type that go whole must fit that type's present need together. A run may
-// end in a group taken in part (the destination then has some need left for it, and both
-// destinations together need all of it); its rest opens the next run, counted as taking nothing.
 TSuche::TRest TSuche::Rest(TStation Quelle) const {
     TRest r;
     std::uint32_t& m = r.m;
@@ -339,6 +332,13 @@ TSuche::TRest TSuche::Rest(TStation Quelle) const {
     return r;
 }
 
+// Fewest changes of destination that the deliveries of the wagons left in Quelle need, once
+// with the first delivery to Konsuweiler and once to Verberau. The deliveries form runs to one
+// destination each, alternating. Relaxed: the destinations' present needs hold for every run, as
+// if the other source and the source's earlier runs took nothing (needs only fall). Within one
+// run the wagons of a type that go whole must fit that type's present need together. A run may
+// end in a group taken in part (the destination then has some need left for it, and both
+// destinations together need all of it); its rest opens the next run, counted as taking nothing.
 void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechsel) const {
     // Changes after the first run, once for a first run to Konsuweiler [0] and once for
     // one to Verberau [1].
