@@ -1,6 +1,7 @@
 // Measures the planning run on generated tables and on the hard sets, and prints the README's
 // tables (Markdown).
-//   gleisort_bench            full measurement
+//   gleisort_bench [--plot PLOTDATEN]
+//                             full measurement; the figures per size also into PLOTDATEN
 //   gleisort_bench --kurz     a few tables only, to see that it still runs
 //   gleisort_bench --saetze [PLOTDATEN]
 //                             the hard sets and the sizes only (the second table); the figures
@@ -293,6 +294,7 @@ void MissSaetze(bool Kurz, const char* Plotdaten, std::uint32_t BisGruppen = 40)
 
 int main(int argc, char** argv) {
     const bool Kurz = argc > 1 && std::strcmp(argv[1], "--kurz") == 0;
+    const char* Plotdaten = argc > 2 && std::strcmp(argv[1], "--plot") == 0 ? argv[2] : nullptr;
     if (argc > 1 && std::strcmp(argv[1], "--saetze") == 0) {
         MissSaetze(false, argc > 2 ? argv[2] : nullptr);
         return 0;
@@ -404,6 +406,6 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(MaxSchritte));
     std::printf("| Veröffentlichungen nachgespielt, alle ohne Befund | %zu |\n", Nachgespielt);
     std::printf("| Spitzenspeicher des ganzen Prozesses | %ld MiB |\n", SpitzeMiB());
-    MissSaetze(Kurz, nullptr);
+    MissSaetze(Kurz, Plotdaten);
     return 0;
 }
