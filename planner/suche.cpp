@@ -174,6 +174,27 @@ private:
     std::array<TLuecke, MaxLuecke + 1> Je{};
 };
 
+// What one run of deliveries has taken so far, by destination slot. A slot's count holds for the
+// run in which it was last touched only, so that a run, which mostly ends after a few groups,
+// starts without clearing the slots of all groups behind it.
+class TLaufzaehler {
+public:
+    void NeuerLauf() { ++Nummer; }
+    std::uint64_t& operator[](int Slot) {
+        const auto s = static_cast<std::size_t>(Slot);
+        if (Marke[s] != Nummer) {
+            Marke[s] = Nummer;
+            Genommen[s] = 0;
+        }
+        return Genommen[s];
+    }
+
+private:
+    std::array<std::uint64_t, MaxGruppen> Genommen;
+    std::array<std::uint32_t, MaxGruppen> Marke{};
+    std::uint32_t Nummer = 0;
+};
+
 // One search from one root call: the working state of the path, changed in place by each level
 // and restored before it returns, and what is fixed for the whole search.
 class TSuche {
@@ -373,28 +394,21 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
 
     // A run to d that goes on with group j, entered at Kosten: every end it can have. The
     // wagons of a type that it takes whole must fit the type's need together.
-    // A slot's count holds for the run numbered Marke[s] only, so that a run, which mostly ends
-    // after a few groups, starts without clearing the slots of all groups behind it.
-    std::array<std::uint64_t, MaxGruppen> Genommen; // by destination slot, of the slots read
-    std::array<std::uint32_t, MaxGruppen> Marke{};
-    std::uint32_t Nummer = 0;
+    TLaufzaehler Genommen; // by destination slot, of the slots read
     const auto Lauf = [&](std::uint32_t j, int d, const TPaar& Kosten) {
-        ++Nummer;
+        Genommen.NeuerLauf();
         for (std::uint32_t k = j; k < m; ++k) {
             const int s = SlotBei[d][k];
             if (s == KeinSlot) {
                 return;
             }
-            if (Marke[s] != Nummer) {
-                Marke[s] = Nummer;
-                Genommen[s] = 0;
-            }
-            const std::uint64_t Davor = Genommen[s];
+            std::uint64_t& ImLauf = Genommen[s];
+            const std::uint64_t Davor = ImLauf;
             if (Teilbar[k] && Davor < Bedarf[d][k] && Davor + Vorrat[k] > Bedarf[d][k]) {
                 Min(Bei[k][d][1], Kosten); // taken in part: the run ends here
             }
-            Genommen[s] = Davor + Vorrat[k];
-            if (Genommen[s] > Bedarf[d][k]) {
+            ImLauf = Davor + Vorrat[k];
+            if (ImLauf > Bedarf[d][k]) {
                 return;
             }
             Danach(k + 1, d, Kosten);
@@ -499,10 +513,7 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
     std::array<TZeilen, 2> Erkundet;
     std::fill_n(Zeile(*Eintritt, 0), L, 0);
 
-    // Per-run counts by destination slot, valid for the run numbered Marke[s] only.
-    std::array<std::uint64_t, MaxGruppen> Genommen;
-    std::array<std::uint32_t, MaxGruppen> Marke{};
-    std::uint32_t Nummer = 0;
+    TLaufzaehler Genommen;                // by destination slot, in the run being walked
     std::array<TWagen, MaxSpuren> Bisher; // each lane's count with this run's takes
     std::uint32_t c = 0;
     for (; c < Schichten; ++c) {
@@ -539,18 +550,15 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
                 if (e % 2 == 1) {
                     Min(Zeile(*Folgend, 2 * Anfang), u); // a run of the rest alone
                 }
-                ++Nummer;
+                Genommen.NeuerLauf();
                 std::copy_n(u, L, Bisher.begin());
                 for (std::uint32_t k = Anfang; k < m; ++k) {
                     const int s = r.SlotBei[d][k];
                     if (s == KeinSlot) {
                         break;
                     }
-                    if (Marke[s] != Nummer) {
-                        Marke[s] = Nummer;
-                        Genommen[s] = 0;
-                    }
-                    const std::uint64_t Davor = Genommen[s];
+                    std::uint64_t& ImLauf = Genommen[s];
+                    const std::uint64_t Davor = ImLauf;
                     const int Gezaehlt = Spuren.Spur[d][s];
                     if (r.Teilbar[k] && Davor < r.Bedarf[d][k]) {
                         TWagen* Teil = Zeile(*Folgend, 2 * k + 1);
@@ -566,8 +574,8 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
                                                  : Vorher;
                         }
                     }
-                    Genommen[s] = Davor + r.Vorrat[k];
-                    if (Genommen[s] > r.Bedarf[d][k]) {
+                    ImLauf = Davor + r.Vorrat[k];
+                    if (ImLauf > r.Bedarf[d][k]) {
                         break;
                     }
                     if (Gezaehlt >= 0 && Bisher[Gezaehlt] < KeinWert) {

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QStringList>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -53,6 +54,17 @@ inline const QStringList BeispielListe = {
 };
 
 inline const QStringList BeispielZusammenfassungen = {"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "};
+
+// A new main window on an empty task with no saved settings, shown; the caller waits for it to
+// be exposed.
+inline TGleisortForm* ZeigeNeuesFenster() {
+    QSettings().clear();
+    ZugTabelle = {};
+    GruppenAnzahl = {};
+    auto* Form = new TGleisortForm;
+    Form->show();
+    return Form;
+}
 
 // The instruction list's lines, in order.
 inline QStringList ListenZeilen(const TGleisortForm& Form) {

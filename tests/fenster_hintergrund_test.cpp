@@ -215,12 +215,8 @@ private slots:
     void initTestCase() { QVERIFY(Ordner.isValid()); }
 
     void init() {
-        QSettings().clear();
-        ZugTabelle = {};
-        GruppenAnzahl = {};
         MinKopplungen = 0;
-        Form = new TGleisortForm;
-        Form->show();
+        Form = ZeigeNeuesFenster();
         QVERIFY(QTest::qWaitForWindowExposed(Form));
     }
 

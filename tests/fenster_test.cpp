@@ -204,11 +204,7 @@ private slots:
     void initTestCase() { QVERIFY(Ordner.isValid()); }
 
     void init() {
-        QSettings().clear();
-        ZugTabelle = {};
-        GruppenAnzahl = {};
-        Form = new TGleisortForm;
-        Form->show();
+        Form = ZeigeNeuesFenster();
         QVERIFY(QTest::qWaitForWindowExposed(Form));
     }
 

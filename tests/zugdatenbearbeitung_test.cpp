@@ -226,13 +226,9 @@ private:
 
 private slots:
     void init() {
-        QSettings().clear();
-        ZugTabelle = {};
-        GruppenAnzahl = {};
         Ordner = std::make_unique<QTemporaryDir>();
         QVERIFY(Ordner->isValid());
-        Form = new TGleisortForm;
-        Form->show();
+        Form = ZeigeNeuesFenster();
         QVERIFY(QTest::qWaitForWindowExposed(Form));
         QApplication::setActiveWindow(Form);
         QVERIFY(QTest::qWaitForWindowActive(Form));
