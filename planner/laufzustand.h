@@ -70,6 +70,8 @@ public:
     // Read by any thread: the figures above as of the last look.
     std::atomic<std::uint64_t> SichtbareSchritte{0};
     std::atomic<std::uint32_t> SichtbareKopplungen{KeinPlan};
+    // The proven lower bound on the fewest coupling operations of any plan.
+    std::atomic<std::uint32_t> SichtbareSchranke{0};
 
 private:
     [[gnu::noinline]] void Pruefe();

@@ -70,6 +70,8 @@ template <typename TSuche> void TPlanungslauf::Rechne(TSuche Suche) {
     try {
         Zustand->Beginne(Zeitlimit, Schrittgrenze);
         Suche(*Zustand);
+        // A complete search has tried every plan: its best count is the fewest there is.
+        Zustand->SichtbareSchranke.store(Zustand->MinKopplungen, std::memory_order_relaxed);
     } catch (const TLaufEnde&) {
         WarAbgebrochen.store(true, std::memory_order_relaxed);
     }
@@ -106,6 +108,10 @@ bool TPlanungslauf::Abgebrochen() const noexcept {
     return WarAbgebrochen.load(std::memory_order_relaxed);
 }
 
+std::uint32_t TPlanungslauf::UntereSchranke() const noexcept {
+    return Zustand->SichtbareSchranke.load(std::memory_order_relaxed);
+}
+
 std::uint64_t TPlanungslauf::Schritte() const noexcept {
     return Zustand->SichtbareSchritte.load(std::memory_order_relaxed);
 }
@@ -120,6 +126,7 @@ void TLaufZustand::Beginne(std::optional<std::chrono::steady_clock::duration> Ze
     Suchschritte = 0;
     SichtbareSchritte.store(0, std::memory_order_relaxed);
     SichtbareKopplungen.store(KeinPlan, std::memory_order_relaxed);
+    SichtbareSchranke.store(0, std::memory_order_relaxed);
     Grenze = Schrittgrenze;
     Frist.reset();
     if (Zeitlimit) {

@@ -47,6 +47,10 @@ public:
     // once it has returned.
     std::uint64_t Schritte() const noexcept;
     std::uint32_t BesteKopplungen() const noexcept;
+    // The fewest coupling operations that any plan of the task can have, as far as the current or
+    // last Berechne has proven it: 0 while nothing is proven, never above BesteKopplungen, and
+    // equal to it (KeinPlan when the task has no plan) once a Berechne has ended complete.
+    std::uint32_t UntereSchranke() const noexcept;
 
 private:
     template <typename TSuche> void Rechne(TSuche Suche);

@@ -103,6 +103,7 @@ TEST_F(PlanungslaufTest, WorksOnItsOwnCopyAndLeavesTheGlobalsAlone) {
     EXPECT_EQ(Lauf.BesteKopplungen(), 4u);
     EXPECT_EQ(Lauf.Schritte(), 24u);
     EXPECT_FALSE(Lauf.Abgebrochen());
+    EXPECT_EQ(Lauf.UntereSchranke(), 4u) << "a complete run has proven its count the fewest";
     EXPECT_EQ(MinKopplungen, 77u) << "only BerechneKopplungen writes the last run's figures";
     EXPECT_EQ(Suchschritte, 77u);
 
@@ -224,6 +225,8 @@ TEST_F(PlanungslaufTest, CancelFromAnotherThreadStopsWithinOneLookOfEitherSearch
         EXPECT_TRUE(Lauf.Abgebrochen());
         ASSERT_FALSE(Anzeige.Veroeffentlichungen.empty());
         ErwartePraefix(Anzeige.Veroeffentlichungen, Ganz.Plaene);
+        EXPECT_LE(Lauf.UntereSchranke(), Ganz.Beste)
+            << "a stopped run never claims more than the fewest there is";
         // The visible count lags the run by less than PruefTakt steps, and the run stops at its
         // next look: at most two check intervals after the held publication.
         EXPECT_LE(Lauf.Schritte(), Anzeige.SchritteBeimHalt + 2 * TLaufZustand::PruefTakt);
@@ -273,6 +276,7 @@ TEST_F(PlanungslaufTest, CancelBeforeTheStartPublishesNothing) {
     EXPECT_TRUE(Lauf.Abgebrochen());
     EXPECT_TRUE(Aufzeichnung.Veroeffentlichungen.empty());
     EXPECT_EQ(Lauf.Schritte(), 0u);
+    EXPECT_EQ(Lauf.UntereSchranke(), 0u) << "nothing is proven before the first step";
 }
 
 TEST_F(PlanungslaufTest, TimeAndStepLimitsStopAtTheFirstLookAfterPruefTakt) {
