@@ -85,10 +85,12 @@ TJson PlanAlsJson(const TVeroeffentlichung& Plan) {
               Folge(Plan, Verberau, Plan.VerberauFolge)}}};
 }
 
-TJson AusgabeAlsJson(const std::vector<TVeroeffentlichung>& Plaene, bool Alle, bool Abgebrochen) {
+TJson AusgabeAlsJson(const std::vector<TVeroeffentlichung>& Plaene, bool Alle, bool Abgebrochen,
+                     const std::vector<std::string>& GruendeOhnePlan) {
     TJson j = {{"aufgabe", AufgabeAlsJson()},
                {"abgebrochen", Abgebrochen},
-               {"plan", Plaene.empty() ? TJson(nullptr) : PlanAlsJson(Plaene.back())}};
+               {"plan", Plaene.empty() ? TJson(nullptr) : PlanAlsJson(Plaene.back())},
+               {"gruende", GruendeOhnePlan}};
     if (Alle) {
         TJson Liste = TJson::array();
         for (const TVeroeffentlichung& Plan : Plaene) {
