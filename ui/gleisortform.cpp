@@ -37,6 +37,7 @@
 #include <utility>
 
 #include "planner/planungslauf.h"
+#include "planner/warnungen.h"
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
 #include "ui/gleisbild.h"
@@ -54,6 +55,18 @@ TGleisortForm* GleisortForm = nullptr;
 namespace {
 
 const QString Programmname = QStringLiteral("Gleisort Mittelstadt");
+
+// The file meant by a name chosen in the dialog: the name as it is where anything is there (a
+// dangling link included, which the loader then reports), else the name with ".txt" where only
+// that exists, as a user who typed "beispiel" for beispiel.txt means it.
+QString Zugdatei(const QString& Gewaehlt) {
+    const QFileInfo Name(Gewaehlt);
+    if (Name.exists() || Name.isSymLink() || !Name.suffix().isEmpty()) {
+        return Gewaehlt;
+    }
+    const QString MitEndung = Gewaehlt + QStringLiteral(".txt");
+    return QFileInfo::exists(MitEndung) ? MitEndung : Gewaehlt;
+}
 constexpr int Knopfbreite = 121;
 constexpr int Textzeile = 13; // text and list row height at 96 dpi
 constexpr int ZuletztHoechstens = 8;
@@ -115,18 +128,6 @@ QString NurEineLokaleDatei(const QMimeData* Daten) {
         return {};
     }
     return Daten->urls().first().toLocalFile();
-}
-
-const QString AbgebrochenText =
-    QStringLiteral("Berechnung abgebrochen: der gezeigte Plan ist der beste bis dahin gefundene, "
-                   "nicht unbedingt der beste");
-
-const QString LaufZwischenText =
-    QStringLiteral("Berechnung läuft: der gezeigte Plan ist der beste bisher gefundene");
-
-QString PlanMitText(std::uint32_t Kopplungen) {
-    return Kopplungen == 1 ? QStringLiteral("Plan mit 1 Koppelvorgang")
-                           : QStringLiteral("Plan mit %1 Koppelvorgängen").arg(Kopplungen);
 }
 
 } // namespace
@@ -240,8 +241,10 @@ void TGleisortForm::DialogAnlegen() {
     ZugdatenOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     // Any name may be typed; a file that does not exist fails in the loader, with its message.
     ZugdatenOpenDialog->setFileMode(QFileDialog::AnyFile);
-    ZugdatenOpenDialog->setNameFilter(QStringLiteral("Zugdaten (*.txt)"));
-    ZugdatenOpenDialog->setDefaultSuffix(QStringLiteral("txt"));
+    ZugdatenOpenDialog->setNameFilters(
+        {QStringLiteral("Zugdaten (*.txt)"), QStringLiteral("Alle Dateien (*)")});
+    // No default suffix: Qt would add it to a typed name that exists as it is (a file without
+    // one, a FIFO, /dev/zero). Zugdatei adds ".txt" only where that finds a file.
     ZugdatenOpenDialog->setDirectory(QDir::currentPath()); // "." as the folder it names now
     // Qt's dialog leaves the name completion's popup open when Return accepts a typed name;
     // the popup then swallows the next click on the window.
@@ -380,27 +383,31 @@ void TGleisortForm::closeEvent(QCloseEvent* Ereignis) {
 
 void TGleisortForm::AnweisungenLeeren() {
     AnweisungListBox->clear();
+    Eingang = {};
     LaufVeroeffentlicht = true;
-    SetzeVeraltet(false);
     // Until the run ends the list shows its best plan so far, not that of the earlier data.
-    SetzeZustand(LaufZwischenText);
+    SetzeStand({TPlanStand::TArt::Laufend, KeinPlan, 0});
 }
 
 void TGleisortForm::AnweisungAnhaengen(const std::string& Zeile) {
     AnweisungListBox->addItem(QString::fromStdString(Zeile));
-    PlanKopierenAction->setEnabled(!PlanVeraltet);
+    Eingang.Anweisungen.push_back(Zeile);
 }
 
 void TGleisortForm::KonsuweilerFolgeSetzen(const std::string& Folge) {
     SetzeText(KonsuZugfolgeLabel, Folge);
+    Eingang.KonsuweilerFolge = Folge;
 }
 
 void TGleisortForm::VerberauFolgeSetzen(const std::string& Folge) {
     SetzeText(VerbeZugfolgeLabel, Folge);
+    Eingang.VerberauFolge = Folge;
 }
 
 void TGleisortForm::PlanDatenSetzen(const TPlanDaten& Daten) {
-    Planbild->PlanGezeigt(Daten);
+    Eingang.Daten = Daten;
+    SetzeStand({TPlanStand::TArt::Laufend, Daten.Kopplungen, 0});
+    Planbild->PlanGezeigt(std::exchange(Eingang, {}));
 }
 
 void TGleisortForm::SetzeText(QLabel* Label, const std::string& Text) {
@@ -429,8 +436,9 @@ void TGleisortForm::TexteGeaendert() {
     }
 }
 
-void TGleisortForm::SetzeVeraltet(bool Veraltet) {
-    PlanVeraltet = Veraltet;
+void TGleisortForm::SetzeStand(const TPlanStand& Neu) {
+    Stand = Neu;
+    const bool Veraltet = Stand.Art == TPlanStand::TArt::Veraltet;
     // Greyed like disabled text, but the list stays usable: it can still be scrolled and read.
     QPalette Farben = palette();
     if (Veraltet) {
@@ -440,13 +448,18 @@ void TGleisortForm::SetzeVeraltet(bool Veraltet) {
         }
     }
     AnweisungListBox->setPalette(Farben);
-    AnweisungListBox->setAccessibleDescription(
-        Veraltet ? QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten") : QString());
-    PlanKopierenAction->setEnabled(!Veraltet && AnweisungListBox->count() > 0);
+    AnweisungListBox->setAccessibleDescription(Veraltet ? ZustandText(Stand) : QString());
+    PlanKopierenAction->setEnabled(!Veraltet && Stand.Art != TPlanStand::TArt::Keiner);
+    SetzeZustand(ZustandText(Stand));
+    if (Planbild != nullptr) {
+        Planbild->DruckenFreigeben();
+    }
 }
 
-void TGleisortForm::SetzeZustand(const QString& Text) {
+void TGleisortForm::SetzeZustand(const QString& Text, const QString& Einzelheiten) {
     ZustandLabel->setText(Text);
+    ZustandLabel->setToolTip(Einzelheiten);
+    ZustandLabel->setAccessibleDescription(Einzelheiten);
 }
 
 void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
@@ -459,13 +472,11 @@ void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
     AufgabeGeladen = true;
     BefehleFreigeben();
     // The list keeps a plan shown so far, marked as belonging to the earlier data.
-    const bool AlterPlan = AnweisungListBox->count() > 0;
-    SetzeVeraltet(AlterPlan);
-    SetzeZustand(AlterPlan ? QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten")
-                           : QString());
-
-    DateiZeigen(Datei);
     Planbild->AufgabeGeladen();
+    SetzeStand({AnweisungListBox->count() > 0 ? TPlanStand::TArt::Veraltet
+                                              : TPlanStand::TArt::Keiner,
+                KeinPlan, 0});
+    DateiZeigen(Datei);
     emit AufgabeGezeigt(Datei);
 }
 
@@ -502,7 +513,7 @@ void TGleisortForm::DatenLadenButtonClick() {
         }
         const QStringList Dateien = ZugdatenOpenDialog->selectedFiles();
         if (!Dateien.isEmpty()) {
-            LadeDatei(Dateien.first());
+            LadeDatei(Zugdatei(Dateien.first()));
         }
     });
 }
@@ -529,7 +540,7 @@ void TGleisortForm::LadeDatei(const QString& Pfad) {
                                                            Ergebnis.Ladevorgang->Anzahl());
                                          MerkeGeladen(Voll);
                                          NeueAufgabeZeigen(Voll);
-                                     });
+                                     }, Voll);
                                  });
     });
 }
@@ -580,15 +591,20 @@ void TGleisortForm::KopplungenButtonClick() {
                 MinKopplungen = Ergebnis.BesteKopplungen;
                 Suchschritte = Ergebnis.Schritte;
                 Ausfuehren([&] {
+                    // A run that failed has proven nothing beyond what it reported.
+                    const bool Vollstaendig = !Ergebnis.LaufUnvollstaendig && !Ergebnis.Fehler;
+                    if (LaufVeroeffentlicht) {
+                        SetzeStand(TPlanStand::NachLauf(Vollstaendig, MinKopplungen,
+                                                        Ergebnis.UntereSchranke));
+                    }
                     if (Ergebnis.Fehler) {
                         std::rethrow_exception(Ergebnis.Fehler);
                     }
-                    if (!Ergebnis.LaufUnvollstaendig) {
-                        SetzeZustand(LaufVeroeffentlicht
-                                         ? PlanMitText(MinKopplungen)
-                                         : QStringLiteral("Kein Kopplungsplan gefunden"));
-                    } else if (LaufVeroeffentlicht) {
-                        SetzeZustand(AbgebrochenText);
+                    if (Vollstaendig && !LaufVeroeffentlicht) {
+                        QStringList Alle;
+                        const QString Text =
+                            KeinPlanText(GruendeOhnePlan(ZugTabelle, GruppenAnzahl), &Alle);
+                        SetzeZustand(Text, Alle.join(QLatin1Char('\n')));
                     }
                     // Cancelled before its first plan: the window keeps what it showed.
                 });
@@ -604,6 +620,9 @@ void TGleisortForm::BefehleFreigeben() {
     const bool Frei = !Beschaeftigt();
     DatenLadenAction->setEnabled(Frei);
     KopplungenAction->setEnabled(Frei && AufgabeGeladen);
+    if (Planbild != nullptr) {
+        Planbild->DruckenFreigeben();
+    }
     ZuletztMenu->setEnabled(Frei && !Zuletzt.isEmpty());
     Bearbeitung->NeuAction->setEnabled(Frei);
     Bearbeitung->BearbeitenAction->setEnabled(Frei);
@@ -611,18 +630,27 @@ void TGleisortForm::BefehleFreigeben() {
 }
 
 QString TGleisortForm::PlanText() const {
-    QString Text;
-    for (int i = 0; i < AnweisungListBox->count(); ++i) {
-        Text += AnweisungListBox->item(i)->text() + '\n';
+    const std::optional<TVeroeffentlichung>& Plan = Planbild->Plan();
+    if (!Plan) {
+        return {};
     }
-    Text += QStringLiteral("Waggonfolge Konsuweiler: ") + KonsuZugfolgeLabel->text() + '\n';
-    Text += QStringLiteral("Waggonfolge Verberau: ") + VerbeZugfolgeLabel->text() + '\n';
+    QString Text;
+    if (const QString Marke = Vermerk(Stand); !Marke.isEmpty()) {
+        Text += Marke + '\n';
+    }
+    for (const std::string& Zeile : Plan->Anweisungen) {
+        Text += QString::fromStdString(Zeile) + '\n';
+    }
+    Text += QStringLiteral("Waggonfolge Konsuweiler: ") +
+            QString::fromStdString(Plan->KonsuweilerFolge) + '\n';
+    Text += QStringLiteral("Waggonfolge Verberau: ") +
+            QString::fromStdString(Plan->VerberauFolge) + '\n';
     return Text;
 }
 
 void TGleisortForm::PlanKopieren() {
     Ausfuehren([this] {
-        if (AnweisungListBox->count() > 0 && !PlanVeraltet) {
+        if (Planbild->Plan() && !PlanIstVeraltet()) {
             QGuiApplication::clipboard()->setText(PlanText());
         }
     });
@@ -702,25 +730,30 @@ void TGleisortForm::ZuletztMenuFuellen() {
     ZuletztMenu->setEnabled(!Beschaeftigt() && !Zuletzt.isEmpty());
 }
 
-void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {
+void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl, const QString& Datei) {
     try {
         Befehl();
     } catch (const TEAFehler& Fehler) {
-        ZeigeFehler(QString::fromStdString(MitPunkt(Fehler.what())));
+        ZeigeFehler(QString::fromStdString(MitPunkt(Fehler.what())), {}, Datei);
     } catch (const std::bad_alloc&) {
-        ZeigeFehler(QStringLiteral("Zu wenig Arbeitsspeicher."));
+        ZeigeFehler(QStringLiteral("Zu wenig Arbeitsspeicher."), {}, Datei);
     } catch (const std::exception& Fehler) {
         ZeigeFehler(
             QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."),
-            QString::fromLocal8Bit(Fehler.what()));
+            QString::fromLocal8Bit(Fehler.what()), Datei);
     } catch (...) {
         ZeigeFehler(
-            QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."));
+            QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."), {},
+            Datei);
     }
 }
 
-void TGleisortForm::ZeigeFehler(const QString& Meldung, const QString& Einzelheiten) {
+void TGleisortForm::ZeigeFehler(const QString& Meldung, const QString& Einzelheiten,
+                                const QString& Datei) {
     QMessageBox Box(QMessageBox::Critical, Programmname, Meldung, QMessageBox::Ok, this);
+    if (!Datei.isEmpty()) {
+        Box.setInformativeText(QStringLiteral("Datei: %1").arg(QDir::toNativeSeparators(Datei)));
+    }
     if (!Einzelheiten.isEmpty()) {
         Box.setDetailedText(Einzelheiten);
     }

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "planner/plan.h"
+#include "planner/plandaten.h"
+#include "ui/planstand.h"
 
 class QAction;
 class QApplication;
@@ -85,7 +87,7 @@ public:
     // before unsaved changes are lost.
     TZugdatenBearbeitung* Bearbeitung;
     // The Gleisbild window and the printed plan, with their actions.
-    TPlanbild* Planbild;
+    TPlanbild* Planbild = nullptr;
 
     // Loads the file as if it had been chosen in the dialog, in the worker; a failure goes to the
     // error box. Does nothing while a run or a load goes on.
@@ -102,17 +104,20 @@ public:
     void DateiGespeichert(const QString& Datei);
 
     // Runs a command; whatever it raises ends the command and is shown in the error box, so no
-    // exception ever reaches Qt's event loop.
-    void Ausfuehren(const std::function<void()>& Befehl);
+    // exception ever reaches Qt's event loop. The box names Datei where the command works on one.
+    void Ausfuehren(const std::function<void()>& Befehl, const QString& Datei = {});
 
-    bool PlanIstVeraltet() const { return PlanVeraltet; }
+    bool PlanIstVeraltet() const { return Stand.Art == TPlanStand::TArt::Veraltet; }
+    // What the plan shown is worth; what the status bar, the copy and the printout say of it.
+    const TPlanStand& PlanStand() const { return Stand; }
     // Whether a run or a load goes on; meanwhile every command that loads, plans or changes the
     // table is disabled.
     bool Beschaeftigt() const;
     // Runs and loads off the window's thread, with their progress dialog.
     THintergrund* Hintergrund;
     QStringList ZuletztGeoeffnet() const { return Zuletzt; }
-    // The whole plan as plain text, as gleisort-plan prints it.
+    // The whole plan as plain text, as gleisort-plan prints it; a plan not proven the best has
+    // its mark as the first line.
     QString PlanText() const;
     void SetzeKern(TKern NeuerKern) { Kern = std::move(NeuerKern); }
 
@@ -140,15 +145,18 @@ private:
     void MenuesAnlegen();
     void StatusleisteAnlegen();
 
-    void ZeigeFehler(const QString& Meldung, const QString& Einzelheiten = {});
+    void ZeigeFehler(const QString& Meldung, const QString& Einzelheiten = {},
+                     const QString& Datei = {});
     void SetzeText(QLabel* Label, const std::string& Text);
     // After a text changed: lays the client area out again and widens the window where a
     // text no longer fits.
     void TexteGeaendert();
-    void SetzeVeraltet(bool Veraltet);
+    // The plan shown became worth this: the list's colour, the status bar and the commands that
+    // take the plan follow.
+    void SetzeStand(const TPlanStand& Neu);
     // Enables each command as the loaded task and a job going on allow.
     void BefehleFreigeben();
-    void SetzeZustand(const QString& Text);
+    void SetzeZustand(const QString& Text, const QString& Einzelheiten = {});
     void DateiZeigen(const QString& Datei);
     void MerkeGewaehlt(const QString& Pfad);
     void MerkeGeladen(const QString& Pfad);
@@ -158,7 +166,8 @@ private:
     TKern Kern;
     QString ZuletztGewaehlt; // proposed when the dialog opens again
     QStringList Zuletzt;     // recently loaded files, newest first
-    bool PlanVeraltet = false;
+    TPlanStand Stand;
+    TVeroeffentlichung Eingang; // the publication being received, handed on once whole
     bool LaufVeroeffentlicht = false;
     bool AufgabeGeladen = false;
     QWidget* DateiformatFenster = nullptr;

@@ -115,6 +115,11 @@ bool DruckePlan(QPagedPaintDevice& Geraet, const TPlanDruck& Inhalt) {
     s.Absatz(QStringLiteral("Erstellt: ") +
                  Inhalt.Zeitpunkt.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
              10);
+    if (!Inhalt.Vermerk.isEmpty()) {
+        // Before anything of the plan, so that no one follows it as the best without reading it.
+        s.Abstand(6);
+        s.Absatz(Inhalt.Vermerk, 12, true);
+    }
     s.Abstand(8);
     for (TStation i = Produdorf; i <= Verberau; ++i) {
         s.Absatz(QString::fromStdString(StationsName(i)) + QStringLiteral(": ") +

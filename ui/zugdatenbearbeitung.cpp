@@ -198,7 +198,7 @@ bool TZugdatenBearbeitung::SpeichereNach(const QString& Pfad) {
         Form.DateiGespeichert(Voll);
         MarkeSetzen();
         Gespeichert = true;
-    });
+    }, QFileInfo(Pfad).absoluteFilePath());
     return Gespeichert;
 }
 
