@@ -28,8 +28,8 @@
 #include "planner/zugtabelle.h"
 #include "tests/speicherquelle.h"
 #include "trainfile/zugdaten.h"
-#include "ui/gleisortform.h"
 #include "ui/gleisbild.h"
+#include "ui/gleisortform.h"
 #include "ui/hintergrund.h"
 #include "ui/plandruck.h"
 
@@ -383,16 +383,17 @@ private slots:
                  QStringLiteral("Anzahl der Koppelvorgänge: %1").arg(MinKopplungen));
 
         // Wherever the plan goes, it goes marked: copied, printed, as PDF.
-        const QString Marke = QStringLiteral("Berechnung abgebrochen: nicht unbedingt der beste Plan");
+        const QString Marke =
+            QStringLiteral("Berechnung abgebrochen: nicht unbedingt der beste Plan");
         QGuiApplication::clipboard()->clear();
         Form->PlanKopierenAction->trigger();
         const QString Kopie = QGuiApplication::clipboard()->text();
         QCOMPARE(Kopie.section('\n', 0, 0), Marke);
-        QCOMPARE(Kopie.section('\n', 1),
-                 Erwartet.join('\n') + QStringLiteral("\nWaggonfolge Konsuweiler: ") +
-                     QString::fromStdString(Beste.KonsuweilerFolge) +
-                     QStringLiteral("\nWaggonfolge Verberau: ") +
-                     QString::fromStdString(Beste.VerberauFolge) + '\n');
+        QCOMPARE(Kopie.section('\n', 1), Erwartet.join('\n') +
+                                             QStringLiteral("\nWaggonfolge Konsuweiler: ") +
+                                             QString::fromStdString(Beste.KonsuweilerFolge) +
+                                             QStringLiteral("\nWaggonfolge Verberau: ") +
+                                             QString::fromStdString(Beste.VerberauFolge) + '\n');
         QVERIFY(Form->Planbild->DruckenAction->isEnabled());
         QCOMPARE(Form->Planbild->DruckInhalt().Vermerk, Marke);
         const QString Pdf = Ordner.filePath("abgebrochen.pdf");

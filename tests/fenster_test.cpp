@@ -434,13 +434,20 @@ private slots:
     void dialogOpensWhatIsTyped_data() {
         QTest::addColumn<QString>("Getippt"); // in the test folder unless absolute
         QTest::addColumn<QString>("Geladen");
-        QTest::newRow("ohne Endung") << "zugdaten-ohne-endung" << "zugdaten-ohne-endung";
-        QTest::newRow("mit und ohne Endung da") << "doppelt" << "doppelt";
-        QTest::newRow("nur mit Endung da") << "nur" << "nur.txt";
-        QTest::newRow("andere Endung") << "zug.dat" << "zug.dat";
-        QTest::newRow("FIFO") << "fifo" << "fifo";
-        QTest::newRow("/dev/zero") << "/dev/zero" << "/dev/zero";
-        QTest::newRow("gibt es nicht") << "fehlt" << "fehlt";
+        QTest::newRow("ohne Endung") << "zugdaten-ohne-endung"
+                                     << "zugdaten-ohne-endung";
+        QTest::newRow("mit und ohne Endung da") << "doppelt"
+                                                << "doppelt";
+        QTest::newRow("nur mit Endung da") << "nur"
+                                           << "nur.txt";
+        QTest::newRow("andere Endung") << "zug.dat"
+                                       << "zug.dat";
+        QTest::newRow("FIFO") << "fifo"
+                              << "fifo";
+        QTest::newRow("/dev/zero") << "/dev/zero"
+                                   << "/dev/zero";
+        QTest::newRow("gibt es nicht") << "fehlt"
+                                       << "fehlt";
     }
 
     void dialogOpensWhatIsTyped() {
@@ -448,8 +455,8 @@ private slots:
         QFETCH(QString, Geladen);
         QTemporaryDir Hier;
         QVERIFY(Hier.isValid());
-        for (const char* Name : {"zugdaten-ohne-endung", "doppelt", "doppelt.txt", "nur.txt",
-                                 "zug.dat"}) {
+        for (const char* Name :
+             {"zugdaten-ohne-endung", "doppelt", "doppelt.txt", "nur.txt", "zug.dat"}) {
             SchreibeTestdatei(Hier.filePath(Name), "P\nA\n1\n");
         }
         QCOMPARE(mkfifo(QFile::encodeName(Hier.filePath("fifo")).constData(), 0600), 0);
@@ -464,8 +471,7 @@ private slots:
             return Name.startsWith('/') ? Name : Hier.filePath(Name);
         };
         WaehleDatei(Voll(Getippt), [](QFileDialog* Dialog) {
-            QCOMPARE(Dialog->nameFilters(),
-                     (QStringList{"Zugdaten (*.txt)", "Alle Dateien (*)"}));
+            QCOMPARE(Dialog->nameFilters(), (QStringList{"Zugdaten (*.txt)", "Alle Dateien (*)"}));
         });
         KlickeLaden();
         QCOMPARE(Erhalten, Voll(Geladen));
@@ -479,14 +485,14 @@ private slots:
         QTest::addColumn<int>("Gruende");
         const auto Leer = Gruppen("", "0");
         QTest::newRow("Überschuss")
-            << Zugdaten({Gruppen("A", "1"), Gruppen("A", "1"), Gruppen("A", "1"),
-                         Gruppen("B", "1")})
+            << Zugdaten(
+                   {Gruppen("A", "1"), Gruppen("A", "1"), Gruppen("A", "1"), Gruppen("B", "1")})
             << "Kein Kopplungsplan gefunden. Typ A: 2 Wagen kommen an, gebraucht wird nur 1; so "
                "gibt es keinen vollständigen Plan."
             << 1;
         QTest::newRow("Reihenfolge")
-            << Zugdaten({Gruppen("A", "1"), Gruppen("B", "1"), Gruppen("C", "1"),
-                         Gruppen("AB", "1")})
+            << Zugdaten(
+                   {Gruppen("A", "1"), Gruppen("B", "1"), Gruppen("C", "1"), Gruppen("AB", "1")})
             << "Kein Kopplungsplan gefunden. Jeder Plan beginnt mit einer Übergabe nach "
                "Konsuweiler, aber Konsuweiler braucht weder Typ A (vorn am Zug aus Produdorf) "
                "noch Typ B (vorn am Zug aus Herställen); so lässt die Reihenfolge der Gruppen "
@@ -548,7 +554,8 @@ private slots:
             << "Berechnung abgebrochen: nicht unbedingt der beste Plan (mindestens 1 "
                "Koppelvorgang nötig)";
         QTest::newRow("bewiesen") << int(A::Bewiesen) << 1u << 1u
-                                  << "Plan mit 1 Koppelvorgang, nachweislich der beste" << "";
+                                  << "Plan mit 1 Koppelvorgang, nachweislich der beste"
+                                  << "";
     }
 
     void planStandTexts() {
@@ -572,12 +579,15 @@ private slots:
     void bestPlanSoFarNamesTheBound() {
         QCOMPARE(BesterPlanBisherText(28, 24),
                  QStringLiteral("Bester Plan bisher: 28 Koppelvorgänge, mindestens 24 nötig"));
-        QCOMPARE(BesterPlanBisherText(28, 0), QStringLiteral("Bester Plan bisher: 28 Koppelvorgänge"));
+        QCOMPARE(BesterPlanBisherText(28, 0),
+                 QStringLiteral("Bester Plan bisher: 28 Koppelvorgänge"));
         QCOMPARE(BesterPlanBisherText(1, 1),
                  QStringLiteral("Bester Plan bisher: 1 Koppelvorgang, mindestens 1 nötig"));
-        QCOMPARE(BesterPlanBisherText(KeinPlan, 0), QStringLiteral("Bester Plan bisher: noch keiner"));
-        QCOMPARE(BesterPlanBisherText(KeinPlan, 24),
-                 QStringLiteral("Bester Plan bisher: noch keiner, mindestens 24 Koppelvorgänge nötig"));
+        QCOMPARE(BesterPlanBisherText(KeinPlan, 0),
+                 QStringLiteral("Bester Plan bisher: noch keiner"));
+        QCOMPARE(
+            BesterPlanBisherText(KeinPlan, 24),
+            QStringLiteral("Bester Plan bisher: noch keiner, mindestens 24 Koppelvorgänge nötig"));
     }
 
     void secondLoadMarksThePlanStaleAndAFruitlessRunSaysSo() {

@@ -473,9 +473,9 @@ void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
     BefehleFreigeben();
     // The list keeps a plan shown so far, marked as belonging to the earlier data.
     Planbild->AufgabeGeladen();
-    SetzeStand({AnweisungListBox->count() > 0 ? TPlanStand::TArt::Veraltet
-                                              : TPlanStand::TArt::Keiner,
-                KeinPlan, 0});
+    SetzeStand(
+        {AnweisungListBox->count() > 0 ? TPlanStand::TArt::Veraltet : TPlanStand::TArt::Keiner,
+         KeinPlan, 0});
     DateiZeigen(Datei);
     emit AufgabeGezeigt(Datei);
 }
@@ -529,6 +529,7 @@ void TGleisortForm::LadeDatei(const QString& Pfad) {
         // that was neither cancelled nor failed becomes the loaded task.
         Hintergrund->StarteLaden(QFile::encodeName(Voll).toStdString(), ZugTabelle, GruppenAnzahl,
                                  Kern.Laden, [this, Voll](const THintergrundErgebnis& Ergebnis) {
+                                     const TDateiImFehler Geladen(*this, Voll);
                                      Ausfuehren([&] {
                                          if (Ergebnis.Fehler) {
                                              std::rethrow_exception(Ergebnis.Fehler);
@@ -540,7 +541,7 @@ void TGleisortForm::LadeDatei(const QString& Pfad) {
                                                            Ergebnis.Ladevorgang->Anzahl());
                                          MerkeGeladen(Voll);
                                          NeueAufgabeZeigen(Voll);
-                                     }, Voll);
+                                     });
                                  });
     });
 }
@@ -643,8 +644,8 @@ QString TGleisortForm::PlanText() const {
     }
     Text += QStringLiteral("Waggonfolge Konsuweiler: ") +
             QString::fromStdString(Plan->KonsuweilerFolge) + '\n';
-    Text += QStringLiteral("Waggonfolge Verberau: ") +
-            QString::fromStdString(Plan->VerberauFolge) + '\n';
+    Text += QStringLiteral("Waggonfolge Verberau: ") + QString::fromStdString(Plan->VerberauFolge) +
+            '\n';
     return Text;
 }
 
@@ -730,29 +731,28 @@ void TGleisortForm::ZuletztMenuFuellen() {
     ZuletztMenu->setEnabled(!Beschaeftigt() && !Zuletzt.isEmpty());
 }
 
-void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl, const QString& Datei) {
+void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {
     try {
         Befehl();
     } catch (const TEAFehler& Fehler) {
-        ZeigeFehler(QString::fromStdString(MitPunkt(Fehler.what())), {}, Datei);
+        ZeigeFehler(QString::fromStdString(MitPunkt(Fehler.what())));
     } catch (const std::bad_alloc&) {
-        ZeigeFehler(QStringLiteral("Zu wenig Arbeitsspeicher."), {}, Datei);
+        ZeigeFehler(QStringLiteral("Zu wenig Arbeitsspeicher."));
     } catch (const std::exception& Fehler) {
         ZeigeFehler(
             QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."),
-            QString::fromLocal8Bit(Fehler.what()), Datei);
+            QString::fromLocal8Bit(Fehler.what()));
     } catch (...) {
         ZeigeFehler(
-            QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."), {},
-            Datei);
+            QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."));
     }
 }
 
-void TGleisortForm::ZeigeFehler(const QString& Meldung, const QString& Einzelheiten,
-                                const QString& Datei) {
+void TGleisortForm::ZeigeFehler(const QString& Meldung, const QString& Einzelheiten) {
     QMessageBox Box(QMessageBox::Critical, Programmname, Meldung, QMessageBox::Ok, this);
-    if (!Datei.isEmpty()) {
-        Box.setInformativeText(QStringLiteral("Datei: %1").arg(QDir::toNativeSeparators(Datei)));
+    if (!FehlerDatei.isEmpty()) {
+        Box.setInformativeText(
+            QStringLiteral("Datei: %1").arg(QDir::toNativeSeparators(FehlerDatei)));
     }
     if (!Einzelheiten.isEmpty()) {
         Box.setDetailedText(Einzelheiten);

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "planner/plan.h"
 #include "planner/plandaten.h"
@@ -104,8 +105,21 @@ public:
     void DateiGespeichert(const QString& Datei);
 
     // Runs a command; whatever it raises ends the command and is shown in the error box, so no
-    // exception ever reaches Qt's event loop. The box names Datei where the command works on one.
-    void Ausfuehren(const std::function<void()>& Befehl, const QString& Datei = {});
+    // exception ever reaches Qt's event loop.
+    void Ausfuehren(const std::function<void()>& Befehl);
+    // For as long as it lives, the error box names Datei: the file that a command works on.
+    class TDateiImFehler {
+    public:
+        TDateiImFehler(TGleisortForm& Form, const QString& Datei)
+            : Form(Form), Vorher(std::exchange(Form.FehlerDatei, Datei)) {}
+        ~TDateiImFehler() { Form.FehlerDatei = Vorher; }
+        TDateiImFehler(const TDateiImFehler&) = delete;
+        TDateiImFehler& operator=(const TDateiImFehler&) = delete;
+
+    private:
+        TGleisortForm& Form;
+        QString Vorher;
+    };
 
     bool PlanIstVeraltet() const { return Stand.Art == TPlanStand::TArt::Veraltet; }
     // What the plan shown is worth; what the status bar, the copy and the printout say of it.
@@ -145,8 +159,7 @@ private:
     void MenuesAnlegen();
     void StatusleisteAnlegen();
 
-    void ZeigeFehler(const QString& Meldung, const QString& Einzelheiten = {},
-                     const QString& Datei = {});
+    void ZeigeFehler(const QString& Meldung, const QString& Einzelheiten = {});
     void SetzeText(QLabel* Label, const std::string& Text);
     // After a text changed: lays the client area out again and widens the window where a
     // text no longer fits.
@@ -169,6 +182,7 @@ private:
     TPlanStand Stand;
     TVeroeffentlichung Eingang; // the publication being received, handed on once whole
     bool LaufVeroeffentlicht = false;
+    QString FehlerDatei; // named by the error box; see TDateiImFehler
     bool AufgabeGeladen = false;
     QWidget* DateiformatFenster = nullptr;
     QStringList WartendeDateien; // to load once the window is exposed

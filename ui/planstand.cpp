@@ -44,8 +44,9 @@ QString ZustandText(const TPlanStand& Stand) {
         return QStringLiteral("Berechnung läuft: der gezeigte Plan ist der beste bisher gefundene");
     case TPlanStand::TArt::Bewiesen:
         return QStringLiteral("Plan mit %1, nachweislich der beste")
-            .arg(Stand.Kopplungen == 1 ? QStringLiteral("1 Koppelvorgang")
-                                       : QStringLiteral("%1 Koppelvorgängen").arg(Zahl(Stand.Kopplungen)));
+            .arg(Stand.Kopplungen == 1
+                     ? QStringLiteral("1 Koppelvorgang")
+                     : QStringLiteral("%1 Koppelvorgängen").arg(Zahl(Stand.Kopplungen)));
     case TPlanStand::TArt::Abgebrochen:
         return QStringLiteral("Berechnung abgebrochen: der gezeigte Plan ist der beste bis dahin "
                               "gefundene, nicht unbedingt der beste") +
@@ -92,9 +93,9 @@ QString KeinPlanText(const std::vector<std::string>& Gruende, QStringList* Alle)
 }
 
 QString BesterPlanBisherText(std::uint32_t Kopplungen, std::uint32_t UntereSchranke) {
-    QString Text = QStringLiteral("Bester Plan bisher: ") +
-                   (Kopplungen == KeinPlan ? QStringLiteral("noch keiner")
-                                           : Koppelvorgaenge(Kopplungen));
+    QString Text =
+        QStringLiteral("Bester Plan bisher: ") +
+        (Kopplungen == KeinPlan ? QStringLiteral("noch keiner") : Koppelvorgaenge(Kopplungen));
     if (SchrankeBekannt(UntereSchranke)) {
         Text += QStringLiteral(", mindestens %1 nötig")
                     .arg(Kopplungen == KeinPlan ? Koppelvorgaenge(UntereSchranke)

@@ -188,6 +188,7 @@ bool TZugdatenBearbeitung::SpeichernUnter() {
 
 bool TZugdatenBearbeitung::SpeichereNach(const QString& Pfad) {
     bool Gespeichert = false;
+    const TGleisortForm::TDateiImFehler Ziel(Form, QFileInfo(Pfad).absoluteFilePath());
     Form.Ausfuehren([&] {
         const QString Voll = QFileInfo(Pfad).absoluteFilePath();
         // The path as the system's bytes, as the loader takes it.
@@ -198,7 +199,7 @@ bool TZugdatenBearbeitung::SpeichereNach(const QString& Pfad) {
         Form.DateiGespeichert(Voll);
         MarkeSetzen();
         Gespeichert = true;
-    }, QFileInfo(Pfad).absoluteFilePath());
+    });
     return Gespeichert;
 }
 
