@@ -499,14 +499,14 @@ private slots:
                "keinen Plan zu."
             << 1;
         QString Viele = QStringLiteral("Kein Kopplungsplan gefunden.");
-        for (const char* Typ : {"A", "B", "C"}) {
+        for (const char* Typ : {"A", "B"}) {
             Viele += QStringLiteral(" Typ %1: 1 Wagen kommt an, aber kein abfahrender Zug braucht "
                                     "ihn; so gibt es keinen vollständigen Plan.")
                          .arg(Typ);
         }
         QTest::newRow("mehr Gründe, als die Zeile nennt")
             << Zugdaten({Gruppen("ABCDE", "1"), Leer, Leer, Leer})
-            << Viele + QStringLiteral(" Dazu 3 weitere Gründe.") << 6;
+            << Viele + QStringLiteral(" Dazu 4 weitere Gründe.") << 6;
     }
 
     void aRunWithoutAPlanSaysWhy() {

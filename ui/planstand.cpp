@@ -23,7 +23,7 @@ QString MindestensNoetig(const TPlanStand& Stand) {
 }
 
 // How many reasons the status bar names before it only counts the rest.
-constexpr std::size_t GruendeHoechstens = 3;
+constexpr std::size_t GruendeHoechstens = 2;
 
 } // namespace
 
