@@ -400,8 +400,9 @@ private slots:
         Form->Planbild->PdfPfadFragen = [Pdf](const QString&) { return Pdf; };
         Form->Planbild->PdfAction->trigger();
         const QString Gelesen = PdfText(Pdf);
-        QVERIFY2(Gelesen.contains(Marke), qPrintable(Gelesen));
-        QVERIFY(Gelesen.contains(Liste().last()));
+        // Under the title and beside the count.
+        QVERIFY2(Gelesen.count(Marke) == 2, qPrintable(Gelesen));
+        QVERIFY(Gelesen.contains(Liste().last() + ' ' + Marke));
     }
 
     // A run whose search has ended and proven its count, while the job still goes on: the dialog

@@ -139,6 +139,10 @@ bool DruckePlan(QPagedPaintDevice& Geraet, const TPlanDruck& Inhalt) {
     for (auto i = Leer == Inhalt.Zeilen.end() ? Leer : Leer + 1; i != Inhalt.Zeilen.end(); ++i) {
         s.Absatz(*i, 10, true);
     }
+    // And beside the count, which reads as final on a page of its own.
+    if (!Inhalt.Vermerk.isEmpty()) {
+        s.Absatz(Inhalt.Vermerk, 10, true);
+    }
     s.Absatz(QStringLiteral("Waggonfolge Konsuweiler: ") + Inhalt.KonsuweilerFolge, 10, true);
     s.Absatz(QStringLiteral("Waggonfolge Verberau: ") + Inhalt.VerberauFolge, 10, true);
     if (!Inhalt.Modell.Leer()) {

@@ -23,7 +23,7 @@ struct TPlanDruck {
 };
 
 // Draws the sheet on as many pages as it needs: file name and date, the mark of a plan not proven
-// the best, the four summaries, the
+// the best (again beside its count), the four summaries, the
 // numbered instruction lines, the count, both wagon orders, the Gleisbild of the start and of
 // the final state. Black text on white, so that it reads in black and white. False when the
 // device cannot be painted on (a file that cannot be written, a printer that failed).
