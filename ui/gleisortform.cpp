@@ -56,17 +56,6 @@ namespace {
 
 const QString Programmname = QStringLiteral("Gleisort Mittelstadt");
 
-// The file meant by a name chosen in the dialog: the name as it is where anything is there (a
-// dangling link included, which the loader then reports), else the name with ".txt" where only
-// that exists, as a user who typed "beispiel" for beispiel.txt means it.
-QString Zugdatei(const QString& Gewaehlt) {
-    const QFileInfo Name(Gewaehlt);
-    if (Name.exists() || Name.isSymLink() || !Name.suffix().isEmpty()) {
-        return Gewaehlt;
-    }
-    const QString MitEndung = Gewaehlt + QStringLiteral(".txt");
-    return QFileInfo::exists(MitEndung) ? MitEndung : Gewaehlt;
-}
 constexpr int Knopfbreite = 121;
 constexpr int Textzeile = 13; // text and list row height at 96 dpi
 constexpr int ZuletztHoechstens = 8;
@@ -120,6 +109,18 @@ private:
 int ListenZeilenHoehe(const QWidget* Liste) {
     const int Skaliert = (Textzeile * Liste->logicalDpiY() + 48) / 96;
     return std::max(Skaliert, QFontMetrics(Liste->font()).height());
+}
+
+// The file meant by a name chosen in the dialog: the name as it is where anything is there (a
+// dangling link included, which the loader then reports), else the name with ".txt" where only
+// that exists, as a user who typed "beispiel" for beispiel.txt means it.
+QString Zugdatei(const QString& Gewaehlt) {
+    const QFileInfo Name(Gewaehlt);
+    if (Name.exists() || Name.isSymLink() || !Name.suffix().isEmpty()) {
+        return Gewaehlt;
+    }
+    const QString MitEndung = Gewaehlt + QStringLiteral(".txt");
+    return QFileInfo::exists(MitEndung) ? MitEndung : Gewaehlt;
 }
 
 QString NurEineLokaleDatei(const QMimeData* Daten) {
