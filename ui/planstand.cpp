@@ -11,7 +11,7 @@ QString Koppelvorgaenge(std::uint32_t n) {
                   : QStringLiteral("%1 Koppelvorgänge").arg(Zahl(n));
 }
 
-// A bound worth naming: proven, and below the plan's count.
+// A bound worth naming: one was proven (0: nothing yet), and a plan exists to need it.
 bool SchrankeBekannt(std::uint32_t Schranke) {
     return Schranke > 0 && Schranke != KeinPlan;
 }
