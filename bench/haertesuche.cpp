@@ -56,24 +56,23 @@ std::uint64_t ZaehleSchritte(const TAufgabe& Aufgabe, const THaerteArt& Art) {
 
 namespace {
 
-std::uint64_t Vorrat(const TEntwurf& e, char t) {
+// The wagons of type t at both sources (the supply) or both destinations (the demand).
+std::uint64_t Wagen(const TEntwurf& e, TStation Erste, char t) {
     std::uint64_t v = 0;
-    for (TStation q : {Produdorf, Herstaellen}) {
-        for (const TWaggonGruppe& g : e.Stationen[q]) {
+    for (TStation s : {Erste, static_cast<TStation>(Erste + 1)}) {
+        for (const TWaggonGruppe& g : e.Stationen[s]) {
             v += g.Typ == t ? g.Anzahl : 0;
         }
     }
     return v;
 }
 
+std::uint64_t Vorrat(const TEntwurf& e, char t) {
+    return Wagen(e, Produdorf, t);
+}
+
 std::uint64_t GesamtBedarf(const TEntwurf& e, char t) {
-    std::uint64_t v = 0;
-    for (TStation z : {Konsuweiler, Verberau}) {
-        for (const TWaggonGruppe& g : e.Stationen[z]) {
-            v += g.Typ == t ? g.Anzahl : 0;
-        }
-    }
-    return v;
+    return Wagen(e, Konsuweiler, t);
 }
 
 } // namespace

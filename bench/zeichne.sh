@@ -27,9 +27,9 @@ gnuplot <<EOF
 32 250 20
 40 1000 50
 ZIELE
-set terminal pngcairo size 1200,520 font "DejaVu Sans,11"
+set terminal pngcairo size 1200,540 font "DejaVu Sans,11"
 set output "$Bild"
-set multiplot layout 1,2 title "Schnelle Suche: erzeugte Tabellen (Typen 2 bis 8, Anzahlen 1 bis 6, Bedarf passend zum Vorrat), je Größe 200"
+set multiplot layout 1,2 title "Schnelle Suche: erzeugte Tabellen (Typen 2 bis 8, Anzahlen 1 bis 6, Bedarf passend zum Vorrat), je Größe 200,\nund die härteste Tabelle einer frischen Härtesuche je Größe (10, 16, 24, 40 Gruppen)"
 set logscale y
 set grid ytics mytics xtics
 set key bottom right
