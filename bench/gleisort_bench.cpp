@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -301,6 +302,8 @@ struct THaerteFund {
 std::string SchreibeFunde(const THaerteOptionen& Optionen, const THaerteArt& Art,
                           const std::vector<TKletterErgebnis>& Ergebnisse) {
     const std::uint64_t Budget = Optionen.BudgetFuer(Art.Gruppen);
+    std::error_code Fehler;
+    std::filesystem::create_directories(Optionen.Ordner, Fehler);
     const std::string Basis = Optionen.Ordner + "/haerte" + std::to_string(Art.Gruppen);
     const std::vector<std::string> Kopf = {
         "Hardest tables of " + std::to_string(Art.Gruppen) +
