@@ -428,7 +428,10 @@ private slots:
         ImDialog([Neu](TZugdatenDialog* Dialog) {
             TippeGruppe(*Dialog, Verberau, QStringLiteral("D"), QStringLiteral("9"));
             QCOMPARE(Dialog->Anzahl()[Verberau], Neu ? 1u : 3u);
+            bool Gefragt = false;
+            BeantworteVerwerfen(QStringLiteral("Verwerfen"), &Gefragt);
             Dialog->Knoepfe->button(QDialogButtonBox::Cancel)->click();
+            QVERIFY(Gefragt);
         });
         (Neu ? Form->Bearbeitung->NeuAction : Form->Bearbeitung->BearbeitenAction)->trigger();
         QVERIFY(ZugTabelle == Vorher);
@@ -476,6 +479,7 @@ private slots:
             Dialog->accept();
             QVERIFY(Dialog->isVisible());
             Fertig = true;
+            BeantworteVerwerfen(QStringLiteral("Verwerfen"));
             Dialog->reject();
         });
         Form->Bearbeitung->NeuAction->trigger();
