@@ -28,11 +28,16 @@ class TZugdatenDialogTest : public QObject {
 private:
     std::unique_ptr<TZugdatenDialog> Dialog;
 
-    void Oeffne(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl) {
+    // Aktiv: ready for keys. Without it only shown, as its size and place need no more, and a
+    // real X server without a window manager activates no window.
+    void Oeffne(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, bool Aktiv = true) {
         Dialog = std::make_unique<TZugdatenDialog>(Tabelle, Anzahl);
         Dialog->show();
-        QApplication::setActiveWindow(Dialog.get());
-        QVERIFY(QTest::qWaitForWindowActive(Dialog.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(Dialog.get()));
+        if (Aktiv) {
+            QApplication::setActiveWindow(Dialog.get());
+            QVERIFY(QTest::qWaitForWindowActive(Dialog.get()));
+        }
     }
 
     QTableWidget* Gruppen(TStation s) const { return Dialog->Stationen[s].GruppenTabelle; }
@@ -580,7 +585,7 @@ private slots:
     void opensLargeEnoughForItsTable() {
         QFETCH(std::uint32_t, Gruppen);
         // The other stations shorter, so that their texts differ in length.
-        Oeffne(VolleTabelle(Gruppen), {Gruppen, Gruppen / 2, 1, Gruppen});
+        Oeffne(VolleTabelle(Gruppen), {Gruppen, Gruppen / 2, 1, Gruppen}, false);
         const QRect Frei = Dialog->screen()->availableGeometry();
         const QRect Aussen = Dialog->frameGeometry();
         QVERIFY2(Frei.contains(Aussen), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
@@ -593,17 +598,18 @@ private slots:
         QTableWidget* Voll = this->Gruppen(Produdorf);
         const int Zeilenhoehe = Voll->verticalHeader()->defaultSectionSize();
         const int Sichtbar = Voll->viewport()->height() / Zeilenhoehe;
-        // All its rows, or all the room the screen has.
+        // All its rows, or all the room the screen has, but for a frame that no window manager
+        // reported and that is still allowed for.
         const bool AlleZeilen = Sichtbar >= int(Gruppen);
-        const bool GanzerSchirm = Frei.height() - Aussen.height() < Zeilenhoehe;
+        const bool GanzerSchirm = Frei.height() - Aussen.height() < 2 * Zeilenhoehe;
         QVERIFY2(AlleZeilen || GanzerSchirm,
                  qPrintable(QStringLiteral("%1 von %2 Zeilen, Dialog %3 hoch von %4")
                                 .arg(Sichtbar)
                                 .arg(Gruppen)
                                 .arg(Aussen.height())
                                 .arg(Frei.height())));
-        // At least half the screen goes to a long train's table.
-        if (Gruppen == MaxGruppen) {
+        // A third of a screen that has room goes to a long train's table, not to the texts.
+        if (Gruppen == MaxGruppen && Frei.height() >= 600) {
             QVERIFY(Voll->height() >= Frei.height() / 3);
         }
         for (TStation s = 1; s < StationenAnzahl; ++s) {
@@ -620,18 +626,18 @@ private slots:
 
     // The size the user gave it comes back the next time, but no larger than the screen.
     void keepsItsSize() {
-        Oeffne(BeispielTabelle(), BeispielAnzahl);
+        Oeffne(BeispielTabelle(), BeispielAnzahl, false);
         const QSize Frei = Dialog->screen()->availableGeometry().size();
         const QSize Gewaehlt = (Dialog->size() - QSize(40, 30)).expandedTo(Dialog->minimumSize());
         Dialog->resize(Gewaehlt);
         QTRY_COMPARE(Dialog->size(), Gewaehlt);
         Dialog->accept();
-        Oeffne(BeispielTabelle(), BeispielAnzahl);
+        Oeffne(BeispielTabelle(), BeispielAnzahl, false);
         QCOMPARE(Dialog->size(), Gewaehlt);
         Dialog->reject();
 
         QSettings().setValue(TZugdatenDialog::GroesseSchluessel, Frei * 2);
-        Oeffne(BeispielTabelle(), BeispielAnzahl);
+        Oeffne(BeispielTabelle(), BeispielAnzahl, false);
         QVERIFY(Dialog->screen()->availableGeometry().contains(Dialog->frameGeometry()));
     }
 };

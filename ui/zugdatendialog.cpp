@@ -217,6 +217,24 @@ private:
     std::function<void()> Zurueckhalten;
 };
 
+// The four stations' grid. A scroll area takes the height that wrapped texts want at its width
+// as the least height of what it holds, and would scroll a long table that could shrink instead.
+// Its least height here is that of the tables at their least and the texts whole at the present
+// width: only a screen too small for that scrolls.
+class TStationsRaster : public QWidget {
+public:
+    bool hasHeightForWidth() const override { return false; }
+    QSize minimumSizeHint() const override {
+        QSize Mindest = QWidget::minimumSizeHint();
+        if (layout() != nullptr) {
+            Mindest.setHeight(std::max(
+                Mindest.height(),
+                layout()->minimumHeightForWidth(std::max(width(), Mindest.width()))));
+        }
+        return Mindest;
+    }
+};
+
 QString StationsTitel(TStation Station) {
     // The first letter reaches the table with Alt; the four names begin with four letters.
     const QString Name = QStringLiteral("&") + QString::fromStdString(StationsName(Station));
@@ -262,8 +280,10 @@ TZugdatenDialog::TZugdatenDialog(const TZugTabelle& Tabelle, const TGruppenAnzah
     setWindowTitle(QStringLiteral("Zugdaten bearbeiten"));
     // The four stations side by side in one grid, so that their tables, buttons and summaries
     // stand in rows whatever their texts' lengths. On a screen too small for it, it scrolls.
+    auto* Raster = new QGridLayout(new TStationsRaster);
     auto* Inhalt = new QWidget;
-    auto* Raster = new QGridLayout(Inhalt);
+    (new QVBoxLayout(Inhalt))->addWidget(Raster->parentWidget());
+    Inhalt->layout()->setContentsMargins(0, 0, 0, 0);
     Raster->setContentsMargins(0, 0, 0, 0);
     Raster->setHorizontalSpacing(3 * Raster->horizontalSpacing() / 2 + 6);
     int Wunschzeilen = 10;
@@ -424,31 +444,39 @@ TZugdatenDialog::TZugdatenDialog(const TZugTabelle& Tabelle, const TGruppenAnzah
 }
 
 void TZugdatenDialog::SetzeAnfangsgroesse() {
-    QWidget* Hauptfenster = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-    const QScreen* Schirm = Hauptfenster != nullptr ? Hauptfenster->screen() : screen();
-    // The window manager's frame: the main window's tells it best before the dialog is shown.
-    QSize Rahmen(2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth),
-                 style()->pixelMetric(QStyle::PM_TitleBarHeight) +
-                     2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
-    if (Hauptfenster != nullptr && Hauptfenster->isVisible()) {
-        Rahmen = Rahmen.expandedTo(Hauptfenster->frameGeometry().size() -
-                                   Hauptfenster->geometry().size());
-    }
-    const QSize Platz = Schirm->availableGeometry().size() - Rahmen;
-
     // The scroll area's own hint stops far short of its content; the content's is wanted.
     layout()->activate();
     auto* Bereich = findChild<QScrollArea*>(QStringLiteral("Stationsbereich"));
+    const auto* Raster = static_cast<QGridLayout*>(Stationen[0].TitelLabel->parentWidget()->layout());
     const QSize Ganz = layout()->sizeHint();
-    const QSize Inhalt = Bereich->widget()->sizeHint();
     const QMargins Raender = layout()->contentsMargins();
-    QSize Groesse(std::max({820, Ganz.width(), Inhalt.width() + Raender.left() + Raender.right()}),
-                  Ganz.height() - Bereich->sizeHint().height() + Inhalt.height());
+    // Columns wide enough for a table and for the longest summary in four lines.
+    int Spalte = 0;
+    for (const TStationsFeld& Feld : Stationen) {
+        Spalte = std::max({Spalte, Feld.GruppenTabelle->sizeHint().width(),
+                           Feld.ZugTextLabel->fontMetrics().horizontalAdvance(
+                               Feld.ZugTextLabel->text()) / 4});
+    }
+    const int Breite = StationenAnzahl * Spalte + (StationenAnzahl - 1) * Raster->horizontalSpacing() +
+                       Raender.left() + Raender.right();
+    Wunschgroesse = QSize(std::max({820, Ganz.width(), Breite}),
+                          Ganz.height() - Bereich->sizeHint().height() +
+                              Bereich->widget()->sizeHint().height());
     const QSize Gespeichert = QSettings().value(GroesseSchluessel).toSize();
     if (Gespeichert.isValid()) {
-        Groesse = Gespeichert;
+        Wunschgroesse = Gespeichert;
     }
-    resize(Groesse.boundedTo(Platz));
+
+    // Until it is shown, the main window's frame tells best what the window manager adds.
+    QWidget* Hauptfenster = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    const QScreen* Schirm = Hauptfenster != nullptr ? Hauptfenster->screen() : screen();
+    Rahmen = QSize(2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth),
+                   style()->pixelMetric(QStyle::PM_TitleBarHeight) +
+                       2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+    if (Hauptfenster != nullptr && Hauptfenster->isVisible()) {
+        Rahmen = Hauptfenster->frameGeometry().size() - Hauptfenster->geometry().size();
+    }
+    resize(Wunschgroesse.boundedTo(Schirm->availableGeometry().size() - Rahmen));
 }
 
 void TZugdatenDialog::showEvent(QShowEvent* Ereignis) {
@@ -461,14 +489,17 @@ void TZugdatenDialog::showEvent(QShowEvent* Ereignis) {
 void TZugdatenDialog::PasseInDenSchirm() {
     const QRect Frei = screen()->availableGeometry();
     const QRect Aussen = frameGeometry();
-    if (Frei.contains(Aussen)) {
-        return;
+    // No frame yet: the window manager has not told it; the estimate stands until it does.
+    if (Aussen.size() != size()) {
+        Rahmen = Aussen.size() - size();
     }
-    const QSize Rahmen = Aussen.size() - size();
-    resize(size().boundedTo(Frei.size() - Rahmen));
+    resize(Wunschgroesse.boundedTo(Frei.size() - Rahmen));
     const QSize Ganz = size() + Rahmen;
-    move(std::clamp(Aussen.left(), Frei.left(), std::max(Frei.left(), Frei.right() + 1 - Ganz.width())),
-         std::clamp(Aussen.top(), Frei.top(), std::max(Frei.top(), Frei.bottom() + 1 - Ganz.height())));
+    const int Links = std::max(Frei.left(), std::min(Aussen.left(), Frei.right() + 1 - Ganz.width()));
+    const int Oben = std::max(Frei.top(), std::min(Aussen.top(), Frei.bottom() + 1 - Ganz.height()));
+    if (Links != Aussen.left() || Oben != Aussen.top()) {
+        move(Links, Oben);
+    }
 }
 
 bool TZugdatenDialog::IstVollstaendig() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <QString>
 #include <array>
 
@@ -81,6 +82,8 @@ private:
     void PasseInDenSchirm();
 
     TZugTabelle Ausgang; // slots behind the new counts keep what they held
+    QSize Wunschgroesse;
+    QSize Rahmen; // what the window manager adds around the dialog, known or estimated
     // Every cell's text at the start, row by row: what IstGeaendert compares with.
     std::array<QStringList, StationenAnzahl> Ausgangstexte;
 };
