@@ -314,10 +314,10 @@ private slots:
         QTest::addColumn<bool>("Geschlossen");
         for (const char* Weg : {"Esc", "Schließen", "Abbrechen"}) {
             const auto Zeile = [Weg](const char* Aenderung, const char* Antwort) -> QTestData& {
-                return QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
-                                                    .arg(QString::fromUtf8(Weg),
-                                                         QString::fromUtf8(Aenderung),
-                                                         QString::fromUtf8(Antwort))))
+                return QTest::newRow(
+                           qPrintable(QStringLiteral("%1, %2, %3")
+                                          .arg(QString::fromUtf8(Weg), QString::fromUtf8(Aenderung),
+                                               QString::fromUtf8(Antwort))))
                        << QString::fromUtf8(Aenderung) << QString::fromUtf8(Weg)
                        << QString::fromUtf8(Antwort);
             };
@@ -435,20 +435,32 @@ private slots:
         QTest::addColumn<QString>("Eingabe");
         QTest::addColumn<QString>("Zelle");
         QTest::addColumn<bool>("Abgelehnt");
-        QTest::newRow("eingefügt: 20 Neunen") << true << "99999999999999999999" << "3" << true;
-        QTest::newRow("eingefügt: 2 hoch 64") << true << "18446744073709551616" << "3" << true;
-        QTest::newRow("eingefügt: 2 hoch 32") << true << "4294967296" << "3" << true;
-        QTest::newRow("eingefügt: Ziffern und Buchstabe") << true << "12x" << "3" << true;
-        QTest::newRow("eingefügt: negativ") << true << "-1" << "3" << true;
-        QTest::newRow("eingefügt: mit Leerzeichen") << true << "1 000" << "3" << true;
-        QTest::newRow("eingefügt: größte Anzahl") << true << "4294967295" << "4294967295" << false;
-        QTest::newRow("eingefügt: führende Nullen")
-            << true << "000000000000000000000042" << "42" << false;
-        QTest::newRow("getippt: Buchstabe") << false << "x" << "3" << true;
-        QTest::newRow("getippt: Minus") << false << "-" << "3" << true;
-        QTest::newRow("getippt: Leerzeichen") << false << " " << "3" << true;
-        QTest::newRow("getippt: Umlaut") << false << "ä" << "3" << true;
-        QTest::newRow("getippt: Ziffer") << false << "7" << "7" << false;
+        QTest::newRow("eingefügt: 20 Neunen") << true << "99999999999999999999"
+                                              << "3" << true;
+        QTest::newRow("eingefügt: 2 hoch 64") << true << "18446744073709551616"
+                                              << "3" << true;
+        QTest::newRow("eingefügt: 2 hoch 32") << true << "4294967296"
+                                              << "3" << true;
+        QTest::newRow("eingefügt: Ziffern und Buchstabe") << true << "12x"
+                                                          << "3" << true;
+        QTest::newRow("eingefügt: negativ") << true << "-1"
+                                            << "3" << true;
+        QTest::newRow("eingefügt: mit Leerzeichen") << true << "1 000"
+                                                    << "3" << true;
+        QTest::newRow("eingefügt: größte Anzahl") << true << "4294967295"
+                                                  << "4294967295" << false;
+        QTest::newRow("eingefügt: führende Nullen") << true << "000000000000000000000042"
+                                                    << "42" << false;
+        QTest::newRow("getippt: Buchstabe") << false << "x"
+                                            << "3" << true;
+        QTest::newRow("getippt: Minus") << false << "-"
+                                        << "3" << true;
+        QTest::newRow("getippt: Leerzeichen") << false << " "
+                                              << "3" << true;
+        QTest::newRow("getippt: Umlaut") << false << "ä"
+                                         << "3" << true;
+        QTest::newRow("getippt: Ziffer") << false << "7"
+                                         << "7" << false;
     }
 
     void aRefusedCountKeepsTheCellAndSaysWhy() {
@@ -501,9 +513,9 @@ private slots:
         Taste(Qt::Key_Insert);
         const QString Grund = Dialog->HinweisLabel->text();
         QVERIFY2(Grund.contains(QStringLiteral("Herställen ist voll")), qPrintable(Grund));
-        QVERIFY2(Grund.contains(QStringLiteral("Höchstens %1 Wagengruppen je Bahnhof")
-                                    .arg(MaxGruppen)),
-                 qPrintable(Grund));
+        QVERIFY2(
+            Grund.contains(QStringLiteral("Höchstens %1 Wagengruppen je Bahnhof").arg(MaxGruppen)),
+            qPrintable(Grund));
         QVERIFY(Dialog->HinweisLabel->isVisible());
         Tippe(Tasten);
         Taste(Qt::Key_Tab);
@@ -553,9 +565,9 @@ private slots:
                 QCOMPARE(QApplication::focusWidget(), this->Gruppen(s));
             }
         }
-        for (auto [Taste, Station] : {std::pair{Qt::Key_V, Verberau}, std::pair{Qt::Key_P, Produdorf},
-                                      std::pair{Qt::Key_K, Konsuweiler},
-                                      std::pair{Qt::Key_H, Herstaellen}}) {
+        for (auto [Taste, Station] :
+             {std::pair{Qt::Key_V, Verberau}, std::pair{Qt::Key_P, Produdorf},
+              std::pair{Qt::Key_K, Konsuweiler}, std::pair{Qt::Key_H, Herstaellen}}) {
             QTest::keyClick(Dialog.get(), Taste, Qt::AltModifier);
             QCOMPARE(QApplication::focusWidget(), this->Gruppen(Station));
         }

@@ -72,8 +72,7 @@ public:
         const QStringView Ziffern = QStringView(Eingabe).mid(Null);
         bool Gelesen = false;
         const qulonglong Wert = Ziffern.size() <= 10 ? Ziffern.toULongLong(&Gelesen) : 0;
-        return Gelesen && Wert <= std::numeric_limits<std::uint32_t>::max() ? Acceptable
-                                                                             : Invalid;
+        return Gelesen && Wert <= std::numeric_limits<std::uint32_t>::max() ? Acceptable : Invalid;
     }
 };
 
@@ -157,8 +156,8 @@ public:
             std::max(horizontalHeader()->sectionSizeHint(TZugdatenDialog::AnzahlSpalte),
                      fontMetrics().horizontalAdvance(QStringLiteral("4294967295")) + 16);
         return {Rand + verticalHeader()->sizeHint().width() +
-                    horizontalHeader()->sectionSizeHint(TZugdatenDialog::TypSpalte) +
-                    Anzahlbreite + Rollbalken,
+                    horizontalHeader()->sectionSizeHint(TZugdatenDialog::TypSpalte) + Anzahlbreite +
+                    Rollbalken,
                 Rand + horizontalHeader()->sizeHint().height() +
                     Wunschzeilen * verticalHeader()->defaultSectionSize()};
     }
@@ -227,9 +226,8 @@ public:
     QSize minimumSizeHint() const override {
         QSize Mindest = QWidget::minimumSizeHint();
         if (layout() != nullptr) {
-            Mindest.setHeight(std::max(
-                Mindest.height(),
-                layout()->minimumHeightForWidth(std::max(width(), Mindest.width()))));
+            Mindest.setHeight(std::max(Mindest.height(), layout()->minimumHeightForWidth(
+                                                             std::max(width(), Mindest.width()))));
         }
         return Mindest;
     }
@@ -447,21 +445,23 @@ void TZugdatenDialog::SetzeAnfangsgroesse() {
     // The scroll area's own hint stops far short of its content; the content's is wanted.
     layout()->activate();
     auto* Bereich = findChild<QScrollArea*>(QStringLiteral("Stationsbereich"));
-    const auto* Raster = static_cast<QGridLayout*>(Stationen[0].TitelLabel->parentWidget()->layout());
+    const auto* Raster =
+        static_cast<QGridLayout*>(Stationen[0].TitelLabel->parentWidget()->layout());
     const QSize Ganz = layout()->sizeHint();
     const QMargins Raender = layout()->contentsMargins();
     // Columns wide enough for a table and for the longest summary in four lines.
     int Spalte = 0;
     for (const TStationsFeld& Feld : Stationen) {
-        Spalte = std::max({Spalte, Feld.GruppenTabelle->sizeHint().width(),
-                           Feld.ZugTextLabel->fontMetrics().horizontalAdvance(
-                               Feld.ZugTextLabel->text()) / 4});
+        Spalte = std::max(
+            {Spalte, Feld.GruppenTabelle->sizeHint().width(),
+             Feld.ZugTextLabel->fontMetrics().horizontalAdvance(Feld.ZugTextLabel->text()) / 4});
     }
-    const int Breite = StationenAnzahl * Spalte + (StationenAnzahl - 1) * Raster->horizontalSpacing() +
-                       Raender.left() + Raender.right();
-    Wunschgroesse = QSize(std::max({820, Ganz.width(), Breite}),
-                          Ganz.height() - Bereich->sizeHint().height() +
-                              Bereich->widget()->sizeHint().height());
+    const int Breite = StationenAnzahl * Spalte +
+                       (StationenAnzahl - 1) * Raster->horizontalSpacing() + Raender.left() +
+                       Raender.right();
+    Wunschgroesse =
+        QSize(std::max({820, Ganz.width(), Breite}), Ganz.height() - Bereich->sizeHint().height() +
+                                                         Bereich->widget()->sizeHint().height());
     const QSize Gespeichert = QSettings().value(GroesseSchluessel).toSize();
     if (Gespeichert.isValid()) {
         Wunschgroesse = Gespeichert;
@@ -495,8 +495,10 @@ void TZugdatenDialog::PasseInDenSchirm() {
     }
     resize(Wunschgroesse.boundedTo(Frei.size() - Rahmen));
     const QSize Ganz = size() + Rahmen;
-    const int Links = std::max(Frei.left(), std::min(Aussen.left(), Frei.right() + 1 - Ganz.width()));
-    const int Oben = std::max(Frei.top(), std::min(Aussen.top(), Frei.bottom() + 1 - Ganz.height()));
+    const int Links =
+        std::max(Frei.left(), std::min(Aussen.left(), Frei.right() + 1 - Ganz.width()));
+    const int Oben =
+        std::max(Frei.top(), std::min(Aussen.top(), Frei.bottom() + 1 - Ganz.height()));
     if (Links != Aussen.left() || Oben != Aussen.top()) {
         move(Links, Oben);
     }
