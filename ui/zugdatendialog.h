@@ -43,7 +43,7 @@ public:
     // Columns of a station's table.
     static constexpr int TypSpalte = 0;
     static constexpr int AnzahlSpalte = 1;
-    // Shown under a field that refused a key.
+    // Shown under a field that refused a key or a paste, and in the hint line.
     static inline const QString TypHinweis =
         QStringLiteral("Ein Typ ist ein Buchstabe von A bis Z.");
     static inline const QString AnzahlHinweis =
