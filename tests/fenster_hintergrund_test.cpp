@@ -248,7 +248,7 @@ private slots:
             });
         QVERIFY(Hintergrund.Beschaeftigt());
         QVERIFY_THROWS_EXCEPTION(std::logic_error,
-                                 Hintergrund.StarteLaden("x", Tabelle, Anzahl, {}, {}));
+                                 Hintergrund.StarteLaden("x", {}, {}));
         QTRY_VERIFY(Geendet);
         QVERIFY(!Hintergrund.Beschaeftigt());
         QVERIFY(Empfangen.Plaene == Direkt.Plaene);

@@ -641,6 +641,12 @@ public:
     TStoerung(TSchritt Wo, int Fehler, bool ErstEinTeil = false)
         : Wo(Wo), Fehler(Fehler), ErstEinTeil(ErstEinTeil) {}
 
+    int ErzeugeUnbenannt(const std::string& Ordner, mode_t Modus, int& Fd) override {
+        if (!Unbenannt) {
+            return EOPNOTSUPP; // as on a file system without unnamed files
+        }
+        return Wo == Erzeugen ? Fehler : TSpeicherSystem::ErzeugeUnbenannt(Ordner, Modus, Fd);
+    }
     int Erzeuge(const std::string& Pfad, mode_t Modus, int& Fd) override {
         return Wo == Erzeugen ? Fehler : TSpeicherSystem::Erzeuge(Pfad, Modus, Fd);
     }
@@ -667,13 +673,13 @@ public:
         const int Ergebnis = TSpeicherSystem::Schliesse(Fd);
         return Wo == Schliessen ? Fehler : Ergebnis;
     }
-    int Ersetze(const std::string& Von, const std::string& Nach) override {
+    int Ersetze(int Halter, const std::string& Von, const std::string& Nach) override {
         if (Wo == Ersetzen) {
-            // The temporary file is complete when the rename fails.
-            Vorhanden = LiesDatei(Von);
+            // The new file is complete when the rename fails.
+            Vorhanden = LiesDatei(Halter >= 0 ? "/proc/self/fd/" + std::to_string(Halter) : Von);
             return Fehler;
         }
-        return TSpeicherSystem::Ersetze(Von, Nach);
+        return TSpeicherSystem::Ersetze(Halter, Von, Nach);
     }
     int SynchronisiereOrdner(const std::string& Ordner) override {
         return Wo == OrdnerSync ? Fehler : TSpeicherSystem::SynchronisiereOrdner(Ordner);
@@ -682,6 +688,7 @@ public:
     TSchritt Wo;
     int Fehler;
     bool ErstEinTeil;
+    bool Unbenannt = true; // false: the file system has no unnamed files, the save names its own
     std::size_t TeilGeschrieben = 0;
     std::string Vorhanden;
 };
@@ -724,12 +731,16 @@ const TStoerfall Stoerfaelle[] = {
      "Speichern fehlgeschlagen: Dateizugriff verweigert"},
 };
 
-class StoerfallTest : public SpeichernTest, public ::testing::WithParamInterface<TStoerfall> {};
+// Each case with a file that has no name until it replaces the target, and with the hidden
+// temporary name of a file system without such files.
+class StoerfallTest : public SpeichernTest,
+                      public ::testing::WithParamInterface<std::tuple<TStoerfall, bool>> {};
 
 TEST_P(StoerfallTest, OldFileStaysWholeAndNothingIsLeft) {
-    const TStoerfall& Fall = GetParam();
+    const auto& [Fall, Unbenannt] = GetParam();
     SchreibeDatei(Ziel, AlteDatei);
     TStoerung Stoerung(Fall.Wo, Fall.Fehler, Fall.ErstEinTeil);
+    Stoerung.Unbenannt = Unbenannt;
     const std::size_t DateienVorher = OffeneDateien();
     const TBefund b = Speichere(Ziel, Stoerung, Ordner);
     ErwarteUnveraendert(b, Fall.Code, Fall.Meldung);
@@ -742,8 +753,12 @@ TEST_P(StoerfallTest, OldFileStaysWholeAndNothingIsLeft) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Speichern, StoerfallTest, ::testing::ValuesIn(Stoerfaelle),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Speichern, StoerfallTest,
+                         ::testing::Combine(::testing::ValuesIn(Stoerfaelle), ::testing::Bool()),
+                         [](const auto& Info) {
+                             return std::string(std::get<0>(Info.param).Name) +
+                                    (std::get<1>(Info.param) ? "" : "WithHiddenName");
+                         });
 
 TEST_F(SpeichernTest, FolderSyncFailingAfterTheRenameIsReported) {
     SchreibeDatei(Ziel, AlteDatei);
