@@ -281,10 +281,9 @@ public:
     // The loader has stopped reading: what follows must be empty lines at most, and the bytes
     // the whole file.
     void Ende() {
-        const std::uint64_t Letzte = Nummer;
         while (const auto Text = Zeile()) {
             if (!Text->empty()) {
-                Grund = "Ab Zeile " + std::to_string(Letzte + 1) +
+                Grund = "Ab Zeile " + std::to_string(Nummer) +
                         " steht Text, den das Laden nicht liest";
                 return;
             }
