@@ -471,8 +471,8 @@ private slots:
         QTest::newRow("Leerzeile zu viel nach dem Minus")
             << QByteArray(Beispiel).replace("-\r\n", "-\r\n\r\n")
             << QStringList{"A3 B2 ", "C4 ", "", ""};
-        QTest::newRow("ein Block") << QByteArray("P\r\nZ\r\n9\r\n")
-                                   << QStringList{"Z9 ", "", "", ""};
+        QTest::newRow("ein Block")
+            << QByteArray("P\r\nZ\r\n9\r\n") << QStringList{"Z9 ", "", "", ""};
         QTest::newRow("Notizen") << QByteArray("Notizen\n\nzum Rangieren\n")
                                  << QStringList{"", "", "", ""};
         QTest::newRow("leer") << QByteArray() << QStringList{"", "", "", ""};

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -17,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QMessageBox>
 #include <cerrno>
 #include <cstring>
 #include <sched.h>
@@ -28,9 +28,9 @@
 #include "planner/planungslauf.h"
 #include "planner/wiedergabe.h"
 #include "tests/aufzeichnung.h"
+#include "trainfile/zugdaten_schreiben.h"
 #include "ui/gleisbild.h"
 #include "ui/gleisortform.h"
-#include "trainfile/zugdaten_schreiben.h"
 #include "ui/plandruck.h"
 
 namespace {
@@ -628,11 +628,13 @@ void GleisbildTest::PdfThatCannotBeWrittenKeepsTheOldFile_data() {
     QTest::addColumn<QString>("Art");
     QTest::addColumn<QString>("Grund");
     QTest::newRow("voll, eingespeist")
-        << QStringLiteral("eingespeist") << QStringLiteral("Speichern fehlgeschlagen: Datenträger voll.");
+        << QStringLiteral("eingespeist")
+        << QStringLiteral("Speichern fehlgeschlagen: Datenträger voll.");
     QTest::newRow("Ordner fehlt") << QStringLiteral("Ordner fehlt")
-                                  << QStringLiteral("Speichern fehlgeschlagen: Ordner nicht gefunden.");
-    QTest::newRow("volles tmpfs")
-        << QStringLiteral("tmpfs") << QStringLiteral("Speichern fehlgeschlagen: Datenträger voll.");
+                                  << QStringLiteral(
+                                         "Speichern fehlgeschlagen: Ordner nicht gefunden.");
+    QTest::newRow("volles tmpfs") << QStringLiteral("tmpfs")
+                                  << QStringLiteral("Speichern fehlgeschlagen: Datenträger voll.");
 }
 
 void GleisbildTest::PdfThatCannotBeWrittenKeepsTheOldFile() {

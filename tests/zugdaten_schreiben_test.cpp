@@ -11,8 +11,8 @@
 #include <optional>
 #include <random>
 #include <sched.h>
-#include <sstream>
 #include <signal.h>
+#include <sstream>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -256,8 +256,7 @@ TEST_F(SchreibenTest, WhatASaveWouldNotGiveBack) {
          "Zeile 10 " + Anders},
         {"text after the fourth block", Gespeichert + "\r\nNotizen\r\n",
          "Ab Zeile 24 steht Text, den das Laden nicht liest"},
-        {"an empty line too many, then blocks",
-         Ersetzt(Beispiel, "-\r\n", "-\r\n\r\n"),
+        {"an empty line too many, then blocks", Ersetzt(Beispiel, "-\r\n", "-\r\n\r\n"),
          "Ab Zeile 12 steht Text, den das Laden nicht liest"},
         {"Ctrl-Z after the data", Gespeichert + "\x1a",
          "Ab Zeile 23 steht Text, den das Laden nicht liest"},
@@ -583,7 +582,8 @@ TEST_F(SpeichernTest, ADanglingLinkStaysALinkAndItsFileIsCreated) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Fall.Datei)));
         EXPECT_EQ(LiesDatei(Fall.Datei), Erwartet);
     }
-    EXPECT_EQ(Eintraege(Ordner), (std::vector<std::string>{"echt", "zugdaten.txt", "zwischen.txt"}));
+    EXPECT_EQ(Eintraege(Ordner),
+              (std::vector<std::string>{"echt", "zugdaten.txt", "zwischen.txt"}));
     EXPECT_EQ(Eintraege(Ordner / "echt"),
               (std::vector<std::string>{"absolut.txt", "ende.txt", "neu.txt"}));
 }

@@ -503,11 +503,7 @@ TEST_F(DateiTest, ALoadKeepsWhatTheFileHeldAndSeesAChange) {
         bool Klein, Gross; // changed as DateiVeraendert sees it
     } Faelle[] = {
         {"untouched", [] {}, false, false},
-        {"the same bytes again",
-         [&] {
-             Schreibe("klein.txt", MitNotiz);
-         },
-         false, false},
+        {"the same bytes again", [&] { Schreibe("klein.txt", MitNotiz); }, false, false},
         {"other bytes of the same size",
          [&] {
              std::string Anders = MitNotiz;

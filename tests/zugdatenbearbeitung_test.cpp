@@ -115,7 +115,6 @@ void AendereAnzahl(TZugdatenDialog* Dialog, TStation s, int Zeile, const QString
     QCOMPARE(Gruppen->item(Zeile, TZugdatenDialog::AnzahlSpalte)->text(), Anzahl.left(10));
 }
 
-
 // A save that fails as told: creating its new file, or writing after half of the data went to
 // it (ENOSPC, EFBIG).
 class TStoerung : public TSpeicherSystem {
@@ -791,7 +790,7 @@ private slots:
     void saveFailureShowsTheBoxAndKeepsTheData_data() {
         QTest::addColumn<QString>("Stoerung");
         QTest::addColumn<int>("BeimErzeugen"); // injected error number, 0: none
-        QTest::addColumn<int>("NachHaelfte"); // error number of the write after half the data
+        QTest::addColumn<int>("NachHaelfte");  // error number of the write after half the data
         QTest::addColumn<QString>("Meldung");
         QTest::newRow("Ordner fehlt")
             << "Ordner fehlt" << 0 << 0 << "Speichern fehlgeschlagen: Ordner nicht gefunden.";
@@ -824,12 +823,12 @@ private slots:
             QVERIFY(QFile::remove(Datei));
             QVERIFY(QDir().mkdir(Datei));
         } else {
-            Form->Bearbeitung->SetzeSpeichern(
-                [BeimErzeugen, NachHaelfte](const std::string& P, const TZugTabelle& T,
-                                            const TGruppenAnzahl& A) {
-                    TStoerung System(BeimErzeugen, NachHaelfte);
-                    SpeichereZugdaten(P, T, A, System);
-                });
+            Form->Bearbeitung->SetzeSpeichern([BeimErzeugen, NachHaelfte](const std::string& P,
+                                                                          const TZugTabelle& T,
+                                                                          const TGruppenAnzahl& A) {
+                TStoerung System(BeimErzeugen, NachHaelfte);
+                SpeichereZugdaten(P, T, A, System);
+            });
         }
         const QStringList Zusammen = Zusammenfassungen();
         const TZugTabelle Tabelle = ZugTabelle;

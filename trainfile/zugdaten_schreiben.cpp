@@ -252,7 +252,8 @@ public:
         }
         ++Nummer;
         const std::size_t Ende = Bytes.find('\n', Pos);
-        std::string_view Text = Bytes.substr(Pos, Ende == std::string_view::npos ? Ende : Ende - Pos);
+        std::string_view Text =
+            Bytes.substr(Pos, Ende == std::string_view::npos ? Ende : Ende - Pos);
         Pos = Ende == std::string_view::npos ? Bytes.size() : Ende + 1;
         if (Text.ends_with('\r')) {
             Text.remove_suffix(1);
@@ -283,8 +284,8 @@ public:
     void Ende() {
         while (const auto Text = Zeile()) {
             if (!Text->empty()) {
-                Grund = "Ab Zeile " + std::to_string(Nummer) +
-                        " steht Text, den das Laden nicht liest";
+                Grund =
+                    "Ab Zeile " + std::to_string(Nummer) + " steht Text, den das Laden nicht liest";
                 return;
             }
         }

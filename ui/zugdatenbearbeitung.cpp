@@ -198,9 +198,10 @@ void TZugdatenBearbeitung::DateiGelesen(const TDateiStand& Gelesen) {
 bool TZugdatenBearbeitung::DarfUeberschreiben(const QString& Voll, const std::string& Name) {
     const QString Anzeige = QDir::toNativeSeparators(Voll);
     if (DateiVeraendert(Name, Stand)) {
-        QMessageBox Frage(QMessageBox::Warning, Programmname,
-                          QStringLiteral("Die Datei %1 wurde seit dem Laden verändert.").arg(Anzeige),
-                          QMessageBox::NoButton, &Form);
+        QMessageBox Frage(
+            QMessageBox::Warning, Programmname,
+            QStringLiteral("Die Datei %1 wurde seit dem Laden verändert.").arg(Anzeige),
+            QMessageBox::NoButton, &Form);
         Frage.setInformativeText(
             IstGeaendert()
                 ? QStringLiteral("„Überschreiben“ ersetzt sie durch die Zugdaten hier. „Neu laden“ "
@@ -209,7 +210,8 @@ bool TZugdatenBearbeitung::DarfUeberschreiben(const QString& Voll, const std::st
                                  "lädt sie."));
         QPushButton* Ueberschreiben =
             Frage.addButton(QStringLiteral("Überschreiben"), QMessageBox::DestructiveRole);
-        QPushButton* NeuLaden = Frage.addButton(QStringLiteral("Neu laden"), QMessageBox::ResetRole);
+        QPushButton* NeuLaden =
+            Frage.addButton(QStringLiteral("Neu laden"), QMessageBox::ResetRole);
         QPushButton* Abbrechen = Frage.addButton(QMessageBox::Cancel);
         Frage.setDefaultButton(Abbrechen);
         Frage.setEscapeButton(Abbrechen);
@@ -223,11 +225,12 @@ bool TZugdatenBearbeitung::DarfUeberschreiben(const QString& Voll, const std::st
     if (Abweichend.empty()) {
         return true;
     }
-    QMessageBox Frage(QMessageBox::Warning, Programmname,
-                      QStringLiteral("Die Datei %1 enthält mehr als die Zugdaten oder schreibt sie "
-                                     "anders; beim Speichern geht das verloren. Trotzdem speichern?")
-                          .arg(Anzeige),
-                      QMessageBox::Yes | QMessageBox::No, &Form);
+    QMessageBox Frage(
+        QMessageBox::Warning, Programmname,
+        QStringLiteral("Die Datei %1 enthält mehr als die Zugdaten oder schreibt sie "
+                       "anders; beim Speichern geht das verloren. Trotzdem speichern?")
+            .arg(Anzeige),
+        QMessageBox::Yes | QMessageBox::No, &Form);
     Frage.setInformativeText(QString::fromStdString(MitPunkt(Abweichend)));
     Frage.setDefaultButton(QMessageBox::No);
     Frage.setEscapeButton(QMessageBox::No);
