@@ -961,11 +961,18 @@ TEST_F(SpeichernTest, FolderSyncFailingAfterTheRenameIsReported) {
     EXPECT_EQ(b.Namen, std::vector<std::string>{"zugdaten.txt"});
 }
 
+// Also where the file system has no unnamed files: the hidden name is gone after the save.
 TEST_F(SpeichernTest, FolderWithoutSyncIsNoFailure) {
-    TStoerung Stoerung(TStoerung::OrdnerSync, EINVAL);
-    const TBefund b = Speichere(Ziel, Stoerung, Ordner);
-    EXPECT_EQ(b.Code, 0) << b.Meldung;
-    EXPECT_EQ(b.Inhalt, SchreibeZugdaten(Beispiel().Tabelle, Beispiel().Anzahl));
+    for (bool Unbenannt : {true, false}) {
+        SCOPED_TRACE(Unbenannt ? "unnamed" : "hidden name");
+        SchreibeDatei(Ziel, AlteDatei);
+        TStoerung Stoerung(TStoerung::OrdnerSync, EINVAL);
+        Stoerung.Unbenannt = Unbenannt;
+        const TBefund b = Speichere(Ziel, Stoerung, Ordner);
+        EXPECT_EQ(b.Code, 0) << b.Meldung;
+        EXPECT_EQ(b.Inhalt, SchreibeZugdaten(Beispiel().Tabelle, Beispiel().Anzahl));
+        EXPECT_EQ(b.Namen, std::vector<std::string>{"zugdaten.txt"});
+    }
 }
 
 } // namespace
