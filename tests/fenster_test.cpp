@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -33,6 +34,7 @@
 #include "ui/aufruf.h"
 #include "ui/gleisortform.h"
 #include "ui/klientbereich.h"
+#include "ui/kurzlabel.h"
 
 #include "fenster_hilfen.h"
 
@@ -595,13 +597,165 @@ private slots:
     }
 
     void geometryIsKeptBetweenStarts() {
-        Form->move(300, 120);
-        Form->resize(600, 560);
-        QTRY_COMPARE(Form->size(), QSize(600, 560));
+        // Inside the screen's free area, frame included.
+        const QRect Frei = Form->screen()->availableGeometry();
+        const QPoint Stelle = Frei.topLeft() + QPoint(60, 20);
+        const QSize Groesse(Frei.width() * 2 / 3, Frei.height() - 120);
+        QVERIFY(Groesse.width() >= 404 + 10 && Groesse.height() >= 427 + 20);
+        Form->move(Stelle);
+        Form->resize(Groesse);
+        QTRY_COMPARE(Form->size(), Groesse);
         QVERIFY(Form->close());
         NeuesFenster();
-        QCOMPARE(Form->pos(), QPoint(300, 120));
-        QCOMPARE(Form->size(), QSize(600, 560));
+        QCOMPARE(Form->pos(), Stelle);
+        QCOMPARE(Form->size(), Groesse);
+    }
+
+    // A kept geometry that no longer fits the screen (a smaller one now, or another place)
+    // comes back inside its free area, whole.
+    void aKeptGeometryOffTheScreenMovesIn_data() {
+        QTest::addColumn<QPoint>("Versatz"); // from the free area's bottom right corner
+        QTest::addColumn<QSize>("Mehr");     // than the free area
+        QTest::newRow("rechts unten halb draußen") << QPoint(-200, -150) << QSize(-300, -200);
+        QTest::newRow("ganz draußen") << QPoint(500, 400) << QSize(-300, -200);
+        QTest::newRow("größer als der Bildschirm") << QPoint(-100, -100) << QSize(300, 200);
+    }
+
+    void aKeptGeometryOffTheScreenMovesIn() {
+        QFETCH(QPoint, Versatz);
+        QFETCH(QSize, Mehr);
+        const QRect Frei = Form->screen()->availableGeometry();
+        Form->move(Frei.bottomRight() + Versatz);
+        Form->resize(Frei.size() + Mehr);
+        QVERIFY(Form->close());
+        NeuesFenster();
+        QVERIFY2(Frei.contains(Form->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(Form->frameGeometry().x())
+                                .arg(Form->frameGeometry().y())
+                                .arg(Form->frameGeometry().width())
+                                .arg(Form->frameGeometry().height())));
+    }
+
+    // The first start: at 358, 166 with the start layout, where the screen has room for it.
+    void firstStartAtTheStartPosition() {
+        const QRect Frei = Form->screen()->availableGeometry();
+        QVERIFY(Frei.contains(Form->frameGeometry()));
+        if (Frei.contains(QRect(QPoint(358, 166), Form->frameGeometry().size()))) {
+            QCOMPARE(Form->pos(), QPoint(358, 166));
+        }
+        QCOMPARE(Form->Klientbereich->size(), QSize(404, 427));
+    }
+
+    // A new plan starts at its first line, wherever the list stood before.
+    void aNewPlanStartsAtItsFirstLine() {
+        const QString Zehn = QFINDTESTDATA("../examples/zehn_gruppen.txt");
+        Form->LadeDatei(Zehn);
+        WarteBisFrei();
+        Berechne();
+        QVERIFY(Form->AnweisungListBox->count() > 40);
+        // The last line selected, the list scrolled to it.
+        Form->AnweisungListBox->setCurrentRow(Form->AnweisungListBox->count() - 1);
+        Form->AnweisungListBox->scrollToBottom();
+        QTRY_VERIFY(Form->AnweisungListBox->verticalScrollBar()->value() > 0);
+        Form->LadeDatei(Zehn);
+        WarteBisFrei();
+        Berechne();
+        QCOMPARE(Form->AnweisungListBox->verticalScrollBar()->value(), 0);
+        QCOMPARE(Form->AnweisungListBox->indexAt(QPoint(2, 2)).row(), 0);
+    }
+
+    // A long file name: cut in its middle with an ellipsis, the whole path in the tool tip, and
+    // the status beside it stays in its row of the status bar, over nothing.
+    void aLongFileNameIsCutInTheMiddle() {
+        const QString Name = QStringLiteral("ein_sehr_langer_name_fuer_zugdaten_aus_dem_stellwerk_"
+                                            "mittelstadt_nord_mit_allen_gleisen_und_weichen_"
+                                            "der_fruehschicht_am_montag.txt");
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        Berechne();
+        const QString Pfad = Schreibe(Name, "P\r\nA\r\n1\r\n");
+        Form->LadeDatei(Pfad);
+        WarteBisFrei();
+        auto* Datei = qobject_cast<TKurzLabel*>(Form->DateiLabel);
+        QVERIFY(Datei != nullptr);
+        QCOMPARE(Datei->text(), Name);
+        QCOMPARE(Datei->toolTip(), QDir::toNativeSeparators(Pfad));
+        QTRY_VERIFY(Datei->Angezeigt().contains(QStringLiteral("…")));
+        const QString Gezeigt = Datei->Angezeigt();
+        QVERIFY2(Gezeigt.startsWith(QStringLiteral("ein_")) && Gezeigt.endsWith(QStringLiteral(".txt")),
+                 qPrintable(Gezeigt));
+        QVERIFY(Datei->fontMetrics().horizontalAdvance(Gezeigt) <= Datei->contentsRect().width());
+        QLabel* Zustand = Form->ZustandLabel;
+        QCOMPARE(Zustand->text(), QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten"));
+        // The status whole, on one line, and the file name leaves it the larger part.
+        QVERIFY(Zustand->width() >= Zustand->fontMetrics().horizontalAdvance(Zustand->text()));
+        QVERIFY(Zustand->width() > Datei->width());
+        QVERIFY(Zustand->height() < 2 * Zustand->fontMetrics().height());
+        const QRect Leiste = Form->statusBar()->geometry();
+        QVERIFY(Form->centralWidget()->geometry().bottom() < Leiste.top());
+        QVERIFY(Leiste.contains(Zustand->geometry().translated(Leiste.topLeft())));
+    }
+
+    // Two files of one name from two folders tell their folders; one that is gone is greyed.
+    void recentFilesNameTheirFolderAndGreyWhatIsGone() {
+        QTemporaryDir Andere;
+        QVERIFY(Andere.isValid());
+        const QString Hier = Schreibe(QStringLiteral("gleich.txt"), "P\r\nA\r\n1\r\n");
+        const QString Dort =
+            SchreibeTestdatei(Andere.filePath(QStringLiteral("gleich.txt")), "P\r\nA\r\n2\r\n");
+        const QString Einzeln = Schreibe(QStringLiteral("einzeln.txt"), "P\r\nA\r\n3\r\n");
+        for (const QString& Pfad : {Hier, Dort, Einzeln}) {
+            Form->LadeDatei(Pfad);
+            WarteBisFrei();
+        }
+        QVERIFY(QFile::remove(Dort));
+        NeuesFenster();
+        emit Form->ZuletztMenu->aboutToShow();
+        const QList<QAction*> Eintraege = Form->ZuletztMenu->actions();
+        QCOMPARE(Eintraege.size(), 3);
+        QCOMPARE(Eintraege[0]->text(), QStringLiteral("&1 einzeln.txt"));
+        QCOMPARE(Eintraege[1]->text(), QStringLiteral("&2 gleich.txt (%1)")
+                                           .arg(QDir::toNativeSeparators(Andere.path())));
+        QCOMPARE(Eintraege[2]->text(), QStringLiteral("&3 gleich.txt (%1)")
+                                           .arg(QDir::toNativeSeparators(Ordner.path())));
+        QVERIFY(Eintraege[0]->isEnabled());
+        QVERIFY(!Eintraege[1]->isEnabled()); // gone
+        QVERIFY(Eintraege[1]->statusTip().contains(QStringLiteral("nicht mehr vorhanden")));
+        QVERIFY(Eintraege[2]->isEnabled());
+        // A file removed while the window runs is greyed when the menu opens next.
+        QVERIFY(QFile::remove(Einzeln));
+        emit Form->ZuletztMenu->aboutToShow();
+        QVERIFY(!Form->ZuletztMenu->actions()[0]->isEnabled());
+    }
+
+    // After a restart the dialog proposes the file chosen last.
+    void dialogProposesTheLastFileAfterARestart() {
+        const QString Pfad = Schreibe(QStringLiteral("vorschlag.txt"), "P\r\nA\r\n1\r\n");
+        Lade(Pfad);
+        NeuesFenster();
+        QString Vorschlag = QStringLiteral("(nicht geprüft)");
+        BrichDialogAb([&Vorschlag](QFileDialog* Dialog) {
+            Vorschlag = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        });
+        KlickeLaden();
+        QCOMPARE(Vorschlag, QStringLiteral("vorschlag.txt"));
+    }
+
+    // A greyed plan of the earlier data shows its selection greyed too, not in the highlight.
+    void aStalePlansSelectionIsGrey() {
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        Berechne();
+        Form->AnweisungListBox->setCurrentRow(3);
+        const QColor Frisch = Form->AnweisungListBox->palette().color(QPalette::Active, QPalette::Highlight);
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        QVERIFY(Form->PlanIstVeraltet());
+        for (QPalette::ColorGroup Gruppe : {QPalette::Active, QPalette::Inactive}) {
+            const QColor Grau = Form->AnweisungListBox->palette().color(Gruppe, QPalette::Highlight);
+            QVERIFY2(Grau.hslSaturation() < 40 && Grau != Frisch, qPrintable(Grau.name()));
+        }
+        Berechne();
+        QCOMPARE(Form->AnweisungListBox->palette().color(QPalette::Active, QPalette::Highlight),
+                 Frisch);
     }
 
     void fileOnTheCommandLine() {

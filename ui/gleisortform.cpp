@@ -358,11 +358,10 @@ void TGleisortForm::MenuesAnlegen() {
 }
 
 void TGleisortForm::StatusleisteAnlegen() {
-    ZustandLabel = new QLabel(this);
-    ZustandLabel->setTextFormat(Qt::PlainText);
+    // A long status (a cancelled run's) wraps rather than being cut off; a short one keeps to
+    // one line.
+    ZustandLabel = new TUmbruchLabel(this);
     ZustandLabel->setAccessibleName(QStringLiteral("Zustand"));
-    // A long status (a cancelled run's) wraps rather than being cut off.
-    ZustandLabel->setWordWrap(true);
     // A long name is cut in its middle, where the folder and the end of the name stay; the
     // whole path is in the tool tip.
     DateiLabel = new TKurzLabel(Qt::ElideMiddle, this);

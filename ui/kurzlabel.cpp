@@ -6,8 +6,10 @@
 
 namespace {
 
-// At most this many average characters wide, however long the text.
+// At most this many average characters wide, however long the text, and at most this share of
+// the window's width in percent.
 constexpr int HoechstensZeichen = 32;
+constexpr int HoechstensAnteil = 25;
 
 } // namespace
 
@@ -22,7 +24,8 @@ QString TKurzLabel::Angezeigt() const {
 
 QSize TKurzLabel::sizeHint() const {
     const QSize Voll = QLabel::sizeHint();
-    return {std::min(Voll.width(), fontMetrics().averageCharWidth() * HoechstensZeichen),
+    const int Anteil = window()->width() * HoechstensAnteil / 100;
+    return {std::min({Voll.width(), fontMetrics().averageCharWidth() * HoechstensZeichen, Anteil}),
             Voll.height()};
 }
 
@@ -34,4 +37,35 @@ void TKurzLabel::paintEvent(QPaintEvent*) {
     QPainter Maler(this);
     style()->drawItemText(&Maler, contentsRect(), int(alignment()), palette(), isEnabled(),
                           Angezeigt(), foregroundRole());
+}
+
+TUmbruchLabel::TUmbruchLabel(QWidget* Eltern) : QLabel(Eltern) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+}
+
+int TUmbruchLabel::HoeheBei(int Breite) const {
+    const QMargins Rand = contentsMargins();
+    const int Innen = std::max(1, Breite - Rand.left() - Rand.right());
+    const QRect Rahmen = fontMetrics().boundingRect(QRect(0, 0, Innen, 1 << 20),
+                                                    int(alignment()) | Qt::TextWordWrap, text());
+    return std::max(fontMetrics().height(), Rahmen.height()) + Rand.top() + Rand.bottom();
+}
+
+QSize TUmbruchLabel::sizeHint() const {
+    const QMargins Rand = contentsMargins();
+    const int Voll = fontMetrics().horizontalAdvance(text()) + Rand.left() + Rand.right();
+    return {Voll, HoeheBei(width() > 1 ? width() : Voll)};
+}
+
+QSize TUmbruchLabel::minimumSizeHint() const {
+    return {fontMetrics().averageCharWidth() * 8, HoeheBei(width() > 1 ? width() : sizeHint().width())};
+}
+
+void TUmbruchLabel::resizeEvent(QResizeEvent* Ereignis) {
+    QLabel::resizeEvent(Ereignis);
+    // Another width may need another number of lines.
+    if (HoeheBei(width()) != height()) {
+        updateGeometry();
+    }
 }

@@ -23,3 +23,22 @@ protected:
 private:
     Qt::TextElideMode Art;
 };
+
+// A label that wraps only where its text does not fit its width, and asks for just the lines
+// it needs there: one line in the status bar whenever the text fits, more only for a long one,
+// never a wrap that a too narrow guess of Qt's would make.
+class TUmbruchLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit TUmbruchLabel(QWidget* Eltern = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* Ereignis) override;
+
+private:
+    int HoeheBei(int Breite) const;
+};
