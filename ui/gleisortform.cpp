@@ -513,6 +513,11 @@ void TGleisortForm::SetzeVeraltet(bool Veraltet) {
 
 void TGleisortForm::SetzeZustand(const QString& Text) {
     ZustandLabel->setText(Text);
+    // A status of two lines makes the bar taller; on a low screen the list gives the room.
+    layout()->activate();
+    if (MindestgroesseAnpassen()) {
+        InDenBildschirm();
+    }
 }
 
 void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
