@@ -15,9 +15,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
-#include <QScrollBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -682,11 +682,13 @@ private slots:
         QCOMPARE(Datei->toolTip(), QDir::toNativeSeparators(Pfad));
         QTRY_VERIFY(Datei->Angezeigt().contains(QStringLiteral("…")));
         const QString Gezeigt = Datei->Angezeigt();
-        QVERIFY2(Gezeigt.startsWith(QStringLiteral("ein_")) && Gezeigt.endsWith(QStringLiteral(".txt")),
+        QVERIFY2(Gezeigt.startsWith(QStringLiteral("ein_")) &&
+                     Gezeigt.endsWith(QStringLiteral(".txt")),
                  qPrintable(Gezeigt));
         QVERIFY(Datei->fontMetrics().horizontalAdvance(Gezeigt) <= Datei->contentsRect().width());
         QLabel* Zustand = Form->ZustandLabel;
-        QCOMPARE(Zustand->text(), QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten"));
+        QCOMPARE(Zustand->text(),
+                 QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten"));
         // The status whole, on one line, and the file name leaves it the larger part.
         QVERIFY(Zustand->width() >= Zustand->fontMetrics().horizontalAdvance(Zustand->text()));
         QVERIFY(Zustand->width() > Datei->width());
@@ -714,10 +716,10 @@ private slots:
         const QList<QAction*> Eintraege = Form->ZuletztMenu->actions();
         QCOMPARE(Eintraege.size(), 3);
         QCOMPARE(Eintraege[0]->text(), QStringLiteral("&1 einzeln.txt"));
-        QCOMPARE(Eintraege[1]->text(), QStringLiteral("&2 gleich.txt (%1)")
-                                           .arg(QDir::toNativeSeparators(Andere.path())));
-        QCOMPARE(Eintraege[2]->text(), QStringLiteral("&3 gleich.txt (%1)")
-                                           .arg(QDir::toNativeSeparators(Ordner.path())));
+        QCOMPARE(Eintraege[1]->text(),
+                 QStringLiteral("&2 gleich.txt (%1)").arg(QDir::toNativeSeparators(Andere.path())));
+        QCOMPARE(Eintraege[2]->text(),
+                 QStringLiteral("&3 gleich.txt (%1)").arg(QDir::toNativeSeparators(Ordner.path())));
         QVERIFY(Eintraege[0]->isEnabled());
         QVERIFY(!Eintraege[1]->isEnabled()); // gone
         QVERIFY(Eintraege[1]->statusTip().contains(QStringLiteral("nicht mehr vorhanden")));
@@ -746,11 +748,13 @@ private slots:
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         Berechne();
         Form->AnweisungListBox->setCurrentRow(3);
-        const QColor Frisch = Form->AnweisungListBox->palette().color(QPalette::Active, QPalette::Highlight);
+        const QColor Frisch =
+            Form->AnweisungListBox->palette().color(QPalette::Active, QPalette::Highlight);
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         QVERIFY(Form->PlanIstVeraltet());
         for (QPalette::ColorGroup Gruppe : {QPalette::Active, QPalette::Inactive}) {
-            const QColor Grau = Form->AnweisungListBox->palette().color(Gruppe, QPalette::Highlight);
+            const QColor Grau =
+                Form->AnweisungListBox->palette().color(Gruppe, QPalette::Highlight);
             QVERIFY2(Grau.hslSaturation() < 40 && Grau != Frisch, qPrintable(Grau.name()));
         }
         Berechne();

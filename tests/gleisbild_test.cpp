@@ -13,9 +13,9 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QRegularExpression>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,8 +26,8 @@
 #include "planner/plan.h"
 #include "planner/planungslauf.h"
 #include "planner/wiedergabe.h"
-#include "trainfile/zugdaten.h"
 #include "tests/aufzeichnung.h"
+#include "trainfile/zugdaten.h"
 #include "ui/gleisbild.h"
 #include "ui/gleisortform.h"
 #include "ui/plandruck.h"
@@ -728,8 +728,7 @@ void GleisbildTest::OneScaleForTheWholePlanAndAReadableMinimum() {
 
     // The picture never gets smaller than a size at which its smallest letters are readable;
     // a smaller window scrolls it.
-    const TGleisbildMasse Klein =
-        GleisbildMasse(Modell, QSizeF(Gleisbild.minimumSize()));
+    const TGleisbildMasse Klein = GleisbildMasse(Modell, QSizeF(Gleisbild.minimumSize()));
     QVERIFY2(Klein.Block * 0.8 >= TGleisbild::LesbareSchrift - 0.5,
              qPrintable(QString::number(Klein.Block)));
     QVERIFY(Gleisbild.minimumSize().width() >= TGleisbild::MindestGroesse.width());

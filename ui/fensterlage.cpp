@@ -70,21 +70,23 @@ TGleisbildLage GleisbildLage(const QRect& HauptVorher, QSize Wunsch, const QRect
     const int Untereinander = Frei.height() - Haupt.height() - FensterLuecke;
     if (Untereinander >= GleisbildLesbarHoch) {
         const int Hoehe = std::min(Wunsch.height(), Untereinander);
-        const int Unten = Frei.top() + Frei.height() - (Haupt.top() + Haupt.height()) - FensterLuecke;
+        const int Unten =
+            Frei.top() + Frei.height() - (Haupt.top() + Haupt.height()) - FensterLuecke;
         const int Drueber = Haupt.top() - Frei.top() - FensterLuecke;
-        const int Spalte = std::clamp(Haupt.left(), Frei.left(),
-                                      Frei.left() + Frei.width() - Wunsch.width());
+        const int Spalte =
+            std::clamp(Haupt.left(), Frei.left(), Frei.left() + Frei.width() - Wunsch.width());
         if (Unten < Hoehe && Drueber >= Hoehe) {
-            return {Haupt, QRect(Spalte, Haupt.top() - FensterLuecke - Hoehe, Wunsch.width(), Hoehe)};
+            return {Haupt,
+                    QRect(Spalte, Haupt.top() - FensterLuecke - Hoehe, Wunsch.width(), Hoehe)};
         }
         if (Unten < Hoehe) {
             Haupt.moveTop(Frei.top() + Frei.height() - Haupt.height() - FensterLuecke - Hoehe);
         }
-        return {Haupt, QRect(Spalte, Haupt.top() + Haupt.height() + FensterLuecke, Wunsch.width(),
-                             Hoehe)};
+        return {Haupt,
+                QRect(Spalte, Haupt.top() + Haupt.height() + FensterLuecke, Wunsch.width(), Hoehe)};
     }
     // No room for both: over the main window, at the screen's edge away from its buttons.
-    return {Haupt, QRect(Frei.left() + Frei.width() - Wunsch.width(),
-                         Frei.top() + Frei.height() - Wunsch.height(), Wunsch.width(),
-                         Wunsch.height())};
+    return {Haupt,
+            QRect(Frei.left() + Frei.width() - Wunsch.width(),
+                  Frei.top() + Frei.height() - Wunsch.height(), Wunsch.width(), Wunsch.height())};
 }

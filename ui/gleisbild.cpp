@@ -330,14 +330,16 @@ QSizeF LesbareGroesse(const TGleisbildModell& Modell, const QSizeF& Basis, doubl
         const TGleisbildMasse Masse = GleisbildMasse(Modell, Groesse);
         // The locomotives' captions are the smallest letters, at four fifths of the blocks'.
         // Letters are drawn at whole pixels.
-        const auto Gezeichnet = [](double Pixel) { return static_cast<double>(std::lround(Pixel)); };
+        const auto Gezeichnet = [](double Pixel) {
+            return static_cast<double>(std::lround(Pixel));
+        };
         const double Fuss = Felder(QRectF(QPointF(0, 0), Groesse), Masse.Titel).Fussgroesse;
         if (Gezeichnet(Masse.Block * 0.8) >= Kleinste &&
             Gezeichnet(TitelUntergrenze(Masse.Titel)) >= Kleinste && Gezeichnet(Fuss) >= Kleinste) {
             break;
         }
-        Groesse = QSizeF(NurHoeher ? Groesse.width() : Groesse.width() * 1.06,
-                         Groesse.height() * 1.06);
+        Groesse =
+            QSizeF(NurHoeher ? Groesse.width() : Groesse.width() * 1.06, Groesse.height() * 1.06);
     }
     return Groesse;
 }
@@ -465,9 +467,9 @@ void TGleisbild::SetzeModell(TGleisbildModell Modell) {
         std::clamp(DerIndex, 0, std::max(0, static_cast<int>(DasModell.Zustaende.size()) - 1));
     Masse.reset();
     // Never so small that letters become illegible: the window scrolls instead.
-    setMinimumSize(
-        LesbareGroesse(DasModell, QSizeF(MindestGroesse), LesbareSchrift).toSize().expandedTo(
-            MindestGroesse));
+    setMinimumSize(LesbareGroesse(DasModell, QSizeF(MindestGroesse), LesbareSchrift)
+                       .toSize()
+                       .expandedTo(MindestGroesse));
     Beschreibe();
     update();
 }

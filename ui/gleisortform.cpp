@@ -14,8 +14,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QLabel>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QLibraryInfo>
 #include <QListWidget>
@@ -467,8 +467,7 @@ bool TGleisortForm::MindestgroesseAnpassen() {
     const QRect Frei = screen()->availableGeometry();
     const QMargins Rahmen = Fensterrahmen(*this);
     const QSize Leisten = size() - Klientbereich->size();
-    const QSize Mindest = Klientbereich->Mindestgroesse(
-        Frei.size().shrunkBy(Rahmen) - Leisten);
+    const QSize Mindest = Klientbereich->Mindestgroesse(Frei.size().shrunkBy(Rahmen) - Leisten);
     if (Mindest == Klientbereich->minimumSize()) {
         return false;
     }

@@ -95,7 +95,8 @@ QSize TKlientbereich::Mindestgroesse(QSize Hoechstens) const {
     }
     const int Hoehe = std::max(Start.height(), BenoetigteHoehe(Breite));
     // On a screen too low for the start layout the list gives up rows, down to a few.
-    const int Untergrenze = ListeOben + KleinsteZeilen * ListenZeilenHoehe + ListeRahmen + RandUnten;
+    const int Untergrenze =
+        ListeOben + KleinsteZeilen * ListenZeilenHoehe + ListeRahmen + RandUnten;
     return {Breite, std::max(Untergrenze, std::min(Hoehe, Hoechstens.height()))};
 }
 

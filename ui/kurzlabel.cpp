@@ -59,7 +59,8 @@ QSize TUmbruchLabel::sizeHint() const {
 }
 
 QSize TUmbruchLabel::minimumSizeHint() const {
-    return {fontMetrics().averageCharWidth() * 8, HoeheBei(width() > 1 ? width() : sizeHint().width())};
+    return {fontMetrics().averageCharWidth() * 8,
+            HoeheBei(width() > 1 ? width() : sizeHint().width())};
 }
 
 void TUmbruchLabel::resizeEvent(QResizeEvent* Ereignis) {

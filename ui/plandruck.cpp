@@ -77,7 +77,8 @@ public:
         const double PunkteJePixel = Flaeche.width() / Punkt / Fenster.width();
         const double Kleinste = KleinstePunkte / PunkteJePixel;
         const QSizeF Groesse = LesbareGroesse(Modell, Fenster, Kleinste, true);
-        const double Hoechstens = (Flaeche.height() - FussHoehe()) * Fenster.width() / Flaeche.width();
+        const double Hoechstens =
+            (Flaeche.height() - FussHoehe()) * Fenster.width() / Flaeche.width();
         return {Groesse.width(), std::min(Groesse.height(), Hoechstens * 0.8)};
     }
     double BildHoehe(const QSizeF& Fenster) const {
@@ -125,10 +126,10 @@ private:
         p->setPen(QPen(Qt::black, Punkt * 0.4));
         p->drawLine(Zeile.topLeft(), Zeile.topRight());
         p->setFont(Schrift(KleinstePunkte));
-        p->drawText(Zeile, Qt::AlignLeft | Qt::AlignBottom,
-                    QStringLiteral("Kopplungsplan %1, %2")
-                        .arg(Inhalt.Datei,
-                             Inhalt.Zeitpunkt.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
+        p->drawText(
+            Zeile, Qt::AlignLeft | Qt::AlignBottom,
+            QStringLiteral("Kopplungsplan %1, %2")
+                .arg(Inhalt.Datei, Inhalt.Zeitpunkt.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
         p->drawText(Zeile, Qt::AlignRight | Qt::AlignBottom,
                     QStringLiteral("Seite %1 von %2").arg(Seite).arg(Gesamt));
     }
@@ -172,8 +173,7 @@ void Schreibe(TSeiten& s, const TPlanDruck& Inhalt) {
     const int Schritte = SchritteDerZeilen(Inhalt.Zeilen);
     for (auto i = Inhalt.Zeilen.begin(); i != Leer; ++i) {
         const int Nummer = SchrittDerZeile(static_cast<int>(i - Inhalt.Zeilen.begin()), Schritte);
-        s.Absatz(*i, 10, false, Nummer > 0 ? QStringLiteral("%1.").arg(Nummer) : QString(),
-                 Einzug);
+        s.Absatz(*i, 10, false, Nummer > 0 ? QStringLiteral("%1.").arg(Nummer) : QString(), Einzug);
     }
     s.Abstand(6);
     for (auto i = Leer == Inhalt.Zeilen.end() ? Leer : Leer + 1; i != Inhalt.Zeilen.end(); ++i) {
