@@ -32,6 +32,7 @@
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
 #include "ui/aufruf.h"
+#include "ui/fensterlage.h"
 #include "ui/gleisortform.h"
 #include "ui/klientbereich.h"
 #include "ui/kurzlabel.h"
@@ -645,6 +646,55 @@ private slots:
             QCOMPARE(Form->pos(), QPoint(358, 166));
         }
         QCOMPARE(Form->Klientbereich->size(), QSize(404, 427));
+    }
+
+    // Where the Gleisbild goes beside a main window of 420 x 510, on screens from wide to tiny:
+    // inside the screen always, clear of the main window wherever the screen has room for both,
+    // and the main window keeps its size.
+    void gleisbildPlaceOnEveryScreen_data() {
+        QTest::addColumn<QRect>("Frei");
+        QTest::addColumn<QPoint>("Haupt");
+        QTest::addColumn<bool>("Nebeneinander");
+        QTest::addColumn<bool>("HauptBleibt");
+        const QRect Breit(0, 0, 1920, 1050);
+        QTest::newRow("breit, Platz rechts") << Breit << QPoint(358, 166) << true << true;
+        QTest::newRow("breit, Platz nur links") << Breit << QPoint(1400, 166) << true << true;
+        QTest::newRow("1024 x 768: das Hauptfenster rückt zur Seite")
+            << QRect(0, 0, 1024, 740) << QPoint(358, 166) << true << false;
+        QTest::newRow("1024 x 768, Leiste links")
+            << QRect(64, 0, 960, 768) << QPoint(358, 166) << true << false;
+        QTest::newRow("schmal und hoch: übereinander")
+            << QRect(0, 0, 600, 1200) << QPoint(100, 166) << false << false;
+        QTest::newRow("schmal und hoch, unten Platz")
+            << QRect(0, 0, 600, 1200) << QPoint(100, 20) << false << true;
+        QTest::newRow("winzig: darüber") << QRect(0, 0, 512, 384) << QPoint(50, 0) << false << true;
+    }
+
+    void gleisbildPlaceOnEveryScreen() {
+        QFETCH(QRect, Frei);
+        QFETCH(QPoint, Haupt);
+        QFETCH(bool, Nebeneinander);
+        QFETCH(bool, HauptBleibt);
+        const QRect Vorher(Haupt, QSize(420, std::min(510, Frei.height())));
+        const QSize Wunsch(816, 540);
+        const TGleisbildLage Lage = GleisbildLage(Vorher, Wunsch, Frei);
+        QVERIFY(Frei.contains(Lage.Haupt));
+        QVERIFY(Frei.contains(Lage.Gleisbild));
+        QCOMPARE(Lage.Haupt.size(), Vorher.size());
+        QCOMPARE(Lage.Haupt == Vorher, HauptBleibt);
+        const bool Platz = Frei.width() >= Vorher.width() + FensterLuecke + GleisbildLesbar ||
+                           Frei.height() >= Vorher.height() + FensterLuecke + GleisbildLesbarHoch;
+        QCOMPARE(!Lage.Haupt.intersects(Lage.Gleisbild), Platz);
+        if (Nebeneinander) {
+            QVERIFY(Lage.Gleisbild.width() >= GleisbildLesbar);
+            QCOMPARE(Lage.Gleisbild.height(), Wunsch.height());
+            QVERIFY(Lage.Gleisbild.right() < Lage.Haupt.left() ||
+                    Lage.Gleisbild.left() > Lage.Haupt.right());
+        } else if (Platz) {
+            QVERIFY(Lage.Gleisbild.height() >= GleisbildLesbarHoch);
+            QVERIFY(Lage.Gleisbild.bottom() < Lage.Haupt.top() ||
+                    Lage.Gleisbild.top() > Lage.Haupt.bottom());
+        }
     }
 
     // A new plan starts at its first line, wherever the list stood before.

@@ -30,6 +30,7 @@
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -400,6 +401,20 @@ void TGleisortForm::EinstellungenLesen() {
         restoreGeometry(Geometrie);
     }
     InDenBildschirm();
+}
+
+void TGleisortForm::resizeEvent(QResizeEvent* Ereignis) {
+    QMainWindow::resizeEvent(Ereignis);
+    // Grown past the screen's free area, by a taller status bar or menu bar: the list gives the
+    // room back, once the layout has settled.
+    const QSize Frei = screen()->availableGeometry().size();
+    const QSize Aussen = size().grownBy(Fensterrahmen(*this));
+    if (isVisible() && (Aussen.width() > Frei.width() || Aussen.height() > Frei.height())) {
+        QTimer::singleShot(0, this, [this] {
+            MindestgroesseAnpassen();
+            InDenBildschirm();
+        });
+    }
 }
 
 void TGleisortForm::showEvent(QShowEvent* Ereignis) {

@@ -132,6 +132,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* Ereignis) override;
     void showEvent(QShowEvent* Ereignis) override;
+    void resizeEvent(QResizeEvent* Ereignis) override;
     bool eventFilter(QObject* Objekt, QEvent* Ereignis) override;
     void dragEnterEvent(QDragEnterEvent* Ereignis) override;
     void dropEvent(QDropEvent* Ereignis) override;
