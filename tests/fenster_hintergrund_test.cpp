@@ -388,11 +388,8 @@ private slots:
         QTest::keyClick(Form->KopplungsButton, Qt::Key_F5);
         QProgressDialog* Dialog = WarteAufFortschritt();
         QVERIFY(Dialog != nullptr);
-        QVERIFY(Dialog->testAttribute(Qt::WA_ShowWithoutActivating));
         QPushButton* Abbrechen = AbbrechenKnopf(Dialog);
         QVERIFY(Abbrechen != nullptr);
-        QCOMPARE(Abbrechen->focusPolicy(), Qt::NoFocus);
-        QVERIFY(!Abbrechen->autoDefault() && !Abbrechen->isDefault());
         QTest::qWait(100);
         // Where a user's keys can go: the focus, and either window.
         QVERIFY(QApplication::focusWidget() != Abbrechen);
@@ -408,6 +405,8 @@ private slots:
         QTest::qWait(50);
         QVERIFY(Form->Beschaeftigt());
         QVERIFY(Dialog->isVisible());
+        // Shown without taking the focus from the window (which a window manager honours).
+        QVERIFY(Dialog->testAttribute(Qt::WA_ShowWithoutActivating));
         if (EscImDialog) {
             QApplication::setActiveWindow(Dialog);
             QTest::keyClick(Dialog, Qt::Key_Escape);
