@@ -740,11 +740,12 @@ private slots:
         QCOMPARE(Zustand->text(),
                  QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten"));
         // The status whole, on one line, and the file name leaves it the larger part.
-        QVERIFY(Zustand->width() >= Zustand->fontMetrics().horizontalAdvance(Zustand->text()));
+        QTRY_VERIFY(Zustand->width() >= Zustand->fontMetrics().horizontalAdvance(Zustand->text()));
         QVERIFY(Zustand->width() > Datei->width());
-        QVERIFY(Zustand->height() < 2 * Zustand->fontMetrics().height());
+        // Once the status bar's layout has settled (it asks for the lines at its new width).
+        QTRY_VERIFY(Zustand->height() < 2 * Zustand->fontMetrics().height());
+        QTRY_VERIFY(Form->centralWidget()->geometry().bottom() < Form->statusBar()->y());
         const QRect Leiste = Form->statusBar()->geometry();
-        QVERIFY(Form->centralWidget()->geometry().bottom() < Leiste.top());
         QVERIFY(Leiste.contains(Zustand->geometry().translated(Leiste.topLeft())));
     }
 
