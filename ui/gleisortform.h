@@ -71,7 +71,7 @@ public:
     // Around the client area.
     TKlientbereich* Klientbereich;
     QLabel* ZustandLabel; // status bar: what the list shows
-    QLabel* DateiLabel;   // status bar: the loaded file
+    QLabel* DateiLabel;   // status bar: the loaded file, a TKurzLabel
 
     // One action per command; buttons, menu entries and shortcuts trigger the same one.
     QAction* DatenLadenAction;
@@ -130,6 +130,8 @@ public:
     // Runs and loads off the window's thread, with their progress dialog.
     THintergrund* Hintergrund;
     QStringList ZuletztGeoeffnet() const { return Zuletzt; }
+    // Row Zeile of the list as it shows, a step with its number.
+    QString AngezeigteZeile(int Zeile) const;
     // The whole plan as plain text, as gleisort-plan prints it; a plan not proven the best has
     // its mark as the first line.
     QString PlanText() const;
@@ -148,6 +150,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* Ereignis) override;
+    void showEvent(QShowEvent* Ereignis) override;
+    void resizeEvent(QResizeEvent* Ereignis) override;
     bool eventFilter(QObject* Objekt, QEvent* Ereignis) override;
     void dragEnterEvent(QDragEnterEvent* Ereignis) override;
     void dropEvent(QDropEvent* Ereignis) override;
@@ -164,6 +168,10 @@ private:
     // After a text changed: lays the client area out again and widens the window where a
     // text no longer fits.
     void TexteGeaendert();
+    // The client area's smallest size for its texts and the screen; true when it changed.
+    bool MindestgroesseAnpassen();
+    // Moves the window, and where it is larger cuts it, into the screen's free area.
+    void InDenBildschirm();
     // The plan shown became worth this: the list's colour, the status bar and the commands that
     // take the plan follow.
     void SetzeStand(const TPlanStand& Neu);
@@ -186,6 +194,7 @@ private:
     bool AufgabeGeladen = false;
     QWidget* DateiformatFenster = nullptr;
     QStringList WartendeDateien; // to load once the window is exposed
+    bool Eingerahmt = false;     // exposed once: the frame is the window manager's
 };
 
 // The one main window, from its creation to the end of the program.
@@ -194,3 +203,5 @@ extern TGleisortForm* GleisortForm;
 // Start-up shared by the program and its tests: names for the settings, the version, and Qt's
 // own texts in German, whatever the locale.
 void RichteAnwendungEin(QApplication& Anwendung);
+// The width a message box keeps at least, so that its title shows whole in the title bar.
+int MeldungsTitelBreite(const QString& Titel);
