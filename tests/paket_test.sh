@@ -29,7 +29,7 @@ if ! lintian --fail-on error,warning --display-level '>=info' --tag-display-limi
     echo "lintian:"; cat "$arbeit/lintian"; exit 1
 fi
 
-# What software centres read: the entry together with the desktop file and icon it names.
+# What software centres read: the entry together with the desktop file it names.
 if ! appstreamcli validate-tree --no-net --strict --pedantic "$wurzel" >"$arbeit/appstream" 2>&1; then
     echo "appstreamcli:"; cat "$arbeit/appstream"; exit 1
 fi
@@ -61,11 +61,18 @@ zcat "$wurzel/usr/share/doc/gleisort/changelog.gz" >"$arbeit/changelog"
 [ "$(xmllint --xpath 'string(//releases/release[1]/@version)' "$wurzel/$metainfo")" = "$version" ] ||
     { echo "$metainfo: neueste Veröffentlichung nicht $version"; exit 1; }
 
+# bash-completion finds it on the first Tab after the command's name.
+XDG_DATA_DIRS=$wurzel/usr/share bash -c 'source /usr/share/bash-completion/bash_completion
+    __load_completion gleisort-plan && complete -p gleisort-plan' | grep -q _gleisort_plan ||
+    { echo "bash-completion lädt keine Vervollständigung für gleisort-plan"; exit 1; }
 bash "$quelle/tests/vervollstaendigung_test.sh" \
     "$wurzel/usr/share/bash-completion/completions/gleisort-plan" "$wurzel/usr/bin" \
     "$wurzel/usr/share/man/man1/gleisort-plan.1.gz"
 
 desktop-file-validate "$wurzel/usr/share/applications/gleisort.desktop"
+symbol=$(sed -n 's/^Icon=//p' "$wurzel/usr/share/applications/gleisort.desktop")
+[ -f "$wurzel/usr/share/icons/hicolor/scalable/apps/$symbol.svg" ] ||
+    { echo "kein Symbol $symbol im Paket"; exit 1; }
 # A file manager's "Öffnen mit" hands the file over.
 grep -qx 'Exec=gleisort %f' "$wurzel/usr/share/applications/gleisort.desktop"
 for seite in gleisort gleisort-plan; do
