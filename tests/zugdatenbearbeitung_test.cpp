@@ -428,7 +428,10 @@ private slots:
         ImDialog([Neu](TZugdatenDialog* Dialog) {
             TippeGruppe(*Dialog, Verberau, QStringLiteral("D"), QStringLiteral("9"));
             QCOMPARE(Dialog->Anzahl()[Verberau], Neu ? 1u : 3u);
+            bool Gefragt = false;
+            BeantworteVerwerfen(QStringLiteral("Verwerfen"), &Gefragt);
             Dialog->Knoepfe->button(QDialogButtonBox::Cancel)->click();
+            QVERIFY(Gefragt);
         });
         (Neu ? Form->Bearbeitung->NeuAction : Form->Bearbeitung->BearbeitenAction)->trigger();
         QVERIFY(ZugTabelle == Vorher);
@@ -440,6 +443,38 @@ private slots:
         QVERIFY(!Form->isWindowModified());
         QCOMPARE(Form->windowTitle(), Titel);
         QCOMPARE(Form->Bearbeitung->Datei(), QFileInfo(Datei).absoluteFilePath());
+    }
+
+    // One Esc too many in the dialog opened from the window costs nothing: "Weiter bearbeiten"
+    // keeps the typed groups for OK, only "Verwerfen" drops them, and the window then keeps
+    // what it had.
+    void escInTheDialogKeepsTheTypedGroups_data() {
+        QTest::addColumn<QString>("Antwort");
+        QTest::newRow("Weiter bearbeiten") << "Weiter bearbeiten";
+        QTest::newRow("Esc in der Frage") << "Esc";
+        QTest::newRow("Verwerfen") << "Verwerfen";
+    }
+
+    void escInTheDialogKeepsTheTypedGroups() {
+        QFETCH(QString, Antwort);
+        const bool Verworfen = Antwort == QStringLiteral("Verwerfen");
+        bool Gefragt = false;
+        ImDialog([&Gefragt, Antwort, Verworfen](TZugdatenDialog* Dialog) {
+            TippeBeispiel(*Dialog);
+            BeantworteVerwerfen(Antwort, &Gefragt);
+            Taste(Qt::Key_Escape);
+            QCOMPARE(Dialog->isVisible(), !Verworfen);
+            if (!Verworfen) {
+                OkKnopf(Dialog)->click();
+            }
+        });
+        Kuerzel(Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(Gefragt);
+        const QStringList Leer = {"", "", "", ""};
+        const TGruppenAnzahl Keine{};
+        QCOMPARE(Zusammenfassungen(), Verworfen ? Leer : BeispielZusammenfassungen);
+        QCOMPARE(GruppenAnzahl, Verworfen ? Keine : BeispielAnzahl);
+        QCOMPARE(Form->isWindowModified(), !Verworfen);
     }
 
     // Neither OK nor Return takes a table with a missing type or count, and what is not a
@@ -476,6 +511,7 @@ private slots:
             Dialog->accept();
             QVERIFY(Dialog->isVisible());
             Fertig = true;
+            BeantworteVerwerfen(QStringLiteral("Verwerfen"));
             Dialog->reject();
         });
         Form->Bearbeitung->NeuAction->trigger();
