@@ -90,6 +90,11 @@ inline QString SchreibeTestdatei(const QString& Pfad, const QByteArray& Inhalt) 
     return Datei.fileName();
 }
 
+inline QByteArray LiesDatei(const QString& Pfad) {
+    QFile Datei(Pfad);
+    return Datei.open(QIODevice::ReadOnly) ? Datei.readAll() : QByteArray("(fehlt)");
+}
+
 // Runs Handlung on the next modal dialog of type TDialog once it is shown and active, as only
 // then can a user type into it. Before activation the name field has no focus, and the file
 // dialog then keeps the proposed file selected beside a typed path. Waiting for the type keeps
