@@ -39,6 +39,11 @@ public:
     // Stops each later Berechne as soon as it enters more search levels than this.
     void SetzeSchrittgrenze(std::uint64_t Schritte);
 
+    // Threads of each later Berechne over a task with more than ten groups at some station (at
+    // least one; AlleKerne unless set). Its last plan is the same for every count.
+    void SetzeThreads(unsigned Anzahl);
+    static unsigned AlleKerne() noexcept;
+
     // Whether the last Berechne stopped before its search was complete (cancelled, time limit or
     // step limit). Its publications are then a prefix of the complete run's.
     bool Abgebrochen() const noexcept;
@@ -58,6 +63,7 @@ private:
     std::unique_ptr<TLaufZustand> Zustand;
     std::optional<std::chrono::steady_clock::duration> Zeitlimit;
     std::uint64_t Schrittgrenze;
+    unsigned Threads;
     std::atomic<bool> WarAbgebrochen{false};
 };
 

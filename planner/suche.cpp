@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <condition_variable>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "planner/kosten.h"
@@ -49,6 +53,8 @@ struct TZustandstabellen {
     TZustandstabelle Kurz{KurzeSchluessel, ZustandsBudget};
     std::unique_ptr<TZustandstabelle> LangKurzerSchluessel;
     std::unique_ptr<TZustandstabelle> Lang;
+    // The budget of a table for long trains, until one is made.
+    std::size_t BudgetLang = ZustandsBudgetLang;
 
     TZustandstabelle& Fuer(std::size_t Worte, std::uint32_t Gruppen) {
         if (Worte <= KurzeSchluessel && Gruppen <= KurzeZuege) {
@@ -57,7 +63,7 @@ struct TZustandstabellen {
         auto& t = Worte <= KurzeSchluessel ? LangKurzerSchluessel : Lang;
         if (!t) {
             t = std::make_unique<TZustandstabelle>(
-                Worte <= KurzeSchluessel ? KurzeSchluessel : ZustandsWorte, ZustandsBudgetLang);
+                Worte <= KurzeSchluessel ? KurzeSchluessel : ZustandsWorte, BudgetLang);
         }
         return *t;
     }
@@ -210,6 +216,22 @@ public:
     // The bound and the key of the root level, as Stufe computes them.
     TStufenblick Blick(const TAufruf& Aufruf);
 
+    // A level as the search enters it: its call and the state of the path then.
+    struct TStand {
+        TAufruf Aufruf;
+        TZugTabelle Tabelle;
+        std::array<std::uint32_t, 2> Erste;
+        std::uint32_t Schritt;
+        std::vector<TZug> Pfad; // the entries from StartSchritt on
+    };
+    // The levels Tiefe levels below the one entered with Aufruf, in the order in which the
+    // search enters them, each level that completes a plan on the way as well, and none that
+    // costs Grenze or more. Their subtrees hold every plan below Grenze, in the search's order.
+    void Zerlege(const TAufruf& Aufruf, std::uint32_t Tiefe, std::uint32_t Grenze,
+                 std::vector<TStand>& Staende);
+    // Puts the path into Stand's state, for a Stufe with Stand's call.
+    void Setze(const TStand& Stand);
+
 private:
     bool Leer(TStation Quelle) const { return Erste[Quelle] >= n[Quelle]; }
     int BedarfsSlot(TStation Ziel, TStation Quelle, std::uint32_t g) const {
@@ -241,6 +263,7 @@ private:
     std::uint32_t GemeinsameSchranke(const TAufruf& Aufruf, TLage& Lage, std::uint32_t Schwelle);
     TZustand Schluessel(const TAufruf& Aufruf, const TLage& Lage) const;
     void Zeile(TZug Zug) { Pfad[Schritt++] = Zug; }
+    template <typename TKind> void Zweige(const TAufruf& Aufruf, TKind&& Kind);
     void Veroeffentliche() const;
 
     // Fixed for the whole search.
@@ -774,6 +797,56 @@ TZustand TSuche::Schluessel(const TAufruf& a, const TLage& Lage) const {
     return Zustand;
 }
 
+void TSuche::Zerlege(const TAufruf& a, std::uint32_t Tiefe, std::uint32_t Grenze,
+                     std::vector<TStand>& Staende) {
+    if (a.Kopplungen >= Grenze) {
+        return;
+    }
+    const std::uint32_t g = Erste[a.Quelle];
+    if (g >= n[a.Quelle]) {
+        return;
+    }
+    const int s = BedarfsSlot(a.Ziel, a.Quelle, g);
+    const std::uint32_t Bedarf = s == KeinSlot ? 0 : Tabelle[a.Ziel][s].Anzahl;
+    if (Bedarf == 0) {
+        return;
+    }
+    const std::uint32_t Vorrat = Tabelle[a.Quelle][g].Anzahl;
+    const std::uint32_t Menge = Bedarf < Vorrat ? Bedarf : Vorrat;
+    const bool Vollendet =
+        Menge == Vorrat && Naechste[a.Quelle][g] >= n[a.Quelle] && Leer(a.AndereQuelle);
+    if (Tiefe == 0 || Vollendet) {
+        Staende.push_back({a, Tabelle, Erste, Schritt,
+                           std::vector<TZug>(Pfad.begin() + StartSchritt, Pfad.begin() + Schritt)});
+        return;
+    }
+    const std::uint32_t SchrittVorher = Schritt;
+    Zeile({TZug::TArt::Uebergabe, a.Quelle, a.Ziel, Typ[a.Quelle][g], Menge});
+    Tabelle[a.Quelle][g].Anzahl -= Menge;
+    Tabelle[a.Ziel][s].Anzahl -= Menge;
+    if (Menge == Vorrat) {
+        Erste[a.Quelle] = Naechste[a.Quelle][g];
+        if (!Leer(a.Quelle)) {
+            Zerlege(a, Tiefe - 1, Grenze, Staende);
+        }
+    }
+    Zweige(a, [&](const TAufruf& Kind, std::uint32_t) { Zerlege(Kind, Tiefe - 1, Grenze, Staende); });
+    Erste[a.Quelle] = g;
+    Tabelle[a.Quelle][g].Anzahl = Vorrat;
+    Tabelle[a.Ziel][s].Anzahl = Bedarf;
+    Schritt = SchrittVorher;
+}
+
+void TSuche::Setze(const TStand& Stand) {
+    Tabelle = Stand.Tabelle;
+    Erste = Stand.Erste;
+    Schritt = Stand.Schritt;
+    std::copy(Stand.Pfad.begin(), Stand.Pfad.end(), Pfad.begin() + StartSchritt);
+    Zaehlungen.clear();
+    // The output may hold another search's lines now.
+    AusgabeBegonnen = false;
+}
+
 TStufenblick TSuche::Blick(const TAufruf& a) {
     TStufenblick b{Unerreichbar, TZustand{}};
     const std::uint32_t g = Erste[a.Quelle];
@@ -894,6 +967,57 @@ void TSuche::Veroeffentliche() const {
     Lauf.Veroeffentliche(Anweisungen, Schritt, Zugfolge, Daten);
 }
 
+// The three branches of a level after its take, cheapest first, each with its lines written
+// behind the take: Kind is called with the child's call and the branch's cost.
+template <typename TKind> void TSuche::Zweige(const TAufruf& a, TKind&& Kind) {
+    const auto [Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen] = a;
+    const std::uint32_t NachUebergabe = Schritt;
+    const bool AndereHatWagen = !Leer(AndereQuelle);
+    const bool QuelleHatWagen = !Leer(Quelle);
+    using A = TZug::TArt;
+    if (WechselFrei) {
+        if (AndereHatWagen) { // 1: exchange both pairings, free of cost
+            Kind({AnderesZiel, AndereQuelle, Ziel, Quelle, true, Kopplungen}, 0);
+        }
+        if (AndereHatWagen) { // 2: exchange the sources
+            Zeile({A::BeideAbkoppeln, 0, 0, 0, 0});
+            Zeile({A::Ankoppeln, AndereQuelle, Ziel, 0, 0});
+            Kind({Ziel, AndereQuelle, AnderesZiel, Quelle, false, Kopplungen + KostenUmgruppieren},
+                 KostenUmgruppieren);
+            Schritt = NachUebergabe;
+        }
+        if (QuelleHatWagen) { // 3: exchange the destinations
+            Zeile({A::BeideAbkoppeln, 0, 0, 0, 0});
+            Zeile({A::Ankoppeln, Quelle, AnderesZiel, 0, 0});
+            Kind({AnderesZiel, Quelle, Ziel, AndereQuelle, false, Kopplungen + KostenUmgruppieren},
+                 KostenUmgruppieren);
+            Schritt = NachUebergabe;
+        }
+    } else {
+        if (AndereHatWagen) { // 1: exchange both pairings
+            Zeile({A::Ankoppeln, AndereQuelle, AnderesZiel, 0, 0});
+            Kind({AnderesZiel, AndereQuelle, Ziel, Quelle, QuelleHatWagen,
+                  Kopplungen + KostenKoppelzeile},
+                 KostenKoppelzeile);
+            Schritt = NachUebergabe;
+        }
+        if (AndereHatWagen) { // 2: exchange the sources
+            Zeile({A::Abkoppeln, Quelle, Ziel, 0, 0});
+            Zeile({A::Ankoppeln, AndereQuelle, Ziel, 0, 0});
+            Kind({Ziel, AndereQuelle, AnderesZiel, Quelle, false, Kopplungen + KostenUmkoppeln},
+                 KostenUmkoppeln);
+            Schritt = NachUebergabe;
+        }
+        if (QuelleHatWagen) { // 3: exchange the destinations
+            Zeile({A::Abkoppeln, Quelle, Ziel, 0, 0});
+            Zeile({A::Ankoppeln, Quelle, AnderesZiel, 0, 0});
+            Kind({AnderesZiel, Quelle, Ziel, AndereQuelle, false, Kopplungen + KostenUmkoppeln},
+                 KostenUmkoppeln);
+            Schritt = NachUebergabe;
+        }
+    }
+}
+
 std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     const auto [Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen] = a;
     assert(Quelle <= Herstaellen && AndereQuelle <= Herstaellen && Quelle != AndereQuelle);
@@ -999,57 +1123,9 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
             Veroeffentliche();
         }
     } else {
-        // Branches, cheapest first, each with its lines written behind the take.
-        const std::uint32_t NachUebergabe = Schritt;
-        const bool AndereHatWagen = !Leer(AndereQuelle);
-        const bool QuelleHatWagen = !Leer(Quelle);
-        using A = TZug::TArt;
-        if (WechselFrei) {
-            if (AndereHatWagen) { // 1: exchange both pairings, free of cost
-                Weiter(0,
-                       Stufe({AnderesZiel, AndereQuelle, Ziel, Quelle, true, Kopplungen}, Danach));
-            }
-            if (AndereHatWagen) { // 2: exchange the sources
-                Zeile({A::BeideAbkoppeln, 0, 0, 0, 0});
-                Zeile({A::Ankoppeln, AndereQuelle, Ziel, 0, 0});
-                Weiter(KostenUmgruppieren, Stufe({Ziel, AndereQuelle, AnderesZiel, Quelle, false,
-                                                  Kopplungen + KostenUmgruppieren},
-                                                 Danach));
-                Schritt = NachUebergabe;
-            }
-            if (QuelleHatWagen) { // 3: exchange the destinations
-                Zeile({A::BeideAbkoppeln, 0, 0, 0, 0});
-                Zeile({A::Ankoppeln, Quelle, AnderesZiel, 0, 0});
-                Weiter(KostenUmgruppieren, Stufe({AnderesZiel, Quelle, Ziel, AndereQuelle, false,
-                                                  Kopplungen + KostenUmgruppieren},
-                                                 Danach));
-                Schritt = NachUebergabe;
-            }
-        } else {
-            if (AndereHatWagen) { // 1: exchange both pairings
-                Zeile({A::Ankoppeln, AndereQuelle, AnderesZiel, 0, 0});
-                Weiter(KostenKoppelzeile, Stufe({AnderesZiel, AndereQuelle, Ziel, Quelle,
-                                                 QuelleHatWagen, Kopplungen + KostenKoppelzeile},
-                                                Danach));
-                Schritt = NachUebergabe;
-            }
-            if (AndereHatWagen) { // 2: exchange the sources
-                Zeile({A::Abkoppeln, Quelle, Ziel, 0, 0});
-                Zeile({A::Ankoppeln, AndereQuelle, Ziel, 0, 0});
-                Weiter(KostenUmkoppeln, Stufe({Ziel, AndereQuelle, AnderesZiel, Quelle, false,
-                                               Kopplungen + KostenUmkoppeln},
-                                              Danach));
-                Schritt = NachUebergabe;
-            }
-            if (QuelleHatWagen) { // 3: exchange the destinations
-                Zeile({A::Abkoppeln, Quelle, Ziel, 0, 0});
-                Zeile({A::Ankoppeln, Quelle, AnderesZiel, 0, 0});
-                Weiter(KostenUmkoppeln, Stufe({AnderesZiel, Quelle, Ziel, AndereQuelle, false,
-                                               Kopplungen + KostenUmkoppeln},
-                                              Danach));
-                Schritt = NachUebergabe;
-            }
-        }
+        Zweige(a, [&](const TAufruf& Kind, std::uint32_t Kosten) {
+            Weiter(Kosten, Stufe(Kind, Danach));
+        });
     }
 
     // Undo the take, then remember what this state taught. No completion from it costs
@@ -1171,4 +1247,329 @@ void SucheKopplungen(TLaufZustand& Lauf, TSuchspeicher& Speicher, TStation Ziel,
                  Inhalt.Zaehlungen, Inhalt.Ausgabe);
     TLage Lage;
     Suche.Stufe({Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen}, Lage);
+}
+
+namespace {
+
+// Long trains. The run first searches in the literal order for a short stretch, which publishes
+// its first plans at once and ends many runs outright. Then it proves the fewest count from
+// below: the tree is cut into pieces at a fixed depth, in the search's order, and each round
+// searches all pieces on all threads for a plan cheaper than Schnitt, each piece with the cut
+// at Schnitt. A round that finds none proves that every plan costs at least Schnitt, and each
+// piece's search returns a bound of its own that may prove more; the next round's Schnitt lies
+// one above what is proven. A round that finds one has found the fewest count, and its plan in
+// the earliest piece that has one is the first plan of that count in the search's order: the
+// literal search's last publication. Which thread searches a piece, and what its table of
+// explored states holds, changes only the steps, never that plan.
+
+// Steps of the search in the literal order before the rounds begin.
+constexpr std::uint64_t ErsteEtappe = std::uint64_t{1} << 14;
+// Pieces per thread at least, so that the threads stay busy while the pieces differ in size.
+constexpr std::size_t StueckeJeThread = 24;
+constexpr std::uint32_t MaxZerlegung = 24;
+constexpr std::size_t KeinFund = std::numeric_limits<std::size_t>::max();
+// All helpers' tables of explored states together, within ZustandsBudgetLang for one thread.
+constexpr std::size_t HelferBudget = 384u * 1024 * 1024;
+constexpr std::size_t MinHelferBudget = 16u * 1024 * 1024;
+
+// A helper's plan display: it keeps the plan and ends the piece's search.
+struct TGefunden {};
+class TFang : public TPlanAnzeige {
+public:
+    void AnweisungenLeeren() override { Plan = TVeroeffentlichung{}; }
+    void AnweisungAnhaengen(const std::string& Zeile) override { Plan.Anweisungen.push_back(Zeile); }
+    void KonsuweilerFolgeSetzen(const std::string& Folge) override { Plan.KonsuweilerFolge = Folge; }
+    void VerberauFolgeSetzen(const std::string& Folge) override { Plan.VerberauFolge = Folge; }
+    void PlanDatenSetzen(const TPlanDaten& Daten) override {
+        Plan.Daten = Daten;
+        throw TGefunden{};
+    }
+    TVeroeffentlichung Plan;
+};
+
+struct TZuordnung {
+    TAufruf Wurzel;
+    TAnweisungen Anweisungen;
+    std::array<TLokfahrt, 2> Loks;
+};
+
+// The two root calls of a run, in its order.
+std::array<TZuordnung, 2> Zuordnungen() {
+    std::array<TZuordnung, 2> z{
+        TZuordnung{{Konsuweiler, Herstaellen, Verberau, Produdorf, true, 0}, {}, {}},
+        TZuordnung{{Konsuweiler, Produdorf, Verberau, Herstaellen, true, 0}, {}, {}}};
+    z[0].Anweisungen[0] = ErsteZuordnung.Zeile0;
+    z[0].Anweisungen[1] = ErsteZuordnung.Zeile1;
+    z[1].Anweisungen[0] = ZweiteZuordnung.Zeile0;
+    z[1].Anweisungen[1] = ZweiteZuordnung.Zeile1;
+    for (TZuordnung& e : z) {
+        e.Loks = {TLokfahrt{e.Wurzel.Quelle, e.Wurzel.Ziel},
+                  TLokfahrt{e.Wurzel.AndereQuelle, e.Wurzel.AnderesZiel}};
+    }
+    return z;
+}
+
+struct TStueck {
+    std::size_t Zuordnung;
+    TSuche::TStand Stand;
+};
+
+// What the threads of one run share: the pieces, the round, and what each piece proved.
+struct TRunden {
+    const std::array<TZuordnung, 2>& Wurzeln;
+    const std::vector<TStueck>& Stuecke;
+    std::mutex M;
+    std::condition_variable Los;
+    std::condition_variable Fertig;
+    std::uint32_t Nummer = 0;
+    bool Schluss = false;
+    unsigned Offen = 0;
+    std::uint32_t Schnitt = 0;
+    // The earliest piece of this round that has found a plan.
+    std::atomic<std::size_t> Fund{KeinFund};
+    std::unique_ptr<std::atomic<bool>[]> Vergeben;
+    // By piece: the fewest that a plan through it can cost, as far as proven, and its plan.
+    std::vector<std::uint32_t> Schranke;
+    std::vector<std::optional<TVeroeffentlichung>> Plan;
+    std::exception_ptr Fehler;
+    std::atomic<bool> Halt{false};
+
+    TRunden(const std::array<TZuordnung, 2>& Wurzeln, const std::vector<TStueck>& Stuecke)
+        : Wurzeln(Wurzeln), Stuecke(Stuecke),
+          Vergeben(std::make_unique<std::atomic<bool>[]>(Stuecke.size())),
+          Schranke(Stuecke.size()), Plan(Stuecke.size()) {
+        for (std::size_t i = 0; i < Stuecke.size(); ++i) {
+            Schranke[i] = Stuecke[i].Stand.Aufruf.Kopplungen;
+        }
+    }
+
+    void Fehlschlag() {
+        const std::lock_guard Sperre(M);
+        if (!Fehler) {
+            Fehler = std::current_exception();
+        }
+        Halt.store(true, std::memory_order_relaxed);
+    }
+};
+
+// One helper thread: its own state of the run, its own memory, and both roots' searches.
+void Helfe(TLaufZustand& Lauf, TRunden& R, unsigned Nummer, unsigned Threads) {
+    std::optional<TSuchspeicher> Speicher;
+    TFang Fang;
+    std::optional<TLaufZustand> Hier;
+    std::array<std::optional<TSuche>, 2> Suchen;
+    static const TZugfolgen LeereFolge;
+    try {
+        Speicher.emplace();
+        Speicher->Inhalt->Zustaende.BudgetLang =
+            std::clamp(HelferBudget / Threads, MinHelferBudget, ZustandsBudgetLang);
+        Hier.emplace(Lauf.Tabelle, Lauf.Anzahl, Fang);
+        Hier->Hilft(Lauf, R.Fund);
+        TSuchspeicher::TInhalt& Inhalt = *Speicher->Inhalt;
+        for (std::size_t z = 0; z < 2; ++z) {
+            Suchen[z].emplace(*Hier, Hier->Tabelle, LeereFolge, R.Wurzeln[z].Anweisungen, 2,
+                              R.Wurzeln[z].Loks, Inhalt.Zustaende, Inhalt.Zaehlungen,
+                              Inhalt.Ausgabe);
+        }
+    } catch (...) {
+        R.Fehlschlag();
+    }
+    const std::size_t n = R.Stuecke.size();
+    const auto Bearbeite = [&](std::size_t i) {
+        if (R.Vergeben[i].exchange(true, std::memory_order_relaxed) ||
+            R.Fund.load(std::memory_order_relaxed) < i) {
+            return;
+        }
+        const TStueck& Stueck = R.Stuecke[i];
+        const TAufruf& a = Stueck.Stand.Aufruf;
+        if (a.Kopplungen >= R.Schnitt) {
+            return;
+        }
+        TSuche& Suche = *Suchen[Stueck.Zuordnung];
+        Hier->Aufgabe = i;
+        Hier->MinKopplungen = R.Schnitt;
+        Suche.Setze(Stueck.Stand);
+        TLage Lage;
+        try {
+            const std::uint32_t Rest = Suche.Stufe(a, Lage);
+            R.Schranke[i] = std::max(
+                R.Schranke[i], static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                   Unerreichbar, std::uint64_t{a.Kopplungen} + Rest)));
+        } catch (const TGefunden&) {
+            R.Plan[i] = std::move(Fang.Plan);
+            std::size_t Bisher = R.Fund.load(std::memory_order_relaxed);
+            while (i < Bisher && !R.Fund.compare_exchange_weak(Bisher, i)) {
+            }
+        } catch (const TUeberholt&) {
+        }
+    };
+    std::uint32_t Gesehen = 0;
+    for (;;) {
+        {
+            std::unique_lock Sperre(R.M);
+            R.Los.wait(Sperre, [&] { return R.Schluss || R.Nummer != Gesehen; });
+            if (R.Schluss) {
+                return;
+            }
+            Gesehen = R.Nummer;
+        }
+        if (!R.Halt.load(std::memory_order_relaxed)) {
+            try {
+                // Its own share first, in order, so that a piece mostly meets the table that
+                // explored it in the round before; then whatever is left, in order.
+                for (std::size_t i = Nummer; i < n && !R.Halt.load(std::memory_order_relaxed);
+                     i += Threads) {
+                    Bearbeite(i);
+                }
+                for (std::size_t i = 0; i < n && !R.Halt.load(std::memory_order_relaxed); ++i) {
+                    Bearbeite(i);
+                }
+            } catch (...) {
+                R.Fehlschlag();
+            }
+            Hier->Melde();
+        }
+        const std::lock_guard Sperre(R.M);
+        if (--R.Offen == 0) {
+            R.Fertig.notify_all();
+        }
+    }
+}
+
+// The helper threads of a run, ended and joined when it ends in any way.
+class THelfer {
+public:
+    THelfer(TLaufZustand& Lauf, TRunden& R, unsigned Threads) : R(R), Lauf(Lauf) {
+        Lauf.SichtbareSchritte.store(Lauf.Suchschritte, std::memory_order_relaxed);
+        Threads_.reserve(Threads);
+        for (unsigned t = 0; t < Threads; ++t) {
+            Threads_.emplace_back(Helfe, std::ref(Lauf), std::ref(R), t, Threads);
+        }
+    }
+    ~THelfer() {
+        {
+            const std::lock_guard Sperre(R.M);
+            R.Schluss = true;
+        }
+        R.Los.notify_all();
+        for (std::thread& t : Threads_) {
+            t.join();
+        }
+        Lauf.Suchschritte = Lauf.SichtbareSchritte.load(std::memory_order_relaxed);
+    }
+    THelfer(const THelfer&) = delete;
+    THelfer& operator=(const THelfer&) = delete;
+
+    // Searches every piece with the cut at Schnitt.
+    void Runde(std::uint32_t Schnitt) {
+        std::unique_lock Sperre(R.M);
+        R.Schnitt = Schnitt;
+        R.Fund.store(KeinFund, std::memory_order_relaxed);
+        for (std::size_t i = 0; i < R.Stuecke.size(); ++i) {
+            R.Vergeben[i].store(false, std::memory_order_relaxed);
+        }
+        R.Offen = static_cast<unsigned>(Threads_.size());
+        ++R.Nummer;
+        R.Los.notify_all();
+        R.Fertig.wait(Sperre, [&] { return R.Offen == 0; });
+        if (R.Fehler) {
+            std::rethrow_exception(R.Fehler);
+        }
+    }
+
+private:
+    TRunden& R;
+    TLaufZustand& Lauf;
+    std::vector<std::thread> Threads_;
+};
+
+} // namespace
+
+bool IstLangerZug(const TGruppenAnzahl& Anzahl) {
+    return *std::max_element(Anzahl.begin(), Anzahl.end()) > KurzeZuege;
+}
+
+void SucheLangeZuege(TLaufZustand& Lauf, unsigned Threads) {
+    Threads = std::max(Threads, 1u);
+    TSuchspeicher Speicher;
+    TSuchspeicher::TInhalt& Inhalt = *Speicher.Inhalt;
+    if (HatUeberschuss(Lauf.Tabelle, Lauf.Anzahl)) {
+        return;
+    }
+    const std::array<TZuordnung, 2> Wurzeln = Zuordnungen();
+    static const TZugfolgen LeereFolge;
+    std::vector<TSuche> Suchen;
+    Suchen.reserve(2);
+    for (const TZuordnung& z : Wurzeln) {
+        Suchen.emplace_back(Lauf, Lauf.Tabelle, LeereFolge, z.Anweisungen, 2, z.Loks,
+                            Inhalt.Zustaende, Inhalt.Zaehlungen, Inhalt.Ausgabe);
+    }
+    // What the roots' bounds prove before any search.
+    std::uint32_t Bewiesen = Unerreichbar;
+    for (std::size_t z = 0; z < 2; ++z) {
+        Bewiesen = std::min(Bewiesen, Suchen[z].Blick(Wurzeln[z].Wurzel).Schranke);
+    }
+    if (Bewiesen >= Unerreichbar) {
+        return;
+    }
+    Lauf.SichtbareSchranke.store(Bewiesen, std::memory_order_relaxed);
+
+    // The literal order for a short stretch: its plans are the literal search's first ones.
+    try {
+        Lauf.BegrenzeEtappe(ErsteEtappe);
+        for (std::size_t z = 0; z < 2; ++z) {
+            TLage Lage;
+            Suchen[z].Stufe(Wurzeln[z].Wurzel, Lage);
+        }
+        Lauf.BegrenzeEtappe(TLaufZustand::KeineGrenze);
+        return;
+    } catch (const TEtappenEnde&) {
+    }
+    // Its best plan so far is the first of its count in the search's order: the run ends with
+    // it unless a cheaper one exists.
+    const std::uint32_t Oben = Lauf.MinKopplungen;
+
+    std::vector<TStueck> Stuecke;
+    {
+        std::vector<TSuche::TStand> Staende;
+        for (std::uint32_t Tiefe = 1; Tiefe <= MaxZerlegung; ++Tiefe) {
+            Staende.clear();
+            std::vector<std::size_t> Grenzen;
+            for (std::size_t z = 0; z < 2; ++z) {
+                Suchen[z].Setze({Wurzeln[z].Wurzel, Lauf.Tabelle,
+                                 {ErsteGruppe(Lauf.Tabelle, Produdorf, Lauf.Anzahl),
+                                  ErsteGruppe(Lauf.Tabelle, Herstaellen, Lauf.Anzahl)},
+                                 2,
+                                 {}});
+                Suchen[z].Zerlege(Wurzeln[z].Wurzel, Tiefe, Oben, Staende);
+                Grenzen.push_back(Staende.size());
+            }
+            if (Staende.size() >= StueckeJeThread * Threads || Tiefe == MaxZerlegung) {
+                for (std::size_t i = 0; i < Staende.size(); ++i) {
+                    Stuecke.push_back({i < Grenzen[0] ? 0u : 1u, std::move(Staende[i])});
+                }
+                break;
+            }
+        }
+    }
+    TRunden R(Wurzeln, Stuecke);
+    THelfer Helfer(Lauf, R, Threads);
+    while (Bewiesen < Oben && Bewiesen < Unerreichbar) {
+        Helfer.Runde(Bewiesen + 1);
+        const std::size_t Fund = R.Fund.load(std::memory_order_relaxed);
+        if (Fund != KeinFund) {
+            const TVeroeffentlichung& Plan = *R.Plan[Fund];
+            Lauf.MinKopplungen = Plan.Daten.Kopplungen;
+            Lauf.VeroeffentlicheAufgezeichnet(Plan);
+            return;
+        }
+        std::uint32_t Neu = Unerreichbar;
+        for (const std::uint32_t s : R.Schranke) {
+            Neu = std::min(Neu, s);
+        }
+        Bewiesen = std::max(Bewiesen + 1, std::min(Neu, Oben));
+        if (Bewiesen < Unerreichbar) {
+            Lauf.SichtbareSchranke.store(std::min(Bewiesen, Oben), std::memory_order_relaxed);
+        }
+    }
 }

@@ -34,6 +34,15 @@ void SucheKopplungen(TLaufZustand& Lauf, TSuchspeicher& Speicher, TStation Ziel,
                      std::uint32_t Kopplungen, const TZugfolgen& Zugfolge,
                      const TAnweisungen& Anweisungen, std::uint32_t Schritt);
 
+// Whether a run over a task with these counts of groups searches with SucheLangeZuege: more
+// than ten groups at some station.
+bool IstLangerZug(const TGruppenAnzahl& Anzahl);
+
+// Both root calls of a run over a long train, on Threads threads. Its last publication is the
+// literal search's last one; each one before is a complete plan with more coupling operations
+// than the next. Raises Lauf.SichtbareSchranke as it proves more.
+void SucheLangeZuege(TLaufZustand& Lauf, unsigned Threads);
+
 // What the search makes of a level entered with Tabelle and these roles, once a plan is known:
 // the lower bound it cuts with (beyond the level's own count; 1 << 30 when it sees no
 // completion), and the state's key in the table of explored states. For the soundness tests,
