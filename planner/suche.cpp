@@ -26,6 +26,8 @@ constexpr std::size_t KurzeSchluessel = 23;
 constexpr std::size_t ZustandsBudget = 32u * 1024 * 1024;
 constexpr std::size_t ZustandsBudgetLang = 192u * 1024 * 1024;
 constexpr std::uint32_t KurzeZuege = 10;
+// The table that all threads of a run over long trains share.
+constexpr std::size_t GeteiltesBudget = 320u * 1024 * 1024;
 
 // One entry of the path: a take or a manoeuvre line as its record, turned into text only when it
 // is published.
@@ -53,17 +55,30 @@ struct TZustandstabellen {
     TZustandstabelle Kurz{KurzeSchluessel, ZustandsBudget};
     std::unique_ptr<TZustandstabelle> LangKurzerSchluessel;
     std::unique_ptr<TZustandstabelle> Lang;
-    // The budget of a table for long trains, until one is made.
-    std::size_t BudgetLang = ZustandsBudgetLang;
+    // A run over long trains on several threads: one table that they share, made by the first
+    // search of the run.
+    bool Teilen = false;
+    std::unique_ptr<TZustandstabelle> GeteilteTabelle;
+    TZustandstabelle* Geteilt = nullptr;
 
     TZustandstabelle& Fuer(std::size_t Worte, std::uint32_t Gruppen) {
+        if (Geteilt) {
+            return *Geteilt;
+        }
+        if (Teilen) {
+            GeteilteTabelle = std::make_unique<TZustandstabelle>(
+                Worte <= KurzeSchluessel ? KurzeSchluessel : ZustandsWorte, GeteiltesBudget,
+                TZustandstabelle::TGeteilt{});
+            Geteilt = GeteilteTabelle.get();
+            return *Geteilt;
+        }
         if (Worte <= KurzeSchluessel && Gruppen <= KurzeZuege) {
             return Kurz;
         }
         auto& t = Worte <= KurzeSchluessel ? LangKurzerSchluessel : Lang;
         if (!t) {
             t = std::make_unique<TZustandstabelle>(
-                Worte <= KurzeSchluessel ? KurzeSchluessel : ZustandsWorte, BudgetLang);
+                Worte <= KurzeSchluessel ? KurzeSchluessel : ZustandsWorte, ZustandsBudgetLang);
         }
         return *t;
     }
@@ -1268,9 +1283,6 @@ constexpr std::uint64_t ErsteEtappe = std::uint64_t{1} << 14;
 constexpr std::size_t StueckeJeThread = 24;
 constexpr std::uint32_t MaxZerlegung = 24;
 constexpr std::size_t KeinFund = std::numeric_limits<std::size_t>::max();
-// All helpers' tables of explored states together, within ZustandsBudgetLang for one thread.
-constexpr std::size_t HelferBudget = 384u * 1024 * 1024;
-constexpr std::size_t MinHelferBudget = 16u * 1024 * 1024;
 
 // A helper's plan display: it keeps the plan and ends the piece's search.
 struct TGefunden {};
@@ -1318,6 +1330,7 @@ struct TStueck {
 struct TRunden {
     const std::array<TZuordnung, 2>& Wurzeln;
     const std::vector<TStueck>& Stuecke;
+    TZustandstabelle& Tabelle;
     std::mutex M;
     std::condition_variable Los;
     std::condition_variable Fertig;
@@ -1334,8 +1347,9 @@ struct TRunden {
     std::exception_ptr Fehler;
     std::atomic<bool> Halt{false};
 
-    TRunden(const std::array<TZuordnung, 2>& Wurzeln, const std::vector<TStueck>& Stuecke)
-        : Wurzeln(Wurzeln), Stuecke(Stuecke),
+    TRunden(const std::array<TZuordnung, 2>& Wurzeln, const std::vector<TStueck>& Stuecke,
+            TZustandstabelle& Tabelle)
+        : Wurzeln(Wurzeln), Stuecke(Stuecke), Tabelle(Tabelle),
           Vergeben(std::make_unique<std::atomic<bool>[]>(Stuecke.size())),
           Schranke(Stuecke.size()), Plan(Stuecke.size()) {
         for (std::size_t i = 0; i < Stuecke.size(); ++i) {
@@ -1361,8 +1375,7 @@ void Helfe(TLaufZustand& Lauf, TRunden& R, unsigned Nummer, unsigned Threads) {
     static const TZugfolgen LeereFolge;
     try {
         Speicher.emplace();
-        Speicher->Inhalt->Zustaende.BudgetLang =
-            std::clamp(HelferBudget / Threads, MinHelferBudget, ZustandsBudgetLang);
+        Speicher->Inhalt->Zustaende.Geteilt = &R.Tabelle;
         Hier.emplace(Lauf.Tabelle, Lauf.Anzahl, Fang);
         Hier->Hilft(Lauf, R.Fund);
         TSuchspeicher::TInhalt& Inhalt = *Speicher->Inhalt;
@@ -1496,6 +1509,16 @@ void SucheLangeZuege(TLaufZustand& Lauf, unsigned Threads) {
     if (HatUeberschuss(Lauf.Tabelle, Lauf.Anzahl)) {
         return;
     }
+    // The run's shared table, given up when it ends, after its helpers.
+    struct TTeilen {
+        TZustandstabellen& t;
+        explicit TTeilen(TZustandstabellen& t) : t(t) { t.Teilen = true; }
+        ~TTeilen() {
+            t.Teilen = false;
+            t.Geteilt = nullptr;
+            t.GeteilteTabelle.reset();
+        }
+    } Teilen(Inhalt.Zustaende);
     const std::array<TZuordnung, 2> Wurzeln = Zuordnungen();
     static const TZugfolgen LeereFolge;
     std::vector<TSuche> Suchen;
@@ -1552,7 +1575,7 @@ void SucheLangeZuege(TLaufZustand& Lauf, unsigned Threads) {
             }
         }
     }
-    TRunden R(Wurzeln, Stuecke);
+    TRunden R(Wurzeln, Stuecke, *Inhalt.Zustaende.Geteilt);
     THelfer Helfer(Lauf, R, Threads);
     while (Bewiesen < Oben && Bewiesen < Unerreichbar) {
         Helfer.Runde(Bewiesen + 1);
