@@ -2,7 +2,8 @@
 // groups and the hard sets, one table after the other in one process, each run with the given
 // threads. Reports per set the median and slowest run, the slowest first publication, the last
 // plan's identity against a run on one thread (--vergleich), and the process's peak memory.
-//   gleisort_kerne [--threads N] [--tabellen K] [--vergleich] [--gruppen G]... [--hart]
+//   gleisort_kerne [--threads N] [--tabellen K] [--vergleich] [--gruppen G]... [--ohne-hart]
+//                  [--liste] [--tabelle I]
 // Default: all cores, 200 tables of each size, sizes 24, 32 and 40, and the hard sets.
 #include <algorithm>
 #include <chrono>
@@ -84,6 +85,8 @@ struct TOptionen {
     std::size_t Tabellen = 200;
     bool Vergleich = false;
     bool Hart = true;
+    bool Liste = false; // every table's time on stderr
+    std::optional<std::size_t> Nur;
     std::vector<std::uint32_t> Gruppen;
 };
 
@@ -95,7 +98,15 @@ bool MissSatz(const std::string& Name, const std::vector<TAufgabe>& Satz, const 
     std::size_t Gestoppt = 0, Gleich = 0;
     std::uint64_t MaxSchritte = 0;
     for (std::size_t i = 0; i < Satz.size(); ++i) {
+        if (o.Nur && *o.Nur != i) {
+            continue;
+        }
         const TMessung m = Miss(Satz[i], o.Threads);
+        if (o.Liste) {
+            std::fprintf(stderr, "%s %zu: %.2f ms, %llu Schritte, %u Koppelvorgänge\n",
+                         Name.c_str(), i, m.Ms, static_cast<unsigned long long>(m.Schritte),
+                         m.Plaene.empty() ? 0u : m.Plaene.back().Daten.Kopplungen);
+        }
         for (const TVeroeffentlichung& Plan : m.Plaene) {
             const TWiedergabe W = SpieleAb(Satz[i].Tabelle, Satz[i].Anzahl, Plan);
             if (W.Befund) {
@@ -150,6 +161,10 @@ int main(int argc, char** argv) {
             o.Tabellen = std::strtoul(argv[++i], nullptr, 10);
         } else if (a == "--gruppen" && i + 1 < argc) {
             o.Gruppen.push_back(static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10)));
+        } else if (a == "--tabelle" && i + 1 < argc) {
+            o.Nur = std::strtoul(argv[++i], nullptr, 10);
+        } else if (a == "--liste") {
+            o.Liste = true;
         } else if (a == "--vergleich") {
             o.Vergleich = true;
         } else if (a == "--ohne-hart") {

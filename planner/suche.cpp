@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <exception>
 #include <limits>
+#include <numeric>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -1282,6 +1286,11 @@ constexpr std::uint64_t ErsteEtappe = std::uint64_t{1} << 14;
 // Pieces per thread at least, so that the threads stay busy while the pieces differ in size.
 constexpr std::size_t StueckeJeThread = 24;
 constexpr std::uint32_t MaxZerlegung = 24;
+// A piece that took more than a share of 1 / (threads * TeileJeThread) of a round's steps, and
+// more than MinTeilarbeit, is cut into Verfeinerung pieces or more for the next.
+constexpr std::uint64_t TeileJeThread = 8;
+constexpr std::uint64_t MinTeilarbeit = 4096;
+constexpr std::size_t Verfeinerung = 16;
 constexpr std::size_t KeinFund = std::numeric_limits<std::size_t>::max();
 
 // A helper's plan display: it keeps the plan and ends the piece's search.
@@ -1329,7 +1338,6 @@ struct TStueck {
 // What the threads of one run share: the pieces, the round, and what each piece proved.
 struct TRunden {
     const std::array<TZuordnung, 2>& Wurzeln;
-    const std::vector<TStueck>& Stuecke;
     TZustandstabelle& Tabelle;
     std::mutex M;
     std::condition_variable Los;
@@ -1337,24 +1345,32 @@ struct TRunden {
     std::uint32_t Nummer = 0;
     bool Schluss = false;
     unsigned Offen = 0;
+    // Changed only between rounds.
+    std::vector<TStueck> Stuecke;
     std::uint32_t Schnitt = 0;
-    // The earliest piece of this round that has found a plan.
+    // The next piece to take, in order, and the earliest of this round that found a plan.
+    std::atomic<std::size_t> Naechstes{0};
     std::atomic<std::size_t> Fund{KeinFund};
-    std::unique_ptr<std::atomic<bool>[]> Vergeben;
-    // By piece: the fewest that a plan through it can cost, as far as proven, and its plan.
+    // By piece: the fewest that a plan through it can cost, as far as proven, the steps of its
+    // last search, and its plan.
     std::vector<std::uint32_t> Schranke;
+    std::vector<std::uint64_t> Arbeit;
     std::vector<std::optional<TVeroeffentlichung>> Plan;
     std::exception_ptr Fehler;
     std::atomic<bool> Halt{false};
 
-    TRunden(const std::array<TZuordnung, 2>& Wurzeln, const std::vector<TStueck>& Stuecke,
-            TZustandstabelle& Tabelle)
-        : Wurzeln(Wurzeln), Stuecke(Stuecke), Tabelle(Tabelle),
-          Vergeben(std::make_unique<std::atomic<bool>[]>(Stuecke.size())),
-          Schranke(Stuecke.size()), Plan(Stuecke.size()) {
+    TRunden(const std::array<TZuordnung, 2>& Wurzeln, TZustandstabelle& Tabelle)
+        : Wurzeln(Wurzeln), Tabelle(Tabelle) {}
+
+    // The pieces from now on; each one's bound at least Schranken's entry.
+    void Setze(std::vector<TStueck> Neu, const std::vector<std::uint32_t>& Schranken) {
+        Stuecke = std::move(Neu);
+        Schranke = Schranken;
         for (std::size_t i = 0; i < Stuecke.size(); ++i) {
-            Schranke[i] = Stuecke[i].Stand.Aufruf.Kopplungen;
+            Schranke[i] = std::max(Schranke[i], Stuecke[i].Stand.Aufruf.Kopplungen);
         }
+        Arbeit.assign(Stuecke.size(), 0);
+        Plan.assign(Stuecke.size(), std::nullopt);
     }
 
     void Fehlschlag() {
@@ -1367,7 +1383,7 @@ struct TRunden {
 };
 
 // One helper thread: its own state of the run, its own memory, and both roots' searches.
-void Helfe(TLaufZustand& Lauf, TRunden& R, unsigned Nummer, unsigned Threads) {
+void Helfe(TLaufZustand& Lauf, TRunden& R) {
     std::optional<TSuchspeicher> Speicher;
     TFang Fang;
     std::optional<TLaufZustand> Hier;
@@ -1387,15 +1403,10 @@ void Helfe(TLaufZustand& Lauf, TRunden& R, unsigned Nummer, unsigned Threads) {
     } catch (...) {
         R.Fehlschlag();
     }
-    const std::size_t n = R.Stuecke.size();
     const auto Bearbeite = [&](std::size_t i) {
-        if (R.Vergeben[i].exchange(true, std::memory_order_relaxed) ||
-            R.Fund.load(std::memory_order_relaxed) < i) {
-            return;
-        }
         const TStueck& Stueck = R.Stuecke[i];
         const TAufruf& a = Stueck.Stand.Aufruf;
-        if (a.Kopplungen >= R.Schnitt) {
+        if (a.Kopplungen >= R.Schnitt || R.Fund.load(std::memory_order_relaxed) < i) {
             return;
         }
         TSuche& Suche = *Suchen[Stueck.Zuordnung];
@@ -1403,6 +1414,7 @@ void Helfe(TLaufZustand& Lauf, TRunden& R, unsigned Nummer, unsigned Threads) {
         Hier->MinKopplungen = R.Schnitt;
         Suche.Setze(Stueck.Stand);
         TLage Lage;
+        const std::uint64_t Vorher = Hier->Suchschritte;
         try {
             const std::uint32_t Rest = Suche.Stufe(a, Lage);
             R.Schranke[i] = std::max(
@@ -1415,6 +1427,7 @@ void Helfe(TLaufZustand& Lauf, TRunden& R, unsigned Nummer, unsigned Threads) {
             }
         } catch (const TUeberholt&) {
         }
+        R.Arbeit[i] = Hier->Suchschritte - Vorher;
     };
     std::uint32_t Gesehen = 0;
     for (;;) {
@@ -1428,13 +1441,10 @@ void Helfe(TLaufZustand& Lauf, TRunden& R, unsigned Nummer, unsigned Threads) {
         }
         if (!R.Halt.load(std::memory_order_relaxed)) {
             try {
-                // Its own share first, in order, so that a piece mostly meets the table that
-                // explored it in the round before; then whatever is left, in order.
-                for (std::size_t i = Nummer; i < n && !R.Halt.load(std::memory_order_relaxed);
-                     i += Threads) {
-                    Bearbeite(i);
-                }
-                for (std::size_t i = 0; i < n && !R.Halt.load(std::memory_order_relaxed); ++i) {
+                // The pieces in order, so that the earliest plan is found first and the
+                // pieces behind it can stop.
+                for (std::size_t i; !R.Halt.load(std::memory_order_relaxed) &&
+                                    (i = R.Naechstes.fetch_add(1)) < R.Stuecke.size();) {
                     Bearbeite(i);
                 }
             } catch (...) {
@@ -1456,7 +1466,7 @@ public:
         Lauf.SichtbareSchritte.store(Lauf.Suchschritte, std::memory_order_relaxed);
         Threads_.reserve(Threads);
         for (unsigned t = 0; t < Threads; ++t) {
-            Threads_.emplace_back(Helfe, std::ref(Lauf), std::ref(R), t, Threads);
+            Threads_.emplace_back(Helfe, std::ref(Lauf), std::ref(R));
         }
     }
     ~THelfer() {
@@ -1478,9 +1488,7 @@ public:
         std::unique_lock Sperre(R.M);
         R.Schnitt = Schnitt;
         R.Fund.store(KeinFund, std::memory_order_relaxed);
-        for (std::size_t i = 0; i < R.Stuecke.size(); ++i) {
-            R.Vergeben[i].store(false, std::memory_order_relaxed);
-        }
+        R.Naechstes.store(0, std::memory_order_relaxed);
         R.Offen = static_cast<unsigned>(Threads_.size());
         ++R.Nummer;
         R.Los.notify_all();
@@ -1552,33 +1560,68 @@ void SucheLangeZuege(TLaufZustand& Lauf, unsigned Threads) {
     // it unless a cheaper one exists.
     const std::uint32_t Oben = Lauf.MinKopplungen;
 
-    std::vector<TStueck> Stuecke;
-    {
-        std::vector<TSuche::TStand> Staende;
-        for (std::uint32_t Tiefe = 1; Tiefe <= MaxZerlegung; ++Tiefe) {
+    // A piece cut into the levels below it, at the first depth that gives at least Mindestens
+    // pieces, each with at least the bound proven for the whole.
+    std::vector<TSuche::TStand> Staende;
+    const auto Teile = [&](const TStueck& Stueck, std::uint32_t Schranke, std::size_t Mindestens,
+                           std::vector<TStueck>& Stuecke, std::vector<std::uint32_t>& Schranken) {
+        TSuche& Suche = Suchen[Stueck.Zuordnung];
+        for (std::uint32_t Tiefe = 1;; ++Tiefe) {
             Staende.clear();
-            std::vector<std::size_t> Grenzen;
-            for (std::size_t z = 0; z < 2; ++z) {
-                Suchen[z].Setze({Wurzeln[z].Wurzel, Lauf.Tabelle,
-                                 {ErsteGruppe(Lauf.Tabelle, Produdorf, Lauf.Anzahl),
-                                  ErsteGruppe(Lauf.Tabelle, Herstaellen, Lauf.Anzahl)},
-                                 2,
-                                 {}});
-                Suchen[z].Zerlege(Wurzeln[z].Wurzel, Tiefe, Oben, Staende);
-                Grenzen.push_back(Staende.size());
-            }
-            if (Staende.size() >= StueckeJeThread * Threads || Tiefe == MaxZerlegung) {
-                for (std::size_t i = 0; i < Staende.size(); ++i) {
-                    Stuecke.push_back({i < Grenzen[0] ? 0u : 1u, std::move(Staende[i])});
-                }
+            Suche.Setze(Stueck.Stand);
+            Suche.Zerlege(Stueck.Stand.Aufruf, Tiefe, Oben, Staende);
+            if (Staende.size() >= Mindestens || Tiefe == MaxZerlegung) {
                 break;
             }
         }
+        for (TSuche::TStand& Stand : Staende) {
+            Stuecke.push_back({Stueck.Zuordnung, std::move(Stand)});
+            Schranken.push_back(Schranke);
+        }
+    };
+    TRunden R(Wurzeln, *Inhalt.Zustaende.Geteilt);
+    {
+        std::vector<TStueck> Stuecke;
+        std::vector<std::uint32_t> Schranken;
+        for (std::size_t z = 0; z < 2; ++z) {
+            const TStueck Wurzel{z,
+                                 {Wurzeln[z].Wurzel,
+                                  Lauf.Tabelle,
+                                  {ErsteGruppe(Lauf.Tabelle, Produdorf, Lauf.Anzahl),
+                                   ErsteGruppe(Lauf.Tabelle, Herstaellen, Lauf.Anzahl)},
+                                  2,
+                                  {}}};
+            Teile(Wurzel, 0, StueckeJeThread * Threads / 2, Stuecke, Schranken);
+        }
+        R.Setze(std::move(Stuecke), Schranken);
     }
-    TRunden R(Wurzeln, Stuecke, *Inhalt.Zustaende.Geteilt);
+    // After a round: the pieces that took a large share of its steps are cut finer, so that the
+    // next round, which mostly repeats this one's work and more, keeps every thread busy.
+    const auto Verfeinere = [&] {
+        const std::uint64_t Summe =
+            std::accumulate(R.Arbeit.begin(), R.Arbeit.end(), std::uint64_t{0});
+        const std::uint64_t Schwelle = std::max(MinTeilarbeit, Summe / (Threads * TeileJeThread));
+        std::vector<TStueck> Stuecke;
+        std::vector<std::uint32_t> Schranken;
+        for (std::size_t i = 0; i < R.Stuecke.size(); ++i) {
+            if (R.Arbeit[i] > Schwelle) {
+                Teile(R.Stuecke[i], R.Schranke[i], Verfeinerung, Stuecke, Schranken);
+            } else {
+                Stuecke.push_back(std::move(R.Stuecke[i]));
+                Schranken.push_back(R.Schranke[i]);
+            }
+        }
+        R.Setze(std::move(Stuecke), Schranken);
+    };
     THelfer Helfer(Lauf, R, Threads);
+    static const bool Dbg = std::getenv("GLEISORT_DEBUG") != nullptr;
+    if (Dbg) std::fprintf(stderr, "stuecke %zu oben %u bewiesen %u schritte %llu\n", R.Stuecke.size(), Oben, Bewiesen, (unsigned long long)Lauf.SichtbareSchritte.load());
     while (Bewiesen < Oben && Bewiesen < Unerreichbar) {
+        const auto T0 = std::chrono::steady_clock::now();
         Helfer.Runde(Bewiesen + 1);
+        if (Dbg) std::fprintf(stderr, "stuecke %zu ", R.Stuecke.size());
+        if (Dbg) std::fprintf(stderr, "summe %llu max %llu ", (unsigned long long)std::accumulate(R.Arbeit.begin(), R.Arbeit.end(), 0ull), (unsigned long long)*std::max_element(R.Arbeit.begin(), R.Arbeit.end()));
+        if (Dbg) std::fprintf(stderr, "runde %u: %.2f ms schritte %llu fund %zu\n", Bewiesen + 1, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count(), (unsigned long long)Lauf.SichtbareSchritte.load(), R.Fund.load());
         const std::size_t Fund = R.Fund.load(std::memory_order_relaxed);
         if (Fund != KeinFund) {
             const TVeroeffentlichung& Plan = *R.Plan[Fund];
@@ -1594,5 +1637,6 @@ void SucheLangeZuege(TLaufZustand& Lauf, unsigned Threads) {
         if (Bewiesen < Unerreichbar) {
             Lauf.SichtbareSchranke.store(std::min(Bewiesen, Oben), std::memory_order_relaxed);
         }
+        Verfeinere();
     }
 }
