@@ -85,9 +85,12 @@ TJson PlanAlsJson(const TVeroeffentlichung& Plan) {
               Folge(Plan, Verberau, Plan.VerberauFolge)}}};
 }
 
-TJson AusgabeAlsJson(const std::vector<TVeroeffentlichung>& Plaene, bool Alle, bool Abgebrochen) {
+TJson AusgabeAlsJson(const std::vector<TVeroeffentlichung>& Plaene, bool Alle, bool Abgebrochen,
+                     std::uint32_t UntereSchranke) {
     TJson j = {{"aufgabe", AufgabeAlsJson()},
                {"abgebrochen", Abgebrochen},
+               {"untere_schranke",
+                UntereSchranke == KeinPlan ? TJson(nullptr) : TJson(UntereSchranke)},
                {"plan", Plaene.empty() ? TJson(nullptr) : PlanAlsJson(Plaene.back())}};
     if (Alle) {
         TJson Liste = TJson::array();

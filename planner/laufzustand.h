@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -74,6 +75,9 @@ public:
     // below Aufgabe.
     void Hilft(TLaufZustand& Haupt, const std::atomic<std::size_t>& Fund);
     std::size_t Aufgabe = 0;
+    // Called once, at the first look that a run makes after PruefTakt steps: a run that lasts
+    // that long can afford to work out what its roots' bounds prove.
+    std::function<void()> BeimErstenBlick;
     // Ends the search with TEtappenEnde at the first look after this many more steps
     // (KeineGrenze: never).
     void BegrenzeEtappe(std::uint64_t Schritte) {

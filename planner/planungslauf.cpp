@@ -186,6 +186,11 @@ void TLaufZustand::Pruefe() {
         return;
     }
     SichtbareSchritte.store(Suchschritte, std::memory_order_relaxed);
+    if (BeimErstenBlick) {
+        const std::function<void()> Blick = std::move(BeimErstenBlick);
+        BeimErstenBlick = nullptr;
+        Blick();
+    }
     if (Suchschritte > Grenze || AbbruchGewuenscht.load(std::memory_order_relaxed) ||
         (Frist && std::chrono::steady_clock::now() >= *Frist)) {
         throw TLaufEnde{};

@@ -1164,6 +1164,26 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     return Schranke;
 }
 
+// The two root calls of a run, in its order.
+constexpr std::array<TAufruf, 2> Wurzelaufrufe{
+    TAufruf{Konsuweiler, Herstaellen, Verberau, Produdorf, true, 0},
+    TAufruf{Konsuweiler, Produdorf, Verberau, Herstaellen, true, 0}};
+
+// The fewest coupling operations that the bounds at both roots of Lauf's task prove (0 when
+// neither sees a completion: nothing is proven then before the search has ended).
+std::uint32_t Wurzelschranke(TLaufZustand& Lauf, TZustandstabellen& Tabellen) {
+    static const TZugfolgen Zugfolge;
+    static const TAnweisungen Anweisungen;
+    std::vector<TWagen> Zaehlungen;
+    TAusgabe Ausgabe;
+    TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, 2, {}, Tabellen, Zaehlungen, Ausgabe);
+    std::uint32_t Schranke = Unerreichbar;
+    for (const TAufruf& a : Wurzelaufrufe) {
+        Schranke = std::min(Schranke, Suche.Blick(a).Schranke);
+    }
+    return Schranke >= Unerreichbar ? 0 : Schranke;
+}
+
 // Memory given back by the runs of this thread, for its next run.
 thread_local std::unique_ptr<TSuchspeicher::TInhalt> Vorrat;
 
@@ -1264,6 +1284,18 @@ void SucheKopplungen(TLaufZustand& Lauf, TSuchspeicher& Speicher, TStation Ziel,
                                         TLokfahrt{AndereQuelle, AnderesZiel}};
     TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, Schritt, Loks, Inhalt.Zustaende,
                  Inhalt.Zaehlungen, Inhalt.Ausgabe);
+    // A run that lasts shows what the roots of the task prove, in a search of its own on the
+    // task's table: this one's path is somewhere in its tree by then.
+    struct TBlick {
+        TLaufZustand& Lauf;
+        ~TBlick() { Lauf.BeimErstenBlick = nullptr; }
+    } Blick{Lauf};
+    if (Lauf.SichtbareSchranke.load(std::memory_order_relaxed) == 0) {
+        Lauf.BeimErstenBlick = [&Lauf, &Inhalt] {
+            Lauf.SichtbareSchranke.store(Wurzelschranke(Lauf, Inhalt.Zustaende),
+                                         std::memory_order_relaxed);
+        };
+    }
     TLage Lage;
     Suche.Stufe({Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen}, Lage);
 }
