@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "planner/fadenpool.h"
 #include "planner/kosten.h"
 #include "planner/phasen.h"
 #include "planner/zustandstabelle.h"
@@ -62,7 +63,7 @@ struct TZustandstabellen {
     // A run over long trains on several threads: one table that they share, made by the first
     // search of the run.
     bool Teilen = false;
-    std::unique_ptr<TZustandstabelle> GeteilteTabelle;
+    std::array<std::unique_ptr<TZustandstabelle>, 2> GeteilteTabellen; // by key length
     TZustandstabelle* Geteilt = nullptr;
 
     TZustandstabelle& Fuer(std::size_t Worte, std::uint32_t Gruppen) {
@@ -70,10 +71,16 @@ struct TZustandstabellen {
             return *Geteilt;
         }
         if (Teilen) {
-            GeteilteTabelle = std::make_unique<TZustandstabelle>(
-                Worte <= KurzeSchluessel ? KurzeSchluessel : ZustandsWorte, GeteiltesBudget,
-                TZustandstabelle::TGeteilt{});
-            Geteilt = GeteilteTabelle.get();
+            // Kept from run to run, emptied when a run takes it.
+            auto& t = GeteilteTabellen[Worte <= KurzeSchluessel ? 0 : 1];
+            if (t) {
+                t->Leeren();
+            } else {
+                t = std::make_unique<TZustandstabelle>(
+                    Worte <= KurzeSchluessel ? KurzeSchluessel : ZustandsWorte, GeteiltesBudget,
+                    TZustandstabelle::TGeteilt{});
+            }
+            Geteilt = t.get();
             return *Geteilt;
         }
         if (Worte <= KurzeSchluessel && Gruppen <= KurzeZuege) {
@@ -1314,9 +1321,9 @@ namespace {
 // explored states holds, changes only the steps, never that plan.
 
 // Steps of the search in the literal order before the rounds begin.
-constexpr std::uint64_t ErsteEtappe = std::uint64_t{1} << 14;
+constexpr std::uint64_t ErsteEtappe = std::uint64_t{1} << 10;
 // Pieces per thread at least, so that the threads stay busy while the pieces differ in size.
-constexpr std::size_t StueckeJeThread = 24;
+constexpr std::size_t StueckeJeThread = 8;
 constexpr std::uint32_t MaxZerlegung = 24;
 // A piece that took more than a share of 1 / (threads * TeileJeThread) of a round's steps, and
 // more than MinTeilarbeit, is cut into Verfeinerung pieces or more for the next.
@@ -1376,7 +1383,8 @@ struct TRunden {
     std::condition_variable Fertig;
     std::uint32_t Nummer = 0;
     bool Schluss = false;
-    unsigned Offen = 0;
+    unsigned Offen = 0;   // helpers still in this round
+    unsigned Helfend = 0; // helpers not yet returned
     // Changed only between rounds.
     std::vector<TStueck> Stuecke;
     std::uint32_t Schnitt = 0;
@@ -1421,6 +1429,14 @@ void Helfe(TLaufZustand& Lauf, TRunden& R) {
     std::optional<TLaufZustand> Hier;
     std::array<std::optional<TSuche>, 2> Suchen;
     static const TZugfolgen LeereFolge;
+    struct TLoesen {
+        std::optional<TSuchspeicher>& Speicher;
+        ~TLoesen() {
+            if (Speicher) {
+                Speicher->Inhalt->Zustaende.Geteilt = nullptr;
+            }
+        }
+    } Loesen{Speicher};
     try {
         Speicher.emplace();
         Speicher->Inhalt->Zustaende.Geteilt = &R.Tabelle;
@@ -1494,47 +1510,67 @@ void Helfe(TLaufZustand& Lauf, TRunden& R) {
 // The helper threads of a run, ended and joined when it ends in any way.
 class THelfer {
 public:
-    THelfer(TLaufZustand& Lauf, TRunden& R, unsigned Threads) : R(R), Lauf(Lauf) {
+    THelfer(TLaufZustand& Lauf, TRunden& R, unsigned Threads)
+        : R(R), Lauf(Lauf), Threads(Threads) {
         Lauf.SichtbareSchritte.store(Lauf.Suchschritte, std::memory_order_relaxed);
-        Threads_.reserve(Threads);
         for (unsigned t = 0; t < Threads; ++t) {
-            Threads_.emplace_back(Helfe, std::ref(Lauf), std::ref(R));
+            {
+                const std::lock_guard Sperre(R.M);
+                ++R.Helfend;
+            }
+            try {
+                AufFadenAusfuehren([&Lauf, &R] {
+                    Helfe(Lauf, R);
+                    const std::lock_guard Sperre(R.M);
+                    if (--R.Helfend == 0) {
+                        R.Fertig.notify_all();
+                    }
+                });
+            } catch (...) {
+                this->Threads = t;
+                {
+                    const std::lock_guard Sperre(R.M);
+                    --R.Helfend;
+                }
+                Beende();
+                throw;
+            }
         }
     }
-    ~THelfer() {
-        {
-            const std::lock_guard Sperre(R.M);
-            R.Schluss = true;
-        }
-        R.Los.notify_all();
-        for (std::thread& t : Threads_) {
-            t.join();
-        }
-        Lauf.Suchschritte = Lauf.SichtbareSchritte.load(std::memory_order_relaxed);
-    }
+    ~THelfer() { Beende(); }
     THelfer(const THelfer&) = delete;
     THelfer& operator=(const THelfer&) = delete;
 
     // Searches every piece with the cut at Schnitt.
-    void Runde(std::uint32_t Schnitt) {
+    void Runde(std::uint32_t Schnitt);
+
+private:
+    void Beende() {
+        std::unique_lock Sperre(R.M);
+        R.Schluss = true;
+        R.Los.notify_all();
+        R.Fertig.wait(Sperre, [&] { return R.Helfend == 0; });
+        Lauf.Suchschritte = Lauf.SichtbareSchritte.load(std::memory_order_relaxed);
+    }
+
+    TRunden& R;
+    TLaufZustand& Lauf;
+    unsigned Threads;
+};
+
+void THelfer::Runde(std::uint32_t Schnitt) {
         std::unique_lock Sperre(R.M);
         R.Schnitt = Schnitt;
         R.Fund.store(KeinFund, std::memory_order_relaxed);
         R.Naechstes.store(0, std::memory_order_relaxed);
-        R.Offen = static_cast<unsigned>(Threads_.size());
+        R.Offen = Threads;
         ++R.Nummer;
         R.Los.notify_all();
         R.Fertig.wait(Sperre, [&] { return R.Offen == 0; });
         if (R.Fehler) {
             std::rethrow_exception(R.Fehler);
         }
-    }
-
-private:
-    TRunden& R;
-    TLaufZustand& Lauf;
-    std::vector<std::thread> Threads_;
-};
+}
 
 } // namespace
 
@@ -1543,6 +1579,9 @@ bool IstLangerZug(const TGruppenAnzahl& Anzahl) {
 }
 
 void SucheLangeZuege(TLaufZustand& Lauf, unsigned Threads) {
+    static const bool Dbg = std::getenv("GLEISORT_DEBUG") != nullptr;
+    const auto TStart = std::chrono::steady_clock::now();
+    const auto Zeit = [&](const char* Was) { if (Dbg) std::fprintf(stderr, "%s: %.2f ms\n", Was, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - TStart).count()); };
     Threads = std::max(Threads, 1u);
     TSuchspeicher Speicher;
     TSuchspeicher::TInhalt& Inhalt = *Speicher.Inhalt;
@@ -1556,7 +1595,6 @@ void SucheLangeZuege(TLaufZustand& Lauf, unsigned Threads) {
         ~TTeilen() {
             t.Teilen = false;
             t.Geteilt = nullptr;
-            t.GeteilteTabelle.reset();
         }
     } Teilen(Inhalt.Zustaende);
     const std::array<TZuordnung, 2> Wurzeln = Zuordnungen();
@@ -1576,6 +1614,7 @@ void SucheLangeZuege(TLaufZustand& Lauf, unsigned Threads) {
         return;
     }
     Lauf.SichtbareSchranke.store(Bewiesen, std::memory_order_relaxed);
+    Zeit("wurzel");
 
     // The literal order for a short stretch: its plans are the literal search's first ones.
     try {
@@ -1591,6 +1630,7 @@ void SucheLangeZuege(TLaufZustand& Lauf, unsigned Threads) {
     // Its best plan so far is the first of its count in the search's order: the run ends with
     // it unless a cheaper one exists.
     const std::uint32_t Oben = Lauf.MinKopplungen;
+    Zeit("etappe");
 
     // A piece cut into the levels below it, at the first depth that gives at least Mindestens
     // pieces, each with at least the bound proven for the whole.
@@ -1645,8 +1685,9 @@ void SucheLangeZuege(TLaufZustand& Lauf, unsigned Threads) {
         }
         R.Setze(std::move(Stuecke), Schranken);
     };
+    Zeit("zerlegt");
     THelfer Helfer(Lauf, R, Threads);
-    static const bool Dbg = std::getenv("GLEISORT_DEBUG") != nullptr;
+    Zeit("threads");
     if (Dbg) std::fprintf(stderr, "stuecke %zu oben %u bewiesen %u schritte %llu\n", R.Stuecke.size(), Oben, Bewiesen, (unsigned long long)Lauf.SichtbareSchritte.load());
     while (Bewiesen < Oben && Bewiesen < Unerreichbar) {
         const auto T0 = std::chrono::steady_clock::now();

@@ -279,6 +279,14 @@ void TZustandstabelle::WachseGeteilt() {
 }
 
 void TZustandstabelle::Leeren() {
+    if (Geteilt) {
+        // No thread uses it now: only the slots the last run used hold anything.
+        std::memset(static_cast<void*>(Speicher.get()), 0,
+                    GeteilteFaecher.load() * Plaetze * Platzworte() * sizeof(std::uint32_t));
+        GeteilteFaecher.store(StartFaecher);
+        GeteiltBelegt.store(0);
+        return;
+    }
     Faecher = StartFaecher;
     Eintraege = 0;
     if (++Generation == 0) {

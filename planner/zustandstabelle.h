@@ -45,7 +45,8 @@ public:
     TZustandstabelle(const TZustandstabelle&) = delete;
     TZustandstabelle& operator=(const TZustandstabelle&) = delete;
 
-    // Forgets every entry, in constant time, and starts again from the smallest size.
+    // Forgets every entry, in constant time (a shared table: in the time to clear what it used),
+    // and starts again from the smallest size.
     void Leeren();
     std::size_t Schluesselworte() const { return Breite; }
     // The bound stored for Zustand, if any.
