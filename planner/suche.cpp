@@ -1324,6 +1324,9 @@ namespace {
 constexpr std::uint64_t ErsteEtappe = std::uint64_t{1} << 10;
 // Pieces per thread at least, so that the threads stay busy while the pieces differ in size.
 constexpr std::size_t StueckeJeThread = 8;
+// How far above what is proven a round cuts. A round that finds a plan above the proven bound
+// leaves the rounds below it to show that none is cheaper.
+constexpr std::uint32_t Sprung = 2;
 constexpr std::uint32_t MaxZerlegung = 24;
 // A piece that took more than a share of 1 / (threads * TeileJeThread) of a round's steps, and
 // more than MinTeilarbeit, is cut into Verfeinerung pieces or more for the next.
@@ -1689,26 +1692,42 @@ void SucheLangeZuege(TLaufZustand& Lauf, unsigned Threads) {
     THelfer Helfer(Lauf, R, Threads);
     Zeit("threads");
     if (Dbg) std::fprintf(stderr, "stuecke %zu oben %u bewiesen %u schritte %llu\n", R.Stuecke.size(), Oben, Bewiesen, (unsigned long long)Lauf.SichtbareSchritte.load());
-    while (Bewiesen < Oben && Bewiesen < Unerreichbar) {
+    // The first plan found in the search's order below a round's cut, while it is not yet
+    // proven the cheapest: the run ends with it once every plan is proven to cost as much.
+    std::optional<TVeroeffentlichung> Kandidat;
+    const auto Veroeffentliche = [&](const TVeroeffentlichung& Plan) {
+        Lauf.MinKopplungen = Plan.Daten.Kopplungen;
+        Lauf.VeroeffentlicheAufgezeichnet(Plan);
+    };
+    for (;;) {
+        const std::uint32_t Obergrenze = Kandidat ? Kandidat->Daten.Kopplungen : Oben;
+        if (Bewiesen >= Obergrenze || Bewiesen >= Unerreichbar) {
+            break;
+        }
+        const std::uint32_t Schnitt = std::min(Bewiesen + Sprung, Obergrenze);
         const auto T0 = std::chrono::steady_clock::now();
-        Helfer.Runde(Bewiesen + 1);
+        Helfer.Runde(Schnitt);
         if (Dbg) std::fprintf(stderr, "stuecke %zu ", R.Stuecke.size());
         if (Dbg) std::fprintf(stderr, "summe %llu max %llu ", (unsigned long long)std::accumulate(R.Arbeit.begin(), R.Arbeit.end(), 0ull), (unsigned long long)*std::max_element(R.Arbeit.begin(), R.Arbeit.end()));
-        if (Dbg) std::fprintf(stderr, "runde %u: %.2f ms schritte %llu fund %zu\n", Bewiesen + 1, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count(), (unsigned long long)Lauf.SichtbareSchritte.load(), R.Fund.load());
+        if (Dbg) std::fprintf(stderr, "runde %u: %.2f ms schritte %llu fund %zu\n", Schnitt, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count(), (unsigned long long)Lauf.SichtbareSchritte.load(), R.Fund.load());
         const std::size_t Fund = R.Fund.load(std::memory_order_relaxed);
         if (Fund != KeinFund) {
-            const TVeroeffentlichung& Plan = *R.Plan[Fund];
-            Lauf.MinKopplungen = Plan.Daten.Kopplungen;
-            Lauf.VeroeffentlicheAufgezeichnet(Plan);
-            return;
-        }
-        std::uint32_t Neu = Unerreichbar;
-        for (const std::uint32_t s : R.Schranke) {
-            Neu = std::min(Neu, s);
-        }
-        Bewiesen = std::max(Bewiesen + 1, std::min(Neu, Oben));
-        if (Bewiesen < Unerreichbar) {
-            Lauf.SichtbareSchranke.store(std::min(Bewiesen, Oben), std::memory_order_relaxed);
+            // The first plan below Schnitt in the search's order; cheaper than any before.
+            Kandidat = std::move(R.Plan[Fund]);
+            Veroeffentliche(*Kandidat);
+            if (Kandidat->Daten.Kopplungen <= Bewiesen) {
+                break;
+            }
+        } else {
+            std::uint32_t Neu = Unerreichbar;
+            for (const std::uint32_t s : R.Schranke) {
+                Neu = std::min(Neu, s);
+            }
+            Bewiesen = std::max(Schnitt, std::min(Neu, Obergrenze));
+            if (Bewiesen < Unerreichbar) {
+                Lauf.SichtbareSchranke.store(std::min(Bewiesen, Obergrenze),
+                                             std::memory_order_relaxed);
+            }
         }
         Verfeinere();
     }
