@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <condition_variable>
 #include <exception>
 #include <limits>
@@ -1356,11 +1353,10 @@ struct TZuordnung {
     std::array<TLokfahrt, 2> Loks;
 };
 
-// The two root calls of a run, in its order.
+// The two root calls with their locomotive lines.
 std::array<TZuordnung, 2> Zuordnungen() {
-    std::array<TZuordnung, 2> z{
-        TZuordnung{{Konsuweiler, Herstaellen, Verberau, Produdorf, true, 0}, {}, {}},
-        TZuordnung{{Konsuweiler, Produdorf, Verberau, Herstaellen, true, 0}, {}, {}}};
+    std::array<TZuordnung, 2> z{TZuordnung{Wurzelaufrufe[0], {}, {}},
+                                TZuordnung{Wurzelaufrufe[1], {}, {}}};
     z[0].Anweisungen[0] = ErsteZuordnung.Zeile0;
     z[0].Anweisungen[1] = ErsteZuordnung.Zeile1;
     z[1].Anweisungen[0] = ZweiteZuordnung.Zeile0;
@@ -1582,9 +1578,6 @@ bool IstLangerZug(const TGruppenAnzahl& Anzahl) {
 }
 
 void SucheLangeZuege(TLaufZustand& Lauf, unsigned Threads) {
-    static const bool Dbg = std::getenv("GLEISORT_DEBUG") != nullptr;
-    const auto TStart = std::chrono::steady_clock::now();
-    const auto Zeit = [&](const char* Was) { if (Dbg) std::fprintf(stderr, "%s: %.2f ms\n", Was, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - TStart).count()); };
     Threads = std::max(Threads, 1u);
     TSuchspeicher Speicher;
     TSuchspeicher::TInhalt& Inhalt = *Speicher.Inhalt;
@@ -1617,7 +1610,6 @@ void SucheLangeZuege(TLaufZustand& Lauf, unsigned Threads) {
         return;
     }
     Lauf.SichtbareSchranke.store(Bewiesen, std::memory_order_relaxed);
-    Zeit("wurzel");
 
     // The literal order for a short stretch: its plans are the literal search's first ones.
     try {
@@ -1633,7 +1625,6 @@ void SucheLangeZuege(TLaufZustand& Lauf, unsigned Threads) {
     // Its best plan so far is the first of its count in the search's order: the run ends with
     // it unless a cheaper one exists.
     const std::uint32_t Oben = Lauf.MinKopplungen;
-    Zeit("etappe");
 
     // A piece cut into the levels below it, at the first depth that gives at least Mindestens
     // pieces, each with at least the bound proven for the whole.
@@ -1688,10 +1679,7 @@ void SucheLangeZuege(TLaufZustand& Lauf, unsigned Threads) {
         }
         R.Setze(std::move(Stuecke), Schranken);
     };
-    Zeit("zerlegt");
     THelfer Helfer(Lauf, R, Threads);
-    Zeit("threads");
-    if (Dbg) std::fprintf(stderr, "stuecke %zu oben %u bewiesen %u schritte %llu\n", R.Stuecke.size(), Oben, Bewiesen, (unsigned long long)Lauf.SichtbareSchritte.load());
     // The first plan found in the search's order below a round's cut, while it is not yet
     // proven the cheapest: the run ends with it once every plan is proven to cost as much.
     std::optional<TVeroeffentlichung> Kandidat;
@@ -1705,11 +1693,7 @@ void SucheLangeZuege(TLaufZustand& Lauf, unsigned Threads) {
             break;
         }
         const std::uint32_t Schnitt = std::min(Bewiesen + Sprung, Obergrenze);
-        const auto T0 = std::chrono::steady_clock::now();
         Helfer.Runde(Schnitt);
-        if (Dbg) std::fprintf(stderr, "stuecke %zu ", R.Stuecke.size());
-        if (Dbg) std::fprintf(stderr, "summe %llu max %llu ", (unsigned long long)std::accumulate(R.Arbeit.begin(), R.Arbeit.end(), 0ull), (unsigned long long)*std::max_element(R.Arbeit.begin(), R.Arbeit.end()));
-        if (Dbg) std::fprintf(stderr, "runde %u: %.2f ms schritte %llu fund %zu\n", Schnitt, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count(), (unsigned long long)Lauf.SichtbareSchritte.load(), R.Fund.load());
         const std::size_t Fund = R.Fund.load(std::memory_order_relaxed);
         if (Fund != KeinFund) {
             // The first plan below Schnitt in the search's order; cheaper than any before.

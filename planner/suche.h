@@ -1,6 +1,8 @@
 // The coupling search as the planning run uses it: it publishes exactly what the literal search
 // (suche_literal.h) publishes, in the same order, but changes one working state in place, undoes
-// each change on return, and skips only what can publish nothing.
+// each change on return, and skips only what can publish nothing. For long trains
+// (SucheLangeZuege) it keeps to the literal search's last plan only and searches in rounds on
+// several threads.
 #pragma once
 
 #include <cstdint>
