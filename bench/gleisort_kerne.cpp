@@ -3,7 +3,9 @@
 // threads. Reports per set the median and slowest run, the slowest first publication, the last
 // plan's identity against a run on one thread (--vergleich), and the process's peak memory.
 //   gleisort_kerne [--threads N] [--tabellen K] [--vergleich] [--gruppen G]... [--ohne-hart]
-//                  [--liste] [--tabelle I]
+//                  [--liste] [--tabelle I] [--datei SATZ]...
+// --datei measures a set in the format of tests/tabellendatei.h as well (as gleisort_haerte
+// writes it), and then no generated sizes unless --gruppen names them.
 // Default: all cores, 200 tables of each size, sizes 24, 32 and 40, and the hard sets.
 #include <algorithm>
 #include <chrono>
@@ -87,6 +89,7 @@ struct TOptionen {
     bool Hart = true;
     bool Liste = false; // every table's time on stderr
     std::optional<std::size_t> Nur;
+    std::vector<std::string> Dateien; // further sets in the format of tests/tabellendatei.h
     std::vector<std::uint32_t> Gruppen;
 };
 
@@ -163,6 +166,8 @@ int main(int argc, char** argv) {
             o.Gruppen.push_back(static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10)));
         } else if (a == "--tabelle" && i + 1 < argc) {
             o.Nur = std::strtoul(argv[++i], nullptr, 10);
+        } else if (a == "--datei" && i + 1 < argc) {
+            o.Dateien.push_back(argv[++i]);
         } else if (a == "--liste") {
             o.Liste = true;
         } else if (a == "--vergleich") {
@@ -174,7 +179,7 @@ int main(int argc, char** argv) {
             return 64;
         }
     }
-    if (o.Gruppen.empty()) {
+    if (o.Gruppen.empty() && o.Dateien.empty()) {
         o.Gruppen = {24, 32, 40};
     }
     std::printf("| Satz | Tabellen | Threads | Median | langsamster | langsamste erste "
@@ -188,6 +193,11 @@ int main(int argc, char** argv) {
                           LiesTabellendatei(std::string(HARTE_TABELLEN) + "/" + Datei), o)) {
                 return 1;
             }
+        }
+    }
+    for (const std::string& Datei : o.Dateien) {
+        if (!MissSatz(Datei, LiesTabellendatei(Datei), o)) {
+            return 1;
         }
     }
     for (const std::uint32_t Gruppen : o.Gruppen) {

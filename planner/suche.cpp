@@ -68,11 +68,10 @@ struct TZustandstabellen {
             return *Geteilt;
         }
         if (Teilen) {
-            // Kept from run to run, emptied when a run takes it.
+            // Kept from run to run, emptied by the run that used it (SucheLangeZuege), so that
+            // the next one starts at once.
             auto& t = GeteilteTabellen[Worte <= KurzeSchluessel ? 0 : 1];
-            if (t) {
-                t->Leeren();
-            } else {
+            if (!t) {
                 t = std::make_unique<TZustandstabelle>(
                     Worte <= KurzeSchluessel ? KurzeSchluessel : ZustandsWorte, GeteiltesBudget,
                     TZustandstabelle::TGeteilt{});
@@ -1589,6 +1588,9 @@ void SucheLangeZuege(TLaufZustand& Lauf, unsigned Threads) {
         TZustandstabellen& t;
         explicit TTeilen(TZustandstabellen& t) : t(t) { t.Teilen = true; }
         ~TTeilen() {
+            if (t.Geteilt) {
+                t.Geteilt->Leeren();
+            }
             t.Teilen = false;
             t.Geteilt = nullptr;
         }
