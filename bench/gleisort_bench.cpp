@@ -8,24 +8,40 @@
 //                             per size also into PLOTDATEN, for bench/zeichne.sh
 //   gleisort_bench --saetze-bis N
 //                             the same for the sizes up to N groups only
+//   gleisort_bench --haerte   the hard sets and the fresh hardness search only, without the
+//                             generated tables of each size
+//   gleisort_bench --satz DATEI
+//                             one table file (tests/tabellendatei.h) measured like the hard sets,
+//                             for example one that the hardness search wrote
+// Every form above runs the fresh hardness search too (not --satz), at 10, 16, 24 and 40 groups
+// per station (--kurz: 10 and 16, with a tiny budget), and takes these options after it:
+//   --haerte-budget B         search steps per size, spread over its climbs (default: 10^9 at
+//                             10 and 16 groups, 5 * 10^8 at 24, 2 * 10^8 at 40)
+//   --haerte-saat S           the climbs' first seed (default 1)
+//   --haerte-ordner ORDNER    where it writes the tables it found (default: the build's bench
+//                             folder)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <numeric>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "bench/haertesuche.h"
 #include "planner/planungslauf.h"
 #include "planner/wiedergabe.h"
 #include "tests/aufzeichnung.h"
 #include "tests/erzeuger.h"
 #include "tests/tabellendatei.h"
+#include "trainfile/zugdaten_schreiben.h"
 
 namespace {
 
@@ -126,6 +142,8 @@ constexpr std::chrono::seconds Zeitgrenze{120};
             TPlanAufzeichnung Aufzeichnung;
             TPlanungslauf Lauf(ZugTabelle, GruppenAnzahl, Aufzeichnung);
             Lauf.SetzeZeitlimit(Zeitgrenze);
+            // One core per child process; gleisort_kerne measures long trains on all cores.
+            Lauf.SetzeThreads(1);
             const auto Beginn = std::chrono::steady_clock::now();
             Lauf.Berechne();
             const auto Ende = std::chrono::steady_clock::now();
@@ -155,6 +173,7 @@ struct TSatzergebnis {
     std::vector<double> Zeiten; // ms
     std::uint64_t MaxSchritte = 0;
     std::uint64_t MedianSchritte = 0;
+    std::vector<std::uint64_t> SchritteJeTabelle; // in the set's order
     std::size_t MitPlan = 0;
     std::size_t Gestoppt = 0;
     long SpitzeMiB = 0; // of the largest worker
@@ -202,6 +221,7 @@ TSatzergebnis MissSatz(const std::string& Name, const std::vector<TAufgabe>& Sat
         return true;
     };
     TSatzergebnis E;
+    E.SchritteJeTabelle.resize(Satz.size());
     std::vector<double> Schritte;
     for (int a = 0; a < Arbeiter; ++a) {
         const TKind& k = Kinder[static_cast<std::size_t>(a)];
@@ -213,6 +233,7 @@ TSatzergebnis MissSatz(const std::string& Name, const std::vector<TAufgabe>& Sat
             if (Gut) {
                 E.Zeiten.push_back(m.Mikrosekunden / 1000);
                 Schritte.push_back(static_cast<double>(m.Schritte));
+                E.SchritteJeTabelle[i] = m.Schritte;
                 E.MaxSchritte = std::max(E.MaxSchritte, m.Schritte);
                 E.MitPlan += m.MitPlan;
                 E.Gestoppt += m.Gestoppt;
@@ -249,13 +270,161 @@ void DruckeZeile(const std::string& Name, std::size_t Tabellen, const TSatzergeb
     std::fflush(stdout);
 }
 
-// The hard sets, and generated tables of each size (types 2 to 8, counts 1 to 6, demand fitted
-// to supply). Plotdaten, if given, receives one line per size for bench/zeichne.sh.
-void MissSaetze(bool Kurz, const char* Plotdaten, std::uint32_t BisGruppen = 40) {
+struct THaerteOptionen {
+    std::uint64_t Budget = 0; // for every size; 0: BudgetFuer's own
+    std::uint64_t Saat = 1;
+    std::string Ordner = HAERTE_ORDNER;
+
+    // Some minutes for all four sizes on today's machine: the longer the trains, the more a
+    // step costs.
+    std::uint64_t BudgetFuer(std::uint32_t Gruppen) const {
+        if (Budget != 0) {
+            return Budget;
+        }
+        return Gruppen <= 16 ? 1000000000 : Gruppen <= 24 ? 500000000 : 200000000;
+    }
+};
+
+// Climbs per size, each on its own thread. From seed 1 on they have 3 to 8 types; 2 types
+// (seed 7) make the easiest tables.
+constexpr std::uint32_t HaerteKlettern = 6;
+
+// What the fresh search found at one size, and the hardest table's runs.
+struct THaerteFund {
+    std::uint32_t Gruppen = 0;
+    std::uint64_t Budget = 0;
+    std::uint64_t Schritte = 0;
+    std::vector<double> Zeiten; // ms, one per run of the hardest table
+    bool Gestoppt = false;
+    std::string Datei;
+};
+
+// Writes what the climbs found: all of them as a table file, the hardest also as train data
+// that gleisort-plan and the window load.
+std::string SchreibeFunde(const THaerteOptionen& Optionen, const THaerteArt& Art,
+                          const std::vector<TKletterErgebnis>& Ergebnisse) {
+    const std::uint64_t Budget = Optionen.BudgetFuer(Art.Gruppen);
+    std::error_code Fehler;
+    std::filesystem::create_directories(Optionen.Ordner, Fehler);
+    const std::string Basis = Optionen.Ordner + "/haerte" + std::to_string(Art.Gruppen);
+    const std::vector<std::string> Kopf = {
+        "Hardest tables of " + std::to_string(Art.Gruppen) +
+            " groups at each source that a fresh hardness search found against the build that "
+            "wrote them,",
+        "made with gleisort_bench --haerte --haerte-budget " + std::to_string(Budget) +
+            " --haerte-saat " + std::to_string(Optionen.Saat) + ": " +
+            std::to_string(Ergebnisse.size()) + " climbs of " +
+            std::to_string(Budget / Ergebnisse.size()) + " steps, a run at most " +
+            std::to_string(Art.Laufgrenze) + ".",
+        "The comment above each table gives its seed and its steps in a run without that limit",
+        "(stopped after " + std::to_string(Zeitgrenze.count()) + " s: its steps until then)."};
+    if (!SchreibeHaerteDatei(Basis + ".txt", Kopf, Ergebnisse)) {
+        std::fprintf(stderr, "%s.txt: nicht geschrieben\n", Basis.c_str());
+        std::exit(1);
+    }
+    const TAufgabe& Haerteste = ::Haerteste(Ergebnisse).Beste;
+    std::FILE* Datei = std::fopen((Basis + "_zugdaten.txt").c_str(), "wb");
+    const std::string Bytes = SchreibeZugdaten(Haerteste.Tabelle, Haerteste.Anzahl);
+    if (!Datei || std::fwrite(Bytes.data(), 1, Bytes.size(), Datei) != Bytes.size() ||
+        std::fclose(Datei) != 0) {
+        std::fprintf(stderr, "%s_zugdaten.txt: nicht geschrieben\n", Basis.c_str());
+        std::exit(1);
+    }
+    return Basis + ".txt";
+}
+
+// A fresh hardness search at one size against this build, one thread a climb; then its tables
+// measured like a hard set (the row goes to the table being printed), and the hardest of them,
+// by its steps in that measurement, alone five times (three where a run takes over a second).
+THaerteFund SucheHaerteUndMiss(std::uint32_t Gruppen, const THaerteOptionen& Optionen) {
+    THaerteArt Art;
+    Art.Gruppen = Gruppen;
+    Art.AlleMutationen = true;
+    // A climb need not spend its budget on a few runs of minutes.
+    const std::uint64_t Budget = Optionen.BudgetFuer(Gruppen);
+    Art.Laufgrenze = std::max<std::uint64_t>(Budget / HaerteKlettern / 10, 1);
+    const unsigned Arbeiter = std::clamp(std::thread::hardware_concurrency(), 1u, HaerteKlettern);
+    std::vector<TKletterErgebnis> Ergebnisse =
+        SucheHaerte(Art, Optionen.Saat, HaerteKlettern, Budget, Arbeiter);
+    std::vector<TAufgabe> Satz;
+    for (const TKletterErgebnis& E : Ergebnisse) {
+        Satz.push_back(E.Beste);
+    }
+    const std::string Name = "frisch gesucht: " + std::to_string(Gruppen) + " Gruppen";
+    const TSatzergebnis Gemessen = MissSatz(Name, Satz, 4, 3);
+    DruckeZeile(Name, Satz.size(), Gemessen);
+    // From here on a table counts with its steps without the climb's limit.
+    for (std::size_t i = 0; i < Ergebnisse.size(); ++i) {
+        Ergebnisse[i].Schritte = Gemessen.SchritteJeTabelle[i];
+    }
+    THaerteFund F;
+    F.Gruppen = Gruppen;
+    F.Budget = Budget;
+    F.Datei = SchreibeFunde(Optionen, Art, Ergebnisse);
+
+    const TAufgabe& Haerteste = ::Haerteste(Ergebnisse).Beste;
+    for (int w = 0; w < (F.Zeiten.empty() || F.Zeiten[0] < 1000 ? 5 : 3) && !F.Gestoppt; ++w) {
+        TPlanAufzeichnung Aufzeichnung;
+        TPlanungslauf Lauf(Haerteste.Tabelle, Haerteste.Anzahl, Aufzeichnung);
+        Lauf.SetzeZeitlimit(Zeitgrenze);
+        const auto Beginn = std::chrono::steady_clock::now();
+        Lauf.Berechne();
+        const auto Ende = std::chrono::steady_clock::now();
+        F.Zeiten.push_back(std::chrono::duration<double, std::milli>(Ende - Beginn).count());
+        F.Schritte = Lauf.Schritte();
+        F.Gestoppt = Lauf.Abgebrochen();
+    }
+    return F;
+}
+
+void DruckeHaerteste(const std::vector<THaerteFund>& Funde) {
+    if (Funde.empty()) {
+        return;
+    }
+    std::printf("\n| härteste Tabelle einer frischen Suche | Budget (Suchschritte) | Suchschritte | "
+                "schnellster Lauf | Median der Läufe | Datei |\n|---|---|---|---|---|---|\n");
+    for (const THaerteFund& F : Funde) {
+        char Schnellster[64];
+        std::snprintf(Schnellster, sizeof Schnellster, "%.2f ms",
+                      *std::min_element(F.Zeiten.begin(), F.Zeiten.end()));
+        if (F.Gestoppt) {
+            std::snprintf(Schnellster, sizeof Schnellster, "> %lld s (gestoppt)",
+                          static_cast<long long>(Zeitgrenze.count()));
+        }
+        std::printf("| %u Gruppen je Bahnhof | %llu | %llu | %s | %.2f ms (%zu) | %s |\n", F.Gruppen,
+                    static_cast<unsigned long long>(F.Budget),
+                    static_cast<unsigned long long>(F.Schritte), Schnellster, Median(F.Zeiten),
+                    F.Zeiten.size(), F.Datei.c_str());
+    }
+    std::fflush(stdout);
+}
+
+void DruckeKopf() {
     std::printf("\n| Satz | Tabellen (mit Plan) | langsamster | 99. Perzentil | Median | "
                 "meiste Suchschritte | Spitzenspeicher |\n|---|---|---|---|---|---|---|\n");
+}
+
+// What the second table measures.
+struct TSaetze {
+    bool Kurz = false;
+    bool Fest = true;     // the hard sets of tests/tabellen
+    bool Erzeugt = true;  // generated tables of each size
+    std::uint32_t BisGruppen = 40;
+    const char* Plotdaten = nullptr;
+    THaerteOptionen Haerte;
+};
+
+// The hard sets, the fresh hardness search at 10, 16, 24 and 40 groups, and generated tables of
+// each size (types 2 to 8, counts 1 to 6, demand fitted to supply). Plotdaten, if given,
+// receives one line per size for bench/zeichne.sh.
+void MissSaetze(const TSaetze& Art) {
+    DruckeKopf();
+    const bool Kurz = Art.Kurz;
     const int Wiederholungen = Kurz ? 1 : 3;
     for (const char* Datei : {"hart10.txt", "hart16.txt", "hart24.txt"}) {
+        if (!Art.Fest) {
+            break;
+        }
         std::vector<TAufgabe> Satz = LiesTabellendatei(std::string(HARTE_TABELLEN) + "/" + Datei);
         if (Kurz) {
             Satz.resize(std::min<std::size_t>(Satz.size(), 1));
@@ -263,12 +432,20 @@ void MissSaetze(bool Kurz, const char* Plotdaten, std::uint32_t BisGruppen = 40)
         DruckeZeile(std::string("hart: ") + Datei, Satz.size(),
                     MissSatz(Datei, Satz, Kurz ? 1 : 4, Wiederholungen));
     }
-    std::FILE* Plot = Plotdaten ? std::fopen(Plotdaten, "w") : nullptr;
+    std::vector<THaerteFund> Funde;
+    for (const std::uint32_t Gruppen : {10u, 16u, 24u, 40u}) {
+        if ((Kurz && Gruppen > 16) || Gruppen > Art.BisGruppen) {
+            break;
+        }
+        Funde.push_back(SucheHaerteUndMiss(Gruppen, Art.Haerte));
+    }
+    std::FILE* Plot = Art.Plotdaten ? std::fopen(Art.Plotdaten, "w") : nullptr;
     if (Plot) {
-        std::fprintf(Plot, "# Gruppen Median_ms Langsamster_ms Median_Schritte Meiste_Schritte\n");
+        std::fprintf(Plot, "# Gruppen Median_ms Langsamster_ms Median_Schritte Meiste_Schritte "
+                           "Haerteste_gesucht_ms Haerteste_gesucht_Schritte\n");
     }
     for (const std::uint32_t Gruppen : {10u, 16u, 24u, 32u, 40u}) {
-        if ((Kurz && Gruppen > 16) || Gruppen > BisGruppen) {
+        if (!Art.Erzeugt || (Kurz && Gruppen > 16) || Gruppen > Art.BisGruppen) {
             break;
         }
         std::mt19937_64 Zufall(1000 + Gruppen);
@@ -280,27 +457,96 @@ void MissSaetze(bool Kurz, const char* Plotdaten, std::uint32_t BisGruppen = 40)
                                          Kurz ? 1 : (Gruppen >= 32 ? 6 : 3), Wiederholungen);
         DruckeZeile(std::to_string(Gruppen) + " Gruppen je Bahnhof", Satz.size(), E);
         if (Plot) {
-            std::fprintf(Plot, "%u %.4f %.4f %llu %llu\n", Gruppen, Median(E.Zeiten),
+            std::fprintf(Plot, "%u %.4f %.4f %llu %llu", Gruppen, Median(E.Zeiten),
                          Maximum(E.Zeiten), static_cast<unsigned long long>(E.MedianSchritte),
                          static_cast<unsigned long long>(E.MaxSchritte));
+            const auto F = std::find_if(Funde.begin(), Funde.end(),
+                                        [Gruppen](const THaerteFund& f) { return f.Gruppen == Gruppen; });
+            if (F != Funde.end()) {
+                std::fprintf(Plot, " %.4f %llu\n", Median(F->Zeiten),
+                             static_cast<unsigned long long>(F->Schritte));
+            } else {
+                std::fprintf(Plot, " NaN NaN\n");
+            }
         }
     }
     if (Plot) {
         std::fclose(Plot);
     }
+    DruckeHaerteste(Funde);
+}
+
+std::uint64_t Zahl(const char* Text) {
+    char* Ende = nullptr;
+    const unsigned long long Wert = std::strtoull(Text, &Ende, 10);
+    if (*Text == 0 || *Ende != 0) {
+        std::fprintf(stderr, "gleisort_bench: keine Zahl: %s\n", Text);
+        std::exit(64);
+    }
+    return Wert;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool Kurz = argc > 1 && std::strcmp(argv[1], "--kurz") == 0;
-    const char* Plotdaten = argc > 2 && std::strcmp(argv[1], "--plot") == 0 ? argv[2] : nullptr;
-    if (argc > 1 && std::strcmp(argv[1], "--saetze") == 0) {
-        MissSaetze(false, argc > 2 ? argv[2] : nullptr);
+    TSaetze Saetze;
+    bool NurSaetze = false;
+    bool NurHaerte = false;
+    const char* Satzdatei = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string Option = argv[i];
+        const bool MitWert = i + 1 < argc;
+        if (Option == "--kurz") {
+            Saetze.Kurz = true;
+        } else if (Option == "--plot" && MitWert) {
+            Saetze.Plotdaten = argv[++i];
+        } else if (Option == "--saetze") {
+            NurSaetze = true;
+            if (MitWert && std::strncmp(argv[i + 1], "--", 2) != 0) {
+                Saetze.Plotdaten = argv[++i];
+            }
+        } else if (Option == "--saetze-bis" && MitWert) {
+            NurSaetze = true;
+            Saetze.BisGruppen = static_cast<std::uint32_t>(std::min<std::uint64_t>(Zahl(argv[++i]), 40));
+        } else if (Option == "--haerte") {
+            NurHaerte = true;
+        } else if (Option == "--satz" && MitWert) {
+            Satzdatei = argv[++i];
+        } else if (Option == "--haerte-budget" && MitWert) {
+            Saetze.Haerte.Budget = std::max<std::uint64_t>(Zahl(argv[++i]), 1);
+        } else if (Option == "--haerte-saat" && MitWert) {
+            Saetze.Haerte.Saat = Zahl(argv[++i]);
+        } else if (Option == "--haerte-ordner" && MitWert) {
+            Saetze.Haerte.Ordner = argv[++i];
+        } else {
+            std::fprintf(stderr,
+                         "Aufruf: gleisort_bench [--kurz | --plot DATEI | --saetze [DATEI] | "
+                         "--saetze-bis N | --haerte | --satz DATEI] [--haerte-budget B] "
+                         "[--haerte-saat S] [--haerte-ordner ORDNER]\n");
+            return 64;
+        }
+    }
+    const bool Kurz = Saetze.Kurz;
+    if (Kurz && Saetze.Haerte.Budget == 0) {
+        Saetze.Haerte.Budget = 400000;
+    }
+    if (Satzdatei) {
+        std::vector<TAufgabe> Satz;
+        try {
+            Satz = LiesTabellendatei(Satzdatei);
+        } catch (const std::exception& Fehler) {
+            std::fprintf(stderr, "gleisort_bench: %s\n", Fehler.what());
+            return 1;
+        }
+        DruckeKopf();
+        DruckeZeile(Satzdatei, Satz.size(), MissSatz(Satzdatei, Satz, 4, 3));
         return 0;
     }
-    if (argc > 2 && std::strcmp(argv[1], "--saetze-bis") == 0) {
-        MissSaetze(false, nullptr, static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)));
+    if (NurHaerte) {
+        Saetze.Erzeugt = false;
+    }
+    if (NurHaerte || NurSaetze) {
+        MissSaetze(Saetze);
         return 0;
     }
     const int Sieben = Kurz ? 3 : 40;
@@ -406,6 +652,6 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(MaxSchritte));
     std::printf("| Veröffentlichungen nachgespielt, alle ohne Befund | %zu |\n", Nachgespielt);
     std::printf("| Spitzenspeicher des ganzen Prozesses | %ld MiB |\n", SpitzeMiB());
-    MissSaetze(Kurz, Plotdaten);
+    MissSaetze(Saetze);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "planner/planungslauf.h"
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
+#include "trainfile/zugdaten_schreiben.h"
 
 #ifndef GLEISORT_VERSION
 #define GLEISORT_VERSION "0"
@@ -153,6 +154,10 @@ int Pruefe(const TOptionen& Optionen) {
     }
     DruckeUebersicht();
     std::cout << "Zugdaten gültig\n";
+    // Valid, but most likely not the file that was meant.
+    if (OhneGruppen(GruppenAnzahl)) {
+        std::cerr << "gleisort-plan: Warnung: " << MitPunkt(OhneGruppenText) << '\n';
+    }
     return MitPlan;
 }
 
@@ -230,6 +235,8 @@ int FalschAufgerufen(const std::string& Grund) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Output beyond ulimit -f then fails as a write and gives 74, instead of ending the program.
+    DateigroessenSignalAbschalten();
     TOptionen Optionen;
     bool NurDateien = false;
     for (int i = 1; i < argc; ++i) {

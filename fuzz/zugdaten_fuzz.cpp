@@ -1,11 +1,14 @@
 // Feeds arbitrary bytes to the loader. A load either fails and leaves the table exactly as it
-// was, or succeeds within the table's limits with letters A to Z in every loaded slot.
+// was, or succeeds within the table's limits with letters A to Z in every loaded slot; the
+// comparison with what a save writes then holds for the file and for the saved bytes.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "tests/speicherquelle.h"
 #include "trainfile/zugdaten.h"
+#include "trainfile/zugdaten_schreiben.h"
 
 namespace {
 void Pruefe(bool Bedingung) {
@@ -40,5 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Daten, std::size_t Gro
         }
         (void)ZugText(s);
     }
+    // What a save would not give back: nothing for the bytes a save writes, whatever the file.
+    const std::string_view Bytes(reinterpret_cast<const char*>(Daten), Groesse);
+    const std::string Grund = Abweichung(Bytes, true, ZugTabelle, GruppenAnzahl);
+    const std::string Gespeichert = SchreibeZugdaten(ZugTabelle, GruppenAnzahl);
+    Pruefe(Abweichung(Gespeichert, true, ZugTabelle, GruppenAnzahl).empty());
+    Pruefe(Bytes != Gespeichert || Grund.empty());
     return 0;
 }

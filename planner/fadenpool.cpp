@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -10,6 +11,7 @@ namespace {
 
 class TFadenpool {
 public:
+    TFadenpool() { pthread_atfork(&VorGabel, &NachGabel, &ImKind); }
     ~TFadenpool() {
         {
             const std::lock_guard Sperre(M);
@@ -81,6 +83,13 @@ private:
         return Ende;
     }
 
+    // A process forked from this one (the benchmark measures in child processes) has none of
+    // these threads: the child forgets them and starts its own. The pool's lock is held across
+    // the fork, so that the child never inherits it taken by a thread it does not have.
+    static void VorGabel();
+    static void NachGabel();
+    static void ImKind();
+
     std::mutex M;
     bool Ende = false;
     std::vector<std::unique_ptr<TFaden>> Alle;
@@ -90,6 +99,26 @@ private:
 TFadenpool& Pool() {
     static TFadenpool p;
     return p;
+}
+
+void TFadenpool::VorGabel() {
+    Pool().M.lock();
+}
+
+void TFadenpool::NachGabel() {
+    Pool().M.unlock();
+}
+
+void TFadenpool::ImKind() {
+    TFadenpool& p = Pool();
+    // Never joined nor destroyed: their threads do not exist here.
+    static auto* Verwaist = new std::vector<std::unique_ptr<TFaden>>;
+    for (auto& f : p.Alle) {
+        Verwaist->push_back(std::move(f));
+    }
+    p.Alle.clear();
+    p.Frei.clear();
+    p.M.unlock();
 }
 
 } // namespace

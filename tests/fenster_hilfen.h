@@ -90,6 +90,11 @@ inline QString SchreibeTestdatei(const QString& Pfad, const QByteArray& Inhalt) 
     return Datei.fileName();
 }
 
+inline QByteArray LiesDatei(const QString& Pfad) {
+    QFile Datei(Pfad);
+    return Datei.open(QIODevice::ReadOnly) ? Datei.readAll() : QByteArray("(fehlt)");
+}
+
 // Runs Handlung on the next modal dialog of type TDialog once it is shown and active, as only
 // then can a user type into it. Before activation the name field has no focus, and the file
 // dialog then keeps the proposed file selected beside a typed path. Waiting for the type keeps
@@ -178,6 +183,37 @@ inline void MerkeFehler(QString* Text) {
     });
 }
 
+// Answers the edit dialog's question before it drops its changes, after checking that it asks
+// with its two buttons and keeps the table on Return and Esc. Antwort: "Verwerfen", "Weiter
+// bearbeiten", or the key "Esc" or "Return" sent to the question's focus.
+inline void BeantworteVerwerfen(const QString& Antwort, bool* Gefragt = nullptr) {
+    BeimNaechstenDialog<QMessageBox>([Antwort, Gefragt](QMessageBox* Box) {
+        if (Gefragt != nullptr) {
+            *Gefragt = true;
+        }
+        QCOMPARE(Box->text(), TZugdatenDialog::VerwerfenFrage);
+        QCOMPARE(Box->windowTitle(), QStringLiteral("Gleisort Mittelstadt"));
+        QStringList Knoepfe;
+        QAbstractButton* Verwerfen = nullptr;
+        QAbstractButton* Weiter = nullptr;
+        for (QAbstractButton* Knopf : Box->buttons()) {
+            Knoepfe << Knopf->text();
+            (Knopf->text() == QStringLiteral("&Verwerfen") ? Verwerfen : Weiter) = Knopf;
+        }
+        Knoepfe.sort();
+        QCOMPARE(Knoepfe, (QStringList{"&Verwerfen", "&Weiter bearbeiten"}));
+        QCOMPARE(static_cast<QAbstractButton*>(Box->defaultButton()), Weiter);
+        QCOMPARE(Box->escapeButton(), Weiter);
+        if (Antwort == QStringLiteral("Esc") || Antwort == QStringLiteral("Return")) {
+            QWidget* Fokus = QApplication::focusWidget();
+            QTest::keyClick(Fokus != nullptr ? Fokus : Box,
+                            Antwort == QStringLiteral("Esc") ? Qt::Key_Escape : Qt::Key_Return);
+        } else {
+            (Antwort == QStringLiteral("Verwerfen") ? Verwerfen : Weiter)->click();
+        }
+    });
+}
+
 // Keys go where a user's keys go: to the widget with the focus.
 inline void Tippe(const QString& Text) {
     for (QChar c : Text) {
@@ -210,6 +246,8 @@ inline void TippeGruppe(TZugdatenDialog& Dialog, TStation s, const QString& Typ,
     Taste(Qt::Key_Tab);
     Tippe(Anzahl);
     Taste(Qt::Key_Return);
+    // Return closes the field from the event loop, as it does between a user's keys.
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) == nullptr);
 }
 
 // The main of a window test: on the given platform (headless unless told otherwise), with the

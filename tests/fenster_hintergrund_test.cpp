@@ -247,8 +247,7 @@ private slots:
                 Ende = E;
             });
         QVERIFY(Hintergrund.Beschaeftigt());
-        QVERIFY_THROWS_EXCEPTION(std::logic_error,
-                                 Hintergrund.StarteLaden("x", Tabelle, Anzahl, {}, {}));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, Hintergrund.StarteLaden("x", {}, {}));
         QTRY_VERIFY(Geendet);
         QVERIFY(!Hintergrund.Beschaeftigt());
         QVERIFY(Empfangen.Plaene == Direkt.Plaene);

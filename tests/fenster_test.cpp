@@ -24,8 +24,12 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
+#include <csignal>
 #include <functional>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "planner/planungslauf.h"
 #include "planner/zugtabelle.h"
@@ -457,6 +461,46 @@ private slots:
         QCOMPARE(Form->ZustandLabel->text(), QStringLiteral("Plan mit 4 Koppelvorgängen"));
     }
 
+    // Each load starts from the empty table, after a file with groups everywhere: the window
+    // shows what gleisort-plan reads from the same file, and says so when there is no group.
+    void everyLoadShowsOnlyItsOwnFile_data() {
+        QTest::addColumn<QByteArray>("Inhalt");
+        QTest::addColumn<QStringList>("Texte");
+        QByteArray Beispiel = LiesDatei(QFINDTESTDATA("../examples/beispiel.txt"));
+        QTest::newRow("Beispiel") << Beispiel << BeispielZusammenfassungen;
+        QTest::newRow("Leerzeile zu viel nach dem Minus")
+            << QByteArray(Beispiel).replace("-\r\n", "-\r\n\r\n")
+            << QStringList{"A3 B2 ", "C4 ", "", ""};
+        QTest::newRow("ein Block")
+            << QByteArray("P\r\nZ\r\n9\r\n") << QStringList{"Z9 ", "", "", ""};
+        QTest::newRow("Notizen") << QByteArray("Notizen\n\nzum Rangieren\n")
+                                 << QStringList{"", "", "", ""};
+        QTest::newRow("leer") << QByteArray() << QStringList{"", "", "", ""};
+    }
+
+    void everyLoadShowsOnlyItsOwnFile() {
+        QFETCH(QByteArray, Inhalt);
+        QFETCH(QStringList, Texte);
+        Lade(QFINDTESTDATA("../examples/zehn_gruppen.txt"));
+        QVERIFY(!Zusammenfassungen().contains(QString()));
+        const QString Datei = Schreibe(QStringLiteral("zweite.txt"), Inhalt);
+        Lade(Datei);
+        QCOMPARE(Zusammenfassungen(), Texte);
+        QProcess Pruefen;
+        Pruefen.start(QStringLiteral(GLEISORT_PLAN), {QStringLiteral("--pruefen"), Datei});
+        QVERIFY(Pruefen.waitForFinished(60000));
+        QStringList Gelesen;
+        for (const QString& Zeile :
+             QString::fromUtf8(Pruefen.readAllStandardOutput()).split('\n').mid(0, 4)) {
+            Gelesen << Zeile.section(QStringLiteral(": "), 1);
+        }
+        QCOMPARE(Gelesen, Texte);
+        const bool OhneGruppe = Texte == QStringList{"", "", "", ""};
+        QCOMPARE(Form->ZustandLabel->text(),
+                 OhneGruppe ? QStringLiteral("Die Datei enthält keine einzige Wagengruppe")
+                            : QString());
+    }
+
     void dialogProposesTheFileChosenLast() {
         const QString Pfad = QFINDTESTDATA("../examples/beispiel.txt");
         QString Vorschlag = QStringLiteral("(nicht geprüft)");
@@ -661,6 +705,27 @@ private slots:
         QCOMPARE(Falsch.Code, 64);
         QVERIFY(Falsch.Fehler.contains(QStringLiteral("gleisort: unbekannte Option --alle\n")));
         QCOMPARE(Falsch.Ausgabe, QString());
+    }
+
+    // Under ulimit -f an output or a save beyond the limit fails as a write instead of ending
+    // the program by SIGXFSZ: --help into a file beyond the limit ends with 74.
+    void fileSizeLimitEndsNoProgram() {
+        const QString Datei = Ordner.filePath(QStringLiteral("hilfe.txt"));
+        const std::string Befehl = "QT_QPA_PLATFORM=offscreen '" GLEISORT_PROGRAMM "' --help >'" +
+                                   QFile::encodeName(Datei).toStdString() + "' 2>/dev/null";
+        const pid_t Kind = ::fork();
+        if (Kind == 0) {
+            const rlimit Grenze{100, 100}; // less than the help text
+            ::signal(SIGXFSZ, SIG_DFL);
+            if (::setrlimit(RLIMIT_FSIZE, &Grenze) == 0) {
+                ::execl("/bin/sh", "sh", "-c", Befehl.c_str(), static_cast<char*>(nullptr));
+            }
+            ::_exit(99);
+        }
+        int Status = 0;
+        QCOMPARE(::waitpid(Kind, &Status, 0), Kind);
+        QVERIFY2(WIFEXITED(Status), "ended by a signal");
+        QCOMPARE(WEXITSTATUS(Status), int(AusgabeFehlgeschlagen));
     }
 
     void droppedFileLoads() {

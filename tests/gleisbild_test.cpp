@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -17,12 +18,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
 #include <sstream>
+#include <sys/mount.h>
 
 #include "planner/plan.h"
 #include "planner/planungslauf.h"
 #include "planner/wiedergabe.h"
 #include "tests/aufzeichnung.h"
+#include "trainfile/zugdaten_schreiben.h"
 #include "ui/gleisbild.h"
 #include "ui/gleisortform.h"
 #include "ui/plandruck.h"
@@ -155,6 +161,8 @@ private slots:
     void PrintOpensQtsDialogFromBothWindows();
     void PdfOfTheWindowsPlan_data();
     void PdfOfTheWindowsPlan();
+    void PdfThatCannotBeWrittenKeepsTheOldFile_data();
+    void PdfThatCannotBeWrittenKeepsTheOldFile();
 };
 
 void GleisbildTest::ModelIsTheReplayStepByStep() {
@@ -597,6 +605,118 @@ void GleisbildTest::PdfOfTheWindowsPlan() {
         QVERIFY(!Seite.isNull());
     }
     QVERIFY(Gelesen.contains(QStringLiteral("Seite %1").arg(Seiten)));
+}
+
+// Writes that fail with ENOSPC once half of the data went to the file.
+class TVollNachHaelfte : public TSpeicherSystem {
+public:
+    int Schreibe(int Fd, const char* Daten, std::size_t Groesse,
+                 std::size_t& Geschrieben) override {
+        if (Teil) {
+            return ENOSPC;
+        }
+        Teil = true;
+        return TSpeicherSystem::Schreibe(Fd, Daten, Groesse / 2, Geschrieben);
+    }
+    bool Teil = false;
+};
+
+// A PDF that cannot be written whole reports why, names the file, and leaves the old one as it
+// was: a full disk (injected, and a full file system of the test's own where one can be
+// mounted) and a missing folder.
+void GleisbildTest::PdfThatCannotBeWrittenKeepsTheOldFile_data() {
+    QTest::addColumn<QString>("Art");
+    QTest::addColumn<QString>("Grund");
+    QTest::newRow("voll, eingespeist")
+        << QStringLiteral("eingespeist")
+        << QStringLiteral("Speichern fehlgeschlagen: Datenträger voll.");
+    QTest::newRow("Ordner fehlt") << QStringLiteral("Ordner fehlt")
+                                  << QStringLiteral(
+                                         "Speichern fehlgeschlagen: Ordner nicht gefunden.");
+    QTest::newRow("volles tmpfs") << QStringLiteral("tmpfs")
+                                  << QStringLiteral("Speichern fehlgeschlagen: Datenträger voll.");
+}
+
+void GleisbildTest::PdfThatCannotBeWrittenKeepsTheOldFile() {
+    QFETCH(QString, Art);
+    QFETCH(QString, Grund);
+    QTemporaryDir Ordner;
+    QVERIFY(Ordner.isValid());
+    QString Pfad = Ordner.filePath(QStringLiteral("plan.pdf"));
+    const QByteArray Alt = "%PDF-1.4 der alte Plan\n";
+    const auto SchreibeAlt = [&] {
+        QFile Datei(Pfad);
+        QVERIFY(Datei.open(QIODevice::WriteOnly));
+        QCOMPARE(Datei.write(Alt), Alt.size());
+    };
+    if (Art == QStringLiteral("tmpfs")) {
+        // This thread's own mounts, gone with the test program.
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("gleisort", QFile::encodeName(Ordner.path()).constData(), "tmpfs", 0,
+                    "size=64k") != 0) {
+            QSKIP(qPrintable(QStringLiteral("no file system of the test's own can be mounted "
+                                            "here (%1); the injected row covers the failure")
+                                 .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        }
+        SchreibeAlt();
+        QFile Fuellung(Ordner.filePath(QStringLiteral("voll")));
+        QVERIFY(Fuellung.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray Block(4096, 'x');
+        while (Fuellung.write(Block) > 0) {
+        }
+        while (Fuellung.write("x", 1) > 0) {
+        }
+    } else if (Art == QStringLiteral("Ordner fehlt")) {
+        Pfad = Ordner.filePath(QStringLiteral("fehlt/plan.pdf"));
+    } else {
+        SchreibeAlt();
+    }
+    const QStringList Vorher = QDir(Ordner.path()).entryList(QDir::Files | QDir::Hidden);
+
+    if (Art == QStringLiteral("eingespeist")) {
+        TPlanDruck Inhalt;
+        Inhalt.Datei = QStringLiteral("beispiel.txt");
+        TVollNachHaelfte System;
+        QString Gemeldet;
+        QVERIFY(!SpeicherePlanAlsPdf(Pfad, Inhalt, System, &Gemeldet));
+        QVERIFY(System.Teil);
+        QCOMPARE(Gemeldet, Grund);
+    } else {
+        // Through the window's command, with its error box.
+        TGleisortForm Form;
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+        Form.LadeDatei(QFINDTESTDATA("../examples/beispiel.txt"));
+        QTRY_VERIFY(!Form.Beschaeftigt());
+        Form.KopplungenAction->trigger();
+        QTRY_VERIFY(!Form.Beschaeftigt());
+        QTRY_VERIFY(Form.Planbild->Plan().has_value());
+        Form.Planbild->PdfPfadFragen = [Pfad](const QString&) { return Pfad; };
+        QString Text;
+        QTimer Antwort;
+        Antwort.setInterval(10);
+        connect(&Antwort, &QTimer::timeout, [&Text] {
+            if (auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                Text = Box->text();
+                Box->accept();
+            }
+        });
+        Antwort.start();
+        Form.Planbild->PdfAction->trigger();
+        Antwort.stop();
+        QCOMPARE(Text, QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.\n%2")
+                           .arg(QDir::toNativeSeparators(Pfad), Grund));
+    }
+    if (Art != QStringLiteral("Ordner fehlt")) {
+        QFile Datei(Pfad);
+        QVERIFY(Datei.open(QIODevice::ReadOnly));
+        QCOMPARE(Datei.readAll(), Alt);
+    }
+    QCOMPARE(QDir(Ordner.path()).entryList(QDir::Files | QDir::Hidden), Vorher);
+    if (Art == QStringLiteral("tmpfs")) {
+        ::umount2(QFile::encodeName(Ordner.path()).constData(), MNT_DETACH);
+    }
 }
 
 int main(int argc, char** argv) {

@@ -1,11 +1,13 @@
 // gleisort-plan as a user runs it: the real program, its output streams and its exit code.
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -289,7 +291,7 @@ TEST_F(GleisortPlanDateiTest, FailedLoadsExitTwoWithTheMessageOnStderr) {
     const std::vector<std::pair<std::string, std::string>> Faelle = {
         {(Ordner / "fehlt.txt").string(), "gleisort-plan: Datei nicht gefunden.\n"},
         {(Ordner / "fehlt" / "x.txt").string(), "gleisort-plan: Ungültiger Dateiname.\n"},
-        {Ordner.string(), "gleisort-plan: E/A-Fehler 21.\n"},
+        {Ordner.string(), "gleisort-plan: Der Name gehört zu einem Ordner.\n"},
         {Schreibe("P\nA\nviele\n"), "gleisort-plan: Ungültige numerische Eingabe.\n"},
     };
     for (const auto& [Pfad, Meldung] : Faelle) {
@@ -319,12 +321,23 @@ TEST_F(GleisortPlanDateiTest, PruefenReportsWhatWasReadAndThatItIsValid) {
     EXPECT_EQ(Geschrieben.Code, 0);
     EXPECT_EQ(Geschrieben.Ausgabe, "Produdorf: A4294967295 A0 \nHerställen: \nKonsuweiler: B1 \n"
                                    "Verberau: C0 \nZugdaten gültig\n");
+    EXPECT_EQ(Geschrieben.Fehler, "");
+
+    // Valid, but without a single group: a text of notes, say. The answer stays, with a warning.
+    for (const std::string& Inhalt : {std::string("Notizen\n\nzum Rangieren\n"), std::string()}) {
+        const TErgebnis Leer = Starte({"--pruefen", Schreibe(Inhalt, "notizen.txt")});
+        EXPECT_EQ(Leer.Code, 0);
+        EXPECT_EQ(Leer.Ausgabe,
+                  "Produdorf: \nHerställen: \nKonsuweiler: \nVerberau: \nZugdaten gültig\n");
+        EXPECT_EQ(Leer.Fehler,
+                  "gleisort-plan: Warnung: Die Datei enthält keine einzige Wagengruppe.\n");
+    }
 }
 
 TEST_F(GleisortPlanDateiTest, PruefenExitsTwoWithTheLoadersMessage) {
     const std::vector<std::pair<std::string, std::string>> Faelle = {
         {(Ordner / "fehlt.txt").string(), "gleisort-plan: Datei nicht gefunden.\n"},
-        {Ordner.string(), "gleisort-plan: E/A-Fehler 21.\n"},
+        {Ordner.string(), "gleisort-plan: Der Name gehört zu einem Ordner.\n"},
         {Schreibe("P\nA\nviele\n"), "gleisort-plan: Ungültige numerische Eingabe.\n"},
         {Schreibe("P\n\nH\n\nK\n\nV\n\nX\n", "fuenf.txt"),
          "gleisort-plan: Mehr als 4 Blöcke in der Datei.\n"},
@@ -486,12 +499,40 @@ TEST_F(GleisortPlanDateiTest, ZeitlimitKeepsTheAnswerOfARunWithoutPlan) {
     EXPECT_TRUE(Ohne.Ausgabe.ends_with("\nKein Kopplungsplan gefunden\n")) << Ohne.Ausgabe;
 }
 
+// A full device, and a file beyond the file size limit (ulimit -f), which would end the program
+// by SIGXFSZ unless it turns that into a failed write.
 TEST(GleisortPlanTest, FailedOutputExitsSeventyFour) {
-    const std::string Befehl = InAnfuehrung(GLEISORT_PLAN) + " " + InAnfuehrung(BEISPIEL) +
-                               " >/dev/full 2>/dev/null </dev/null";
-    const int Status = std::system(Befehl.c_str());
-    ASSERT_TRUE(WIFEXITED(Status));
-    EXPECT_EQ(WEXITSTATUS(Status), 74);
+    const fs::path Datei =
+        fs::temp_directory_path() / ("gleisort-plan-gross-" + std::to_string(::getpid()));
+    const struct {
+        const char* Name;
+        std::string Ausgabe;
+        rlim_t Grenze; // of the file size, RLIM_INFINITY: none
+    } Faelle[] = {
+        {"full device", "/dev/full", RLIM_INFINITY},
+        {"file size limit", Datei.string(), 100},
+    };
+    for (const auto& Fall : Faelle) {
+        SCOPED_TRACE(Fall.Name);
+        const std::string Befehl = InAnfuehrung(GLEISORT_PLAN) + " " + InAnfuehrung(BEISPIEL) +
+                                   " >" + InAnfuehrung(Fall.Ausgabe) + " 2>/dev/null </dev/null";
+        const pid_t Kind = ::fork();
+        if (Kind == 0) {
+            // As a shell gives it: the limit set, the signal at its default.
+            const rlimit Grenze{Fall.Grenze, Fall.Grenze};
+            ::signal(SIGXFSZ, SIG_DFL);
+            if (::setrlimit(RLIMIT_FSIZE, &Grenze) != 0) {
+                ::_exit(99);
+            }
+            ::execl("/bin/sh", "sh", "-c", Befehl.c_str(), static_cast<char*>(nullptr));
+            ::_exit(98);
+        }
+        int Status = 0;
+        ASSERT_EQ(::waitpid(Kind, &Status, 0), Kind);
+        ASSERT_TRUE(WIFEXITED(Status)) << "ended by signal " << WTERMSIG(Status);
+        EXPECT_EQ(WEXITSTATUS(Status), 74);
+    }
+    fs::remove(Datei);
 }
 
 TEST(GleisortPlanTest, Usage) {

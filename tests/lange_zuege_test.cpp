@@ -8,7 +8,9 @@
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "planner/planungslauf.h"
@@ -232,6 +234,26 @@ TEST_F(LangeZuegeTest, CancelAndLimitsStopManyThreads) {
         EXPECT_THROW(Lauf.Berechne(), std::runtime_error);
         EXPECT_EQ(Aufzeichnung.Veroeffentlichungen, Ganz.Plaene);
     }
+}
+
+// A process forked after runs on several threads (the benchmark measures in child processes)
+// has none of the pool's threads, and plans with threads of its own.
+TEST_F(LangeZuegeTest, AForkedProcessPlansOnThreadsOfItsOwn) {
+    const TAufgabe A = Hart("hart24.txt", 1)[0];
+    const TLauf Vorher = Rechne(A, 4);
+    ASSERT_FALSE(Vorher.Plaene.empty());
+    const pid_t Kind = fork();
+    ASSERT_GE(Kind, 0);
+    if (Kind == 0) {
+        const TLauf Im = Rechne(A, 4);
+        std::_Exit(!Im.Abgebrochen && !Im.Plaene.empty() && Im.Plaene.back() == Vorher.Plaene.back()
+                       ? 0
+                       : 1);
+    }
+    int Status = 0;
+    ASSERT_EQ(waitpid(Kind, &Status, 0), Kind);
+    ASSERT_TRUE(WIFEXITED(Status));
+    EXPECT_EQ(WEXITSTATUS(Status), 0);
 }
 
 // Up to ten groups the run stays the literal search's, whatever the threads.

@@ -24,10 +24,10 @@ private:
 };
 
 // Loads the bytes into ZugTabelle and GruppenAnzahl as LadeZugdaten loads a file: read into a
-// copy, then UebernimmZugdaten. All or nothing.
+// table of its own, then UebernimmZugdaten. All or nothing.
 inline void LadeZugdatenAusSpeicher(std::string_view Daten) {
-    TZugTabelle Tabelle = ZugTabelle;
-    TGruppenAnzahl Anzahl = GruppenAnzahl;
+    TZugTabelle Tabelle{};
+    TGruppenAnzahl Anzahl{};
     TSpeicherQuelle Quelle(Daten);
     LeseZugdaten(Quelle, Tabelle, Anzahl);
     UebernimmZugdaten(Tabelle, Anzahl);

@@ -11,8 +11,10 @@
 #include <optional>
 #include <random>
 #include <sched.h>
+#include <signal.h>
 #include <sstream>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,6 +88,8 @@ void PruefeRundreise(const TAufgabe& Vorlage) {
     ASSERT_TRUE(GleicheAufgabe(Vorlage, Geladen));
     EXPECT_EQ(Texte(Geladen), Texte(Vorlage));
     EXPECT_EQ(SchreibeZugdaten(Geladen.Tabelle, Geladen.Anzahl), Daten);
+    // What a save wrote, a save writes back: the first save into it asks nothing.
+    EXPECT_EQ(Abweichung(Daten, true, Geladen.Tabelle, Geladen.Anzahl), "");
 }
 
 std::string LiesDatei(const fs::path& Pfad) {
@@ -212,6 +216,60 @@ TEST_F(SchreibenTest, EveryCorpusFileThatLoadsRoundTrips) {
         PruefeRundreise(A);
     }
     EXPECT_GE(Geladen, 5);
+}
+
+// What a save into a loaded file would not give back. The files the program ships and files in
+// the forms that carry nothing pass; anything a load skips, another line end, another form of a
+// line and text the load never reads are named, with the first line that differs.
+TEST_F(SchreibenTest, WhatASaveWouldNotGiveBack) {
+    const std::string Beispiel = LiesDatei(BEISPIELORDNER "/beispiel.txt");
+    const std::string Gespeichert = SchreibeZugdaten(Lies(Beispiel).Tabelle, Lies(Beispiel).Anzahl);
+    const auto Ersetzt = [](std::string Text, const std::string& Alt, const std::string& Neu) {
+        return Text.replace(Text.find(Alt), Alt.size(), Neu);
+    };
+    std::string BeispielLF = Beispiel;
+    std::erase(BeispielLF, '\r');
+    const std::string Anders = "wird beim Speichern anders geschrieben";
+    const struct {
+        const char* Name;
+        std::string Daten;
+        std::string Grund; // empty: nothing is lost
+        bool Ganz = true;
+    } Faelle[] = {
+        {"the shipped example", Beispiel, ""},
+        {"the shipped ten groups", LiesDatei(BEISPIELORDNER "/zehn_gruppen.txt"), ""},
+        {"as saved", Gespeichert, ""},
+        {"empty lines at the end", Gespeichert + "\r\n\r\n", ""},
+        {"no line end at the very end", Gespeichert.substr(0, Gespeichert.size() - 4), ""},
+        {"two blocks, the others empty", "Produdorf\r\nA\r\n1\r\n\r\nHerst\xe4llen\r\n", ""},
+        {"bare LF", BeispielLF, "Zeile 1 endet mit LF, gespeichert wird CR LF"},
+        {"mixed line ends", Ersetzt(Beispiel, "C\r\n4\r\n", "C\r\n4\n"),
+         "Zeile 9 endet mit LF, gespeichert wird CR LF"},
+        {"text after the letter", Ersetzt(Beispiel, "B\r\n", "B Kesselwagen\r\n"),
+         "Zeile 4 " + Anders},
+        {"text after the count", Ersetzt(Beispiel, "3\r\nB", "3 Wagen\r\nB"), "Zeile 3 " + Anders},
+        {"hexadecimal count", Ersetzt(Beispiel, "4\r\n-", "$4\r\n-"), "Zeile 9 " + Anders},
+        {"empty line before a count", Ersetzt(Beispiel, "A\r\n3", "A\r\n\r\n3"),
+         "Zeile 3 " + Anders},
+        {"another header", Ersetzt(Beispiel, "Verberau", "Nach Verberau"), "Zeile 17 " + Anders},
+        {"text in a terminator line", Ersetzt(Beispiel, "-\r\n", "- ende\r\n"),
+         "Zeile 10 " + Anders},
+        {"text after the fourth block", Gespeichert + "\r\nNotizen\r\n",
+         "Ab Zeile 24 steht Text, den das Laden nicht liest"},
+        {"an empty line too many, then blocks", Ersetzt(Beispiel, "-\r\n", "-\r\n\r\n"),
+         "Ab Zeile 12 steht Text, den das Laden nicht liest"},
+        {"Ctrl-Z after the data", Gespeichert + "\x1a",
+         "Ab Zeile 23 steht Text, den das Laden nicht liest"},
+        {"a note that loads as no group", "Einkaufsliste\r\n\r\nBrot\r\n-\r\nKaffee\r\n",
+         OhneGruppenText},
+        {"a file too large to keep whole", Gespeichert, "Die Datei ist größer als alle Zugdaten",
+         false},
+    };
+    for (const auto& Fall : Faelle) {
+        SCOPED_TRACE(Fall.Name);
+        const TAufgabe A = Lies(Fall.Daten);
+        EXPECT_EQ(Abweichung(Fall.Daten, Fall.Ganz, A.Tabelle, A.Anzahl), Fall.Grund);
+    }
 }
 
 TEST_F(SchreibenTest, TablesNoLoadCanProduceAreRefused) {
@@ -492,6 +550,44 @@ TEST_F(SpeichernTest, ThroughASymbolicLinkTheLinkStays) {
     EXPECT_EQ(Eintraege(Ordner / "echt"), std::vector<std::string>{"daten.txt"});
 }
 
+// A link that names no file yet: the file is created where it points, and the link stays; into
+// a folder that does not exist the save fails and changes nothing.
+TEST_F(SpeichernTest, ADanglingLinkStaysALinkAndItsFileIsCreated) {
+    fs::create_directories(Ordner / "echt");
+    const struct {
+        const char* Name;
+        std::string Verweis; // what the link at Ziel names
+        fs::path Datei;      // the file the save must create, empty: the save fails
+    } Faelle[] = {
+        {"relative", "echt/neu.txt", Ordner / "echt" / "neu.txt"},
+        {"absolute", (Ordner / "echt" / "absolut.txt").string(), Ordner / "echt" / "absolut.txt"},
+        {"through a second link", "zwischen.txt", Ordner / "echt" / "ende.txt"},
+        {"into a missing folder", "fehlt/neu.txt", {}},
+    };
+    fs::create_symlink("echt/ende.txt", Ordner / "zwischen.txt");
+    const std::string Erwartet = SchreibeZugdaten(Beispiel().Tabelle, Beispiel().Anzahl);
+    for (const auto& Fall : Faelle) {
+        SCOPED_TRACE(Fall.Name);
+        fs::remove(Ziel);
+        fs::create_symlink(Fall.Verweis, Ziel);
+        const TBefund b = Speichere(Ziel);
+        EXPECT_TRUE(fs::is_symlink(Ziel));
+        EXPECT_EQ(fs::read_symlink(Ziel), Fall.Verweis);
+        if (Fall.Datei.empty()) {
+            EXPECT_EQ(b.Code, 3);
+            EXPECT_EQ(b.Meldung, "Speichern fehlgeschlagen: Ordner nicht gefunden");
+            continue;
+        }
+        EXPECT_EQ(b.Code, 0) << b.Meldung;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Fall.Datei)));
+        EXPECT_EQ(LiesDatei(Fall.Datei), Erwartet);
+    }
+    EXPECT_EQ(Eintraege(Ordner),
+              (std::vector<std::string>{"echt", "zugdaten.txt", "zwischen.txt"}));
+    EXPECT_EQ(Eintraege(Ordner / "echt"),
+              (std::vector<std::string>{"absolut.txt", "ende.txt", "neu.txt"}));
+}
+
 TEST_F(SpeichernTest, NamesThatCannotBeSaved) {
     fs::create_directories(Ordner / "ordner.txt");
     SchreibeDatei(Ordner / "datei.txt", AlteDatei);
@@ -634,6 +730,23 @@ TEST_F(SpeichernTest, ReadOnlyFileSystem) {
     ErwarteUnveraendert(*b, 30, "Speichern fehlgeschlagen: Datenträger schreibgeschützt");
 }
 
+// Under ulimit -f the write fails with EFBIG, which the save reports, instead of the program
+// ending by SIGXFSZ with half a file left.
+TEST_F(SpeichernTest, AFileSizeLimitIsReportedAndTheOldFileStays) {
+    SchreibeDatei(Ziel, AlteDatei);
+    std::string Grund;
+    const auto b = ImKind(
+        [] {
+            DateigroessenSignalAbschalten();
+            const rlimit Grenze{40, 40}; // more than the old file, less than the new one
+            return ::setrlimit(RLIMIT_FSIZE, &Grenze) == 0 ? "" : Fehlertext("setrlimit");
+        },
+        [&] { return Speichere(Ziel); }, Grund);
+    ASSERT_TRUE(b.has_value()) << Grund;
+    ErwarteUnveraendert(*b, EFBIG,
+                        "Speichern fehlgeschlagen: Datei zu groß für die erlaubte Dateigröße");
+}
+
 // The real calls, but one of them fails as told; writing may first write part of the data.
 class TStoerung : public TSpeicherSystem {
 public:
@@ -641,6 +754,12 @@ public:
     TStoerung(TSchritt Wo, int Fehler, bool ErstEinTeil = false)
         : Wo(Wo), Fehler(Fehler), ErstEinTeil(ErstEinTeil) {}
 
+    int ErzeugeUnbenannt(const std::string& Ordner, mode_t Modus, int& Fd) override {
+        if (!Unbenannt) {
+            return EOPNOTSUPP; // as on a file system without unnamed files
+        }
+        return Wo == Erzeugen ? Fehler : TSpeicherSystem::ErzeugeUnbenannt(Ordner, Modus, Fd);
+    }
     int Erzeuge(const std::string& Pfad, mode_t Modus, int& Fd) override {
         return Wo == Erzeugen ? Fehler : TSpeicherSystem::Erzeuge(Pfad, Modus, Fd);
     }
@@ -667,13 +786,13 @@ public:
         const int Ergebnis = TSpeicherSystem::Schliesse(Fd);
         return Wo == Schliessen ? Fehler : Ergebnis;
     }
-    int Ersetze(const std::string& Von, const std::string& Nach) override {
+    int Ersetze(int Halter, const std::string& Von, const std::string& Nach) override {
         if (Wo == Ersetzen) {
-            // The temporary file is complete when the rename fails.
-            Vorhanden = LiesDatei(Von);
+            // The new file is complete when the rename fails.
+            Vorhanden = LiesDatei(Halter >= 0 ? "/proc/self/fd/" + std::to_string(Halter) : Von);
             return Fehler;
         }
-        return TSpeicherSystem::Ersetze(Von, Nach);
+        return TSpeicherSystem::Ersetze(Halter, Von, Nach);
     }
     int SynchronisiereOrdner(const std::string& Ordner) override {
         return Wo == OrdnerSync ? Fehler : TSpeicherSystem::SynchronisiereOrdner(Ordner);
@@ -682,6 +801,7 @@ public:
     TSchritt Wo;
     int Fehler;
     bool ErstEinTeil;
+    bool Unbenannt = true; // false: the file system has no unnamed files, the save names its own
     std::size_t TeilGeschrieben = 0;
     std::string Vorhanden;
 };
@@ -724,12 +844,16 @@ const TStoerfall Stoerfaelle[] = {
      "Speichern fehlgeschlagen: Dateizugriff verweigert"},
 };
 
-class StoerfallTest : public SpeichernTest, public ::testing::WithParamInterface<TStoerfall> {};
+// Each case with a file that has no name until it replaces the target, and with the hidden
+// temporary name of a file system without such files.
+class StoerfallTest : public SpeichernTest,
+                      public ::testing::WithParamInterface<std::tuple<TStoerfall, bool>> {};
 
 TEST_P(StoerfallTest, OldFileStaysWholeAndNothingIsLeft) {
-    const TStoerfall& Fall = GetParam();
+    const auto& [Fall, Unbenannt] = GetParam();
     SchreibeDatei(Ziel, AlteDatei);
     TStoerung Stoerung(Fall.Wo, Fall.Fehler, Fall.ErstEinTeil);
+    Stoerung.Unbenannt = Unbenannt;
     const std::size_t DateienVorher = OffeneDateien();
     const TBefund b = Speichere(Ziel, Stoerung, Ordner);
     ErwarteUnveraendert(b, Fall.Code, Fall.Meldung);
@@ -742,8 +866,89 @@ TEST_P(StoerfallTest, OldFileStaysWholeAndNothingIsLeft) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Speichern, StoerfallTest, ::testing::ValuesIn(Stoerfaelle),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Speichern, StoerfallTest,
+                         ::testing::Combine(::testing::ValuesIn(Stoerfaelle), ::testing::Bool()),
+                         [](const auto& Info) {
+                             return std::string(std::get<0>(Info.param).Name) +
+                                    (std::get<1>(Info.param) ? "" : "WithHiddenName");
+                         });
+
+// The real calls, but the process is killed on its way into step Schritt (or on its way out of
+// it), as by a crash or a power cut.
+class TAbsturz : public TSpeicherSystem {
+public:
+    explicit TAbsturz(int Schritt) : Schritt(Schritt) {}
+    int ErzeugeUnbenannt(const std::string& Ordner, mode_t Rechte, int& Fd) override {
+        return Stufe([&] { return TSpeicherSystem::ErzeugeUnbenannt(Ordner, Rechte, Fd); });
+    }
+    int Erzeuge(const std::string& Pfad, mode_t Rechte, int& Fd) override {
+        return Stufe([&] { return TSpeicherSystem::Erzeuge(Pfad, Rechte, Fd); });
+    }
+    int Schreibe(int Fd, const char* Daten, std::size_t Groesse,
+                 std::size_t& Geschrieben) override {
+        // Part of the data first, so that a kill can come between two writes.
+        return Stufe([&] {
+            return TSpeicherSystem::Schreibe(Fd, Daten, std::max<std::size_t>(1, Groesse / 2),
+                                             Geschrieben);
+        });
+    }
+    int UebernimmRechte(int Fd, const struct stat& Vorbild) override {
+        return Stufe([&] { return TSpeicherSystem::UebernimmRechte(Fd, Vorbild); });
+    }
+    int Synchronisiere(int Fd) override {
+        return Stufe([&] { return TSpeicherSystem::Synchronisiere(Fd); });
+    }
+    int Schliesse(int Fd) override {
+        return Stufe([&] { return TSpeicherSystem::Schliesse(Fd); });
+    }
+    int Ersetze(int Halter, const std::string& Von, const std::string& Nach) override {
+        return Stufe([&] { return TSpeicherSystem::Ersetze(Halter, Von, Nach); });
+    }
+    int SynchronisiereOrdner(const std::string& Ordner) override {
+        return Stufe([&] { return TSpeicherSystem::SynchronisiereOrdner(Ordner); });
+    }
+    int Schritte = 0; // entries and exits passed so far
+
+private:
+    int Stufe(const std::function<int()>& Aufruf) {
+        Halt();
+        const int Ergebnis = Aufruf();
+        Halt();
+        return Ergebnis;
+    }
+    void Halt() {
+        if (Schritte++ == Schritt) {
+            ::kill(::getpid(), SIGKILL);
+        }
+    }
+    int Schritt;
+};
+
+// Killed at every entry into and exit from a system call of the save: the target is always the
+// old file or the new one, whole, and no temporary file is left beside it.
+TEST_F(SpeichernTest, AKillAtAnyStepLeavesNoTemporaryFile) {
+    const std::string Neu = SchreibeZugdaten(Beispiel().Tabelle, Beispiel().Anzahl);
+    TAbsturz Zaehler(-1);
+    SchreibeDatei(Ziel, AlteDatei);
+    ASSERT_EQ(Speichere(Ziel, Zaehler, Ordner).Code, 0);
+    ASSERT_GT(Zaehler.Schritte, 10);
+    for (int Schritt = 0; Schritt < Zaehler.Schritte; ++Schritt) {
+        SCOPED_TRACE("killed at step " + std::to_string(Schritt));
+        SchreibeDatei(Ziel, AlteDatei);
+        const pid_t Kind = ::fork();
+        if (Kind == 0) {
+            TAbsturz Absturz(Schritt);
+            Speichere(Ziel, Absturz, Ordner);
+            ::_exit(0);
+        }
+        int Status = 0;
+        ASSERT_EQ(::waitpid(Kind, &Status, 0), Kind);
+        ASSERT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL);
+        EXPECT_EQ(Eintraege(Ordner), std::vector<std::string>{"zugdaten.txt"});
+        const std::string Inhalt = LiesDatei(Ziel);
+        EXPECT_TRUE(Inhalt == AlteDatei || Inhalt == Neu) << Inhalt;
+    }
+}
 
 TEST_F(SpeichernTest, FolderSyncFailingAfterTheRenameIsReported) {
     SchreibeDatei(Ziel, AlteDatei);
@@ -756,11 +961,18 @@ TEST_F(SpeichernTest, FolderSyncFailingAfterTheRenameIsReported) {
     EXPECT_EQ(b.Namen, std::vector<std::string>{"zugdaten.txt"});
 }
 
+// Also where the file system has no unnamed files: the hidden name is gone after the save.
 TEST_F(SpeichernTest, FolderWithoutSyncIsNoFailure) {
-    TStoerung Stoerung(TStoerung::OrdnerSync, EINVAL);
-    const TBefund b = Speichere(Ziel, Stoerung, Ordner);
-    EXPECT_EQ(b.Code, 0) << b.Meldung;
-    EXPECT_EQ(b.Inhalt, SchreibeZugdaten(Beispiel().Tabelle, Beispiel().Anzahl));
+    for (bool Unbenannt : {true, false}) {
+        SCOPED_TRACE(Unbenannt ? "unnamed" : "hidden name");
+        SchreibeDatei(Ziel, AlteDatei);
+        TStoerung Stoerung(TStoerung::OrdnerSync, EINVAL);
+        Stoerung.Unbenannt = Unbenannt;
+        const TBefund b = Speichere(Ziel, Stoerung, Ordner);
+        EXPECT_EQ(b.Code, 0) << b.Meldung;
+        EXPECT_EQ(b.Inhalt, SchreibeZugdaten(Beispiel().Tabelle, Beispiel().Anzahl));
+        EXPECT_EQ(b.Namen, std::vector<std::string>{"zugdaten.txt"});
+    }
 }
 
 } // namespace

@@ -30,6 +30,11 @@ const std::string BeispielLF = "Produdorf\nA\n3\nB\n2\n\nHerst\xe4llen\nC\n4\n-\
                                "Konsuweiler\nA\n3\nC\n1\n\nVerberau\nB\n2\nC\n3\n";
 const std::array<std::string, 4> BeispielText = {"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "};
 
+std::string LiesDatei(const std::string& Pfad) {
+    std::ifstream Datei(Pfad, std::ios::binary);
+    return {std::istreambuf_iterator<char>(Datei), std::istreambuf_iterator<char>()};
+}
+
 // One station's block with one group whose count line is Zahl.
 std::string MitZahl(const std::string& Zahl) {
     return "Produdorf\r\nA\r\n" + Zahl + "\r\n";
@@ -56,7 +61,7 @@ std::string LangerText(std::uint32_t n) {
 struct TLadefall {
     const char* Name;
     std::string Daten;
-    // Expected summaries after the load, from a table that was empty before it...
+    // Expected summaries after the load, whatever the table held before it...
     std::array<std::string, 4> Texte;
     // ...or the failure that leaves the table as it was.
     int Code = 0;
@@ -157,13 +162,14 @@ class LadefallTest : public TKernTest, public ::testing::WithParamInterface<TLad
 
 TEST_P(LadefallTest, LoadsOrFailsAsAWhole) {
     const TLadefall& Fall = GetParam();
+    // Another file's groups in every station, so that a load that keeps any of them shows.
+    SetzeZuege({"Z9", "Y8", "X7", "W6"});
     if (Fall.Code == 0) {
         LadeZugdatenAusSpeicher(Fall.Daten);
         EXPECT_EQ(Zusammenfassungen(), Fall.Texte);
         return;
     }
     // A failed load changes nothing, whatever it had read before the failure.
-    SetzeZuege({"Z9", "Y8", "X7", "W6"});
     const TZugTabelle Vorher = ZugTabelle;
     const TGruppenAnzahl AnzahlVorher = GruppenAnzahl;
     try {
@@ -189,22 +195,38 @@ TEST_F(ZugdatenTest, ExampleLoadsItsGroupsAndCounts) {
     EXPECT_EQ(ZugTabelle[3][1], (TWaggonGruppe{'C', 3}));
 }
 
-TEST_F(ZugdatenTest, ASuccessfulLoadKeepsWhatItDoesNotReach) {
-    LadeZugdatenAusSpeicher(BeispielCRLF);
-    LadeZugdatenAusSpeicher("Neu\r\nZ\r\n9\r\n");
-    EXPECT_EQ(GruppenAnzahl, (TGruppenAnzahl{1, 1, 2, 2}));
-    EXPECT_EQ(ZugTabelle[0][0], (TWaggonGruppe{'Z', 9}));
-    EXPECT_EQ(ZugTabelle[0][1], (TWaggonGruppe{'B', 2})) << "slot behind the new count";
-    EXPECT_EQ(Zusammenfassungen(), (std::array<std::string, 4>{"Z9 ", "C4 ", "A3 C1 ", "B2 C3 "}));
-}
-
-TEST_F(ZugdatenTest, EmptyFilesLoadNothing) {
-    LadeZugdatenAusSpeicher(BeispielCRLF);
-    const TZugTabelle Vorher = ZugTabelle;
-    for (const std::string Daten : {"", "\r\nP\r\nA\r\n1\r\n", "\nP\nA\n1\n", "\x1aP\nA\n1\n"}) {
-        LadeZugdatenAusSpeicher(Daten);
-        EXPECT_EQ(ZugTabelle, Vorher);
-        EXPECT_EQ(Zusammenfassungen(), BeispielText);
+// Every load starts from the empty table: after one file, the next one's stations are its own,
+// also those it has no block for, and the slots behind its counts are empty.
+TEST_F(ZugdatenTest, ALoadAfterAnotherKeepsNothingOfIt) {
+    const std::string ZehnGruppen = LiesDatei(BEISPIELORDNER "/zehn_gruppen.txt");
+    std::string MitLeerzeile = LiesDatei(BEISPIELORDNER "/beispiel.txt");
+    MitLeerzeile.insert(MitLeerzeile.find("-\r\n") + 3, "\r\n");
+    const struct {
+        const char* Name;
+        std::string Vorher;
+        std::string Daten;
+        std::array<std::string, 4> Texte;
+    } Faelle[] = {
+        {"one block", BeispielCRLF, "Neu\r\nZ\r\n9\r\n", {"Z9 ", "", "", ""}},
+        {"an empty line too many ends the file",
+         ZehnGruppen,
+         MitLeerzeile,
+         {"A3 B2 ", "C4 ", "", ""}},
+        {"empty file", BeispielCRLF, "", {"", "", "", ""}},
+        {"first line empty", BeispielCRLF, "\r\nP\r\nA\r\n1\r\n", {"", "", "", ""}},
+        {"bare LF, first line empty", BeispielCRLF, "\nP\nA\n1\n", {"", "", "", ""}},
+        {"Ctrl-Z first", BeispielCRLF, "\x1aP\nA\n1\n", {"", "", "", ""}},
+    };
+    for (const auto& Fall : Faelle) {
+        SCOPED_TRACE(Fall.Name);
+        LadeZugdatenAusSpeicher(Fall.Vorher);
+        LadeZugdatenAusSpeicher(Fall.Daten);
+        EXPECT_EQ(Zusammenfassungen(), Fall.Texte);
+        TZugTabelle Erwartet{};
+        for (TStation s = 0; s < StationenAnzahl; ++s) {
+            std::copy_n(ZugTabelle[s].begin(), GruppenAnzahl[s], Erwartet[s].begin());
+        }
+        EXPECT_EQ(ZugTabelle, Erwartet) << "slots behind the counts hold the earlier file's groups";
     }
 }
 
@@ -334,7 +356,8 @@ TEST_F(DateiTest, OpeningFailures) {
         {"", {"empty name", 3, "Ungültiger Dateiname"}},
         {(Ordner / "da.txt").string() + std::string(1, '\0') + "x",
          {"NUL byte in the name", 3, "Ungültiger Dateiname"}},
-        {(Ordner / "ordner.txt").string(), {"folder as file", 21, "E/A-Fehler 21"}},
+        {(Ordner / "ordner.txt").string(),
+         {"folder as file", 21, "Der Name gehört zu einem Ordner"}},
     };
     for (const auto& [Pfad, Fall] : Faelle) {
         SCOPED_TRACE(Fall.Name);
@@ -431,15 +454,15 @@ TEST_F(DateiTest, OneGigabyteOfZerosLoadsInBoundedMemory) {
     const long Vorher = SpitzenspeicherKiB();
     LadeZugdaten(Pfad);
     EXPECT_LT(SpitzenspeicherKiB() - Vorher, 64 * 1024);
-    // The header counts, its block has no groups; the other stations keep theirs.
-    EXPECT_EQ(Zusammenfassungen(), (std::array<std::string, 4>{"", "Y8 ", "X7 ", "W6 "}));
+    // The header counts, its block has no groups, and nothing of the earlier stations stays.
+    EXPECT_EQ(Zusammenfassungen(), (std::array<std::string, 4>{"", "", "", ""}));
 }
 
 TEST_F(DateiTest, ALoadReadsIntoItsOwnTableAndCommitsNothing) {
     SetzeZuege({"Z9", "Y8", "X7", "W6"});
     const TZugTabelle Vorher = ZugTabelle;
     const TGruppenAnzahl AnzahlVorher = GruppenAnzahl;
-    TLadevorgang Laden(ZugTabelle, GruppenAnzahl);
+    TLadevorgang Laden;
     Laden.Lade(Schreibe("beispiel.txt", BeispielCRLF));
     EXPECT_FALSE(Laden.Abgebrochen());
     EXPECT_EQ(Laden.GeleseneBytes(), BeispielCRLF.size());
@@ -449,11 +472,62 @@ TEST_F(DateiTest, ALoadReadsIntoItsOwnTableAndCommitsNothing) {
     UebernimmZugdaten(Laden.Tabelle(), Laden.Anzahl());
     EXPECT_EQ(Zusammenfassungen(), BeispielText);
 
-    // A failed load leaves its table as it began.
-    TLadevorgang Kaputt(ZugTabelle, GruppenAnzahl);
+    // A failed load leaves its table as it began: empty.
+    TLadevorgang Kaputt;
     EXPECT_THROW(Kaputt.Lade(Schreibe("kaputt.txt", "P\nD\n5\n\nH\nE\nviele\n")), TEAFehler);
-    EXPECT_EQ(Kaputt.Tabelle(), ZugTabelle);
-    EXPECT_EQ(Kaputt.Anzahl(), GruppenAnzahl);
+    EXPECT_EQ(Kaputt.Tabelle(), TZugTabelle{});
+    EXPECT_EQ(Kaputt.Anzahl(), TGruppenAnzahl{});
+    EXPECT_FALSE(Kaputt.Stand().Bekannt);
+}
+
+// What a load keeps of its file: the whole file up to the limit, also behind the data, so that a
+// change on disk shows later; beyond the limit, where the file lives and when it changed.
+TEST_F(DateiTest, ALoadKeepsWhatTheFileHeldAndSeesAChange) {
+    const std::string MitNotiz = BeispielCRLF + "\r\n\r\nNotizen zum Rangieren\r\n";
+    const std::string Klein = Schreibe("klein.txt", MitNotiz);
+    const std::string Gross = Schreibe("gross.txt", "P\n" + std::string(MaxGemerkteBytes, 'x'));
+    TLadevorgang KleinLaden;
+    KleinLaden.Lade(Klein);
+    TLadevorgang GrossLaden;
+    GrossLaden.Lade(Gross);
+    ASSERT_TRUE(KleinLaden.Stand().Bekannt);
+    EXPECT_TRUE(KleinLaden.Stand().Ganz);
+    EXPECT_EQ(KleinLaden.Stand().Inhalt, MitNotiz);
+    ASSERT_TRUE(GrossLaden.Stand().Bekannt);
+    EXPECT_FALSE(GrossLaden.Stand().Ganz);
+    EXPECT_EQ(GrossLaden.Stand().Inhalt.size(), MaxGemerkteBytes);
+
+    const struct {
+        const char* Name;
+        std::function<void()> Aenderung;
+        bool Klein, Gross; // changed as DateiVeraendert sees it
+    } Faelle[] = {
+        {"untouched", [] {}, false, false},
+        {"the same bytes again", [&] { Schreibe("klein.txt", MitNotiz); }, false, false},
+        {"other bytes of the same size",
+         [&] {
+             std::string Anders = MitNotiz;
+             Anders.back() = '?';
+             Schreibe("klein.txt", Anders);
+             std::fstream Datei(Gross, std::ios::in | std::ios::out | std::ios::binary);
+             Datei.seekp(10);
+             Datei.put('y');
+         },
+         true, true},
+        {"removed", [&] { fs::remove(Klein), fs::remove(Gross); }, false, false},
+    };
+    for (const auto& Fall : Faelle) {
+        SCOPED_TRACE(Fall.Name);
+        Fall.Aenderung();
+        EXPECT_EQ(DateiVeraendert(Klein, KleinLaden.Stand()), Fall.Klein);
+        EXPECT_EQ(DateiVeraendert(Gross, GrossLaden.Stand()), Fall.Gross);
+    }
+    // A file written by a save is known whole.
+    const TDateiStand Gespeichert = GeschriebenerStand(BeispielCRLF);
+    Schreibe("gespeichert.txt", BeispielCRLF);
+    EXPECT_FALSE(DateiVeraendert((Ordner / "gespeichert.txt").string(), Gespeichert));
+    Schreibe("gespeichert.txt", BeispielLF);
+    EXPECT_TRUE(DateiVeraendert((Ordner / "gespeichert.txt").string(), Gespeichert));
 }
 
 // A load in a thread of its own, cancelled from this one once Bereit says so.
@@ -470,21 +544,21 @@ void LadeUndBrichAb(const std::string& Pfad, const std::function<bool(const TLad
 TEST_F(DateiTest, CancellingEndsAnEndlessLoadAndKeepsTheTable) {
     SetzeZuege({"Z9", "Y8", "X7", "W6"});
     const TZugTabelle Vorher = ZugTabelle;
-    TLadevorgang Laden(ZugTabelle, GruppenAnzahl);
+    TLadevorgang Laden;
     // Zeros are one header line without an end.
     LadeUndBrichAb(
         "/dev/zero", [](const TLadevorgang& l) { return l.GeleseneBytes() > (4u << 20); }, Laden);
     EXPECT_TRUE(Laden.Abgebrochen());
     EXPECT_GT(Laden.GeleseneBytes(), 4u << 20);
-    EXPECT_EQ(Laden.Tabelle(), Vorher);
-    EXPECT_EQ(Laden.Anzahl(), GruppenAnzahl);
+    EXPECT_EQ(Laden.Tabelle(), TZugTabelle{});
+    EXPECT_EQ(Laden.Anzahl(), TGruppenAnzahl{});
     EXPECT_EQ(ZugTabelle, Vorher);
 }
 
 TEST_F(DateiTest, AFifoWithoutAWriterWaitsUntilCancelled) {
     const std::string Pfad = (Ordner / "fifo.txt").string();
     ASSERT_EQ(::mkfifo(Pfad.c_str(), 0600), 0);
-    TLadevorgang Laden(ZugTabelle, GruppenAnzahl);
+    TLadevorgang Laden;
     int Blicke = 0;
     // Cancelled while it waits for a writer: it must not be held in open.
     LadeUndBrichAb(

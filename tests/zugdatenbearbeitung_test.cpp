@@ -115,27 +115,26 @@ void AendereAnzahl(TZugdatenDialog* Dialog, TStation s, int Zeile, const QString
     QCOMPARE(Gruppen->item(Zeile, TZugdatenDialog::AnzahlSpalte)->text(), Anzahl.left(10));
 }
 
-QByteArray LiesDatei(const QString& Pfad) {
-    QFile Datei(Pfad);
-    return Datei.open(QIODevice::ReadOnly) ? Datei.readAll() : QByteArray("(fehlt)");
-}
-
-// A save that fails as told: creating its temporary file, or writing after half of the data
-// went to it (ENOSPC).
+// A save that fails as told: creating its new file, or writing after half of the data went to
+// it (ENOSPC, EFBIG).
 class TStoerung : public TSpeicherSystem {
 public:
-    TStoerung(int BeimErzeugen, bool VollNachHaelfte)
-        : BeimErzeugen(BeimErzeugen), VollNachHaelfte(VollNachHaelfte) {}
+    TStoerung(int BeimErzeugen, int NachHaelfte)
+        : BeimErzeugen(BeimErzeugen), NachHaelfte(NachHaelfte) {}
+    int ErzeugeUnbenannt(const std::string& Ordner, mode_t Rechte, int& Fd) override {
+        return BeimErzeugen != 0 ? BeimErzeugen
+                                 : TSpeicherSystem::ErzeugeUnbenannt(Ordner, Rechte, Fd);
+    }
     int Erzeuge(const std::string& Pfad, mode_t Rechte, int& Fd) override {
         return BeimErzeugen != 0 ? BeimErzeugen : TSpeicherSystem::Erzeuge(Pfad, Rechte, Fd);
     }
     int Schreibe(int Fd, const char* Daten, std::size_t Groesse,
                  std::size_t& Geschrieben) override {
-        if (!VollNachHaelfte) {
+        if (NachHaelfte == 0) {
             return TSpeicherSystem::Schreibe(Fd, Daten, Groesse, Geschrieben);
         }
         if (Teil) {
-            return ENOSPC;
+            return NachHaelfte;
         }
         Teil = true;
         return TSpeicherSystem::Schreibe(Fd, Daten, Groesse / 2, Geschrieben);
@@ -143,9 +142,40 @@ public:
 
 private:
     int BeimErzeugen;
-    bool VollNachHaelfte;
+    int NachHaelfte;
     bool Teil = false;
 };
+
+// Answers the next question box with the button that reads Antwort, keeping its text, its
+// further text and the captions of its buttons.
+struct TFrage {
+    bool Gestellt = false;
+    QString Text;
+    QString Weiter;
+    QStringList Knoepfe;
+    QString Vorgabe; // the default button's caption
+};
+void BeantworteMit(const QString& Antwort, TFrage* Frage) {
+    BeimNaechstenDialog<QMessageBox>([Antwort, Frage](QMessageBox* Box) {
+        Frage->Gestellt = true;
+        Frage->Text = Box->text();
+        Frage->Weiter = Box->informativeText();
+        QAbstractButton* Gewaehlt = nullptr;
+        for (QAbstractButton* Knopf : Box->buttons()) {
+            const QString Text = QString(Knopf->text()).remove('&');
+            Frage->Knoepfe << Text;
+            if (Text == Antwort) {
+                Gewaehlt = Knopf;
+            }
+        }
+        Frage->Knoepfe.sort();
+        if (Box->defaultButton() != nullptr) {
+            Frage->Vorgabe = QString(Box->defaultButton()->text()).remove('&');
+        }
+        QVERIFY2(Gewaehlt != nullptr, qPrintable(Antwort));
+        Gewaehlt->click();
+    });
+}
 
 } // namespace
 
@@ -428,7 +458,10 @@ private slots:
         ImDialog([Neu](TZugdatenDialog* Dialog) {
             TippeGruppe(*Dialog, Verberau, QStringLiteral("D"), QStringLiteral("9"));
             QCOMPARE(Dialog->Anzahl()[Verberau], Neu ? 1u : 3u);
+            bool Gefragt = false;
+            BeantworteVerwerfen(QStringLiteral("Verwerfen"), &Gefragt);
             Dialog->Knoepfe->button(QDialogButtonBox::Cancel)->click();
+            QVERIFY(Gefragt);
         });
         (Neu ? Form->Bearbeitung->NeuAction : Form->Bearbeitung->BearbeitenAction)->trigger();
         QVERIFY(ZugTabelle == Vorher);
@@ -440,6 +473,38 @@ private slots:
         QVERIFY(!Form->isWindowModified());
         QCOMPARE(Form->windowTitle(), Titel);
         QCOMPARE(Form->Bearbeitung->Datei(), QFileInfo(Datei).absoluteFilePath());
+    }
+
+    // One Esc too many in the dialog opened from the window costs nothing: "Weiter bearbeiten"
+    // keeps the typed groups for OK, only "Verwerfen" drops them, and the window then keeps
+    // what it had.
+    void escInTheDialogKeepsTheTypedGroups_data() {
+        QTest::addColumn<QString>("Antwort");
+        QTest::newRow("Weiter bearbeiten") << "Weiter bearbeiten";
+        QTest::newRow("Esc in der Frage") << "Esc";
+        QTest::newRow("Verwerfen") << "Verwerfen";
+    }
+
+    void escInTheDialogKeepsTheTypedGroups() {
+        QFETCH(QString, Antwort);
+        const bool Verworfen = Antwort == QStringLiteral("Verwerfen");
+        bool Gefragt = false;
+        ImDialog([&Gefragt, Antwort, Verworfen](TZugdatenDialog* Dialog) {
+            TippeBeispiel(*Dialog);
+            BeantworteVerwerfen(Antwort, &Gefragt);
+            Taste(Qt::Key_Escape);
+            QCOMPARE(Dialog->isVisible(), !Verworfen);
+            if (!Verworfen) {
+                OkKnopf(Dialog)->click();
+            }
+        });
+        Kuerzel(Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(Gefragt);
+        const QStringList Leer = {"", "", "", ""};
+        const TGruppenAnzahl Keine{};
+        QCOMPARE(Zusammenfassungen(), Verworfen ? Leer : BeispielZusammenfassungen);
+        QCOMPARE(GruppenAnzahl, Verworfen ? Keine : BeispielAnzahl);
+        QCOMPARE(Form->isWindowModified(), !Verworfen);
     }
 
     // Neither OK nor Return takes a table with a missing type or count, and what is not a
@@ -476,6 +541,7 @@ private slots:
             Dialog->accept();
             QVERIFY(Dialog->isVisible());
             Fertig = true;
+            BeantworteVerwerfen(QStringLiteral("Verwerfen"));
             Dialog->reject();
         });
         Form->Bearbeitung->NeuAction->trigger();
@@ -636,30 +702,152 @@ private slots:
         }
     }
 
+    // The first save into a loaded file whose content a save would not give back asks first,
+    // "Nein" by default; the file the program ships and one it saved itself are not asked for.
+    void firstSaveIntoAFileOfOtherContentAsks_data() {
+        QTest::addColumn<QByteArray>("Inhalt");
+        QTest::addColumn<QString>("Grund"); // empty: no question
+        QTest::addColumn<QString>("Antwort");
+        const QByteArray Beispiel = LiesDatei(QFINDTESTDATA("../examples/beispiel.txt"));
+        QTest::newRow("Beispiel, wie ausgeliefert") << Beispiel << QString() << QString();
+        QTest::newRow("selbst gespeichert")
+            << QByteArray::fromStdString(SchreibeZugdaten(BeispielTabelle(), BeispielAnzahl))
+            << QString() << QString();
+        for (const char* Antwort : {"Ja", "Nein"}) {
+            const QByteArray Name(Antwort);
+            QTest::newRow("Notizen, " + Name)
+                << QByteArray("Notizen\n\nzum Rangieren\n")
+                << "Die Datei enthält keine einzige Wagengruppe." << Antwort;
+            QTest::newRow("Text nach dem vierten Block, " + Name)
+                << Beispiel + "\r\n\r\nNotizen\r\n"
+                << "Ab Zeile 24 steht Text, den das Laden nicht liest." << Antwort;
+            QTest::newRow("LF, " + Name)
+                << QByteArray(Beispiel).replace("\r\n", "\n")
+                << "Zeile 1 endet mit LF, gespeichert wird CR LF." << Antwort;
+        }
+    }
+
+    void firstSaveIntoAFileOfOtherContentAsks() {
+        QFETCH(QByteArray, Inhalt);
+        QFETCH(QString, Grund);
+        QFETCH(QString, Antwort);
+        const QString Datei = Schreibe(QStringLiteral("zugdaten.txt"), Inhalt);
+        Form->LadeDatei(Datei);
+        QTRY_VERIFY_WITH_TIMEOUT(!Form->Beschaeftigt(), 30000);
+        const QByteArray Gespeichert =
+            QByteArray::fromStdString(SchreibeZugdaten(ZugTabelle, GruppenAnzahl));
+        TFrage Frage;
+        if (!Grund.isEmpty()) {
+            BeantworteMit(Antwort, &Frage);
+        }
+        Kuerzel(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Frage.Gestellt, !Grund.isEmpty());
+        QCOMPARE(LiesDatei(Datei), Antwort == QStringLiteral("Nein") ? Inhalt : Gespeichert);
+        QCOMPARE(Eintraege(), QStringList{"zugdaten.txt"});
+        if (Grund.isEmpty()) {
+            return;
+        }
+        QCOMPARE(Frage.Text, QStringLiteral("Die Datei %1 enthält mehr als die Zugdaten oder "
+                                            "schreibt sie anders; beim Speichern geht das "
+                                            "verloren. Trotzdem speichern?")
+                                 .arg(QDir::toNativeSeparators(Datei)));
+        QCOMPARE(Frage.Weiter, Grund);
+        QCOMPARE(Frage.Knoepfe, (QStringList{"Ja", "Nein"}));
+        QCOMPARE(Frage.Vorgabe, QStringLiteral("Nein"));
+        // Once the file is what a save writes, the next save asks nothing; after "Nein" the
+        // question comes again.
+        // A timer of this test's own, so that no answer waits on into the next test.
+        bool Wieder = false;
+        QTimer Antworten;
+        Antworten.setInterval(10);
+        connect(&Antworten, &QTimer::timeout, [&Wieder] {
+            if (auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                Wieder = true;
+                Box->button(QMessageBox::No)->click();
+            }
+        });
+        Antworten.start();
+        Kuerzel(Qt::Key_S, Qt::ControlModifier);
+        Antworten.stop();
+        QCOMPARE(Wieder, Antwort == QStringLiteral("Nein"));
+    }
+
+    // A save into a file that another program or window changed since it was loaded asks first;
+    // one that holds the same bytes again does not.
+    void aFileChangedOnDiskIsNotOverwrittenUnasked_data() {
+        QTest::addColumn<QString>("Antwort"); // empty: the same bytes again, no question
+        QTest::newRow("Überschreiben") << QStringLiteral("Überschreiben");
+        QTest::newRow("Neu laden") << QStringLiteral("Neu laden");
+        QTest::newRow("Abbrechen") << QStringLiteral("Abbrechen");
+        QTest::newRow("gleicher Inhalt neu geschrieben") << QString();
+    }
+
+    void aFileChangedOnDiskIsNotOverwrittenUnasked() {
+        QFETCH(QString, Antwort);
+        const QString Datei = GeaendertesBeispiel();
+        const QByteArray Alt = LiesDatei(Datei);
+        const QByteArray Fremd = "Produdorf\r\nD\r\n7\r\n\r\n";
+        // Replaced as an editor replaces it: a new file under the old name.
+        QVERIFY(QFile::remove(Datei));
+        Schreibe(QStringLiteral("beispiel.txt"), Antwort.isEmpty() ? Alt : Fremd);
+        TFrage Frage;
+        if (!Antwort.isEmpty()) {
+            BeantworteMit(Antwort, &Frage);
+        }
+        Kuerzel(Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!Form->Beschaeftigt(), 30000); // a load that follows
+        QCOMPARE(Frage.Gestellt, !Antwort.isEmpty());
+        QCOMPARE(Eintraege(), QStringList{"beispiel.txt"});
+        if (Antwort.isEmpty() || Antwort == QStringLiteral("Überschreiben")) {
+            QCOMPARE(LiesDatei(Datei), GeaenderteBytes());
+            QVERIFY(!Form->isWindowModified());
+        } else if (Antwort == QStringLiteral("Neu laden")) {
+            QCOMPARE(LiesDatei(Datei), Fremd);
+            QCOMPARE(Zusammenfassungen(), (QStringList{"D7 ", "", "", ""}));
+            QVERIFY(!Form->isWindowModified());
+        } else {
+            QCOMPARE(LiesDatei(Datei), Fremd);
+            QCOMPARE(Zusammenfassungen()[0], QStringLiteral("A5 B2 "));
+            QVERIFY(Form->isWindowModified());
+        }
+        if (Antwort.isEmpty()) {
+            return;
+        }
+        QCOMPARE(Frage.Text, QStringLiteral("Die Datei %1 wurde seit dem Laden verändert.")
+                                 .arg(QDir::toNativeSeparators(Datei)));
+        QVERIFY2(Frage.Weiter.contains(QStringLiteral("verwirft die Änderungen hier")),
+                 qPrintable(Frage.Weiter));
+        QCOMPARE(Frage.Knoepfe, (QStringList{"Abbrechen", "Neu laden", "Überschreiben"}));
+        QCOMPARE(Frage.Vorgabe, QStringLiteral("Abbrechen"));
+    }
+
     // A save that fails shows why in the error box; the window keeps the edited table, still
     // unsaved, and the file on disk stays as it was, with nothing left beside it.
     void saveFailureShowsTheBoxAndKeepsTheData_data() {
         QTest::addColumn<QString>("Stoerung");
         QTest::addColumn<int>("BeimErzeugen"); // injected error number, 0: none
-        QTest::addColumn<bool>("VollNachHaelfte");
+        QTest::addColumn<int>("NachHaelfte");  // error number of the write after half the data
         QTest::addColumn<QString>("Meldung");
         QTest::newRow("Ordner fehlt")
-            << "Ordner fehlt" << 0 << false << "Speichern fehlgeschlagen: Ordner nicht gefunden.";
+            << "Ordner fehlt" << 0 << 0 << "Speichern fehlgeschlagen: Ordner nicht gefunden.";
         QTest::newRow("Name ist ein Ordner")
-            << "Name ist ein Ordner" << 0 << false
+            << "Name ist ein Ordner" << 0 << 0
             << "Speichern fehlgeschlagen: Der Name gehört zu einem Ordner.";
         QTest::newRow("keine Schreibrechte")
-            << "" << EACCES << false << "Speichern fehlgeschlagen: Dateizugriff verweigert.";
+            << "" << EACCES << 0 << "Speichern fehlgeschlagen: Dateizugriff verweigert.";
         QTest::newRow("schreibgeschützter Datenträger")
-            << "" << EROFS << false << "Speichern fehlgeschlagen: Datenträger schreibgeschützt.";
+            << "" << EROFS << 0 << "Speichern fehlgeschlagen: Datenträger schreibgeschützt.";
         QTest::newRow("voll nach halbem Schreiben")
-            << "" << 0 << true << "Speichern fehlgeschlagen: Datenträger voll.";
+            << "" << 0 << ENOSPC << "Speichern fehlgeschlagen: Datenträger voll.";
+        QTest::newRow("Dateigrößengrenze nach halbem Schreiben")
+            << "" << 0 << EFBIG
+            << "Speichern fehlgeschlagen: Datei zu groß für die erlaubte Dateigröße.";
     }
 
     void saveFailureShowsTheBoxAndKeepsTheData() {
         QFETCH(QString, Stoerung);
         QFETCH(int, BeimErzeugen);
-        QFETCH(bool, VollNachHaelfte);
+        QFETCH(int, NachHaelfte);
         QFETCH(QString, Meldung);
         const QString Datei = GeaendertesBeispiel();
         const QByteArray Alt = LiesDatei(Datei);
@@ -671,12 +859,12 @@ private slots:
             QVERIFY(QFile::remove(Datei));
             QVERIFY(QDir().mkdir(Datei));
         } else {
-            Form->Bearbeitung->SetzeSpeichern(
-                [BeimErzeugen, VollNachHaelfte](const std::string& P, const TZugTabelle& T,
-                                                const TGruppenAnzahl& A) {
-                    TStoerung System(BeimErzeugen, VollNachHaelfte);
-                    SpeichereZugdaten(P, T, A, System);
-                });
+            Form->Bearbeitung->SetzeSpeichern([BeimErzeugen, NachHaelfte](const std::string& P,
+                                                                          const TZugTabelle& T,
+                                                                          const TGruppenAnzahl& A) {
+                TStoerung System(BeimErzeugen, NachHaelfte);
+                SpeichereZugdaten(P, T, A, System);
+            });
         }
         const QStringList Zusammen = Zusammenfassungen();
         const TZugTabelle Tabelle = ZugTabelle;

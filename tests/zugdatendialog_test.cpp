@@ -1,12 +1,18 @@
 // The edit dialog through its real widgets, headless: typed keys, buttons and shortcuts.
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <memory>
 
@@ -22,11 +28,16 @@ class TZugdatenDialogTest : public QObject {
 private:
     std::unique_ptr<TZugdatenDialog> Dialog;
 
-    void Oeffne(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl) {
+    // Aktiv: ready for keys. Without it only shown, as its size and place need no more, and a
+    // real X server without a window manager activates no window.
+    void Oeffne(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, bool Aktiv = true) {
         Dialog = std::make_unique<TZugdatenDialog>(Tabelle, Anzahl);
         Dialog->show();
-        QApplication::setActiveWindow(Dialog.get());
-        QVERIFY(QTest::qWaitForWindowActive(Dialog.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(Dialog.get()));
+        if (Aktiv) {
+            QApplication::setActiveWindow(Dialog.get());
+            QVERIFY(QTest::qWaitForWindowActive(Dialog.get()));
+        }
     }
 
     QTableWidget* Gruppen(TStation s) const { return Dialog->Stationen[s].GruppenTabelle; }
@@ -55,10 +66,54 @@ private:
         TippeGruppe(*Dialog, s, Typ, Anzahl);
     }
 
+    // Opens the editor of a cell as F2 does, with its text selected.
+    void BearbeiteZelle(TStation s, int Zeile, int Spalte) {
+        Gruppen(s)->setFocus();
+        Gruppen(s)->setCurrentCell(Zeile, Spalte);
+        Taste(Qt::Key_F2);
+        QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
+        Taste(Qt::Key_A, Qt::ControlModifier);
+    }
+
+    // Return, and the field closes from the event loop, as between a user's keys.
+    static void SchliesseFeld() {
+        Taste(Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) == nullptr);
+    }
+
+    // Any message box that opens is closed by its escape button and counted: where no question
+    // may come, one that does must neither go unseen nor hold up the test.
+    struct TUngefragt {
+        int Fragen = 0;
+        QTimer Uhr;
+        TUngefragt() {
+            Uhr.setInterval(10);
+            QObject::connect(&Uhr, &QTimer::timeout, [this] {
+                if (auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    ++Fragen;
+                    Box->escapeButton()->click();
+                }
+            });
+            Uhr.start();
+        }
+    };
+
+    // Every station's table from full-length cycles of types and counts.
+    static TZugTabelle VolleTabelle(std::uint32_t Gruppen) {
+        TZugTabelle T{};
+        for (TStation s = 0; s < StationenAnzahl; ++s) {
+            for (std::uint32_t g = 0; g < Gruppen; ++g) {
+                T[s][g] = {static_cast<char>('A' + (g + s) % 8), 1 + (7 * g + s) % 30};
+            }
+        }
+        return T;
+    }
+
 private slots:
     void init() {
         ZugTabelle = {};
         GruppenAnzahl = {};
+        QSettings().clear(); // a size kept by an earlier case
     }
 
     void cleanup() { Dialog.reset(); }
@@ -244,9 +299,358 @@ private slots:
     void cancelGivesNothing() {
         Oeffne(BeispielTabelle(), BeispielAnzahl);
         NeueGruppe(0, "Z", "9");
+        BeantworteVerwerfen(QStringLiteral("Verwerfen"));
         QTest::mouseClick(Dialog->Knoepfe->button(QDialogButtonBox::Cancel), Qt::LeftButton);
         QCOMPARE(Dialog->result(), int(QDialog::Rejected));
         QVERIFY(!Dialog->isVisible());
+    }
+
+    // Esc, the window's close button and Abbrechen drop a changed table only when the user says
+    // so; Return and Esc in the question keep it. An unchanged table closes without a question.
+    void leavingAChangedTableAsks_data() {
+        QTest::addColumn<QString>("Aenderung");
+        QTest::addColumn<QString>("Weg");
+        QTest::addColumn<QString>("Antwort"); // empty: no question may come
+        QTest::addColumn<bool>("Geschlossen");
+        for (const char* Weg : {"Esc", "Schließen", "Abbrechen"}) {
+            const auto Zeile = [Weg](const char* Aenderung, const char* Antwort) -> QTestData& {
+                return QTest::newRow(
+                           qPrintable(QStringLiteral("%1, %2, %3")
+                                          .arg(QString::fromUtf8(Weg), QString::fromUtf8(Aenderung),
+                                               QString::fromUtf8(Antwort))))
+                       << QString::fromUtf8(Aenderung) << QString::fromUtf8(Weg)
+                       << QString::fromUtf8(Antwort);
+            };
+            Zeile("keine", "") << true;
+            Zeile("geändert und zurück", "") << true;
+            Zeile("getippt", "Verwerfen") << true;
+            Zeile("getippt", "Weiter bearbeiten") << false;
+            Zeile("getippt", "Esc") << false;
+            Zeile("getippt", "Return") << false;
+            Zeile("entfernt", "Weiter bearbeiten") << false;
+            Zeile("verschoben", "Weiter bearbeiten") << false;
+            Zeile("Anzahl geändert", "Verwerfen") << true;
+        }
+    }
+
+    void leavingAChangedTableAsks() {
+        QFETCH(QString, Aenderung);
+        QFETCH(QString, Weg);
+        QFETCH(QString, Antwort);
+        QFETCH(bool, Geschlossen);
+        Oeffne(BeispielTabelle(), BeispielAnzahl);
+        if (Aenderung == QStringLiteral("getippt")) {
+            NeueGruppe(0, "Z", "9");
+        } else if (Aenderung == QStringLiteral("entfernt")) {
+            Gruppen(1)->setFocus();
+            Gruppen(1)->setCurrentCell(0, 0);
+            Taste(Qt::Key_Delete);
+        } else if (Aenderung == QStringLiteral("verschoben")) {
+            Gruppen(3)->setFocus();
+            Gruppen(3)->setCurrentCell(0, 0);
+            Taste(Qt::Key_Down, Qt::ControlModifier);
+        } else if (Aenderung != QStringLiteral("keine")) {
+            BearbeiteZelle(2, 1, TZugdatenDialog::AnzahlSpalte);
+            Tippe("7");
+            SchliesseFeld();
+            if (Aenderung == QStringLiteral("geändert und zurück")) {
+                BearbeiteZelle(2, 1, TZugdatenDialog::AnzahlSpalte);
+                Tippe("1");
+                SchliesseFeld();
+            }
+        }
+        QCOMPARE(Dialog->IstGeaendert(), !Antwort.isEmpty());
+        const QList<QStringList> Vorher = {Zeilen(0), Zeilen(1), Zeilen(2), Zeilen(3)};
+
+        bool Gefragt = false;
+        std::unique_ptr<TUngefragt> Wache;
+        if (Antwort.isEmpty()) {
+            Wache = std::make_unique<TUngefragt>();
+        } else {
+            BeantworteVerwerfen(Antwort, &Gefragt);
+        }
+        if (Weg == QStringLiteral("Esc")) {
+            Gruppen(0)->setFocus();
+            Taste(Qt::Key_Escape);
+        } else if (Weg == QStringLiteral("Schließen")) {
+            // What the window manager's close button and Alt+F4 deliver.
+            QCOMPARE(Dialog->close(), Geschlossen);
+        } else {
+            QTest::mouseClick(Dialog->Knoepfe->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        }
+        QCOMPARE(Gefragt, !Antwort.isEmpty());
+        if (Wache) {
+            QCOMPARE(Wache->Fragen, 0);
+        }
+        QCOMPARE(Dialog->isVisible(), !Geschlossen);
+        QCOMPARE(Dialog->result(), int(QDialog::Rejected));
+        // Kept means kept whole, still to be edited.
+        QCOMPARE((QList<QStringList>{Zeilen(0), Zeilen(1), Zeilen(2), Zeilen(3)}), Vorher);
+    }
+
+    // Esc in an open field leaves the field and keeps what was typed; only the next Esc is
+    // meant for the dialog, and asks.
+    void escInAFieldOnlyLeavesTheField_data() {
+        QTest::addColumn<bool>("NeueGruppe"); // otherwise a count typed over
+        QTest::addColumn<QString>("Getippt");
+        QTest::addColumn<QStringList>("Danach");
+        QTest::newRow("Typ einer neuen Gruppe") << true << "q" << QStringList{"A|3", "B|2", "Q|"};
+        QTest::newRow("Anzahl überschrieben") << false << "12" << QStringList{"A|3", "B|12"};
+    }
+
+    void escInAFieldOnlyLeavesTheField() {
+        QFETCH(bool, NeueGruppe);
+        QFETCH(QString, Getippt);
+        QFETCH(QStringList, Danach);
+        Oeffne(BeispielTabelle(), BeispielAnzahl);
+        if (NeueGruppe) {
+            Gruppen(0)->setCurrentCell(1, 0);
+            QTest::mouseClick(Dialog->Stationen[0].HinzufuegenButton, Qt::LeftButton);
+            QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
+        } else {
+            BearbeiteZelle(0, 1, TZugdatenDialog::AnzahlSpalte);
+        }
+        Tippe(Getippt);
+        {
+            TUngefragt Wache;
+            Taste(Qt::Key_Escape);
+            QCOMPARE(Wache.Fragen, 0);
+        }
+        QVERIFY(Dialog->isVisible());
+        QCOMPARE(QApplication::focusWidget(), Gruppen(0));
+        QCOMPARE(Zeilen(0), Danach);
+
+        bool Gefragt = false;
+        BeantworteVerwerfen(QStringLiteral("Weiter bearbeiten"), &Gefragt);
+        Taste(Qt::Key_Escape);
+        QVERIFY(Gefragt);
+        QVERIFY(Dialog->isVisible());
+        QCOMPARE(Zeilen(0), Danach);
+    }
+
+    // A count that is no count or too large for one is refused whole, pasted or typed: the cell
+    // keeps what it held, and the hint line says why. What fits goes in.
+    void aRefusedCountKeepsTheCellAndSaysWhy_data() {
+        QTest::addColumn<bool>("Eingefuegt"); // from the clipboard, otherwise typed
+        QTest::addColumn<QString>("Eingabe");
+        QTest::addColumn<QString>("Zelle");
+        QTest::addColumn<bool>("Abgelehnt");
+        QTest::newRow("eingefügt: 20 Neunen") << true << "99999999999999999999"
+                                              << "3" << true;
+        QTest::newRow("eingefügt: 2 hoch 64") << true << "18446744073709551616"
+                                              << "3" << true;
+        QTest::newRow("eingefügt: 2 hoch 32") << true << "4294967296"
+                                              << "3" << true;
+        QTest::newRow("eingefügt: Ziffern und Buchstabe") << true << "12x"
+                                                          << "3" << true;
+        QTest::newRow("eingefügt: negativ") << true << "-1"
+                                            << "3" << true;
+        QTest::newRow("eingefügt: mit Leerzeichen") << true << "1 000"
+                                                    << "3" << true;
+        QTest::newRow("eingefügt: größte Anzahl") << true << "4294967295"
+                                                  << "4294967295" << false;
+        QTest::newRow("eingefügt: führende Nullen") << true << "000000000000000000000042"
+                                                    << "42" << false;
+        QTest::newRow("getippt: Buchstabe") << false << "x"
+                                            << "3" << true;
+        QTest::newRow("getippt: Minus") << false << "-"
+                                        << "3" << true;
+        QTest::newRow("getippt: Leerzeichen") << false << " "
+                                              << "3" << true;
+        QTest::newRow("getippt: Umlaut") << false << "ä"
+                                         << "3" << true;
+        QTest::newRow("getippt: Ziffer") << false << "7"
+                                         << "7" << false;
+    }
+
+    void aRefusedCountKeepsTheCellAndSaysWhy() {
+        QFETCH(bool, Eingefuegt);
+        QFETCH(QString, Eingabe);
+        QFETCH(QString, Zelle);
+        QFETCH(bool, Abgelehnt);
+        Oeffne(BeispielTabelle(), BeispielAnzahl);
+        QCOMPARE(Dialog->HinweisLabel->text(), QString());
+        if (Eingefuegt) {
+            QApplication::clipboard()->setText(Eingabe);
+            BearbeiteZelle(0, 0, TZugdatenDialog::AnzahlSpalte);
+            Taste(Qt::Key_V, Qt::ControlModifier);
+        } else {
+            // Typed on the cell without opening it first: the key opens the field.
+            Gruppen(0)->setFocus();
+            Gruppen(0)->setCurrentCell(0, TZugdatenDialog::AnzahlSpalte);
+            Tippe(Eingabe);
+        }
+        QCOMPARE(Dialog->HinweisLabel->text(),
+                 Abgelehnt ? TZugdatenDialog::AnzahlHinweis : QString());
+        Taste(Qt::Key_Return);
+        QCOMPARE(Zeilen(0)[0], "A|" + Zelle);
+        QCOMPARE(Dialog->Tabelle()[0][0].Anzahl, Zelle.toUInt());
+        QCOMPARE(Dialog->HinweisLabel->text(),
+                 Abgelehnt ? TZugdatenDialog::AnzahlHinweis : QString());
+        QVERIFY(Dialog->HinweisLabel->isVisible());
+        QVERIFY(Ok()->isEnabled());
+    }
+
+    // Einfg on a full station says why, and the keys that follow do not overwrite the group in
+    // the current cell; once the user moves on, typing works as before.
+    void aFullStationRefusesInsertAndKeepsItsGroups_data() {
+        QTest::addColumn<int>("Spalte");
+        QTest::addColumn<QString>("Tasten");
+        QTest::newRow("Typ, Buchstabe") << TZugdatenDialog::TypSpalte << "z";
+        QTest::newRow("Typ, Buchstabe und Ziffern") << TZugdatenDialog::TypSpalte << "z17";
+        QTest::newRow("Anzahl, Ziffern") << TZugdatenDialog::AnzahlSpalte << "17";
+        QTest::newRow("Anzahl, Leerzeichen") << TZugdatenDialog::AnzahlSpalte << " ";
+    }
+
+    void aFullStationRefusesInsertAndKeepsItsGroups() {
+        QFETCH(int, Spalte);
+        QFETCH(QString, Tasten);
+        TGruppenAnzahl Anzahl = {3, MaxGruppen, 3, 3};
+        Oeffne(VolleTabelle(MaxGruppen), Anzahl);
+        const QStringList Vorher = Zeilen(Herstaellen);
+        Gruppen(Herstaellen)->setFocus();
+        Gruppen(Herstaellen)->setCurrentCell(0, Spalte);
+        Taste(Qt::Key_Insert);
+        const QString Grund = Dialog->HinweisLabel->text();
+        QVERIFY2(Grund.contains(QStringLiteral("Herställen ist voll")), qPrintable(Grund));
+        QVERIFY2(
+            Grund.contains(QStringLiteral("Höchstens %1 Wagengruppen je Bahnhof").arg(MaxGruppen)),
+            qPrintable(Grund));
+        QVERIFY(Dialog->HinweisLabel->isVisible());
+        Tippe(Tasten);
+        Taste(Qt::Key_Tab);
+        QCOMPARE(Zeilen(Herstaellen), Vorher);
+        QCOMPARE(Dialog->HinweisLabel->text(), Grund);
+        QVERIFY(!Dialog->IstGeaendert());
+
+        // Moved on: the next key edits the cell it is on.
+        Gruppen(Herstaellen)->setFocus();
+        Gruppen(Herstaellen)->setCurrentCell(0, Spalte);
+        Taste(Qt::Key_Insert);
+        Taste(Qt::Key_Down);
+        const QString Neu = Spalte == TZugdatenDialog::TypSpalte ? "k" : "23";
+        Tippe(Neu);
+        Taste(Qt::Key_Return);
+        QStringList Erwartet = Vorher;
+        QStringList Teile = Erwartet[1].split('|');
+        QVERIFY(Teile[Spalte] != Neu.toUpper());
+        Teile[Spalte] = Neu.toUpper();
+        Erwartet[1] = Teile.join('|');
+        QCOMPARE(Zeilen(Herstaellen), Erwartet);
+        QCOMPARE(Dialog->HinweisLabel->text(), QString());
+    }
+
+    // One Tab from each table to the next station's, whichever of its buttons are enabled;
+    // Umschalt+Tab back; Alt and a station's first letter go to its table.
+    void oneTabFromTableToTable_data() {
+        QTest::addColumn<std::uint32_t>("Gruppen");
+        QTest::newRow("leer") << 0u;
+        QTest::newRow("eine Gruppe") << 1u;
+        QTest::newRow("zehn Gruppen") << 10u;
+        QTest::newRow("voll") << std::uint32_t(MaxGruppen);
+    }
+
+    void oneTabFromTableToTable() {
+        QFETCH(std::uint32_t, Gruppen);
+        Oeffne(VolleTabelle(Gruppen), {Gruppen, Gruppen, Gruppen, Gruppen});
+        for (TStation s = 0; s + 1u < StationenAnzahl; ++s) {
+            for (int Zeile : {-1, 0}) {
+                this->Gruppen(s)->setFocus();
+                if (Zeile >= 0 && Gruppen > 0) {
+                    this->Gruppen(s)->setCurrentCell(Zeile, 1);
+                }
+                Taste(Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), this->Gruppen(s + 1));
+                Taste(Qt::Key_Backtab, Qt::ShiftModifier);
+                QCOMPARE(QApplication::focusWidget(), this->Gruppen(s));
+            }
+        }
+        for (auto [Taste, Station] :
+             {std::pair{Qt::Key_V, Verberau}, std::pair{Qt::Key_P, Produdorf},
+              std::pair{Qt::Key_K, Konsuweiler}, std::pair{Qt::Key_H, Herstaellen}}) {
+            QTest::keyClick(Dialog.get(), Taste, Qt::AltModifier);
+            QCOMPARE(QApplication::focusWidget(), this->Gruppen(Station));
+        }
+    }
+
+    // A table without groups marks its focus too.
+    void anEmptyTableShowsItsFocus() {
+        Oeffne({}, {});
+        Gruppen(1)->setFocus();
+        const QImage Ohne = Gruppen(0)->viewport()->grab().toImage();
+        Gruppen(0)->setFocus();
+        QVERIFY(Gruppen(0)->hasFocus());
+        const QImage Mit = Gruppen(0)->viewport()->grab().toImage();
+        QCOMPARE(Mit.size(), Ohne.size());
+        QVERIFY(Mit != Ohne);
+    }
+
+    // Open large enough for the fullest station where the screen has room, and never beyond the
+    // screen's free area; the four columns stand in rows.
+    void opensLargeEnoughForItsTable_data() {
+        QTest::addColumn<std::uint32_t>("Gruppen");
+        QTest::newRow("zwei Gruppen") << 2u;
+        QTest::newRow("zehn Gruppen") << 10u;
+        QTest::newRow("40 Gruppen") << std::uint32_t(MaxGruppen);
+    }
+
+    void opensLargeEnoughForItsTable() {
+        QFETCH(std::uint32_t, Gruppen);
+        // The other stations shorter, so that their texts differ in length.
+        Oeffne(VolleTabelle(Gruppen), {Gruppen, Gruppen / 2, 1, Gruppen}, false);
+        const QRect Frei = Dialog->screen()->availableGeometry();
+        const QRect Aussen = Dialog->frameGeometry();
+        QVERIFY2(Frei.contains(Aussen), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                       .arg(Aussen.x())
+                                                       .arg(Aussen.y())
+                                                       .arg(Aussen.width())
+                                                       .arg(Aussen.height())
+                                                       .arg(Frei.width())
+                                                       .arg(Frei.height())));
+        QTableWidget* Voll = this->Gruppen(Produdorf);
+        const int Zeilenhoehe = Voll->verticalHeader()->defaultSectionSize();
+        const int Sichtbar = Voll->viewport()->height() / Zeilenhoehe;
+        // All its rows, or all the room the screen has, but for a frame that no window manager
+        // reported and that is still allowed for.
+        const bool AlleZeilen = Sichtbar >= int(Gruppen);
+        const bool GanzerSchirm = Frei.height() - Aussen.height() < 2 * Zeilenhoehe;
+        QVERIFY2(AlleZeilen || GanzerSchirm,
+                 qPrintable(QStringLiteral("%1 von %2 Zeilen, Dialog %3 hoch von %4")
+                                .arg(Sichtbar)
+                                .arg(Gruppen)
+                                .arg(Aussen.height())
+                                .arg(Frei.height())));
+        // A third of a screen that has room goes to a long train's table, not to the texts.
+        if (Gruppen == MaxGruppen && Frei.height() >= 600) {
+            QVERIFY(Voll->height() >= Frei.height() / 3);
+        }
+        for (TStation s = 1; s < StationenAnzahl; ++s) {
+            const auto Oben = [](QWidget* w) { return w->mapTo(w->window(), QPoint(0, 0)).y(); };
+            const auto& Feld = Dialog->Stationen[s];
+            const auto& Erste = Dialog->Stationen[0];
+            QCOMPARE(Oben(Feld.GruppenTabelle), Oben(Erste.GruppenTabelle));
+            QCOMPARE(Feld.GruppenTabelle->height(), Erste.GruppenTabelle->height());
+            QCOMPARE(Oben(Feld.HinzufuegenButton), Oben(Erste.HinzufuegenButton));
+            QCOMPARE(Oben(Feld.BelegungLabel), Oben(Erste.BelegungLabel));
+            QCOMPARE(Oben(Feld.ZugTextLabel), Oben(Erste.ZugTextLabel));
+        }
+    }
+
+    // The size the user gave it comes back the next time, but no larger than the screen.
+    void keepsItsSize() {
+        Oeffne(BeispielTabelle(), BeispielAnzahl, false);
+        const QSize Frei = Dialog->screen()->availableGeometry().size();
+        const QSize Gewaehlt = (Dialog->size() - QSize(40, 30)).expandedTo(Dialog->minimumSize());
+        Dialog->resize(Gewaehlt);
+        QTRY_COMPARE(Dialog->size(), Gewaehlt);
+        Dialog->accept();
+        Oeffne(BeispielTabelle(), BeispielAnzahl, false);
+        QCOMPARE(Dialog->size(), Gewaehlt);
+        Dialog->reject();
+
+        QSettings().setValue(TZugdatenDialog::GroesseSchluessel, Frei * 2);
+        Oeffne(BeispielTabelle(), BeispielAnzahl, false);
+        QVERIFY(Dialog->screen()->availableGeometry().contains(Dialog->frameGeometry()));
     }
 };
 

@@ -22,7 +22,11 @@ constexpr const char* ZuVieleGruppenText = "Mehr als 40 Wagengruppen in einem Bl
 static_assert(MaxGruppen == 40, "ZuVieleGruppenText names the table's room");
 
 [[noreturn]] void EAFehler(int Code) {
-    throw TEAFehler(Code, "E/A-Fehler " + std::to_string(Code));
+    throw Systemfehler(Code);
+}
+
+std::int64_t Nanosekunden(const timespec& Zeit) {
+    return static_cast<std::int64_t>(Zeit.tv_sec) * 1'000'000'000 + Zeit.tv_nsec;
 }
 
 // The read position over a byte source. The data end at the end of the source or at the first
@@ -211,25 +215,14 @@ bool OrdnerExistiert(const std::string& Pfad) {
 }
 
 [[noreturn]] void OeffnenFehler(int Fehler, const std::string& Pfad) {
-    switch (Fehler) {
-    case ENOENT:
-        // The system says "no such file" for a missing file and for a missing folder alike.
-        if (!Pfad.empty() && OrdnerExistiert(Pfad)) {
-            throw TEAFehler(FehlerDateiNichtGefunden, "Datei nicht gefunden");
-        }
-        throw TEAFehler(FehlerUngueltigerName, "Ungültiger Dateiname");
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        throw TEAFehler(FehlerUngueltigerName, "Ungültiger Dateiname");
-    case EMFILE:
-    case ENFILE:
-        throw TEAFehler(FehlerZuVieleDateien, "Zu viele geöffnete Dateien");
-    case EACCES:
-    case EPERM:
-        throw TEAFehler(FehlerZugriffVerweigert, "Dateizugriff verweigert");
-    default:
-        EAFehler(Fehler);
+    // The system says "no such file" for a missing file and for a missing folder alike.
+    if (Fehler == ENOENT && !Pfad.empty() && OrdnerExistiert(Pfad)) {
+        throw TEAFehler(FehlerDateiNichtGefunden, "Datei nicht gefunden");
     }
+    if (Fehler == ENOENT || Fehler == ENOTDIR) {
+        throw TEAFehler(FehlerUngueltigerName, "Ungültiger Dateiname");
+    }
+    EAFehler(Fehler);
 }
 
 // Thrown through the reader when a load is cancelled; caught by TLadevorgang.
@@ -244,8 +237,8 @@ constexpr int WarteMillisekunden = 10;
 class TDateiQuelle : public TByteQuelle {
 public:
     TDateiQuelle(const std::string& Pfad, const std::atomic<bool>& Abbruch,
-                 std::atomic<std::uint64_t>& Gelesen)
-        : Abbruch(Abbruch), Gelesen(Gelesen) {
+                 std::atomic<std::uint64_t>& Gelesen, TDateiStand& Stand)
+        : Abbruch(Abbruch), Gelesen(Gelesen), Stand(Stand) {
         // A NUL byte would silently cut the path short and open another file.
         if (Pfad.find('\0') != std::string::npos) {
             throw TEAFehler(FehlerUngueltigerName, "Ungültiger Dateiname");
@@ -256,6 +249,14 @@ public:
         }
         struct stat Info {};
         Warten = ::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode);
+        Stand = {};
+        if (!Warten) {
+            Stand.Geraet = Info.st_dev;
+            Stand.Knoten = Info.st_ino;
+            Stand.Groesse = Info.st_size;
+            Stand.GeaendertNs = Nanosekunden(Info.st_mtim);
+            Stand.StatusNs = Nanosekunden(Info.st_ctim);
+        }
     }
     TDateiQuelle(const TDateiQuelle&) = delete;
     TDateiQuelle& operator=(const TDateiQuelle&) = delete;
@@ -278,12 +279,26 @@ public:
             const ssize_t n = ::read(Fd, Puffer, Groesse);
             if (n >= 0) {
                 Gelesen.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
+                Merke(Puffer, static_cast<std::size_t>(n));
                 return static_cast<std::size_t>(n);
             }
             if (errno != EINTR && errno != EAGAIN) {
                 EAFehler(errno);
             }
         }
+    }
+
+    // A regular file is read to its end, as far as its first bytes are kept, so that the stand
+    // knows what lies behind the data too. One byte more than is kept tells that there is more.
+    void LiesRest() {
+        if (Warten) {
+            return;
+        }
+        std::array<char, 4096> Puffer{};
+        while (!Zuviel && Lies(Puffer.data(), Puffer.size()) > 0) {
+        }
+        Stand.Bekannt = true;
+        Stand.Ganz = !Zuviel;
     }
 
     void Schliesse() {
@@ -305,15 +320,110 @@ private:
         return n > 0;
     }
 
+    void Merke(const char* Puffer, std::size_t n) {
+        if (Warten || Zuviel) {
+            return;
+        }
+        const std::size_t Frei = MaxGemerkteBytes - Stand.Inhalt.size();
+        Stand.Inhalt.append(Puffer, std::min(n, Frei));
+        Zuviel = n > Frei;
+    }
+
     const std::atomic<bool>& Abbruch;
     std::atomic<std::uint64_t>& Gelesen;
+    TDateiStand& Stand;
     int Fd = -1;
     bool Warten = false;
+    bool Zuviel = false;
 };
 
 } // namespace
 
+TEAFehler Systemfehler(int Fehler) {
+    switch (Fehler) {
+    case ENOENT:
+        return TEAFehler(FehlerDateiNichtGefunden, "Datei nicht gefunden");
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return TEAFehler(FehlerUngueltigerName, "Ungültiger Dateiname");
+    case EMFILE:
+    case ENFILE:
+        return TEAFehler(FehlerZuVieleDateien, "Zu viele geöffnete Dateien");
+    case EACCES:
+    case EPERM:
+        return TEAFehler(FehlerZugriffVerweigert, "Dateizugriff verweigert");
+    case EISDIR:
+        return TEAFehler(Fehler, "Der Name gehört zu einem Ordner");
+    case ENOSPC:
+    case EDQUOT:
+        return TEAFehler(Fehler, "Datenträger voll");
+    case EROFS:
+        return TEAFehler(Fehler, "Datenträger schreibgeschützt");
+    case EFBIG:
+        return TEAFehler(Fehler, "Datei zu groß für die erlaubte Dateigröße");
+    default:
+        return TEAFehler(Fehler, "E/A-Fehler " + std::to_string(Fehler));
+    }
+}
+
+bool OhneGruppen(const TGruppenAnzahl& Anzahl) {
+    return std::all_of(Anzahl.begin(), Anzahl.end(), [](std::uint32_t n) { return n == 0; });
+}
+
+TDateiStand GeschriebenerStand(std::string Daten) {
+    TDateiStand Stand;
+    Stand.Bekannt = true;
+    Stand.Ganz = Daten.size() <= MaxGemerkteBytes;
+    Stand.Groesse = static_cast<off_t>(Daten.size());
+    Stand.Inhalt = std::move(Daten);
+    if (!Stand.Ganz) {
+        Stand.Inhalt.resize(MaxGemerkteBytes);
+    }
+    return Stand;
+}
+
+bool DateiVeraendert(const std::string& Pfad, const TDateiStand& Stand) {
+    if (!Stand.Bekannt) {
+        return false;
+    }
+    const int Fd = ::open(Pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (Fd < 0) {
+        return false;
+    }
+    bool Veraendert = false;
+    struct stat Info {};
+    if (::fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode)) {
+        if (Stand.Ganz) {
+            // Small enough to compare byte for byte: a file replaced by the same bytes (another
+            // window's save of the same table, a touch) is no change.
+            std::string Jetzt;
+            std::array<char, 4096> Puffer{};
+            while (Jetzt.size() <= MaxGemerkteBytes) {
+                const ssize_t n = ::read(Fd, Puffer.data(), Puffer.size());
+                if (n < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (n <= 0) {
+                    break;
+                }
+                Jetzt.append(Puffer.data(), static_cast<std::size_t>(n));
+            }
+            Veraendert = Jetzt != Stand.Inhalt;
+        } else {
+            Veraendert = Info.st_dev != Stand.Geraet || Info.st_ino != Stand.Knoten ||
+                         Info.st_size != Stand.Groesse ||
+                         Nanosekunden(Info.st_mtim) != Stand.GeaendertNs ||
+                         Nanosekunden(Info.st_ctim) != Stand.StatusNs;
+        }
+    }
+    ::close(Fd);
+    return Veraendert;
+}
+
 void LeseZugdaten(TByteQuelle& Quelle, TZugTabelle& Tabelle, TGruppenAnzahl& Anzahl) {
+    Tabelle = {};
+    Anzahl = {};
     TLeser Leser(Quelle);
     std::size_t k = 0;
     bool Kopf = Leser.LiesZeileNichtLeer();
@@ -348,16 +458,15 @@ void UebernimmZugdaten(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl)
     GruppenAnzahl = Anzahl;
 }
 
-TLadevorgang::TLadevorgang(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl)
-    : Geladen(Tabelle), GeladenAnzahl(Anzahl) {}
-
 void TLadevorgang::Lade(const std::string& Pfad) {
-    // Read into a copy: a failure in the middle leaves the table as it was.
-    TZugTabelle Tabelle = Geladen;
-    TGruppenAnzahl Anzahl = GeladenAnzahl;
+    // Read into a table of its own: a failure in the middle leaves the result as it was.
+    TZugTabelle Tabelle{};
+    TGruppenAnzahl Anzahl{};
+    TDateiStand Stand;
     try {
-        TDateiQuelle Datei(Pfad, AbbruchGewuenscht, Gelesen);
+        TDateiQuelle Datei(Pfad, AbbruchGewuenscht, Gelesen, Stand);
         LeseZugdaten(Datei, Tabelle, Anzahl);
+        Datei.LiesRest();
         Datei.Schliesse();
     } catch (const TLadenAbgebrochen&) {
         return;
@@ -365,6 +474,7 @@ void TLadevorgang::Lade(const std::string& Pfad) {
     if (!Abgebrochen()) {
         Geladen = Tabelle;
         GeladenAnzahl = Anzahl;
+        GelesenerStand = std::move(Stand);
     }
 }
 
@@ -373,7 +483,7 @@ void TLadevorgang::Abbrechen() noexcept {
 }
 
 void LadeZugdaten(const std::string& Pfad) {
-    TLadevorgang Laden(ZugTabelle, GruppenAnzahl);
+    TLadevorgang Laden;
     Laden.Lade(Pfad);
     UebernimmZugdaten(Laden.Tabelle(), Laden.Anzahl());
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 #include "planner/zugtabelle.h"
 
@@ -37,9 +38,42 @@ public:
     virtual std::size_t Lies(char* Puffer, std::size_t Groesse) = 0;
 };
 
-// Reads the blocks of a train data file into Tabelle and Anzahl, which hold the previous content
-// on entry. Slots and stations the file does not reach keep what they held.
+// The table and the counts of one failure of the system (an errno), for a load and a save alike:
+// 2 to 5 where the loader's codes say the same, otherwise the error number with a German text.
+// A missing file or folder is told apart by the caller, who knows which of them it looked for.
+TEAFehler Systemfehler(int Fehler);
+
+// Reads the blocks of a train data file into Tabelle and Anzahl, which it empties first: a
+// station whose block the file lacks has no groups, whatever the table held before.
 void LeseZugdaten(TByteQuelle& Quelle, TZugTabelle& Tabelle, TGruppenAnzahl& Anzahl);
+
+// A table without a single group: what a file that is no train data mostly loads as.
+bool OhneGruppen(const TGruppenAnzahl& Anzahl);
+inline constexpr const char* OhneGruppenText = "Die Datei enthält keine einzige Wagengruppe";
+
+// What a load read of a regular file, or a save wrote: enough to tell later whether the file
+// still holds it, and whether a save would write it back as it was.
+struct TDateiStand {
+    bool Bekannt = false; // a regular file, read to its end or written whole
+    std::string Inhalt;   // its first bytes, at most MaxGemerkteBytes
+    bool Ganz = false;    // Inhalt is the whole file
+    // Of a file too large to keep: where it lives, its size and its change times.
+    dev_t Geraet = 0;
+    ino_t Knoten = 0;
+    off_t Groesse = 0;
+    std::int64_t GeaendertNs = 0;
+    std::int64_t StatusNs = 0;
+};
+// Far more than the largest file a save writes (4 stations of 40 groups).
+inline constexpr std::size_t MaxGemerkteBytes = 64 * 1024;
+
+// The stand of a file that a save has just written with these bytes.
+TDateiStand GeschriebenerStand(std::string Daten);
+
+// Whether the file at Pfad now holds something other than Stand. A file that is gone, cannot
+// be read or is no regular file counts as unchanged: nothing in it can be lost by a save, which
+// reports such a file on its own. Never blocks on a FIFO.
+bool DateiVeraendert(const std::string& Pfad, const TDateiStand& Stand);
 
 // The one way in which a table becomes the loaded task (ZugTabelle and GruppenAnzahl), for a
 // load and for an edit alike; on the thread that owns the loaded task. Throws TUngueltigeAufgabe
@@ -52,8 +86,8 @@ void UebernimmZugdaten(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl)
 // at any time.
 class TLadevorgang {
 public:
-    // Starts from this table: slots and stations the file does not reach keep what it holds.
-    TLadevorgang(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl);
+    // Starts from the empty table.
+    TLadevorgang() = default;
 
     // Reads the file at Pfad (the system's bytes, used as they are) into the table. Returns when
     // the data are read whole or the load was cancelled (Abgebrochen); throws TEAFehler when the
@@ -69,16 +103,19 @@ public:
     // The table after a load that was neither cancelled nor failed.
     const TZugTabelle& Tabelle() const { return Geladen; }
     const TGruppenAnzahl& Anzahl() const { return GeladenAnzahl; }
+    // What was read of the file, for the questions before a save into it.
+    const TDateiStand& Stand() const { return GelesenerStand; }
 
 private:
-    TZugTabelle Geladen;
-    TGruppenAnzahl GeladenAnzahl;
+    TZugTabelle Geladen{};
+    TGruppenAnzahl GeladenAnzahl{};
+    TDateiStand GelesenerStand;
     std::atomic<bool> AbbruchGewuenscht{false};
     std::atomic<std::uint64_t> Gelesen{0};
 };
 
-// Loads the file at Pfad into ZugTabelle and GruppenAnzahl: a TLadevorgang from the loaded task,
-// then UebernimmZugdaten. All or nothing: on TEAFehler both stay exactly as they were.
+// Loads the file at Pfad into ZugTabelle and GruppenAnzahl: a TLadevorgang, then
+// UebernimmZugdaten. All or nothing: on TEAFehler both stay exactly as they were.
 void LadeZugdaten(const std::string& Pfad);
 
 // The message as the user sees it: a full stop is added when its last byte is above '.'.

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <random>
+#include <signal.h>
 #include <string_view>
 #include <unistd.h>
 
@@ -35,48 +37,47 @@ TEAFehler Speicherfehler(int Code, const std::string& Grund) {
     return TEAFehler(Code, "Speichern fehlgeschlagen: " + Grund);
 }
 
-// The codes follow the loader's: 2 to 5 for the failures users know from it, otherwise the
-// system's error number.
-TEAFehler Systemfehler(int Fehler) {
-    switch (Fehler) {
-    case EACCES:
-    case EPERM:
-        return Speicherfehler(FehlerZugriffVerweigert, "Dateizugriff verweigert");
-    case ENOENT:
-    case ENOTDIR:
+// The loader's table of the system's failures. A save creates its file, so a name that is not
+// found is always its folder.
+TEAFehler SpeicherSystemfehler(int Fehler) {
+    if (Fehler == ENOENT || Fehler == ENOTDIR) {
         return Speicherfehler(FehlerUngueltigerName, "Ordner nicht gefunden");
-    case ENAMETOOLONG:
-    case ELOOP:
-        return Speicherfehler(FehlerUngueltigerName, "Ungültiger Dateiname");
-    case EMFILE:
-    case ENFILE:
-        return Speicherfehler(FehlerZuVieleDateien, "Zu viele geöffnete Dateien");
-    case EISDIR:
-        return Speicherfehler(Fehler, "Der Name gehört zu einem Ordner");
-    case ENOSPC:
-    case EDQUOT:
-        return Speicherfehler(Fehler, "Datenträger voll");
-    case EROFS:
-        return Speicherfehler(Fehler, "Datenträger schreibgeschützt");
-    default:
-        return Speicherfehler(Fehler, "E/A-Fehler " + std::to_string(Fehler));
     }
+    const TEAFehler Grund = Systemfehler(Fehler);
+    return Speicherfehler(Grund.Code, Grund.what());
 }
 
-// The file to replace: the target of a symbolic link, so that the link stays a link.
+std::string OrdnerVon(const std::string& Pfad);
+
+// The file to replace or create: the end of a chain of symbolic links, so that a link stays a
+// link, also one that names no file yet (the file is created where it points, as editors do).
 std::string Zieldatei(const std::string& Pfad) {
-    struct stat Info {};
-    if (::lstat(Pfad.c_str(), &Info) != 0 || !S_ISLNK(Info.st_mode)) {
-        return Pfad;
+    std::string Ziel = Pfad;
+    // The system's own limit of links followed in one name.
+    for (int Stufe = 0; Stufe < 40; ++Stufe) {
+        struct stat Info {};
+        if (::lstat(Ziel.c_str(), &Info) != 0) {
+            if (errno == ENOENT) {
+                return Ziel;
+            }
+            throw SpeicherSystemfehler(errno);
+        }
+        if (!S_ISLNK(Info.st_mode)) {
+            return Ziel;
+        }
+        std::string Verweis(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(Ziel.c_str(), Verweis.data(), Verweis.size());
+        if (n < 0) {
+            throw SpeicherSystemfehler(errno);
+        }
+        Verweis.resize(static_cast<std::size_t>(n));
+        if (Verweis.empty()) {
+            throw SpeicherSystemfehler(ENOENT);
+        }
+        const std::string Ordner = OrdnerVon(Ziel);
+        Ziel = Verweis.front() == '/' ? Verweis : (Ordner == "/" ? "/" : Ordner + "/") + Verweis;
     }
-    char Aufgeloest[PATH_MAX];
-    if (::realpath(Pfad.c_str(), Aufgeloest) != nullptr) {
-        return Aufgeloest;
-    }
-    if (errno == ENOENT) {
-        return Pfad; // a link to nothing is replaced by the file
-    }
-    throw Systemfehler(errno);
+    throw SpeicherSystemfehler(ELOOP);
 }
 
 std::string OrdnerVon(const std::string& Pfad) {
@@ -97,38 +98,63 @@ std::string ZufallsName() {
     return Name + ".tmp";
 }
 
-// The temporary file of one save: closed and removed on every path unless it has replaced the
-// target.
-class TTemporaereDatei {
+// Errors of a file system without files that have no name (or of a system that does not know
+// them): the save then takes a hidden temporary name.
+bool OhneUnbenannteDateien(int Fehler) {
+    return Fehler == EOPNOTSUPP || Fehler == EISDIR || Fehler == EINVAL;
+}
+
+// The new file of one save: closed, and removed where it has a name, on every path unless it has
+// replaced the target.
+class TNeueDatei {
 public:
-    TTemporaereDatei(TSpeicherSystem& System, const std::string& Ordner) : System(System) {
+    TNeueDatei(TSpeicherSystem& System, const std::string& Ordner)
+        : System(System), Ordner(Ordner) {
+        const int Fehler = System.ErzeugeUnbenannt(Ordner, 0666, Fd);
+        if (Fehler == 0) {
+            // A second descriptor that reads, to name the file by once the writing one is closed
+            // and has reported all it has to report.
+            Halter = ::open(("/proc/self/fd/" + std::to_string(Fd)).c_str(), O_RDONLY | O_CLOEXEC);
+            if (Halter >= 0) {
+                return;
+            }
+            System.Schliesse(Fd);
+        } else if (!OhneUnbenannteDateien(Fehler)) {
+            Fd = -1;
+            throw SpeicherSystemfehler(Fehler);
+        }
+        Fd = -1;
         // Names are random, so a clash with a file already there is rare; a few tries suffice.
         for (int Versuch = 0;; ++Versuch) {
-            Pfad = (Ordner == "/" ? "/" : Ordner + "/") + ZufallsName();
+            Pfad = NeuerName();
             const int Fehler = System.Erzeuge(Pfad, 0666, Fd);
             if (Fehler == 0) {
+                Benannt = true;
                 return;
             }
             Fd = -1;
             if (Fehler != EEXIST || Versuch == 99) {
-                throw Systemfehler(Fehler);
+                throw SpeicherSystemfehler(Fehler);
             }
         }
     }
-    TTemporaereDatei(const TTemporaereDatei&) = delete;
-    TTemporaereDatei& operator=(const TTemporaereDatei&) = delete;
-    ~TTemporaereDatei() {
+    TNeueDatei(const TNeueDatei&) = delete;
+    TNeueDatei& operator=(const TNeueDatei&) = delete;
+    ~TNeueDatei() {
         if (Fd >= 0) {
             System.Schliesse(Fd);
         }
-        if (!Ersetzt) {
+        if (Halter >= 0) {
+            ::close(Halter);
+        }
+        if (Benannt && !Ersetzt) {
             System.Loesche(Pfad);
         }
     }
 
     void Pruefe(int Fehler) const {
         if (Fehler != 0) {
-            throw Systemfehler(Fehler);
+            throw SpeicherSystemfehler(Fehler);
         }
     }
 
@@ -157,14 +183,31 @@ public:
     }
 
     void Ersetze(const std::string& Ziel) {
-        Pruefe(System.Ersetze(Pfad, Ziel));
+        if (Benannt) {
+            Pruefe(System.Ersetze(-1, Pfad, Ziel));
+        } else {
+            // A name for a moment only, in the step that replaces the target.
+            for (int Versuch = 0;; ++Versuch) {
+                Pfad = NeuerName();
+                const int Fehler = System.Ersetze(Halter, Pfad, Ziel);
+                if (Fehler != EEXIST || Versuch == 99) {
+                    Pruefe(Fehler);
+                    break;
+                }
+            }
+        }
         Ersetzt = true;
     }
 
 private:
+    std::string NeuerName() const { return (Ordner == "/" ? "/" : Ordner + "/") + ZufallsName(); }
+
     TSpeicherSystem& System;
+    const std::string Ordner;
     std::string Pfad;
     int Fd = -1;
+    int Halter = -1;
+    bool Benannt = false;
     bool Ersetzt = false;
 };
 
@@ -191,6 +234,148 @@ std::string SchreibeZugdaten(const TZugTabelle& Tabelle, const TGruppenAnzahl& A
         Daten += ZeilenEnde;
     }
     return Daten;
+}
+
+namespace {
+
+// Walks the lines of a file as the loader reads them and compares each with the line a save
+// writes there; stops at the first line that differs.
+class TVergleich {
+public:
+    TVergleich(std::string_view Bytes, bool Ganz) : Bytes(Bytes), Ganz(Ganz) {}
+
+    // The next line's text without its line end; nothing at the end of the bytes or once a
+    // difference was found.
+    std::optional<std::string_view> Zeile() {
+        if (!Grund.empty() || Pos == Bytes.size()) {
+            return std::nullopt;
+        }
+        ++Nummer;
+        const std::size_t Ende = Bytes.find('\n', Pos);
+        std::string_view Text =
+            Bytes.substr(Pos, Ende == std::string_view::npos ? Ende : Ende - Pos);
+        Pos = Ende == std::string_view::npos ? Bytes.size() : Ende + 1;
+        if (Text.ends_with('\r')) {
+            Text.remove_suffix(1);
+        } else if (Ende != std::string_view::npos) {
+            Grund = "Zeile " + std::to_string(Nummer) + " endet mit LF, gespeichert wird CR LF";
+            return std::nullopt;
+        }
+        return Text;
+    }
+
+    // The next line must be Soll.
+    bool Erwarte(std::string_view Soll) {
+        const auto Text = Zeile();
+        if (Text && *Text != Soll) {
+            Anders();
+        }
+        return Grund.empty() && Text.has_value();
+    }
+
+    void Anders() {
+        if (Grund.empty()) {
+            Grund = "Zeile " + std::to_string(Nummer) + " wird beim Speichern anders geschrieben";
+        }
+    }
+
+    // The loader has stopped reading: what follows must be empty lines at most, and the bytes
+    // the whole file.
+    void Ende() {
+        while (const auto Text = Zeile()) {
+            if (!Text->empty()) {
+                Grund =
+                    "Ab Zeile " + std::to_string(Nummer) + " steht Text, den das Laden nicht liest";
+                return;
+            }
+        }
+        if (Grund.empty() && !Ganz) {
+            Grund = "Die Datei ist größer als alle Zugdaten";
+        }
+    }
+
+    bool AmEnde() const { return Pos == Bytes.size(); }
+    std::string Grund;
+
+private:
+    std::string_view Bytes;
+    bool Ganz;
+    std::size_t Pos = 0;
+    std::uint64_t Nummer = 0;
+};
+
+bool RestOhneGruppen(const TGruppenAnzahl& Anzahl, TStation Ab) {
+    return std::all_of(Anzahl.begin() + Ab, Anzahl.end(), [](std::uint32_t n) { return n == 0; });
+}
+
+std::string ErsteAbweichung(std::string_view Bytes, bool Ganz, const TZugTabelle& Tabelle,
+                            const TGruppenAnzahl& Anzahl) {
+    TVergleich V(Bytes, Ganz);
+    for (TStation s = 0; s < StationenAnzahl; ++s) {
+        // The end of the file, or an empty line, where a header line is expected ends the data.
+        const auto Kopf = V.Zeile();
+        if (!V.Grund.empty()) {
+            return V.Grund;
+        }
+        if (!Kopf || Kopf->empty()) {
+            if (!RestOhneGruppen(Anzahl, s)) {
+                V.Anders();
+                return V.Grund;
+            }
+            V.Ende();
+            return V.Grund;
+        }
+        if (*Kopf != AlsWindows1252(StationsName(s))) {
+            V.Anders();
+            return V.Grund;
+        }
+        for (std::uint32_t g = 0; g < Anzahl[s] && g < MaxGruppen; ++g) {
+            if (!V.Erwarte(std::string(1, Tabelle[s][g].Typ)) ||
+                !V.Erwarte(std::to_string(Tabelle[s][g].Anzahl))) {
+                V.Anders();
+                return V.Grund;
+            }
+        }
+        // The terminator: empty as a save writes it, or "-", which the example file uses.
+        const auto Schluss = V.Zeile();
+        if (!V.Grund.empty()) {
+            return V.Grund;
+        }
+        if (!Schluss) {
+            if (!RestOhneGruppen(Anzahl, s + 1)) {
+                V.Anders();
+            }
+            V.Ende();
+            return V.Grund;
+        }
+        if (!Schluss->empty() && *Schluss != "-") {
+            V.Anders();
+            return V.Grund;
+        }
+    }
+    V.Ende();
+    return V.Grund;
+}
+
+} // namespace
+
+std::string Abweichung(std::string_view Bytes, bool Ganz, const TZugTabelle& Tabelle,
+                       const TGruppenAnzahl& Anzahl) {
+    const std::string Grund = ErsteAbweichung(Bytes, Ganz, Tabelle, Anzahl);
+    // A file that loads as no group at all is hardly train data, whatever its first difference.
+    if (!Grund.empty() && OhneGruppen(Anzahl)) {
+        return OhneGruppenText;
+    }
+    return Grund;
+}
+
+void DateigroessenSignalAbschalten() {
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
+int TSpeicherSystem::ErzeugeUnbenannt(const std::string& Ordner, mode_t Rechte, int& Fd) {
+    Fd = ::open(Ordner.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, Rechte);
+    return Fd < 0 ? errno : 0;
 }
 
 int TSpeicherSystem::Erzeuge(const std::string& Pfad, mode_t Rechte, int& Fd) {
@@ -230,8 +415,21 @@ int TSpeicherSystem::Schliesse(int Fd) {
     return ::close(Fd) == 0 || errno == EINTR ? 0 : errno;
 }
 
-int TSpeicherSystem::Ersetze(const std::string& Von, const std::string& Nach) {
-    return ::rename(Von.c_str(), Nach.c_str()) == 0 ? 0 : errno;
+int TSpeicherSystem::Ersetze(int Halter, const std::string& Von, const std::string& Nach) {
+    if (Halter >= 0) {
+        const std::string Datei = "/proc/self/fd/" + std::to_string(Halter);
+        if (::linkat(AT_FDCWD, Datei.c_str(), AT_FDCWD, Von.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            return errno;
+        }
+    }
+    if (::rename(Von.c_str(), Nach.c_str()) != 0) {
+        const int Fehler = errno;
+        if (Halter >= 0) {
+            ::unlink(Von.c_str());
+        }
+        return Fehler;
+    }
+    return 0;
 }
 
 int TSpeicherSystem::Loesche(const std::string& Pfad) {
@@ -260,16 +458,26 @@ void SpeichereZugdaten(const std::string& Pfad, const TZugTabelle& Tabelle,
     if (Pfad.empty() || Pfad.find('\0') != std::string::npos) {
         throw Speicherfehler(FehlerUngueltigerName, "Ungültiger Dateiname");
     }
-    const std::string Daten = SchreibeZugdaten(Tabelle, Anzahl);
+    SpeichereDatei(Pfad, SchreibeZugdaten(Tabelle, Anzahl), System);
+}
 
+void SpeichereDatei(const std::string& Pfad, std::string_view Daten) {
+    TSpeicherSystem System;
+    SpeichereDatei(Pfad, Daten, System);
+}
+
+void SpeichereDatei(const std::string& Pfad, std::string_view Daten, TSpeicherSystem& System) {
+    if (Pfad.empty() || Pfad.find('\0') != std::string::npos) {
+        throw Speicherfehler(FehlerUngueltigerName, "Ungültiger Dateiname");
+    }
     const std::string Ziel = Zieldatei(Pfad);
     struct stat Vorbild {};
     const bool Vorhanden = ::stat(Ziel.c_str(), &Vorbild) == 0;
     if (!Vorhanden && errno != ENOENT) {
-        throw Systemfehler(errno);
+        throw SpeicherSystemfehler(errno);
     }
     if (Vorhanden && S_ISDIR(Vorbild.st_mode)) {
-        throw Systemfehler(EISDIR);
+        throw SpeicherSystemfehler(EISDIR);
     }
     if (Vorhanden && !S_ISREG(Vorbild.st_mode)) {
         throw Speicherfehler(FehlerUngueltigerName, "Der Name gehört zu keiner gewöhnlichen Datei");
@@ -279,11 +487,11 @@ void SpeichereZugdaten(const std::string& Pfad, const TZugTabelle& Tabelle,
     }
     // The rename would replace a write-protected file, which the user did not allow.
     if (Vorhanden && ::access(Ziel.c_str(), W_OK) != 0) {
-        throw Systemfehler(errno);
+        throw SpeicherSystemfehler(errno);
     }
 
     const std::string Ordner = OrdnerVon(Ziel);
-    TTemporaereDatei Neu(System, Ordner);
+    TNeueDatei Neu(System, Ordner);
     if (Vorhanden) {
         Neu.UebernimmRechte(Vorbild);
     }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 #include "planner/zugtabelle.h"
@@ -18,11 +19,25 @@ inline constexpr int FehlerUngueltigeTabelle = 1003;
 // line; CR LF line ends, no Ctrl-Z. Throws TEAFehler with FehlerUngueltigeTabelle.
 std::string SchreibeZugdaten(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl);
 
+// What a save of the table into the file that held Bytes would not give back, as a German
+// reason for the question before it; empty when the save writes the file as it is. Forms that
+// hold nothing pass: a terminator line "-", and the end of the file where only stations without
+// groups would follow. Ganz: Bytes are the whole file, not only its beginning.
+std::string Abweichung(std::string_view Bytes, bool Ganz, const TZugTabelle& Tabelle,
+                       const TGruppenAnzahl& Anzahl);
+
+// A write beyond the file size limit (ulimit -f) then fails with EFBIG, which a save reports,
+// instead of ending the program by SIGXFSZ. For the programs' main functions.
+void DateigroessenSignalAbschalten();
+
 // The system calls a save makes, so that tests can make each of them fail. The defaults are the
 // real calls; each returns 0 or the error number of its failure.
 class TSpeicherSystem {
 public:
     virtual ~TSpeicherSystem() = default;
+    // A new file in Ordner without a name, with Rechte less the umask; EOPNOTSUPP (or another
+    // error number of "not supported") where the file system has no such files.
+    virtual int ErzeugeUnbenannt(const std::string& Ordner, mode_t Rechte, int& Fd);
     // A new file that did not exist before, with Rechte less the umask.
     virtual int Erzeuge(const std::string& Pfad, mode_t Rechte, int& Fd);
     // May write fewer bytes than asked; Geschrieben says how many.
@@ -31,18 +46,27 @@ public:
     virtual int UebernimmRechte(int Fd, const struct stat& Vorbild);
     virtual int Synchronisiere(int Fd);
     virtual int Schliesse(int Fd);
-    virtual int Ersetze(const std::string& Von, const std::string& Nach);
+    // Von replaces Nach. Halter >= 0: the file has no name yet; Halter is a descriptor of it
+    // and the file first gets the name Von, in the same step, which leaves no name behind on a
+    // failure.
+    virtual int Ersetze(int Halter, const std::string& Von, const std::string& Nach);
     virtual int Loesche(const std::string& Pfad);
     virtual int SynchronisiereOrdner(const std::string& Ordner);
 };
 
-// Saves the table to Pfad (the system's bytes). The bytes go to a new file in the same folder,
-// which is synced and then renamed over Pfad, so that on every failure the file at Pfad stays as
-// it was and nothing else is left behind. A symbolic link stays and the file it names is
-// replaced; a replaced file keeps its mode, and its owner where the system allows. A crash
-// between the two steps can leave a hidden ".gleisort-*.tmp" beside the intact old file.
-// Throws TEAFehler with a German message.
+// Saves the table to Pfad (the system's bytes), through SpeichereDatei. Throws TEAFehler with a
+// German message.
 void SpeichereZugdaten(const std::string& Pfad, const TZugTabelle& Tabelle,
                        const TGruppenAnzahl& Anzahl);
 void SpeichereZugdaten(const std::string& Pfad, const TZugTabelle& Tabelle,
                        const TGruppenAnzahl& Anzahl, TSpeicherSystem& System);
+
+// Replaces the file at Pfad by Daten whole or not at all. The bytes go to a new file in the same
+// folder that has no name until it is complete and synced (where the file system allows:
+// otherwise a hidden ".gleisort-*.tmp", which a crash during the save can leave behind); then
+// it replaces Pfad by a rename. On every failure the file at Pfad stays as it was and nothing
+// else is left. A symbolic link stays and the file it names is replaced, or created where it
+// names none; a replaced file keeps its mode, and its owner where the system allows. Throws
+// TEAFehler with "Speichern fehlgeschlagen: " and the reason.
+void SpeichereDatei(const std::string& Pfad, std::string_view Daten);
+void SpeichereDatei(const std::string& Pfad, std::string_view Daten, TSpeicherSystem& System);

@@ -748,9 +748,10 @@ void TPlanbild::PdfSpeichern() {
     if (QFileInfo(Pfad).suffix().isEmpty()) {
         Pfad += QStringLiteral(".pdf");
     }
-    if (!SpeicherePlanAlsPdf(Pfad, DruckInhalt())) {
+    QString Grund;
+    if (!SpeicherePlanAlsPdf(Pfad, DruckInhalt(), &Grund)) {
         QMessageBox::critical(&Form, QStringLiteral("Plan als PDF speichern"),
-                              QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.")
-                                  .arg(QDir::toNativeSeparators(Pfad)));
+                              QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.\n%2")
+                                  .arg(QDir::toNativeSeparators(Pfad), Grund));
     }
 }

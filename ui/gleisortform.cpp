@@ -516,8 +516,8 @@ void TGleisortForm::LadeDatei(const QString& Pfad) {
         MerkeGewaehlt(Voll);
         // The path as the system's bytes. The load reads into a table of its own; only a load
         // that was neither cancelled nor failed becomes the loaded task.
-        Hintergrund->StarteLaden(QFile::encodeName(Voll).toStdString(), ZugTabelle, GruppenAnzahl,
-                                 Kern.Laden, [this, Voll](const THintergrundErgebnis& Ergebnis) {
+        Hintergrund->StarteLaden(QFile::encodeName(Voll).toStdString(), Kern.Laden,
+                                 [this, Voll](const THintergrundErgebnis& Ergebnis) {
                                      Ausfuehren([&] {
                                          if (Ergebnis.Fehler) {
                                              std::rethrow_exception(Ergebnis.Fehler);
@@ -525,10 +525,14 @@ void TGleisortForm::LadeDatei(const QString& Pfad) {
                                          if (Ergebnis.Ladevorgang == nullptr) {
                                              return; // cancelled: everything stays as before
                                          }
-                                         UebernimmZugdaten(Ergebnis.Ladevorgang->Tabelle(),
-                                                           Ergebnis.Ladevorgang->Anzahl());
+                                         const TLadevorgang& Geladen = *Ergebnis.Ladevorgang;
+                                         UebernimmZugdaten(Geladen.Tabelle(), Geladen.Anzahl());
+                                         Bearbeitung->DateiGelesen(Geladen.Stand());
                                          MerkeGeladen(Voll);
                                          NeueAufgabeZeigen(Voll);
+                                         if (OhneGruppen(GruppenAnzahl)) {
+                                             SetzeZustand(QString::fromUtf8(OhneGruppenText));
+                                         }
                                      });
                                  });
     });

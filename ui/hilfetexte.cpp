@@ -29,7 +29,8 @@ QString DateiformatText() {
         "mit <tt>$</tt>, <tt>x</tt>, <tt>X</tt>, <tt>0x</tt> oder <tt>0X</tt> davor; "
         "gespeichert wird der Wert modulo 2<sup>32</sup>, also -1 als 4294967295. Ein "
         "Strg-Z (Byte 26) beendet die Daten. Mehr als vier Blöcke oder mehr als 40 Gruppen "
-        "in einem Block weist das Programm ab, ebenso eine Anzahl, die keine Zahl ist.</p>"
+        "in einem Block weist das Programm ab, ebenso eine Anzahl, die keine Zahl ist. Ein "
+        "Bahnhof, dessen Block die Datei nicht hat, hat keine Gruppen.</p>"
         "<p>Beispiel (<tt>examples/beispiel.txt</tt>): Produdorf bringt drei Wagen vom Typ A "
         "und zwei vom Typ B, Herställen vier vom Typ C; Konsuweiler braucht A3 und C1, "
         "Verberau B2 und C3.</p>"
@@ -62,7 +63,8 @@ QString DateiformatText() {
         "„Datei → Zugdaten bearbeiten...“). Gespeichert werden sie immer in derselben Form: "
         "alle vier Blöcke, als Kopfzeile der Bahnhofsname, je Gruppe eine Zeile mit dem "
         "Buchstaben und eine mit der Anzahl (nur Ziffern), nach jedem Block eine leere Zeile, "
-        "CR LF.</p>");
+        "CR LF. Enthält die Datei mehr als das oder steht es anders darin, fragt das erste "
+        "Speichern in sie, bevor es das überschreibt.</p>");
 }
 
 QString UeberText() {

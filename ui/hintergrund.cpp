@@ -160,13 +160,12 @@ void THintergrund::StarteLauf(const TZugTabelle& Tabelle, const TGruppenAnzahl& 
     });
 }
 
-void THintergrund::StarteLaden(const std::string& Pfad, const TZugTabelle& Tabelle,
-                               const TGruppenAnzahl& Anzahl, TLadung Ladung, TEnde NachEnde) {
+void THintergrund::StarteLaden(const std::string& Pfad, TLadung Ladung, TEnde NachEnde) {
     if (Auftrag != nullptr) {
         throw std::logic_error("Es läuft schon eine Berechnung oder ein Ladevorgang.");
     }
     auto A = std::make_shared<THintergrundAuftrag>(this);
-    A->Laden = std::make_shared<TLadevorgang>(Tabelle, Anzahl);
+    A->Laden = std::make_shared<TLadevorgang>();
     Anzeige = nullptr;
     Ende = std::move(NachEnde);
     THintergrundAuftrag* Roh = A.get();

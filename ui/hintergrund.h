@@ -56,9 +56,8 @@ public:
     // table's limits.
     void StarteLauf(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TPlanAnzeige& Anzeige,
                     TRechnung Rechnung, TEnde Ende);
-    // Starts a load of Pfad into a copy of the task, which it never commits.
-    void StarteLaden(const std::string& Pfad, const TZugTabelle& Tabelle,
-                     const TGruppenAnzahl& Anzahl, TLadung Ladung, TEnde Ende);
+    // Starts a load of Pfad into an empty table of its own, which it never commits.
+    void StarteLaden(const std::string& Pfad, TLadung Ladung, TEnde Ende);
 
     // Asks the job to stop; its end follows as Ende with Abgebrochen set. The worker stops within
     // a few milliseconds.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "trainfile/zugdaten_schreiben.h"
 #include "ui/aufruf.h"
 #include "ui/gleisortform.h"
 
@@ -17,6 +18,8 @@ std::vector<std::string> Argumente(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A save beyond ulimit -f then fails with "Datei zu groß" and the window and its data stay.
+    DateigroessenSignalAbschalten();
     // --help and --version answer before Qt starts, so they work without a display.
     const TAufruf Vorab = LiesAufruf(Argumente(argc, argv));
     if (Vorab.Art == TAufruf::TArt::Hilfe || Vorab.Art == TAufruf::TArt::Version) {

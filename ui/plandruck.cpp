@@ -1,5 +1,7 @@
 #include "ui/plandruck.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -9,6 +11,8 @@
 #include <algorithm>
 
 #include "planner/zugtabelle.h"
+#include "trainfile/zugdaten.h"
+#include "trainfile/zugdaten_schreiben.h"
 
 namespace {
 
@@ -150,14 +154,41 @@ bool DruckePlan(QPagedPaintDevice& Geraet, const TPlanDruck& Inhalt) {
     return Maler.end();
 }
 
-bool SpeicherePlanAlsPdf(const QString& Pfad, const TPlanDruck& Inhalt) {
+bool SpeicherePlanAlsPdf(const QString& Pfad, const TPlanDruck& Inhalt, QString* Grund) {
+    TSpeicherSystem System;
+    return SpeicherePlanAlsPdf(Pfad, Inhalt, System, Grund);
+}
+
+bool SpeicherePlanAlsPdf(const QString& Pfad, const TPlanDruck& Inhalt, TSpeicherSystem& System,
+                         QString* Grund) {
+    // The painter reports no failed write, so the PDF goes to memory, which does not fail, and
+    // from there through a save that checks every step.
+    QBuffer Puffer;
+    Puffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter Schreiber(Pfad);
+        QPdfWriter Schreiber(&Puffer);
         Schreiber.setPageSize(QPageSize(QPageSize::A4));
         Schreiber.setPageMargins(QMarginsF(18, 15, 15, 15), QPageLayout::Millimeter);
         Schreiber.setResolution(300);
         Schreiber.setTitle(QStringLiteral("Kopplungsplan ") + Inhalt.Datei);
         Schreiber.setCreator(QStringLiteral("Gleisort"));
-        return DruckePlan(Schreiber, Inhalt);
+        if (!DruckePlan(Schreiber, Inhalt)) {
+            if (Grund != nullptr) {
+                *Grund = QStringLiteral("Der Plan ließ sich nicht zeichnen.");
+            }
+            return false;
+        }
     }
+    const QByteArray& Daten = Puffer.data();
+    try {
+        SpeichereDatei(QFile::encodeName(Pfad).toStdString(),
+                       std::string_view(Daten.constData(), static_cast<std::size_t>(Daten.size())),
+                       System);
+    } catch (const TEAFehler& Fehler) {
+        if (Grund != nullptr) {
+            *Grund = QString::fromStdString(MitPunkt(Fehler.what()));
+        }
+        return false;
+    }
+    return true;
 }

@@ -9,6 +9,7 @@
 #include "ui/gleisbild.h"
 
 class QPagedPaintDevice;
+class TSpeicherSystem;
 
 // What the sheet shows, taken from the window as it stands.
 struct TPlanDruck {
@@ -27,5 +28,9 @@ struct TPlanDruck {
 // device cannot be painted on (a file that cannot be written, a printer that failed).
 bool DruckePlan(QPagedPaintDevice& Geraet, const TPlanDruck& Inhalt);
 
-// The same as an A4 PDF file; false when the file cannot be written.
-bool SpeicherePlanAlsPdf(const QString& Pfad, const TPlanDruck& Inhalt);
+// The same as an A4 PDF file, drawn in memory first and then saved as train data are: the file
+// at Pfad is replaced whole or stays as it was. False when the file cannot be written, with the
+// reason (German, with its full stop) in Grund.
+bool SpeicherePlanAlsPdf(const QString& Pfad, const TPlanDruck& Inhalt, QString* Grund = nullptr);
+bool SpeicherePlanAlsPdf(const QString& Pfad, const TPlanDruck& Inhalt, TSpeicherSystem& System,
+                         QString* Grund = nullptr);

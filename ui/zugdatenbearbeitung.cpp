@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include "trainfile/zugdaten.h"
@@ -156,6 +157,8 @@ void TZugdatenBearbeitung::Bearbeite(const TZugTabelle& Tabelle, const TGruppenA
         AktuelleDatei.clear();
         Referenz = {};
         ReferenzAnzahl = {};
+        Stand = {};
+        Abweichend.clear();
     }
     EigeneUebernahme = true;
     Form.NeueAufgabeZeigen(AktuelleDatei);
@@ -186,12 +189,66 @@ bool TZugdatenBearbeitung::SpeichernUnter() {
     return !Dateien.isEmpty() && SpeichereNach(Dateien.first());
 }
 
+void TZugdatenBearbeitung::DateiGelesen(const TDateiStand& Gelesen) {
+    Stand = Gelesen;
+    Abweichend = Stand.Bekannt ? Abweichung(Stand.Inhalt, Stand.Ganz, ZugTabelle, GruppenAnzahl)
+                               : std::string();
+}
+
+bool TZugdatenBearbeitung::DarfUeberschreiben(const QString& Voll, const std::string& Name) {
+    const QString Anzeige = QDir::toNativeSeparators(Voll);
+    if (DateiVeraendert(Name, Stand)) {
+        QMessageBox Frage(
+            QMessageBox::Warning, Programmname,
+            QStringLiteral("Die Datei %1 wurde seit dem Laden verändert.").arg(Anzeige),
+            QMessageBox::NoButton, &Form);
+        Frage.setInformativeText(
+            IstGeaendert()
+                ? QStringLiteral("„Überschreiben“ ersetzt sie durch die Zugdaten hier. „Neu laden“ "
+                                 "lädt sie und verwirft die Änderungen hier.")
+                : QStringLiteral("„Überschreiben“ ersetzt sie durch die Zugdaten hier. „Neu laden“ "
+                                 "lädt sie."));
+        QPushButton* Ueberschreiben =
+            Frage.addButton(QStringLiteral("Überschreiben"), QMessageBox::DestructiveRole);
+        QPushButton* NeuLaden =
+            Frage.addButton(QStringLiteral("Neu laden"), QMessageBox::ResetRole);
+        QPushButton* Abbrechen = Frage.addButton(QMessageBox::Cancel);
+        Frage.setDefaultButton(Abbrechen);
+        Frage.setEscapeButton(Abbrechen);
+        Frage.exec();
+        if (Frage.clickedButton() == NeuLaden) {
+            Form.LadeDatei(Voll);
+        }
+        // Overwriting replaces what is there now, whatever the load had found in the file.
+        return Frage.clickedButton() == Ueberschreiben;
+    }
+    if (Abweichend.empty()) {
+        return true;
+    }
+    QMessageBox Frage(
+        QMessageBox::Warning, Programmname,
+        QStringLiteral("Die Datei %1 enthält mehr als die Zugdaten oder schreibt sie "
+                       "anders; beim Speichern geht das verloren. Trotzdem speichern?")
+            .arg(Anzeige),
+        QMessageBox::Yes | QMessageBox::No, &Form);
+    Frage.setInformativeText(QString::fromStdString(MitPunkt(Abweichend)));
+    Frage.setDefaultButton(QMessageBox::No);
+    Frage.setEscapeButton(QMessageBox::No);
+    return Frage.exec() == QMessageBox::Yes;
+}
+
 bool TZugdatenBearbeitung::SpeichereNach(const QString& Pfad) {
     bool Gespeichert = false;
     Form.Ausfuehren([&] {
         const QString Voll = QFileInfo(Pfad).absoluteFilePath();
         // The path as the system's bytes, as the loader takes it.
-        SpeichernImKern(QFile::encodeName(Voll).toStdString(), ZugTabelle, GruppenAnzahl);
+        const std::string Name = QFile::encodeName(Voll).toStdString();
+        if (Voll == AktuelleDatei && !DarfUeberschreiben(Voll, Name)) {
+            return;
+        }
+        SpeichernImKern(Name, ZugTabelle, GruppenAnzahl);
+        Stand = GeschriebenerStand(SchreibeZugdaten(ZugTabelle, GruppenAnzahl));
+        Abweichend.clear();
         AktuelleDatei = Voll;
         Referenz = ZugTabelle;
         ReferenzAnzahl = GruppenAnzahl;

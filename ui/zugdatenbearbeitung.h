@@ -9,6 +9,7 @@
 #include <string>
 
 #include "planner/zugtabelle.h"
+#include "trainfile/zugdaten.h"
 
 class QAction;
 class QFileDialog;
@@ -38,6 +39,10 @@ public:
     // command that asked then does nothing.
     bool DarfVerwerfen();
 
+    // A load has read its file, whose table is the loaded task now: what the file held, for the
+    // questions before the first save into it.
+    void DateiGelesen(const TDateiStand& Gelesen);
+
     // What a save calls in the core; tests hand in their own to reach failures.
     using TSpeichern = std::function<void(const std::string& Pfad, const TZugTabelle& Tabelle,
                                           const TGruppenAnzahl& Anzahl)>;
@@ -60,6 +65,9 @@ private:
     void Bearbeite(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TStation Station,
                    bool NeueTabelle);
     bool SpeichereNach(const QString& Pfad);
+    // Before a save into the table's own file: asks when the file changed on disk since it was
+    // read or saved, or holds more than a save writes back. False: do not save.
+    bool DarfUeberschreiben(const QString& Voll, const std::string& Name);
     // A load or an edit made a new task: the window shows it.
     void AufgabeGezeigt(const QString& Datei);
     void MarkeSetzen();
@@ -71,4 +79,8 @@ private:
     TZugTabelle Referenz;
     TGruppenAnzahl ReferenzAnzahl;
     bool EigeneUebernahme = false;
+    // What the file held when it was read or saved last, and what a save would not give back
+    // of it (empty: nothing).
+    TDateiStand Stand;
+    std::string Abweichend;
 };

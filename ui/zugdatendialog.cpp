@@ -2,18 +2,27 @@
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QShortcut>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValidator>
+#include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "planner/warnungen.h"
@@ -40,7 +49,9 @@ public:
     }
 };
 
-// Digits only, up to the largest count a group can hold.
+// Digits only, up to the largest count a group can hold. Leading zeros count for nothing; more
+// than ten digits after them can only be too large, and are refused before they are converted,
+// which would wrap past 64 bits.
 class TAnzahlValidator : public QValidator {
 public:
     using QValidator::QValidator;
@@ -48,17 +59,19 @@ public:
         if (Eingabe.isEmpty()) {
             return Intermediate;
         }
-        // 20 digits still fit the 64 bits in which the value is checked.
-        if (Eingabe.size() > 20) {
-            return Invalid;
-        }
         for (QChar c : Eingabe) {
             if (c < u'0' || c > u'9') {
                 return Invalid;
             }
         }
-        return Eingabe.toULongLong() <= std::numeric_limits<std::uint32_t>::max() ? Acceptable
-                                                                                  : Invalid;
+        qsizetype Null = 0;
+        while (Null + 1 < Eingabe.size() && Eingabe[Null] == u'0') {
+            ++Null;
+        }
+        const QStringView Ziffern = QStringView(Eingabe).mid(Null);
+        bool Gelesen = false;
+        const qulonglong Wert = Ziffern.size() <= 10 ? Ziffern.toULongLong(&Gelesen) : 0;
+        return Gelesen && Wert <= std::numeric_limits<std::uint32_t>::max() ? Acceptable : Invalid;
     }
 };
 
@@ -66,7 +79,8 @@ public:
 // that the summaries follow the typing and OK needs no extra Return.
 class TGruppenDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    TGruppenDelegate(std::function<void(const QString&)> Melden, QObject* Eltern)
+        : QStyledItemDelegate(Eltern), Melden(std::move(Melden)) {}
 
     QWidget* createEditor(QWidget* Eltern, const QStyleOptionViewItem&,
                           const QModelIndex& Index) const override {
@@ -81,12 +95,14 @@ public:
         }
         connect(Feld, &QLineEdit::textEdited, this,
                 [this, Feld] { emit const_cast<TGruppenDelegate*>(this)->commitData(Feld); });
-        // A refused key says why, under the field: a digit too many must not go unnoticed.
+        // A refused key or paste says why, under the field and in the dialog's hint line, which
+        // stays when the tip is gone: a digit too many must not go unnoticed.
         const QString Hinweis = Index.column() == TZugdatenDialog::TypSpalte
                                     ? TZugdatenDialog::TypHinweis
                                     : TZugdatenDialog::AnzahlHinweis;
-        connect(Feld, &QLineEdit::inputRejected, Feld, [Feld, Hinweis] {
+        connect(Feld, &QLineEdit::inputRejected, Feld, [this, Feld, Hinweis] {
             QToolTip::showText(Feld->mapToGlobal(QPoint(0, Feld->height())), Hinweis, Feld);
+            Melden(Hinweis);
         });
         return Feld;
     }
@@ -107,10 +123,118 @@ public:
             Modell->setData(Index, Wert, Qt::EditRole);
         }
     }
+
+private:
+    std::function<void(const QString&)> Melden;
+};
+
+// A station's table: asks room for as many rows as it is told, marks the focus also when it has
+// no cell to mark it in, and can hold back typed keys that were not meant for its cells.
+class TGruppenTabelle : public QTableWidget {
+public:
+    TGruppenTabelle() : QTableWidget(0, 2) {
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        // Rows as high as the text needs: a long train shows more of its groups at once.
+        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    }
+
+    void SetzeWunschzeilen(int Zeilen) {
+        Wunschzeilen = Zeilen;
+        updateGeometry();
+    }
+
+    // After a refused insert, the letters and digits typed next were meant for the new group:
+    // they must not start an edit that overwrites the current one. Erinnern repeats why; any
+    // other key, a click or leaving the table ends this.
+    void HalteTippenZurueck(std::function<void()> Erinnern) { Zurueckhalten = std::move(Erinnern); }
+
+    QSize sizeHint() const override {
+        const int Rand = 2 * frameWidth();
+        const int Rollbalken = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        const int Anzahlbreite =
+            std::max(horizontalHeader()->sectionSizeHint(TZugdatenDialog::AnzahlSpalte),
+                     fontMetrics().horizontalAdvance(QStringLiteral("4294967295")) + 16);
+        return {Rand + verticalHeader()->sizeHint().width() +
+                    horizontalHeader()->sectionSizeHint(TZugdatenDialog::TypSpalte) + Anzahlbreite +
+                    Rollbalken,
+                Rand + horizontalHeader()->sizeHint().height() +
+                    Wunschzeilen * verticalHeader()->defaultSectionSize()};
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* Ereignis) override {
+        const bool Zeichen = !Ereignis->text().isEmpty() && Ereignis->text()[0].isPrint() &&
+                             !(Ereignis->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (Zurueckhalten && Zeichen) {
+            Zurueckhalten();
+            Ereignis->accept();
+            return;
+        }
+        Zurueckhalten = nullptr;
+        QTableWidget::keyPressEvent(Ereignis);
+    }
+
+    void mousePressEvent(QMouseEvent* Ereignis) override {
+        Zurueckhalten = nullptr;
+        QTableWidget::mousePressEvent(Ereignis);
+    }
+
+    void focusInEvent(QFocusEvent* Ereignis) override {
+        QTableWidget::focusInEvent(Ereignis);
+        viewport()->update();
+    }
+
+    void focusOutEvent(QFocusEvent* Ereignis) override {
+        Zurueckhalten = nullptr;
+        QTableWidget::focusOutEvent(Ereignis);
+        viewport()->update();
+    }
+
+    void paintEvent(QPaintEvent* Ereignis) override {
+        QTableWidget::paintEvent(Ereignis);
+        if (rowCount() > 0 && !hasFocus()) {
+            return;
+        }
+        QPainter Maler(viewport());
+        const QRect Flaeche = viewport()->rect();
+        if (rowCount() == 0) {
+            Maler.setPen(palette().color(QPalette::PlaceholderText));
+            Maler.drawText(Flaeche.adjusted(6, 6, -6, -6),
+                           Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                           QStringLiteral("Keine Gruppe. Einfg fügt eine ein."));
+        }
+        // The current cell shows where the focus is; a table without cells shows it here.
+        if (hasFocus()) {
+            Maler.setPen(QPen(palette().color(QPalette::Highlight), 2));
+            Maler.drawRect(Flaeche.adjusted(1, 1, -1, -1));
+        }
+    }
+
+private:
+    int Wunschzeilen = 10;
+    std::function<void()> Zurueckhalten;
+};
+
+// The four stations' grid. A scroll area takes the height that wrapped texts want at its width
+// as the least height of what it holds, and would scroll a long table that could shrink instead.
+// Its least height here is that of the tables at their least and the texts whole at the present
+// width: only a screen too small for that scrolls.
+class TStationsRaster : public QWidget {
+public:
+    bool hasHeightForWidth() const override { return false; }
+    QSize minimumSizeHint() const override {
+        QSize Mindest = QWidget::minimumSizeHint();
+        if (layout() != nullptr) {
+            Mindest.setHeight(std::max(Mindest.height(), layout()->minimumHeightForWidth(
+                                                             std::max(width(), Mindest.width()))));
+        }
+        return Mindest;
+    }
 };
 
 QString StationsTitel(TStation Station) {
-    const QString Name = QString::fromStdString(StationsName(Station));
+    // The first letter reaches the table with Alt; the four names begin with four letters.
+    const QString Name = QStringLiteral("&") + QString::fromStdString(StationsName(Station));
     return Station <= Herstaellen ? Name + QStringLiteral(" (kommt an)")
                                   : Name + QStringLiteral(" (Bedarf)");
 }
@@ -132,43 +256,71 @@ QString Zellentext(const QTableWidget* Tabelle, int Zeile, int Spalte) {
     return Zelle ? Zelle->text() : QString();
 }
 
+QStringList Zellentexte(const QTableWidget* Tabelle) {
+    QStringList Texte;
+    for (int z = 0; z < Tabelle->rowCount(); ++z) {
+        Texte << Zellentext(Tabelle, z, TZugdatenDialog::TypSpalte)
+              << Zellentext(Tabelle, z, TZugdatenDialog::AnzahlSpalte);
+    }
+    return Texte;
+}
+
+TGruppenTabelle* Gruppentabelle(QTableWidget* Tabelle) {
+    return static_cast<TGruppenTabelle*>(Tabelle);
+}
+
 } // namespace
 
 TZugdatenDialog::TZugdatenDialog(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl,
                                  QWidget* Eltern)
     : QDialog(Eltern), Ausgang(Tabelle) {
     setWindowTitle(QStringLiteral("Zugdaten bearbeiten"));
-    auto* Raster = new QGridLayout;
+    // The four stations side by side in one grid, so that their tables, buttons and summaries
+    // stand in rows whatever their texts' lengths. On a screen too small for it, it scrolls.
+    auto* Raster = new QGridLayout(new TStationsRaster);
+    auto* Inhalt = new QWidget;
+    (new QVBoxLayout(Inhalt))->addWidget(Raster->parentWidget());
+    Inhalt->layout()->setContentsMargins(0, 0, 0, 0);
+    Raster->setContentsMargins(0, 0, 0, 0);
+    Raster->setHorizontalSpacing(3 * Raster->horizontalSpacing() / 2 + 6);
+    int Wunschzeilen = 10;
+    for (TStation s = 0; s < StationenAnzahl; ++s) {
+        Wunschzeilen = std::max(Wunschzeilen, static_cast<int>(Anzahl[s]) + 1);
+    }
+    Wunschzeilen = std::min(Wunschzeilen, static_cast<int>(MaxGruppen));
     for (TStation s = 0; s < StationenAnzahl; ++s) {
         TStationsFeld& Feld = Stationen[s];
-        auto* Rahmen = new QGroupBox(StationsTitel(s));
-        auto* Spalte = new QVBoxLayout(Rahmen);
+        auto* Gruppen = new TGruppenTabelle;
+        Feld.GruppenTabelle = Gruppen;
+        Feld.TitelLabel = new QLabel(StationsTitel(s));
+        Feld.TitelLabel->setBuddy(Gruppen);
+        QFont Fett = Feld.TitelLabel->font();
+        Fett.setBold(true);
+        Feld.TitelLabel->setFont(Fett);
 
-        Feld.GruppenTabelle = new QTableWidget(0, 2);
-        Feld.GruppenTabelle->setObjectName(QStringLiteral("Gruppen%1").arg(s));
-        Feld.GruppenTabelle->setHorizontalHeaderLabels(
-            {QStringLiteral("Typ"), QStringLiteral("Anzahl")});
+        Gruppen->setObjectName(QStringLiteral("Gruppen%1").arg(s));
+        Gruppen->setHorizontalHeaderLabels({QStringLiteral("Typ"), QStringLiteral("Anzahl")});
         // One delegate per table: a delegate's signals go to every view that uses it.
-        Feld.GruppenTabelle->setItemDelegate(new TGruppenDelegate(Feld.GruppenTabelle));
-        Feld.GruppenTabelle->setSelectionBehavior(QAbstractItemView::SelectItems);
-        Feld.GruppenTabelle->setSelectionMode(QAbstractItemView::SingleSelection);
-        Feld.GruppenTabelle->setEditTriggers(QAbstractItemView::AnyKeyPressed |
-                                             QAbstractItemView::DoubleClicked |
-                                             QAbstractItemView::EditKeyPressed);
-        Feld.GruppenTabelle->horizontalHeader()->setSectionResizeMode(
-            TypSpalte, QHeaderView::ResizeToContents);
-        Feld.GruppenTabelle->horizontalHeader()->setSectionResizeMode(AnzahlSpalte,
-                                                                      QHeaderView::Stretch);
-        Feld.GruppenTabelle->setMinimumWidth(150);
-        // Tab leaves the table for the station's buttons and the next station; within an open
-        // field it still goes on from the type to the count. Arrow keys move between cells.
-        Feld.GruppenTabelle->setTabKeyNavigation(false);
+        Gruppen->setItemDelegate(
+            new TGruppenDelegate([this](const QString& Hinweis) { Melde(Hinweis); }, Gruppen));
+        Gruppen->setSelectionBehavior(QAbstractItemView::SelectItems);
+        Gruppen->setSelectionMode(QAbstractItemView::SingleSelection);
+        Gruppen->setEditTriggers(QAbstractItemView::AnyKeyPressed |
+                                 QAbstractItemView::DoubleClicked |
+                                 QAbstractItemView::EditKeyPressed);
+        Gruppen->horizontalHeader()->setSectionResizeMode(TypSpalte, QHeaderView::ResizeToContents);
+        Gruppen->horizontalHeader()->setSectionResizeMode(AnzahlSpalte, QHeaderView::Stretch);
+        Gruppen->setMinimumWidth(150);
+        // Tab leaves the table for the next station's; within an open field it still goes on
+        // from the type to the count. Arrow keys move between cells.
+        Gruppen->setTabKeyNavigation(false);
         for (std::uint32_t g = 0; g < Anzahl[s]; ++g) {
-            Feld.GruppenTabelle->insertRow(static_cast<int>(g));
-            SetzeZeile(Feld.GruppenTabelle, static_cast<int>(g), QString(QChar(Tabelle[s][g].Typ)),
+            Gruppen->insertRow(static_cast<int>(g));
+            SetzeZeile(Gruppen, static_cast<int>(g), QString(QChar(Tabelle[s][g].Typ)),
                        QString::number(Tabelle[s][g].Anzahl));
         }
-        Spalte->addWidget(Feld.GruppenTabelle, 1);
+        Gruppen->SetzeWunschzeilen(Wunschzeilen);
+        Ausgangstexte[s] = Zellentexte(Gruppen);
 
         Feld.HinzufuegenButton = new QPushButton(QStringLiteral("Hinzufügen"));
         Feld.EntfernenButton = new QPushButton(QStringLiteral("Entfernen"));
@@ -186,19 +338,22 @@ TZugdatenDialog::TZugdatenDialog(const TZugTabelle& Tabelle, const TGruppenAnzah
         Knopfraster->addWidget(Feld.EntfernenButton, 0, 1);
         Knopfraster->addWidget(Feld.NachObenButton, 1, 0);
         Knopfraster->addWidget(Feld.NachUntenButton, 1, 1);
-        Spalte->addLayout(Knopfraster);
 
         Feld.BelegungLabel = new QLabel;
         Feld.BelegungLabel->setWordWrap(true);
-        Spalte->addWidget(Feld.BelegungLabel);
         auto* Uebersicht = new QLabel(QStringLiteral("Im Fenster:"));
-        Spalte->addWidget(Uebersicht);
         Feld.ZugTextLabel = new QLabel;
         Feld.ZugTextLabel->setTextFormat(Qt::PlainText);
         Feld.ZugTextLabel->setWordWrap(true);
         Feld.ZugTextLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        Spalte->addWidget(Feld.ZugTextLabel);
-        Raster->addWidget(Rahmen, 0, s);
+
+        Raster->addWidget(Feld.TitelLabel, 0, s);
+        Raster->addWidget(Gruppen, 1, s);
+        Raster->addLayout(Knopfraster, 2, s);
+        Raster->addWidget(Feld.BelegungLabel, 3, s, Qt::AlignTop);
+        Raster->addWidget(Uebersicht, 4, s);
+        Raster->addWidget(Feld.ZugTextLabel, 5, s, Qt::AlignTop);
+        Raster->setColumnStretch(s, 1);
 
         connect(Feld.HinzufuegenButton, &QPushButton::clicked, this, [this, s] { Hinzufuegen(s); });
         connect(Feld.EntfernenButton, &QPushButton::clicked, this, [this, s] { Entfernen(s); });
@@ -207,8 +362,8 @@ TZugdatenDialog::TZugdatenDialog(const TZugTabelle& Tabelle, const TGruppenAnzah
                 [this, s] { Verschiebe(s, +1); });
         // The same commands from the keyboard while the table (not one of its editors) has the
         // focus; an open editor keeps Delete and the arrows for its text.
-        const auto Taste = [this, &Feld](const QKeySequence& Folge, auto Befehl) {
-            auto* Kurz = new QShortcut(Folge, Feld.GruppenTabelle);
+        const auto Taste = [this, Gruppen](const QKeySequence& Folge, auto Befehl) {
+            auto* Kurz = new QShortcut(Folge, Gruppen);
             Kurz->setContext(Qt::WidgetShortcut);
             connect(Kurz, &QShortcut::activated, this, Befehl);
         };
@@ -217,11 +372,18 @@ TZugdatenDialog::TZugdatenDialog(const TZugTabelle& Tabelle, const TGruppenAnzah
         Taste(QKeySequence(Qt::CTRL | Qt::Key_Up), [this, s] { Verschiebe(s, -1); });
         Taste(QKeySequence(Qt::CTRL | Qt::Key_Down), [this, s] { Verschiebe(s, +1); });
 
-        connect(Feld.GruppenTabelle, &QTableWidget::itemChanged, this,
-                &TZugdatenDialog::Aktualisiere);
-        connect(Feld.GruppenTabelle, &QTableWidget::currentCellChanged, this,
-                &TZugdatenDialog::Aktualisiere);
+        // A change that went in makes an earlier refusal old news.
+        connect(Gruppen, &QTableWidget::itemChanged, this, [this] { Melde(QString()); });
+        connect(Gruppen, &QTableWidget::itemChanged, this, &TZugdatenDialog::Aktualisiere);
+        connect(Gruppen, &QTableWidget::currentCellChanged, this, &TZugdatenDialog::Aktualisiere);
     }
+    Raster->setRowStretch(1, 1);
+    auto* Stationsbereich = new QScrollArea;
+    Stationsbereich->setObjectName(QStringLiteral("Stationsbereich"));
+    Stationsbereich->setWidget(Inhalt);
+    Stationsbereich->setWidgetResizable(true);
+    Stationsbereich->setFrameShape(QFrame::NoFrame);
+    Stationsbereich->setFocusPolicy(Qt::NoFocus);
 
     WarnungLabel = new QLabel;
     WarnungLabel->setObjectName(QStringLiteral("Warnungen"));
@@ -236,15 +398,109 @@ TZugdatenDialog::TZugdatenDialog(const TZugTabelle& Tabelle, const TGruppenAnzah
     Rollbereich->setWidgetResizable(true);
     Rollbereich->setFrameShape(QFrame::NoFrame);
     Rollbereich->setFixedHeight(5 * fontMetrics().lineSpacing());
-    Raster->addWidget(Rollbereich, 1, 0, 1, StationenAnzahl);
+
+    HinweisLabel = new QLabel;
+    HinweisLabel->setObjectName(QStringLiteral("Hinweis"));
+    HinweisLabel->setTextFormat(Qt::PlainText);
+    HinweisLabel->setWordWrap(true);
+    QFont Fett = HinweisLabel->font();
+    Fett.setBold(true);
+    HinweisLabel->setFont(Fett);
+    HinweisLabel->setPalette(Farben);
 
     Knoepfe = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(Knoepfe, &QDialogButtonBox::accepted, this, &TZugdatenDialog::accept);
     connect(Knoepfe, &QDialogButtonBox::rejected, this, &TZugdatenDialog::reject);
-    Raster->addWidget(Knoepfe, 2, 0, 1, StationenAnzahl);
-    setLayout(Raster);
-    resize(820, 520);
+    auto* Fuss = new QHBoxLayout;
+    Fuss->addWidget(HinweisLabel, 1);
+    Fuss->addWidget(Knoepfe);
+
+    auto* Spalte = new QVBoxLayout(this);
+    Spalte->addWidget(Stationsbereich, 1);
+    Spalte->addWidget(Rollbereich);
+    Spalte->addLayout(Fuss);
+
+    // One Tab from a table to the next station's table; the buttons after the four tables.
+    QWidget* Vorher = Stationen[0].GruppenTabelle;
+    for (TStation s = 1; s < StationenAnzahl; ++s) {
+        setTabOrder(Vorher, Stationen[s].GruppenTabelle);
+        Vorher = Stationen[s].GruppenTabelle;
+    }
+    for (const TStationsFeld& Feld : Stationen) {
+        for (QWidget* Knopf : {Feld.HinzufuegenButton, Feld.EntfernenButton, Feld.NachObenButton,
+                               Feld.NachUntenButton}) {
+            setTabOrder(Vorher, Knopf);
+            Vorher = Knopf;
+        }
+    }
+    // The button box as a whole: it hands the focus on to its buttons in its own order.
+    setTabOrder(Vorher, Rollbereich);
+    setTabOrder(Rollbereich, Knoepfe);
     Aktualisiere();
+    SetzeAnfangsgroesse();
+}
+
+void TZugdatenDialog::SetzeAnfangsgroesse() {
+    // The scroll area's own hint stops far short of its content; the content's is wanted.
+    layout()->activate();
+    auto* Bereich = findChild<QScrollArea*>(QStringLiteral("Stationsbereich"));
+    const auto* Raster =
+        static_cast<QGridLayout*>(Stationen[0].TitelLabel->parentWidget()->layout());
+    const QSize Ganz = layout()->sizeHint();
+    const QMargins Raender = layout()->contentsMargins();
+    // Columns wide enough for a table and for the longest summary in four lines.
+    int Spalte = 0;
+    for (const TStationsFeld& Feld : Stationen) {
+        Spalte = std::max(
+            {Spalte, Feld.GruppenTabelle->sizeHint().width(),
+             Feld.ZugTextLabel->fontMetrics().horizontalAdvance(Feld.ZugTextLabel->text()) / 4});
+    }
+    const int Breite = StationenAnzahl * Spalte +
+                       (StationenAnzahl - 1) * Raster->horizontalSpacing() + Raender.left() +
+                       Raender.right();
+    Wunschgroesse =
+        QSize(std::max({820, Ganz.width(), Breite}), Ganz.height() - Bereich->sizeHint().height() +
+                                                         Bereich->widget()->sizeHint().height());
+    const QSize Gespeichert = QSettings().value(GroesseSchluessel).toSize();
+    if (Gespeichert.isValid()) {
+        Wunschgroesse = Gespeichert;
+    }
+
+    // Until it is shown, the main window's frame tells best what the window manager adds.
+    QWidget* Hauptfenster = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    const QScreen* Schirm = Hauptfenster != nullptr ? Hauptfenster->screen() : screen();
+    Rahmen = QSize(2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth),
+                   style()->pixelMetric(QStyle::PM_TitleBarHeight) +
+                       2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+    if (Hauptfenster != nullptr && Hauptfenster->isVisible()) {
+        Rahmen = Hauptfenster->frameGeometry().size() - Hauptfenster->geometry().size();
+    }
+    resize(Wunschgroesse.boundedTo(Schirm->availableGeometry().size() - Rahmen));
+}
+
+void TZugdatenDialog::showEvent(QShowEvent* Ereignis) {
+    QDialog::showEvent(Ereignis);
+    PasseInDenSchirm();
+    // Some window managers tell their frame only once the window is mapped.
+    QTimer::singleShot(0, this, &TZugdatenDialog::PasseInDenSchirm);
+}
+
+void TZugdatenDialog::PasseInDenSchirm() {
+    const QRect Frei = screen()->availableGeometry();
+    const QRect Aussen = frameGeometry();
+    // No frame yet: the window manager has not told it; the estimate stands until it does.
+    if (Aussen.size() != size()) {
+        Rahmen = Aussen.size() - size();
+    }
+    resize(Wunschgroesse.boundedTo(Frei.size() - Rahmen));
+    const QSize Ganz = size() + Rahmen;
+    const int Links =
+        std::max(Frei.left(), std::min(Aussen.left(), Frei.right() + 1 - Ganz.width()));
+    const int Oben =
+        std::max(Frei.top(), std::min(Aussen.top(), Frei.bottom() + 1 - Ganz.height()));
+    if (Links != Aussen.left() || Oben != Aussen.top()) {
+        move(Links, Oben);
+    }
 }
 
 bool TZugdatenDialog::IstVollstaendig() const {
@@ -281,6 +537,15 @@ TGruppenAnzahl TZugdatenDialog::Anzahl() const {
     return Ergebnis;
 }
 
+bool TZugdatenDialog::IstGeaendert() const {
+    for (TStation s = 0; s < StationenAnzahl; ++s) {
+        if (Zellentexte(Stationen[s].GruppenTabelle) != Ausgangstexte[s]) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void TZugdatenDialog::accept() {
     // OK is disabled then, but Return in a field could still reach here.
     if (IstVollstaendig()) {
@@ -288,9 +553,44 @@ void TZugdatenDialog::accept() {
     }
 }
 
+void TZugdatenDialog::reject() {
+    if (IstGeaendert()) {
+        // Return and Esc keep the table: one key too many must not cost what was typed.
+        QMessageBox Frage(QMessageBox::Question, QStringLiteral("Gleisort Mittelstadt"),
+                          VerwerfenFrage, QMessageBox::NoButton, this);
+        QPushButton* Verwerfen =
+            Frage.addButton(QStringLiteral("&Verwerfen"), QMessageBox::DestructiveRole);
+        QPushButton* Weiter =
+            Frage.addButton(QStringLiteral("&Weiter bearbeiten"), QMessageBox::RejectRole);
+        Frage.setDefaultButton(Weiter);
+        Frage.setEscapeButton(Weiter);
+        Frage.exec();
+        if (Frage.clickedButton() != Verwerfen) {
+            return;
+        }
+    }
+    QDialog::reject();
+}
+
+void TZugdatenDialog::done(int Ergebnis) {
+    QSettings().setValue(GroesseSchluessel, size());
+    QDialog::done(Ergebnis);
+}
+
+void TZugdatenDialog::Melde(const QString& Hinweis) {
+    HinweisLabel->setText(Hinweis);
+}
+
 void TZugdatenDialog::Hinzufuegen(TStation Station) {
     QTableWidget* Gruppen = Stationen[Station].GruppenTabelle;
     if (Gruppen->rowCount() >= static_cast<int>(MaxGruppen)) {
+        const QString Grund =
+            QStringLiteral("%1 ist voll: Höchstens %2 Wagengruppen je Bahnhof, es kommt keine "
+                           "Gruppe dazu.")
+                .arg(QString::fromStdString(StationsName(Station)))
+                .arg(MaxGruppen);
+        Melde(Grund);
+        Gruppentabelle(Gruppen)->HalteTippenZurueck([this, Grund] { Melde(Grund); });
         return;
     }
     const int Zeile = Gruppen->currentRow() < 0 ? Gruppen->rowCount() : Gruppen->currentRow() + 1;
@@ -302,6 +602,7 @@ void TZugdatenDialog::Hinzufuegen(TStation Station) {
     Gruppen->setFocus();
     Gruppen->setCurrentCell(Zeile, TypSpalte);
     Gruppen->edit(Gruppen->model()->index(Zeile, TypSpalte));
+    Melde(QString());
     Aktualisiere();
 }
 
@@ -319,6 +620,7 @@ void TZugdatenDialog::Entfernen(TStation Station) {
     if (Gruppen->rowCount() > 0) {
         Gruppen->setCurrentCell(std::min(Zeile, Gruppen->rowCount() - 1), std::max(Spalte, 0));
     }
+    Melde(QString());
     Aktualisiere();
 }
 
@@ -339,6 +641,7 @@ void TZugdatenDialog::Verschiebe(TStation Station, int Richtung) {
         SetzeZeile(Gruppen, Ziel, Typ, Anzahl);
     }
     Gruppen->setCurrentCell(Ziel, std::max(Spalte, 0));
+    Melde(QString());
     Aktualisiere();
 }
 

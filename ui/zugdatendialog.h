@@ -1,9 +1,11 @@
 // "Zugdaten bearbeiten": the groups of the four stations as tables to edit, with each station's
 // summary and the table's warnings shown while typing. The dialog edits a copy; what becomes of
-// the result is the window's business.
+// the result is the window's business. Nothing typed is dropped without a question, and a key or
+// a paste that the table refuses says why in the hint line.
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <QString>
 #include <array>
 
@@ -26,18 +28,33 @@ public:
     TZugTabelle Tabelle() const;
     TGruppenAnzahl Anzahl() const;
 
-    void accept() override;
+    // The table differs from the one the dialog opened with.
+    bool IstGeaendert() const;
 
+    void accept() override;
+    // Abbrechen, Esc, the window's close button: with changes asks first.
+    void reject() override;
+    void done(int Ergebnis) override;
+
+protected:
+    void showEvent(QShowEvent* Ereignis) override;
+
+public:
     // Columns of a station's table.
     static constexpr int TypSpalte = 0;
     static constexpr int AnzahlSpalte = 1;
-    // Shown under a field that refused a key.
+    // Shown under a field that refused a key or a paste, and in the hint line.
     static inline const QString TypHinweis =
         QStringLiteral("Ein Typ ist ein Buchstabe von A bis Z.");
     static inline const QString AnzahlHinweis =
         QStringLiteral("Eine Anzahl ist eine ganze Zahl von 0 bis 4294967295.");
+    static inline const QString VerwerfenFrage =
+        QStringLiteral("Die Zugdaten in diesem Dialog wurden geändert. Änderungen verwerfen?");
+    // Where the dialog's size is kept from one opening to the next.
+    static inline const QString GroesseSchluessel = QStringLiteral("Zugdatendialog/Groesse");
 
     struct TStationsFeld {
+        QLabel* TitelLabel; // with the mnemonic that reaches the table
         QTableWidget* GruppenTabelle;
         QPushButton* HinzufuegenButton;
         QPushButton* EntfernenButton;
@@ -48,6 +65,7 @@ public:
     };
     std::array<TStationsFeld, StationenAnzahl> Stationen;
     QLabel* WarnungLabel;
+    QLabel* HinweisLabel; // why the last key or paste was refused
     QDialogButtonBox* Knoepfe;
 
 private:
@@ -56,6 +74,16 @@ private:
     void Verschiebe(TStation Station, int Richtung);
     // Summaries, group counts, warnings and the state of every button, after any change.
     void Aktualisiere();
+    void Melde(const QString& Hinweis);
+    // Large enough for the fullest station, as far as the screen leaves room; a size the user
+    // chose earlier wins, again within the screen.
+    void SetzeAnfangsgroesse();
+    // Moves a frame that reaches past the screen's free area back into it, smaller if need be.
+    void PasseInDenSchirm();
 
     TZugTabelle Ausgang; // slots behind the new counts keep what they held
+    QSize Wunschgroesse;
+    QSize Rahmen; // what the window manager adds around the dialog, known or estimated
+    // Every cell's text at the start, row by row: what IstGeaendert compares with.
+    std::array<QStringList, StationenAnzahl> Ausgangstexte;
 };
