@@ -141,9 +141,16 @@ bool Sperre(std::uint32_t* Version, std::uint32_t Erwartet) {
     return std::atomic_ref<std::uint32_t>(*Version).compare_exchange_strong(
         Erwartet, Erwartet | 1, std::memory_order_acquire, std::memory_order_relaxed);
 }
-// Entries counted by each thread, handed to the shared count in batches.
+// Entries counted by each thread, handed to the shared count in batches; a thread starts
+// afresh in each use of a table, so that one thread alone stores and grows the same way in every
+// run.
 constexpr std::size_t ZaehlTakt = 64;
-thread_local std::size_t NeueEintraege = 0;
+struct TNeueEintraege {
+    const void* Tabelle = nullptr;
+    std::uint32_t Nutzung = 0;
+    std::size_t Anzahl = 0;
+};
+thread_local TNeueEintraege NeueEintraege;
 } // namespace
 
 std::optional<std::uint32_t> TZustandstabelle::SchrankeGeteilt(const TZustand& Zustand,
@@ -231,7 +238,12 @@ void TZustandstabelle::SpeichereGeteilt(const TZustand& Zustand, std::uint64_t H
         Schreibe(e + SchluesselWort + i, Zustand.Worte[i]);
     }
     Schreibe(e + GenerationWort, Danach(ZielVersion, true), std::memory_order_release);
-    if (!HatEintrag(ZielVersion) && ++NeueEintraege % ZaehlTakt == 0) {
+    TNeueEintraege& Neu = NeueEintraege;
+    const std::uint32_t Nutzung = GeteilteNutzung.load(std::memory_order_relaxed);
+    if (Neu.Tabelle != this || Neu.Nutzung != Nutzung) {
+        Neu = {this, Nutzung, 0};
+    }
+    if (!HatEintrag(ZielVersion) && ++Neu.Anzahl % ZaehlTakt == 0) {
         const std::size_t Belegt =
             GeteiltBelegt.fetch_add(ZaehlTakt, std::memory_order_relaxed) + ZaehlTakt;
         const std::size_t InGebrauch = GeteilteFaecher.load(std::memory_order_relaxed);
@@ -285,6 +297,7 @@ void TZustandstabelle::Leeren() {
                     GeteilteFaecher.load() * Plaetze * Platzworte() * sizeof(std::uint32_t));
         GeteilteFaecher.store(StartFaecher);
         GeteiltBelegt.store(0);
+        GeteilteNutzung.fetch_add(1);
         return;
     }
     Faecher = StartFaecher;

@@ -88,4 +88,5 @@ private:
     std::atomic<std::size_t> GeteilteFaecher{0};
     std::atomic<std::size_t> GeteiltBelegt{0};
     std::atomic<bool> Waechst{false};
+    std::atomic<std::uint32_t> GeteilteNutzung{0}; // one more with every Leeren
 };

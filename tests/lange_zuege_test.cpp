@@ -52,6 +52,7 @@ struct TLauf {
     std::vector<std::uint32_t> Beobachtet; // read from another thread while it ran
     std::uint32_t Schranke;                // at the end
     std::uint32_t Beste;
+    std::uint64_t Schritte;
     bool Abgebrochen;
 };
 
@@ -79,6 +80,7 @@ TLauf Rechne(const TAufgabe& A, unsigned Threads,
     e.Schranken = std::move(Aufzeichnung.Schranken);
     e.Schranke = Lauf.UntereSchranke();
     e.Beste = Lauf.BesteKopplungen();
+    e.Schritte = Lauf.Schritte();
     e.Abgebrochen = Lauf.Abgebrochen();
     return e;
 }
@@ -138,6 +140,9 @@ TEST_F(LangeZuegeTest, SameLastPlanForOneTwoAndEightThreadsAndFromRunToRun) {
             EXPECT_EQ(e.Plaene.back(), Einer.Plaene.back()) << Threads << " threads";
             EXPECT_EQ(e.Schranke, e.Beste);
         }
+        // On one thread the run is the same to the step, after other runs as well (the
+        // hardness search climbs on these steps).
+        EXPECT_EQ(Rechne(A, 1).Schritte, Einer.Schritte);
     }
 }
 
