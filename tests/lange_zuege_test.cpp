@@ -244,6 +244,10 @@ TEST_F(LangeZuegeTest, CancelAndLimitsStopManyThreads) {
 // A process forked after runs on several threads (the benchmark measures in child processes)
 // has none of the pool's threads, and plans with threads of its own.
 TEST_F(LangeZuegeTest, AForkedProcessPlansOnThreadsOfItsOwn) {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "ThreadSanitizer starts no thread in a child forked from a process with "
+                    "threads";
+#endif
     const TAufgabe A = Hart("hart24.txt", 1)[0];
     const TLauf Vorher = Rechne(A, 4);
     ASSERT_FALSE(Vorher.Plaene.empty());
