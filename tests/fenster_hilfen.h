@@ -176,6 +176,8 @@ inline void MerkeFehler(QString* Text) {
         *Text = Box->text();
         QCOMPARE(Box->icon(), QMessageBox::Critical);
         QCOMPARE(Box->windowTitle(), QStringLiteral("Gleisort Mittelstadt"));
+        // Wide enough that the window manager shows the title whole.
+        QVERIFY(Box->width() >= MeldungsTitelBreite(Box->windowTitle()));
         QAbstractButton* Ok = Box->button(QMessageBox::Ok);
         QVERIFY(Ok != nullptr);
         QCOMPARE(QString(Ok->text()).remove('&'), QStringLiteral("OK"));

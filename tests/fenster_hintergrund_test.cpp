@@ -368,6 +368,56 @@ private slots:
     }
 
     // Closing the window mid-run cancels the run; once the window is gone, so is its worker.
+    // The progress dialog takes no keys meant for the window: Return and Space, wherever a user
+    // can send them, cancel nothing; Esc cancels, in the window as in the dialog.
+    void onlyEscOrAClickCancels_data() {
+        QTest::addColumn<bool>("EscImDialog");
+        QTest::newRow("Esc im Fenster") << false;
+        QTest::newRow("Esc im Fortschrittsfenster") << true;
+    }
+
+    void onlyEscOrAClickCancels() {
+        QFETCH(bool, EscImDialog);
+        Lade(Schreibe("lang.txt", Zugdatei(LangOhnePlan)));
+        Form->SetzeKern(
+            {StandardKern().Laden, LiteralMerktThread(std::make_shared<std::atomic<pid_t>>(0))});
+        QApplication::setActiveWindow(Form);
+        QVERIFY(QTest::qWaitForWindowActive(Form));
+        Form->KopplungsButton->setFocus();
+        QTest::keyClick(Form->KopplungsButton, Qt::Key_F5);
+        QProgressDialog* Dialog = WarteAufFortschritt();
+        QVERIFY(Dialog != nullptr);
+        QPushButton* Abbrechen = AbbrechenKnopf(Dialog);
+        QVERIFY(Abbrechen != nullptr);
+        QTest::qWait(100);
+        // Where a user's keys can go: the focus, and either window.
+        QVERIFY(QApplication::focusWidget() != Abbrechen);
+        for (QWidget* Ziel : {QApplication::focusWidget(), static_cast<QWidget*>(Dialog),
+                              static_cast<QWidget*>(Form)}) {
+            if (Ziel == nullptr) {
+                continue;
+            }
+            for (Qt::Key Taste : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+                QTest::keyClick(Ziel, Taste);
+            }
+        }
+        QTest::qWait(50);
+        QVERIFY(Form->Beschaeftigt());
+        QVERIFY(Dialog->isVisible());
+        // Shown without taking the focus from the window (which a window manager honours).
+        QVERIFY(Dialog->testAttribute(Qt::WA_ShowWithoutActivating));
+        if (EscImDialog) {
+            QApplication::setActiveWindow(Dialog);
+            QTest::keyClick(Dialog, Qt::Key_Escape);
+        } else {
+            QApplication::setActiveWindow(Form);
+            QTest::keyClick(Form->AnweisungListBox, Qt::Key_Escape);
+        }
+        WarteBisFrei();
+        QCOMPARE(MinKopplungen, KeinPlan);
+        QVERIFY(Form->KopplungsButton->isEnabled());
+    }
+
     void closingMidRunEndsTheWorker() {
         Lade(Schreibe("lang.txt", Zugdatei(LangOhnePlan)));
         auto Arbeiter = std::make_shared<std::atomic<pid_t>>(0);

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -35,8 +36,10 @@
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
 #include "ui/aufruf.h"
+#include "ui/fensterlage.h"
 #include "ui/gleisortform.h"
 #include "ui/klientbereich.h"
+#include "ui/kurzlabel.h"
 
 #include "fenster_hilfen.h"
 
@@ -639,13 +642,219 @@ private slots:
     }
 
     void geometryIsKeptBetweenStarts() {
-        Form->move(300, 120);
-        Form->resize(600, 560);
-        QTRY_COMPARE(Form->size(), QSize(600, 560));
+        // Inside the screen's free area, frame included.
+        const QRect Frei = Form->screen()->availableGeometry();
+        const QPoint Stelle = Frei.topLeft() + QPoint(60, 20);
+        const QSize Groesse(Frei.width() * 2 / 3, Frei.height() - 120);
+        QVERIFY(Groesse.width() >= 404 + 10 && Groesse.height() >= 427 + 20);
+        Form->move(Stelle);
+        Form->resize(Groesse);
+        QTRY_COMPARE(Form->size(), Groesse);
         QVERIFY(Form->close());
         NeuesFenster();
-        QCOMPARE(Form->pos(), QPoint(300, 120));
-        QCOMPARE(Form->size(), QSize(600, 560));
+        QCOMPARE(Form->pos(), Stelle);
+        QCOMPARE(Form->size(), Groesse);
+    }
+
+    // A kept geometry that no longer fits the screen (a smaller one now, or another place)
+    // comes back inside its free area, whole.
+    void aKeptGeometryOffTheScreenMovesIn_data() {
+        QTest::addColumn<QPoint>("Versatz"); // from the free area's bottom right corner
+        QTest::addColumn<QSize>("Mehr");     // than the free area
+        QTest::newRow("rechts unten halb draußen") << QPoint(-200, -150) << QSize(-300, -200);
+        QTest::newRow("ganz draußen") << QPoint(500, 400) << QSize(-300, -200);
+        QTest::newRow("größer als der Bildschirm") << QPoint(-100, -100) << QSize(300, 200);
+    }
+
+    void aKeptGeometryOffTheScreenMovesIn() {
+        QFETCH(QPoint, Versatz);
+        QFETCH(QSize, Mehr);
+        const QRect Frei = Form->screen()->availableGeometry();
+        Form->move(Frei.bottomRight() + Versatz);
+        Form->resize(Frei.size() + Mehr);
+        QVERIFY(Form->close());
+        NeuesFenster();
+        QVERIFY2(Frei.contains(Form->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(Form->frameGeometry().x())
+                                .arg(Form->frameGeometry().y())
+                                .arg(Form->frameGeometry().width())
+                                .arg(Form->frameGeometry().height())));
+    }
+
+    // The first start: at 358, 166 with the start layout, where the screen has room for it.
+    void firstStartAtTheStartPosition() {
+        const QRect Frei = Form->screen()->availableGeometry();
+        QVERIFY(Frei.contains(Form->frameGeometry()));
+        if (Frei.contains(QRect(QPoint(358, 166), Form->frameGeometry().size()))) {
+            QCOMPARE(Form->pos(), QPoint(358, 166));
+        }
+        QCOMPARE(Form->Klientbereich->size(), QSize(404, 427));
+    }
+
+    // Where the Gleisbild goes beside a main window of 420 x 510, on screens from wide to tiny:
+    // inside the screen always, clear of the main window wherever the screen has room for both,
+    // and the main window keeps its size.
+    void gleisbildPlaceOnEveryScreen_data() {
+        QTest::addColumn<QRect>("Frei");
+        QTest::addColumn<QPoint>("Haupt");
+        QTest::addColumn<bool>("Nebeneinander");
+        QTest::addColumn<bool>("HauptBleibt");
+        const QRect Breit(0, 0, 1920, 1050);
+        QTest::newRow("breit, Platz rechts") << Breit << QPoint(358, 166) << true << true;
+        QTest::newRow("breit, Platz nur links") << Breit << QPoint(1400, 166) << true << true;
+        QTest::newRow("1024 x 768: das Hauptfenster rückt zur Seite")
+            << QRect(0, 0, 1024, 740) << QPoint(358, 166) << true << false;
+        QTest::newRow("1024 x 768, Leiste links")
+            << QRect(64, 0, 960, 768) << QPoint(358, 166) << true << false;
+        QTest::newRow("schmal und hoch: übereinander")
+            << QRect(0, 0, 600, 1200) << QPoint(100, 166) << false << false;
+        QTest::newRow("schmal und hoch, unten Platz")
+            << QRect(0, 0, 600, 1200) << QPoint(100, 20) << false << true;
+        QTest::newRow("winzig: darüber") << QRect(0, 0, 512, 384) << QPoint(50, 0) << false << true;
+    }
+
+    void gleisbildPlaceOnEveryScreen() {
+        QFETCH(QRect, Frei);
+        QFETCH(QPoint, Haupt);
+        QFETCH(bool, Nebeneinander);
+        QFETCH(bool, HauptBleibt);
+        const QRect Vorher(Haupt, QSize(420, std::min(510, Frei.height())));
+        const QSize Wunsch(816, 540);
+        const TGleisbildLage Lage = GleisbildLage(Vorher, Wunsch, Frei);
+        QVERIFY(Frei.contains(Lage.Haupt));
+        QVERIFY(Frei.contains(Lage.Gleisbild));
+        QCOMPARE(Lage.Haupt.size(), Vorher.size());
+        QCOMPARE(Lage.Haupt == Vorher, HauptBleibt);
+        const bool Platz = Frei.width() >= Vorher.width() + FensterLuecke + GleisbildLesbar ||
+                           Frei.height() >= Vorher.height() + FensterLuecke + GleisbildLesbarHoch;
+        QCOMPARE(!Lage.Haupt.intersects(Lage.Gleisbild), Platz);
+        if (Nebeneinander) {
+            QVERIFY(Lage.Gleisbild.width() >= GleisbildLesbar);
+            QCOMPARE(Lage.Gleisbild.height(), Wunsch.height());
+            QVERIFY(Lage.Gleisbild.right() < Lage.Haupt.left() ||
+                    Lage.Gleisbild.left() > Lage.Haupt.right());
+        } else if (Platz) {
+            QVERIFY(Lage.Gleisbild.height() >= GleisbildLesbarHoch);
+            QVERIFY(Lage.Gleisbild.bottom() < Lage.Haupt.top() ||
+                    Lage.Gleisbild.top() > Lage.Haupt.bottom());
+        }
+    }
+
+    // A new plan starts at its first line, wherever the list stood before.
+    void aNewPlanStartsAtItsFirstLine() {
+        const QString Zehn = QFINDTESTDATA("../examples/zehn_gruppen.txt");
+        Form->LadeDatei(Zehn);
+        WarteBisFrei();
+        Berechne();
+        QVERIFY(Form->AnweisungListBox->count() > 40);
+        // The last line selected, the list scrolled to it.
+        Form->AnweisungListBox->setCurrentRow(Form->AnweisungListBox->count() - 1);
+        Form->AnweisungListBox->scrollToBottom();
+        QTRY_VERIFY(Form->AnweisungListBox->verticalScrollBar()->value() > 0);
+        Form->LadeDatei(Zehn);
+        WarteBisFrei();
+        Berechne();
+        QCOMPARE(Form->AnweisungListBox->verticalScrollBar()->value(), 0);
+        QCOMPARE(Form->AnweisungListBox->indexAt(QPoint(2, 2)).row(), 0);
+    }
+
+    // A long file name: cut in its middle with an ellipsis, the whole path in the tool tip, and
+    // the status beside it stays in its row of the status bar, over nothing.
+    void aLongFileNameIsCutInTheMiddle() {
+        const QString Name = QStringLiteral("ein_sehr_langer_name_fuer_zugdaten_aus_dem_stellwerk_"
+                                            "mittelstadt_nord_mit_allen_gleisen_und_weichen_"
+                                            "der_fruehschicht_am_montag.txt");
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        Berechne();
+        const QString Pfad = Schreibe(Name, "P\r\nA\r\n1\r\n");
+        Form->LadeDatei(Pfad);
+        WarteBisFrei();
+        auto* Datei = qobject_cast<TKurzLabel*>(Form->DateiLabel);
+        QVERIFY(Datei != nullptr);
+        QCOMPARE(Datei->text(), Name);
+        QCOMPARE(Datei->toolTip(), QDir::toNativeSeparators(Pfad));
+        QTRY_VERIFY(Datei->Angezeigt().contains(QStringLiteral("…")));
+        const QString Gezeigt = Datei->Angezeigt();
+        QVERIFY2(Gezeigt.startsWith(QStringLiteral("ein_")) &&
+                     Gezeigt.endsWith(QStringLiteral(".txt")),
+                 qPrintable(Gezeigt));
+        QVERIFY(Datei->fontMetrics().horizontalAdvance(Gezeigt) <= Datei->contentsRect().width());
+        QLabel* Zustand = Form->ZustandLabel;
+        QCOMPARE(Zustand->text(),
+                 QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten"));
+        // The status whole, on one line, and the file name leaves it the larger part.
+        QTRY_VERIFY(Zustand->width() >= Zustand->fontMetrics().horizontalAdvance(Zustand->text()));
+        QVERIFY(Zustand->width() > Datei->width());
+        // Once the status bar's layout has settled (it asks for the lines at its new width).
+        QTRY_VERIFY(Zustand->height() < 2 * Zustand->fontMetrics().height());
+        QTRY_VERIFY(Form->centralWidget()->geometry().bottom() < Form->statusBar()->y());
+        const QRect Leiste = Form->statusBar()->geometry();
+        QVERIFY(Leiste.contains(Zustand->geometry().translated(Leiste.topLeft())));
+    }
+
+    // Two files of one name from two folders tell their folders; one that is gone is greyed.
+    void recentFilesNameTheirFolderAndGreyWhatIsGone() {
+        QTemporaryDir Andere;
+        QVERIFY(Andere.isValid());
+        const QString Hier = Schreibe(QStringLiteral("gleich.txt"), "P\r\nA\r\n1\r\n");
+        const QString Dort =
+            SchreibeTestdatei(Andere.filePath(QStringLiteral("gleich.txt")), "P\r\nA\r\n2\r\n");
+        const QString Einzeln = Schreibe(QStringLiteral("einzeln.txt"), "P\r\nA\r\n3\r\n");
+        for (const QString& Pfad : {Hier, Dort, Einzeln}) {
+            Form->LadeDatei(Pfad);
+            WarteBisFrei();
+        }
+        QVERIFY(QFile::remove(Dort));
+        NeuesFenster();
+        emit Form->ZuletztMenu->aboutToShow();
+        const QList<QAction*> Eintraege = Form->ZuletztMenu->actions();
+        QCOMPARE(Eintraege.size(), 3);
+        QCOMPARE(Eintraege[0]->text(), QStringLiteral("&1 einzeln.txt"));
+        QCOMPARE(Eintraege[1]->text(),
+                 QStringLiteral("&2 gleich.txt (%1)").arg(QDir::toNativeSeparators(Andere.path())));
+        QCOMPARE(Eintraege[2]->text(),
+                 QStringLiteral("&3 gleich.txt (%1)").arg(QDir::toNativeSeparators(Ordner.path())));
+        QVERIFY(Eintraege[0]->isEnabled());
+        QVERIFY(!Eintraege[1]->isEnabled()); // gone
+        QVERIFY(Eintraege[1]->statusTip().contains(QStringLiteral("nicht mehr vorhanden")));
+        QVERIFY(Eintraege[2]->isEnabled());
+        // A file removed while the window runs is greyed when the menu opens next.
+        QVERIFY(QFile::remove(Einzeln));
+        emit Form->ZuletztMenu->aboutToShow();
+        QVERIFY(!Form->ZuletztMenu->actions()[0]->isEnabled());
+    }
+
+    // After a restart the dialog proposes the file chosen last.
+    void dialogProposesTheLastFileAfterARestart() {
+        const QString Pfad = Schreibe(QStringLiteral("vorschlag.txt"), "P\r\nA\r\n1\r\n");
+        Lade(Pfad);
+        NeuesFenster();
+        QString Vorschlag = QStringLiteral("(nicht geprüft)");
+        BrichDialogAb([&Vorschlag](QFileDialog* Dialog) {
+            Vorschlag = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        });
+        KlickeLaden();
+        QCOMPARE(Vorschlag, QStringLiteral("vorschlag.txt"));
+    }
+
+    // A greyed plan of the earlier data shows its selection greyed too, not in the highlight.
+    void aStalePlansSelectionIsGrey() {
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        Berechne();
+        Form->AnweisungListBox->setCurrentRow(3);
+        const QColor Frisch =
+            Form->AnweisungListBox->palette().color(QPalette::Active, QPalette::Highlight);
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        QVERIFY(Form->PlanIstVeraltet());
+        for (QPalette::ColorGroup Gruppe : {QPalette::Active, QPalette::Inactive}) {
+            const QColor Grau =
+                Form->AnweisungListBox->palette().color(Gruppe, QPalette::Highlight);
+            QVERIFY2(Grau.hslSaturation() < 40 && Grau != Frisch, qPrintable(Grau.name()));
+        }
+        Berechne();
+        QCOMPARE(Form->AnweisungListBox->palette().color(QPalette::Active, QPalette::Highlight),
+                 Frisch);
     }
 
     void fileOnTheCommandLine() {

@@ -8,14 +8,20 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "planner/zugtabelle.h"
+#include "ui/fensterlage.h"
+#include "ui/gleisbild.h"
 #include "ui/gleisortform.h"
+#include "ui/klientbereich.h"
 
 #include "fenster_hilfen.h"
 
@@ -132,6 +138,95 @@ private slots:
             // Twice the start layout's 13 pixels on the screen itself.
             QCOMPARE(Faktor, 2.0);
             QCOMPARE(qRound(Liste.visualItemRect(Liste.item(0)).height() * Faktor), 26);
+        }
+    }
+
+    // The first start on any screen: inside its free area, at the start position where it fits
+    // there, with the start layout where the screen is tall enough for it.
+    void windowsOpenInsideTheScreen() {
+        std::unique_ptr<TGleisortForm> Form(ZeigeNeuesFenster());
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        const QRect Frei = Form->screen()->availableGeometry();
+        QTRY_VERIFY2(Frei.contains(Form->frameGeometry()), qPrintable(Lage(*Form)));
+        const bool Passt = Frei.contains(QRect(QPoint(358, 166), Form->frameGeometry().size()));
+        if (Passt) {
+            QCOMPARE(Form->pos(), QPoint(358, 166));
+        }
+        if (Frei.height() >= 600) {
+            QCOMPARE(Form->Klientbereich->size(), QSize(404, 427));
+        }
+        // The list and its buttons are on the screen, the status bar too.
+        for (QWidget* Teil : {static_cast<QWidget*>(Form->AnweisungListBox),
+                              static_cast<QWidget*>(Form->KopplungsButton),
+                              static_cast<QWidget*>(Form->statusBar())}) {
+            QVERIFY(Frei.contains(QRect(Teil->mapToGlobal(QPoint(0, 0)), Teil->size())));
+        }
+        // A kept geometry off this screen comes back onto it.
+        Form->move(Frei.right() - 50, Frei.bottom() - 40);
+        QVERIFY(Form->close());
+        Form.reset(new TGleisortForm);
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        QTRY_VERIFY2(Frei.contains(Form->frameGeometry()), qPrintable(Lage(*Form)));
+    }
+
+    // The Gleisbild opens beside the main window wherever the screen has room for both, and
+    // never over its list and buttons then; always inside the screen.
+    void gleisbildBesideTheMainWindow() {
+        std::unique_ptr<TGleisortForm> Form(ZeigeNeuesFenster());
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        Form->LadeDatei(QFINDTESTDATA("../examples/beispiel.txt"));
+        QTRY_VERIFY(!Form->Beschaeftigt() && Form->KopplungsButton->isEnabled());
+        Form->KopplungsButton->click();
+        QTRY_COMPARE(Form->AnweisungListBox->count(), 12);
+        Form->Planbild->GleisbildAction->trigger();
+        TGleisbildFenster* Bild = Form->Planbild->Fenster;
+        QVERIFY(QTest::qWaitForWindowExposed(Bild));
+        PruefeNebeneinander(*Form, *Bild);
+    }
+
+    // The main window widening for long texts does not cover the Gleisbild.
+    void aWideningMainWindowKeepsClearOfTheGleisbild() {
+        std::unique_ptr<TGleisortForm> Form(ZeigeNeuesFenster());
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        Form->Planbild->GleisbildAction->trigger();
+        TGleisbildFenster* Bild = Form->Planbild->Fenster;
+        QVERIFY(QTest::qWaitForWindowExposed(Bild));
+        const int Vorher = Form->frameGeometry().width();
+        Form->LadeDatei(QFINDTESTDATA("../examples/zehn_gruppen.txt"));
+        QTRY_VERIFY(!Form->Beschaeftigt() && Form->KopplungsButton->isEnabled());
+        Form->KopplungsButton->click();
+        QTRY_VERIFY(Form->AnweisungListBox->count() > 40);
+        QTRY_VERIFY(!Form->Beschaeftigt());
+        QVERIFY(Form->frameGeometry().width() >= Vorher);
+        PruefeNebeneinander(*Form, *Bild);
+    }
+
+private:
+    static QString Lage(const QWidget& w) {
+        const QRect r = w.frameGeometry();
+        const QRect f = w.screen()->availableGeometry();
+        return QStringLiteral("%1,%2 %3x%4 in %5x%6")
+            .arg(r.x())
+            .arg(r.y())
+            .arg(r.width())
+            .arg(r.height())
+            .arg(f.width())
+            .arg(f.height());
+    }
+
+    static void PruefeNebeneinander(const TGleisortForm& Form, const TGleisbildFenster& Bild) {
+        const QRect Frei = Form.screen()->availableGeometry();
+        QTRY_VERIFY2(Frei.contains(Form.frameGeometry()), qPrintable(Lage(Form)));
+        QTRY_VERIFY2(Frei.contains(Bild.frameGeometry()), qPrintable(Lage(Bild)));
+        const bool Platz =
+            Frei.width() >= Form.frameGeometry().width() + FensterLuecke + GleisbildLesbar ||
+            Frei.height() >= Form.frameGeometry().height() + FensterLuecke + GleisbildLesbarHoch;
+        if (Platz) {
+            QTRY_VERIFY2(!Form.frameGeometry().intersects(Bild.frameGeometry()),
+                         qPrintable(Lage(Form) + " / " + Lage(Bild)));
+            QVERIFY(Bild.width() >= std::min(GleisbildLesbar, Frei.width()) - 40 ||
+                    Bild.height() >= GleisbildLesbarHoch - 40);
         }
     }
 };

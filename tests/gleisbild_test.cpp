@@ -14,6 +14,9 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +24,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sched.h>
+#include <set>
 #include <sstream>
 #include <sys/mount.h>
 
@@ -28,6 +32,7 @@
 #include "planner/planungslauf.h"
 #include "planner/wiedergabe.h"
 #include "tests/aufzeichnung.h"
+#include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
 #include "ui/gleisbild.h"
 #include "ui/gleisortform.h"
@@ -109,6 +114,43 @@ QList<QImage> PdfSeiten(const QString& Pdf, const QString& Ordner) {
     return Seiten;
 }
 
+// The text of each page of a PDF, as pdftotext reads it, its blanks made single.
+QStringList PdfSeitenTexte(const QString& Pdf) {
+    QProcess Text;
+    Text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Pdf, QStringLiteral("-")});
+    if (!Text.waitForFinished(30000) || Text.exitCode() != 0) {
+        return {};
+    }
+    QStringList Seiten = QString::fromUtf8(Text.readAllStandardOutput()).split('\f');
+    if (!Seiten.isEmpty() && Seiten.last().trimmed().isEmpty()) {
+        Seiten.removeLast();
+    }
+    for (QString& Seite : Seiten) {
+        Seite = Seite.simplified();
+    }
+    return Seiten;
+}
+
+// The height of the lowest word box in a PDF, in points (pdftotext -bbox). DejaVu Sans boxes are
+// 1.16 times the font's size.
+double KleinsteWorthoehe(const QString& Pdf) {
+    QProcess Text;
+    Text.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), Pdf, QStringLiteral("-")});
+    if (!Text.waitForFinished(30000) || Text.exitCode() != 0) {
+        return 0;
+    }
+    const QString Ausgabe = QString::fromUtf8(Text.readAllStandardOutput());
+    static const QRegularExpression Wort(
+        QStringLiteral("<word xMin=\"[^\"]*\" yMin=\"([^\"]*)\" xMax=\"[^\"]*\" "
+                       "yMax=\"([^\"]*)\""));
+    double Kleinste = 1e9;
+    for (auto i = Wort.globalMatch(Ausgabe); i.hasNext();) {
+        const auto m = i.next();
+        Kleinste = std::min(Kleinste, m.captured(2).toDouble() - m.captured(1).toDouble());
+    }
+    return Kleinste;
+}
+
 // What every printed plan holds: the file's name, the four summaries, every instruction line
 // numbered, the closing lines with the count, both wagon orders. Empty when all are found,
 // otherwise the first that is missing.
@@ -123,8 +165,13 @@ QString FehltImDruck(const QString& Gelesen, const QString& Datei,
         QStringLiteral("Waggonfolge Konsuweiler: ") + QString::fromStdString(Plan.KonsuweilerFolge),
         QStringLiteral("Waggonfolge Verberau: ") + QString::fromStdString(Plan.VerberauFolge)};
     const std::size_t Zeilen = Plan.Anweisungen.size() - 3; // before the empty line
+    // The two locomotive lines unnumbered, then the steps from 1 on, as the Gleisbild counts.
     for (std::size_t i = 0; i < Zeilen; ++i) {
-        Erwartet << QStringLiteral("%1. ").arg(i + 1) + QString::fromStdString(Plan.Anweisungen[i]);
+        Erwartet << (i < 2 ? QString() : QStringLiteral("%1. ").arg(i - 1)) +
+                        QString::fromStdString(Plan.Anweisungen[i]);
+    }
+    if (Gelesen.contains(QStringLiteral("1. ") + QString::fromStdString(Plan.Anweisungen[0]))) {
+        return QStringLiteral("a locomotive line is numbered");
     }
     Erwartet << QString::fromStdString(Plan.Anweisungen[Zeilen + 1])
              << QString::fromStdString(Plan.Anweisungen[Zeilen + 2]);
@@ -163,6 +210,7 @@ private slots:
     void PdfOfTheWindowsPlan();
     void PdfThatCannotBeWrittenKeepsTheOldFile_data();
     void PdfThatCannotBeWrittenKeepsTheOldFile();
+    void OneScaleForTheWholePlanAndAReadableMinimum();
 };
 
 void GleisbildTest::ModelIsTheReplayStepByStep() {
@@ -605,6 +653,104 @@ void GleisbildTest::PdfOfTheWindowsPlan() {
         QVERIFY(!Seite.isNull());
     }
     QVERIFY(Gelesen.contains(QStringLiteral("Seite %1").arg(Seiten)));
+
+    // Every page says which plan it belongs to and where it stands; each heading of a picture
+    // stands on the picture's page (its title line is text); no text is below 8 points.
+    const QStringList Texte = PdfSeitenTexte(Pdf);
+    QCOMPARE(Texte.size(), Seiten);
+    for (int i = 0; i < Seiten; ++i) {
+        QVERIFY2(Texte[i].contains(QStringLiteral("Seite %1 von %2").arg(i + 1).arg(Seiten)),
+                 qPrintable(Texte[i]));
+        QVERIFY2(Texte[i].contains(QStringLiteral("Kopplungsplan ") + Name.fileName()),
+                 qPrintable(Texte[i]));
+        for (const auto& [Ueberschrift, Titel] :
+             {std::pair{QStringLiteral("Gleisbild am Anfang"), QStringLiteral("Ausgangslage:")},
+              std::pair{QStringLiteral("Gleisbild am Ende"),
+                        QStringLiteral("Schritt %1 von %1:")
+                            .arg(Planbild.Plan()->Daten.Schritte.size())}}) {
+            QVERIFY2(Texte[i].contains(Ueberschrift) == Texte[i].contains(Titel),
+                     qPrintable(Ueberschrift + ": " + Texte[i]));
+        }
+    }
+    const double Kleinste = KleinsteWorthoehe(Pdf);
+    QVERIFY2(Kleinste >= 8 * 1.16 - 0.2, qPrintable(QString::number(Kleinste)));
+
+    // The same number for a step in the list, the Gleisbild and the PDF.
+    const int Schritte = static_cast<int>(Planbild.Plan()->Daten.Schritte.size());
+    Planbild.GleisbildZeigen();
+    for (int k = 1; k <= Schritte; ++k) {
+        const int Zeile = k + 1;
+        const QString Text = Form.AnweisungListBox->item(Zeile)->text();
+        QCOMPARE(Form.AngezeigteZeile(Zeile), QStringLiteral("%1. %2").arg(k).arg(Text));
+        Form.AnweisungListBox->setCurrentRow(Zeile);
+        const TGleisbildFenster& Fenster = *Planbild.Fenster;
+        QCOMPARE(Fenster.Modell().Titel[static_cast<std::size_t>(Fenster.Zustand())],
+                 QStringLiteral("Schritt %1 von %2: %3").arg(k).arg(Schritte).arg(Text));
+        QVERIFY(Gelesen.contains(QStringLiteral("%1. %2").arg(k).arg(Text).simplified()));
+    }
+    for (int Zeile : {0, 1, Schritte + 2, Schritte + 3, Schritte + 4}) {
+        QCOMPARE(Form.AngezeigteZeile(Zeile), Form.AnweisungListBox->item(Zeile)->text());
+    }
+}
+
+// The height of the Konsuweiler train's locomotive in the picture: the dark body in the upper
+// right quarter, whose height follows the blocks' letters.
+int LokHoehe(const QImage& b) {
+    int Oben = -1;
+    int Unten = -1;
+    const QRgb Lok = QColor(0x3a, 0x3a, 0x3a).rgb();
+    for (int y = 0; y < b.height() / 2; ++y) {
+        // A run of the fill, not the edge of a letter.
+        int Lauf = 0;
+        for (int x = b.width() / 2; x < b.width() && Lauf < 8; ++x) {
+            Lauf = b.pixel(x, y) == Lok ? Lauf + 1 : 0;
+        }
+        if (Lauf == 8) {
+            Oben = Oben < 0 ? y : Oben;
+            Unten = y;
+        }
+    }
+    return Oben < 0 ? 0 : Unten - Oben + 1;
+}
+
+void GleisbildTest::OneScaleForTheWholePlanAndAReadableMinimum() {
+    // Ten groups at every station: the trains grow and shrink from step to step, and a scale
+    // fitted to each step would change between them (steps 17 and 18 among others).
+    LadeZugdaten(QFINDTESTDATA("../examples/zehn_gruppen.txt").toStdString());
+    const auto Plaene = ZeichneAuf(BerechneKopplungen);
+    QVERIFY(!Plaene.empty());
+    const TGleisbildModell Modell = GleisbildModell(ZugTabelle, GruppenAnzahl, Plaene.back());
+    QVERIFY(Modell.Zustaende.size() > 20);
+    TGleisbild Gleisbild;
+    Gleisbild.SetzeModell(Modell);
+    Gleisbild.resize(760, 420);
+    std::set<int> Hoehen;
+    for (int i = 0; i < static_cast<int>(Modell.Zustaende.size()); ++i) {
+        Gleisbild.SetzeIndex(i);
+        QImage b(Gleisbild.size(), QImage::Format_RGB32);
+        Gleisbild.render(&b);
+        Hoehen.insert(LokHoehe(b));
+    }
+    QCOMPARE(Hoehen.size(), std::size_t(1));
+    QVERIFY(*Hoehen.begin() > 0);
+
+    // The picture never gets smaller than a size at which its smallest letters are readable;
+    // a smaller window scrolls it.
+    const TGleisbildMasse Klein = GleisbildMasse(Modell, QSizeF(Gleisbild.minimumSize()));
+    QVERIFY2(Klein.Block * 0.8 >= TGleisbild::LesbareSchrift - 0.5,
+             qPrintable(QString::number(Klein.Block)));
+    QVERIFY(Gleisbild.minimumSize().width() >= TGleisbild::MindestGroesse.width());
+    TGleisbildFenster Fenster;
+    Fenster.SetzeModell(Modell);
+    Fenster.resize(400, 260);
+    Fenster.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Fenster));
+    QTRY_VERIFY(Fenster.Rolle->horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(Fenster.Bild->size(), Fenster.Bild->minimumSize());
+    // A window large enough shows all of it, no bar.
+    Fenster.resize(Fenster.Bild->minimumSize() + QSize(60, 120));
+    QTRY_COMPARE(Fenster.Rolle->horizontalScrollBar()->maximum(), 0);
+    QTRY_COMPARE(Fenster.Rolle->verticalScrollBar()->maximum(), 0);
 }
 
 // Writes that fail with ENOSPC once half of the data went to the file.

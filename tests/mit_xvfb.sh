@@ -2,9 +2,10 @@
 # Runs a test program on an Xvfb server of its own; the server picks a free display, so that
 # test runs side by side never share one.
 #   mit_xvfb.sh PROGRAMM [ARGUMENTE...]
+# The screen is 1024x768 unless XVFB_BILDSCHIRM names another size (BREITExHOEHE).
 set -euo pipefail
 arbeit=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$arbeit/anzeige" >"$arbeit/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${XVFB_BILDSCHIRM:-1024x768}x24" -nolisten tcp 3>"$arbeit/anzeige" >"$arbeit/xvfb.log" 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$arbeit"' EXIT
 for _ in $(seq 200); do

@@ -80,6 +80,16 @@ void BeantworteFrage(QMessageBox::StandardButton Antwort, bool* Gefragt = nullpt
         }
         Knoepfe.sort();
         QCOMPARE(Knoepfe, (QStringList{"Abbrechen", "Speichern", "Verwerfen"}));
+        // Each answer has its own key.
+        QSet<QChar> Tasten;
+        for (QAbstractButton* Knopf : Box->buttons()) {
+            const QString Text = Knopf->text();
+            const qsizetype Marke = Text.indexOf('&');
+            QVERIFY2(Marke >= 0 && Marke + 1 < Text.size(), qPrintable(Text));
+            Tasten.insert(Text[Marke + 1].toLower());
+        }
+        QCOMPARE(Tasten.size(), 3);
+        QVERIFY(Box->width() >= MeldungsTitelBreite(Box->windowTitle()));
         if (Gefragt != nullptr) {
             *Gefragt = true;
         }

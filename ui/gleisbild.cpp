@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -24,6 +25,7 @@
 
 #include "planner/plan.h"
 #include "planner/zugtabelle.h"
+#include "ui/fensterlage.h"
 #include "ui/gleisortform.h"
 #include "ui/plandruck.h"
 
@@ -235,24 +237,127 @@ TGleisbildModell GleisbildModell(const TZugTabelle& Tabelle, const TGruppenAnzah
     return m;
 }
 
-void ZeichneGleisbild(QPainter& p, const QRectF& R, const TGleisbildModell& Modell, int Index) {
+namespace {
+
+// What follows from the frame alone, given the title's size.
+struct TFelder {
+    double Rand = 0;
+    QRectF Titel;
+    double Fussgroesse = 0;
+    QRectF Fuss;
+    double Oben = 0;
+    double Reihenhoehe = 0;
+    double Spalte = 0;
+    std::array<double, 2> Links{};
+};
+
+double Randbreite(const QSizeF& G) {
+    return std::max(4.0, std::min(G.width(), G.height()) * 0.02);
+}
+
+TFelder Felder(const QRectF& R, double Titelgroesse) {
+    TFelder f;
+    const double H = R.height();
+    const double W = R.width();
+    f.Rand = Randbreite(R.size());
+    f.Titel = QRectF(R.left() + f.Rand, R.top() + f.Rand * 0.5, W - 2 * f.Rand, Titelgroesse * 1.8);
+    // Legend line at the foot: the operations so far, and what the links mean.
+    f.Fussgroesse = std::max(6.0, std::min(H / 24, W / 60));
+    f.Fuss = QRectF(R.left() + f.Rand, R.bottom() - f.Rand * 0.5 - f.Fussgroesse * 1.8,
+                    W - 2 * f.Rand, f.Fussgroesse * 1.8);
+    // The body: arriving trains left, departing right, the links in the gap between them.
+    f.Oben = f.Titel.bottom() + f.Rand * 0.5;
+    f.Reihenhoehe = (f.Fuss.top() - f.Oben) / 2;
+    f.Spalte = (W - 2 * f.Rand) * 0.41;
+    f.Links = {R.left() + f.Rand, R.right() - f.Rand - f.Spalte};
+    return f;
+}
+
+// The title gets smaller until the instruction fits, down to this; then it is cut short.
+double TitelUntergrenze(double Titel) {
+    return std::max(7.0, Titel * 0.85);
+}
+
+double TitelSchrift(const QString& Text, double Titel, double Breite) {
+    double Groesse = Titel;
+    while (Groesse > TitelUntergrenze(Titel) &&
+           QFontMetricsF(Schrift(Groesse, true)).horizontalAdvance(Text) > Breite) {
+        Groesse = std::max(TitelUntergrenze(Titel), Groesse * 0.97);
+    }
+    return Groesse;
+}
+
+bool Passt(const TMasse& M, const std::array<TZugbild, 4>& Bilder, const TFelder& f) {
+    const QFontMetricsF fm(Schrift(M.s, true));
+    for (const TZugbild& b : Bilder) {
+        const int r = Reihen(M, fm, b.Bloecke, f.Spalte);
+        if (M.Kopf() + r * M.Zeile() > f.Reihenhoehe - M.s * 0.4) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TGleisbildMasse GleisbildMasse(const TGleisbildModell& Modell, const QSizeF& Groesse) {
+    const double H = Groesse.height();
+    const double W = Groesse.width();
+    // The title line's room; a long instruction gets smaller letters in it (see TitelSchrift).
+    TGleisbildMasse Masse;
+    Masse.Titel = std::max(7.0, std::min(H / 20, W / 40));
+    // The largest letters at which every train of every step fits its field.
+    const TFelder f = Felder(QRectF(QPointF(0, 0), Groesse), Masse.Titel);
+    std::vector<std::array<TZugbild, 4>> Bilder;
+    for (const TGleisZustand& z : Modell.Zustaende) {
+        Bilder.push_back(Zugbilder(Modell, z));
+    }
+    TMasse M{std::max(6.0, std::min(H / 18, W / 34))};
+    for (; M.s > 4; M.s *= 0.92) {
+        if (std::all_of(Bilder.begin(), Bilder.end(),
+                        [&](const auto& b) { return Passt(M, b, f); })) {
+            break;
+        }
+    }
+    Masse.Block = M.s;
+    return Masse;
+}
+
+QSizeF LesbareGroesse(const TGleisbildModell& Modell, const QSizeF& Basis, double Kleinste,
+                      bool NurHoeher) {
+    QSizeF Groesse = Basis;
+    for (int i = 0; i < 40; ++i) {
+        const TGleisbildMasse Masse = GleisbildMasse(Modell, Groesse);
+        // The locomotives' captions are the smallest letters, at four fifths of the blocks'.
+        // Letters are drawn at whole pixels.
+        const auto Gezeichnet = [](double Pixel) {
+            return static_cast<double>(std::lround(Pixel));
+        };
+        const double Fuss = Felder(QRectF(QPointF(0, 0), Groesse), Masse.Titel).Fussgroesse;
+        if (Gezeichnet(Masse.Block * 0.8) >= Kleinste &&
+            Gezeichnet(TitelUntergrenze(Masse.Titel)) >= Kleinste && Gezeichnet(Fuss) >= Kleinste) {
+            break;
+        }
+        Groesse =
+            QSizeF(NurHoeher ? Groesse.width() : Groesse.width() * 1.06, Groesse.height() * 1.06);
+    }
+    return Groesse;
+}
+
+void ZeichneGleisbild(QPainter& p, const QRectF& R, const TGleisbildModell& Modell, int Index,
+                      const TGleisbildMasse* Vorgabe) {
+    const TGleisbildMasse Masse = Vorgabe ? *Vorgabe : GleisbildMasse(Modell, R.size());
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.fillRect(R, Qt::white);
-    const double H = R.height();
-    const double W = R.width();
-    const double Rand = std::max(4.0, std::min(W, H) * 0.02);
     // Every size follows the frame, so that the picture is the same at any size and resolution.
-    // The title line gets smaller until the instruction fits; only then is it cut short.
     const QString TitelText = static_cast<std::size_t>(Index) < Modell.Titel.size()
                                   ? Modell.Titel[static_cast<std::size_t>(Index)]
                                   : QString();
-    double Titelgroesse = std::max(7.0, std::min(H / 20, W / 40));
-    while (Titelgroesse > 7 &&
-           QFontMetricsF(Schrift(Titelgroesse, true)).horizontalAdvance(TitelText) > W - 2 * Rand) {
-        Titelgroesse = std::max(7.0, Titelgroesse * 0.94);
-    }
+    const double Titelgroesse = Masse.Titel;
+    const TFelder Aufteilung = Felder(R, Titelgroesse);
+    const double Rand = Aufteilung.Rand;
 
     if (Modell.Leer() || Index < 0 || Index >= static_cast<int>(Modell.Zustaende.size())) {
         p.setPen(QColor(0x44, 0x44, 0x44));
@@ -265,42 +370,25 @@ void ZeichneGleisbild(QPainter& p, const QRectF& R, const TGleisbildModell& Mode
     const TGleisZustand& z = Modell.Zustaende[static_cast<std::size_t>(Index)];
 
     // Title line: the step's instruction.
-    const QRectF Titel(R.left() + Rand, R.top() + Rand * 0.5, W - 2 * Rand, Titelgroesse * 1.8);
+    const QRectF Titel = Aufteilung.Titel;
     p.setPen(Qt::black);
-    p.setFont(Schrift(Titelgroesse, true));
+    p.setFont(Schrift(TitelSchrift(TitelText, Titelgroesse, Titel.width()), true));
     p.drawText(Titel, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(p.font()).elidedText(TitelText, Qt::ElideRight, Titel.width()));
 
-    // Legend line at the foot: the operations so far, and what the links mean.
-    const double Fussgroesse = std::max(6.0, std::min(H / 30, W / 60));
-    const QRectF Fuss(R.left() + Rand, R.bottom() - Rand * 0.5 - Fussgroesse * 1.8, W - 2 * Rand,
-                      Fussgroesse * 1.8);
-
-    // The body: arriving trains left, departing right, the links in the gap between them.
-    const double Oben = Titel.bottom() + Rand * 0.5;
-    const double Reihenhoehe = (Fuss.top() - Oben) / 2;
-    const double Spalte = (W - 2 * Rand) * 0.41;
-    const std::array<double, 2> Links = {R.left() + Rand, R.right() - Rand - Spalte};
+    const double Fussgroesse = Aufteilung.Fussgroesse;
+    const QRectF Fuss = Aufteilung.Fuss;
+    const double Oben = Aufteilung.Oben;
+    const double Reihenhoehe = Aufteilung.Reihenhoehe;
+    const double Spalte = Aufteilung.Spalte;
+    const std::array<double, 2> Links = Aufteilung.Links;
     const auto Bilder = Zugbilder(Modell, z);
     const auto Feld = [&](TStation s) {
-        const int Spalte_ = s <= Herstaellen ? 0 : 1;
+        const int Seite = s <= Herstaellen ? 0 : 1;
         const int Reihe = (s == Produdorf || s == Konsuweiler) ? 0 : 1;
-        return QRectF(Links[Spalte_], Oben + Reihe * Reihenhoehe, Spalte, Reihenhoehe);
+        return QRectF(Links[Seite], Oben + Reihe * Reihenhoehe, Spalte, Reihenhoehe);
     };
-
-    // The largest letters at which every train fits its field.
-    TMasse M{std::max(6.0, std::min(H / 18, W / 34))};
-    for (; M.s > 4; M.s *= 0.92) {
-        const QFontMetricsF fm(Schrift(M.s, true));
-        bool Passt = true;
-        for (const TZugbild& b : Bilder) {
-            const int r = Reihen(M, fm, b.Bloecke, Spalte);
-            Passt = Passt && M.Kopf() + r * M.Zeile() <= Reihenhoehe - M.s * 0.4;
-        }
-        if (Passt) {
-            break;
-        }
-    }
+    const TMasse M{Masse.Block};
     const QFontMetricsF fm(Schrift(M.s, true));
 
     for (TStation s = Produdorf; s <= Verberau; ++s) {
@@ -377,6 +465,11 @@ void TGleisbild::SetzeModell(TGleisbildModell Modell) {
     DasModell = std::move(Modell);
     DerIndex =
         std::clamp(DerIndex, 0, std::max(0, static_cast<int>(DasModell.Zustaende.size()) - 1));
+    Masse.reset();
+    // Never so small that letters become illegible: the window scrolls instead.
+    setMinimumSize(LesbareGroesse(DasModell, QSizeF(MindestGroesse), LesbareSchrift)
+                       .toSize()
+                       .expandedTo(MindestGroesse));
     Beschreibe();
     update();
 }
@@ -389,16 +482,19 @@ void TGleisbild::SetzeIndex(int Index) {
 }
 
 QSize TGleisbild::sizeHint() const {
-    return {760, 420};
+    return QSize(760, 420).expandedTo(minimumSize());
 }
 
 QSize TGleisbild::minimumSizeHint() const {
-    return {320, 180};
+    return MindestGroesse;
 }
 
 void TGleisbild::paintEvent(QPaintEvent*) {
     QPainter Maler(this);
-    ZeichneGleisbild(Maler, QRectF(rect()), DasModell, DerIndex);
+    if (!Masse || Masse->first != size()) {
+        Masse.emplace(size(), GleisbildMasse(DasModell, QSizeF(size())));
+    }
+    ZeichneGleisbild(Maler, QRectF(rect()), DasModell, DerIndex, &Masse->second);
 }
 
 // For screen readers: the state in words.
@@ -449,8 +545,15 @@ TGleisbildFenster::TGleisbildFenster(QWidget* Eltern) : QWidget(Eltern, Qt::Wind
     Leiste->addWidget(SchrittSlider, 1);
     Leiste->addWidget(WeiterButton);
     Leiste->addWidget(PositionLabel);
+    // The picture keeps a readable size; a smaller window scrolls it.
+    Rolle = new QScrollArea(this);
+    Rolle->setWidget(Bild);
+    Rolle->setWidgetResizable(true);
+    Rolle->setFrameShape(QFrame::NoFrame);
+    Rolle->setFocusPolicy(Qt::NoFocus);
+    Rolle->setMinimumSize(200, 120);
     auto* Aufbau = new QVBoxLayout(this);
-    Aufbau->addWidget(Bild, 1);
+    Aufbau->addWidget(Rolle, 1);
     Aufbau->addLayout(Leiste);
     setFocusPolicy(Qt::StrongFocus);
     // The buttons keep no focus of their own, so that the arrow keys always step the picture.
@@ -539,6 +642,15 @@ int ZustandDerZeile(int Zeile, int Schritte) {
 
 int ZeileDesZustands(int Zustand) {
     return Zustand == 0 ? 0 : Zustand + 1;
+}
+
+int SchrittDerZeile(int Zeile, int Schritte) {
+    return Zeile >= 2 && Zeile < Schritte + 2 ? Zeile - 1 : 0;
+}
+
+int SchritteDerZeilen(const std::vector<QString>& Zeilen) {
+    const auto Leer = std::find(Zeilen.begin(), Zeilen.end(), QString());
+    return std::max(0, static_cast<int>(Leer - Zeilen.begin()) - 2);
 }
 
 namespace {
@@ -646,34 +758,30 @@ void TPlanbild::GleisbildZeigen() {
     Fenster->activateWindow();
 }
 
-// Beside the main window: right of it, else left of it, where the screen has room, narrowed to
-// the room down to a width that still reads well; else over the main window at the screen's
-// right edge.
+// Beside the main window where the screen has room for both, never over its list and buttons
+// then; the main window moves aside where that makes the room.
 void TPlanbild::NebenDasHauptfenster() {
     const QRect Frei = Form.screen()->availableGeometry();
-    const QRect Haupt = Form.frameGeometry();
-    constexpr int Luecke = 8;
-    constexpr int Lesbar = 480;
-    // The frame is not known before the window shows; room for the usual one.
-    const QSize Rahmen(16, 40);
-    QSize Groesse = Fenster->size().boundedTo(Frei.size() - Rahmen);
-    const int Rechts = Frei.right() - Haupt.right() - Luecke - Rahmen.width();
-    const int Links = Haupt.left() - Frei.left() - Luecke - Rahmen.width();
-    int x = 0;
-    if (Rechts >= Groesse.width() || (Rechts >= Lesbar && Rechts >= Links)) {
-        Groesse.setWidth(std::min(Groesse.width(), Rechts));
-        x = Haupt.right() + 1 + Luecke;
-    } else if (Links >= Lesbar) {
-        Groesse.setWidth(std::min(Groesse.width(), Links));
-        x = Haupt.left() - Luecke - Rahmen.width() - Groesse.width();
-    } else {
-        x = Frei.right() + 1 - Rahmen.width() - Groesse.width();
+    // Before it shows, the Gleisbild's frame is taken to be the main window's.
+    const QMargins Rahmen = Fenster->isVisible() ? Fensterrahmen(*Fenster) : Fensterrahmen(Form);
+    const QRect Haupt(Form.pos(), Form.size().grownBy(Fensterrahmen(Form)));
+    const TGleisbildLage Lage = GleisbildLage(Haupt, Fenster->size().grownBy(Rahmen), Frei);
+    if (Lage.Haupt.topLeft() != Haupt.topLeft()) {
+        Form.move(Lage.Haupt.topLeft());
     }
-    const int y =
-        std::clamp(Haupt.top(), Frei.top(),
-                   std::max(Frei.top(), Frei.bottom() + 1 - Rahmen.height() - Groesse.height()));
-    Fenster->resize(Groesse);
-    Fenster->move(std::max(Frei.left(), x), y);
+    Fenster->resize(Lage.Gleisbild.size().shrunkBy(Rahmen));
+    Fenster->move(Lage.Gleisbild.topLeft());
+}
+
+void TPlanbild::HauptfensterGeaendert() {
+    if (!Fenster->isVisible()) {
+        return;
+    }
+    const QRect Haupt(Form.pos(), Form.size().grownBy(Fensterrahmen(Form)));
+    const QRect Bild(Fenster->pos(), Fenster->size().grownBy(Fensterrahmen(*Fenster)));
+    if (Haupt.intersects(Bild)) {
+        NebenDasHauptfenster();
+    }
 }
 
 void TPlanbild::ZeileGewaehlt(int Zeile) {

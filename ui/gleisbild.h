@@ -3,12 +3,15 @@
 #pragma once
 
 #include <QBrush>
+#include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "planner/plandaten.h"
@@ -19,6 +22,7 @@ class QLabel;
 class QPainter;
 class QPushButton;
 class QRectF;
+class QScrollArea;
 class QSlider;
 class TGleisortForm;
 struct TPlanDruck;
@@ -43,10 +47,26 @@ TGleisbildModell GleisbildModell(const TZugTabelle& Tabelle, const TGruppenAnzah
 // The model of no plan, with a hint for the reader.
 TGleisbildModell LeeresGleisbild(const QString& Hinweis);
 
+// The picture's two scales in a frame of Groesse, the same for every state of the model, so
+// that stepping through a plan never changes them: the title line's letters (a long
+// instruction gets somewhat smaller ones in the same line) and the blocks' letters (every train
+// of every state fits its field), in pixels.
+struct TGleisbildMasse {
+    double Titel = 0;
+    double Block = 0;
+};
+TGleisbildMasse GleisbildMasse(const TGleisbildModell& Modell, const QSizeF& Groesse);
+
+// The smallest size from Basis on, grown in both directions (or, NurHoeher, in height only),
+// at which every text of every state has letters of at least Kleinste pixels.
+QSizeF LesbareGroesse(const TGleisbildModell& Modell, const QSizeF& Basis, double Kleinste,
+                      bool NurHoeher = false);
+
 // Draws state Index of Modell (or its hint) into Rahmen, scaled to the frame's size; white
-// ground, black lines and letters, so that it reads in black and white as well.
+// ground, black lines and letters, so that it reads in black and white as well. Masse, when
+// given, are GleisbildMasse of the model at the frame's size.
 void ZeichneGleisbild(QPainter& Maler, const QRectF& Rahmen, const TGleisbildModell& Modell,
-                      int Index);
+                      int Index, const TGleisbildMasse* Masse = nullptr);
 
 // The fill of the wagon type at place Nummer of the model's types: one of eight colours that
 // colour-blind readers tell apart (Okabe and Ito), lightened so that the black letter on it
@@ -69,6 +89,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The smallest letters the window shows, and its size below which no plan is drawn.
+    static constexpr double LesbareSchrift = 8;
+    static constexpr QSize MindestGroesse{560, 315};
+
 protected:
     void paintEvent(QPaintEvent* Ereignis) override;
 
@@ -77,6 +101,8 @@ private:
 
     TGleisbildModell DasModell;
     int DerIndex = 0;
+    // The model's scales at the size they were worked out for.
+    mutable std::optional<std::pair<QSize, TGleisbildMasse>> Masse;
 };
 
 // The window "Gleisbild": the picture with its title line, "Zurück" and "Weiter", a slider over
@@ -94,6 +120,7 @@ public:
     int Zustand() const;
 
     TGleisbild* Bild;
+    QScrollArea* Rolle;
     QPushButton* ZurueckButton;
     QPushButton* WeiterButton;
     QSlider* SchrittSlider;
@@ -116,6 +143,12 @@ private:
 // the end. A state is shown at the first row that shows it.
 int ZustandDerZeile(int Zeile, int Schritte);
 int ZeileDesZustands(int Zustand);
+// The number of the step that row Zeile gives, 1 to Schritte, the same in the list, the
+// Gleisbild and on paper; 0 for the locomotive lines and the closing lines.
+int SchrittDerZeile(int Zeile, int Schritte);
+// The steps of a plan of these lines: those between the two locomotive lines and the empty line
+// before the closing lines.
+int SchritteDerZeilen(const std::vector<QString>& Zeilen);
 
 // The Gleisbild and the printed plan as parts of the main window: their menu entries, the
 // window that follows the list's selection, each publication and each load.
@@ -146,6 +179,8 @@ public:
     std::function<QString(const QString& Vorschlag)> PdfPfadFragen;
 
     void GleisbildZeigen();
+    // The main window moved or grew: a Gleisbild it now covers moves beside it again.
+    void HauptfensterGeaendert();
     void Drucken();
     void PdfSpeichern();
 

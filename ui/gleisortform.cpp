@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLibraryInfo>
@@ -24,10 +25,12 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -39,10 +42,12 @@
 #include "planner/planungslauf.h"
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
+#include "ui/fensterlage.h"
 #include "ui/gleisbild.h"
 #include "ui/hilfetexte.h"
 #include "ui/hintergrund.h"
 #include "ui/klientbereich.h"
+#include "ui/kurzlabel.h"
 #include "ui/zugdatenbearbeitung.h"
 
 #ifndef GLEISORT_VERSION
@@ -61,6 +66,7 @@ constexpr int ZuletztHoechstens = 8;
 // Settings kept between starts.
 const QString GeometrieSchluessel = QStringLiteral("Fenster/Geometrie");
 const QString OrdnerSchluessel = QStringLiteral("Dialog/Ordner");
+const QString GewaehltSchluessel = QStringLiteral("Dialog/Datei");
 const QString ZuletztSchluessel = QStringLiteral("Dateien/Zuletzt");
 
 // "MS Sans Serif" 8 pt where it exists, otherwise the system's sans serif at the same pixel
@@ -91,13 +97,30 @@ QLabel* NeuesLabel(QWidget* Eltern, const QString& Text, int Links, int Oben, co
     return Label;
 }
 
+// A row of the list as it shows: a step's line with the step's number in front.
+QString ZeileMitNummer(const QAbstractItemModel& Modell, int Zeile) {
+    std::vector<QString> Zeilen;
+    for (int i = 0; i < Modell.rowCount(); ++i) {
+        Zeilen.push_back(Modell.index(i, 0).data().toString());
+    }
+    const QString Text = Zeile < static_cast<int>(Zeilen.size()) ? Zeilen[Zeile] : QString();
+    const int Nummer = SchrittDerZeile(Zeile, SchritteDerZeilen(Zeilen));
+    return Nummer > 0 ? QStringLiteral("%1. %2").arg(Nummer).arg(Text) : Text;
+}
+
 // List rows of the start layout's height: 13 pixels at 96 dpi, more where the screen's logical
-// resolution is higher, and never lower than the text.
+// resolution is higher, and never lower than the text. Each step's row shows its number.
 class TZeilenDelegate : public QStyledItemDelegate {
 public:
     TZeilenDelegate(int Hoehe, QObject* Eltern) : QStyledItemDelegate(Eltern), Hoehe(Hoehe) {}
     QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
         return {QStyledItemDelegate::sizeHint(Option, Index).width(), Hoehe};
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override {
+        QStyledItemDelegate::initStyleOption(Option, Index);
+        Option->text = ZeileMitNummer(*Index.model(), Index.row());
     }
 
 private:
@@ -312,6 +335,8 @@ void TGleisortForm::MenuesAnlegen() {
     DateiMenu->addAction(Bearbeitung->NeuAction);
     DateiMenu->addAction(DatenLadenAction);
     ZuletztMenu = DateiMenu->addMenu(QStringLiteral("&Zuletzt geöffnet"));
+    // Looked at afresh each time it opens: a file may have gone since.
+    connect(ZuletztMenu, &QMenu::aboutToShow, this, &TGleisortForm::ZuletztMenuFuellen);
     DateiMenu->addSeparator();
     DateiMenu->addAction(Bearbeitung->BearbeitenAction);
     DateiMenu->addAction(Bearbeitung->SpeichernAction);
@@ -334,13 +359,13 @@ void TGleisortForm::MenuesAnlegen() {
 }
 
 void TGleisortForm::StatusleisteAnlegen() {
-    ZustandLabel = new QLabel(this);
-    ZustandLabel->setTextFormat(Qt::PlainText);
+    // A long status (a cancelled run's) wraps rather than being cut off; a short one keeps to
+    // one line.
+    ZustandLabel = new TUmbruchLabel(this);
     ZustandLabel->setAccessibleName(QStringLiteral("Zustand"));
-    // A long status (a cancelled run's) wraps rather than being cut off.
-    ZustandLabel->setWordWrap(true);
-    DateiLabel = new QLabel(this);
-    DateiLabel->setTextFormat(Qt::PlainText);
+    // A long name is cut in its middle, where the folder and the end of the name stay; the
+    // whole path is in the tool tip.
+    DateiLabel = new TKurzLabel(Qt::ElideMiddle, this);
     DateiLabel->setAccessibleName(QStringLiteral("Geladene Datei"));
     statusBar()->addWidget(ZustandLabel, 1);
     statusBar()->addPermanentWidget(DateiLabel);
@@ -357,14 +382,46 @@ void TGleisortForm::EinstellungenLesen() {
     const QString Ordner = Einstellungen.value(OrdnerSchluessel).toString();
     if (!Ordner.isEmpty() && QFileInfo(Ordner).isDir()) {
         ZugdatenOpenDialog->setDirectory(Ordner);
+        // The file chosen last, proposed again after a restart where it is still there.
+        const QString Gewaehlt = Einstellungen.value(GewaehltSchluessel).toString();
+        if (!Gewaehlt.isEmpty() && QFileInfo(Gewaehlt).absolutePath() == Ordner &&
+            QFileInfo::exists(Gewaehlt)) {
+            ZuletztGewaehlt = Gewaehlt;
+        }
     }
-    // The client area keeps the start layout's size; the bars come on top of it.
+    // The client area keeps the start layout's size where the screen has room for it; the bars
+    // come on top of it. The start position holds where the window fits there, and so does a
+    // kept geometry; otherwise the window moves into the screen's free area.
     layout()->activate();
+    MindestgroesseAnpassen();
     resize(minimumSize());
     move(358, 166);
     const QByteArray Geometrie = Einstellungen.value(GeometrieSchluessel).toByteArray();
     if (!Geometrie.isEmpty()) {
         restoreGeometry(Geometrie);
+    }
+    InDenBildschirm();
+}
+
+void TGleisortForm::resizeEvent(QResizeEvent* Ereignis) {
+    QMainWindow::resizeEvent(Ereignis);
+    // Grown past the screen's free area, by a taller status bar or menu bar: the list gives the
+    // room back, once the layout has settled.
+    const QSize Frei = screen()->availableGeometry().size();
+    const QSize Aussen = size().grownBy(Fensterrahmen(*this));
+    if (isVisible() && (Aussen.width() > Frei.width() || Aussen.height() > Frei.height())) {
+        QTimer::singleShot(0, this, [this] {
+            MindestgroesseAnpassen();
+            InDenBildschirm();
+        });
+    }
+}
+
+void TGleisortForm::showEvent(QShowEvent* Ereignis) {
+    QMainWindow::showEvent(Ereignis);
+    // Once the window manager has framed the window its real frame is known.
+    if (!Eingerahmt && windowHandle() != nullptr) {
+        windowHandle()->installEventFilter(this);
     }
 }
 
@@ -380,6 +437,9 @@ void TGleisortForm::closeEvent(QCloseEvent* Ereignis) {
 
 void TGleisortForm::AnweisungenLeeren() {
     AnweisungListBox->clear();
+    // A new plan starts at its first line, wherever the list stood before.
+    AnweisungListBox->scrollToTop();
+    AnweisungListBox->horizontalScrollBar()->setValue(0);
     LaufVeroeffentlicht = true;
     SetzeVeraltet(false);
     // Until the run ends the list shows its best plan so far, not that of the earlier data.
@@ -410,22 +470,37 @@ void TGleisortForm::SetzeText(QLabel* Label, const std::string& Text) {
 
 void TGleisortForm::TexteGeaendert() {
     Klientbereich->Anordnen();
+    if (!MindestgroesseAnpassen()) {
+        return;
+    }
+    InDenBildschirm();
+    Planbild->HauptfensterGeaendert();
+}
+
+bool TGleisortForm::MindestgroesseAnpassen() {
     // The largest client area that the screen leaves room for, beside frame, menu and status bar.
     const QRect Frei = screen()->availableGeometry();
-    const QSize Rahmen = frameGeometry().size() - geometry().size();
+    const QMargins Rahmen = Fensterrahmen(*this);
     const QSize Leisten = size() - Klientbereich->size();
-    const QSize Mindest = Klientbereich->Mindestgroesse(Frei.size() - Rahmen - Leisten);
+    const QSize Mindest = Klientbereich->Mindestgroesse(Frei.size().shrunkBy(Rahmen) - Leisten);
     if (Mindest == Klientbereich->minimumSize()) {
-        return;
+        return false;
     }
     Klientbereich->setMinimumSize(Mindest);
     layout()->activate(); // grows the window now where it is smaller
-    // A window that grew past the screen's edge moves back onto it.
-    const QRect Aussen = frameGeometry();
-    const int Links = std::max(Frei.left(), std::min(Aussen.left(), Frei.right() - Aussen.width()));
-    const int Oben = std::max(Frei.top(), std::min(Aussen.top(), Frei.bottom() - Aussen.height()));
-    if (Links != Aussen.left() || Oben != Aussen.top()) {
-        move(Links, Oben);
+    return true;
+}
+
+void TGleisortForm::InDenBildschirm() {
+    const QRect Frei = screen()->availableGeometry();
+    const QMargins Rahmen = Fensterrahmen(*this);
+    const QRect Aussen(pos(), size().grownBy(Rahmen));
+    const QRect Drinnen = InDenBereich(Aussen, Frei);
+    if (Drinnen.size() != Aussen.size()) {
+        resize(Drinnen.size().shrunkBy(Rahmen));
+    }
+    if (Drinnen.topLeft() != Aussen.topLeft()) {
+        move(Drinnen.topLeft());
     }
 }
 
@@ -434,9 +509,14 @@ void TGleisortForm::SetzeVeraltet(bool Veraltet) {
     // Greyed like disabled text, but the list stays usable: it can still be scrolled and read.
     QPalette Farben = palette();
     if (Veraltet) {
+        // The selection greyed as well: a plan of the earlier data shows no line as current.
+        const QColor Auswahl = Farben.color(QPalette::Active, QPalette::Midlight);
+        const QColor AuswahlText = Farben.color(QPalette::Active, QPalette::Dark);
         for (QPalette::ColorGroup Gruppe : {QPalette::Active, QPalette::Inactive}) {
             Farben.setColor(Gruppe, QPalette::Text,
                             Farben.color(QPalette::Disabled, QPalette::Text));
+            Farben.setColor(Gruppe, QPalette::Highlight, Auswahl);
+            Farben.setColor(Gruppe, QPalette::HighlightedText, AuswahlText);
         }
     }
     AnweisungListBox->setPalette(Farben);
@@ -447,6 +527,11 @@ void TGleisortForm::SetzeVeraltet(bool Veraltet) {
 
 void TGleisortForm::SetzeZustand(const QString& Text) {
     ZustandLabel->setText(Text);
+    // A status of two lines makes the bar taller; on a low screen the list gives the room.
+    layout()->activate();
+    if (MindestgroesseAnpassen()) {
+        InDenBildschirm();
+    }
 }
 
 void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
@@ -563,6 +648,11 @@ bool TGleisortForm::eventFilter(QObject* Objekt, QEvent* Ereignis) {
     QWindow* Fenster = windowHandle();
     if (Objekt == Fenster && Ereignis->type() == QEvent::Expose && Fenster->isExposed()) {
         Fenster->removeEventFilter(this);
+        if (!Eingerahmt) {
+            Eingerahmt = true;
+            MindestgroesseAnpassen();
+            InDenBildschirm();
+        }
         const QStringList Dateien = std::exchange(WartendeDateien, {});
         for (const QString& Pfad : Dateien) {
             LadeSobaldGezeigt(Pfad);
@@ -612,6 +702,10 @@ void TGleisortForm::BefehleFreigeben() {
     Bearbeitung->NeuAction->setEnabled(Frei);
     Bearbeitung->BearbeitenAction->setEnabled(Frei);
     setAcceptDrops(Frei);
+}
+
+QString TGleisortForm::AngezeigteZeile(int Zeile) const {
+    return ZeileMitNummer(*AnweisungListBox->model(), Zeile);
 }
 
 QString TGleisortForm::PlanText() const {
@@ -678,7 +772,9 @@ void TGleisortForm::MerkeGewaehlt(const QString& Pfad) {
     ZuletztGewaehlt = Pfad;
     const QString Ordner = QFileInfo(Pfad).absolutePath();
     ZugdatenOpenDialog->setDirectory(Ordner);
-    QSettings().setValue(OrdnerSchluessel, Ordner);
+    QSettings Einstellungen;
+    Einstellungen.setValue(OrdnerSchluessel, Ordner);
+    Einstellungen.setValue(GewaehltSchluessel, Pfad);
 }
 
 void TGleisortForm::MerkeGeladen(const QString& Pfad) {
@@ -693,9 +789,28 @@ void TGleisortForm::ZuletztMenuFuellen() {
     ZuletztMenu->clear();
     for (int i = 0; i < Zuletzt.size(); ++i) {
         const QString Pfad = Zuletzt[i];
-        QAction* Eintrag = ZuletztMenu->addAction(
-            QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(Pfad).fileName()));
-        Eintrag->setStatusTip(QDir::toNativeSeparators(Pfad));
+        const QFileInfo Datei(Pfad);
+        // Where two entries have the same name, each names its folder too.
+        const bool NameDoppelt =
+            std::count_if(Zuletzt.begin(), Zuletzt.end(), [&Datei](const QString& Anderer) {
+                return QFileInfo(Anderer).fileName() == Datei.fileName();
+            }) > 1;
+        QString Text = QStringLiteral("&%1 %2").arg(i + 1).arg(Datei.fileName());
+        if (NameDoppelt) {
+            QString Ordner = QDir::toNativeSeparators(Datei.absolutePath());
+            const QString Heim = QDir::toNativeSeparators(QDir::homePath());
+            if (Ordner.startsWith(Heim + QDir::separator()) || Ordner == Heim) {
+                Ordner = QStringLiteral("~") + Ordner.mid(Heim.size());
+            }
+            Text += QStringLiteral(" (%1)").arg(Ordner);
+        }
+        QAction* Eintrag = ZuletztMenu->addAction(Text);
+        // A file that is gone stays in the list, greyed: it may come back with its drive.
+        const bool Da = Datei.exists();
+        Eintrag->setEnabled(Da);
+        Eintrag->setStatusTip(QDir::toNativeSeparators(Pfad) +
+                              (Da ? QString() : QStringLiteral(" (nicht mehr vorhanden)")));
+        Eintrag->setToolTip(Eintrag->statusTip());
         Eintrag->setData(Pfad);
         connect(Eintrag, &QAction::triggered, this, [this, Pfad] {
             if (Bearbeitung->DarfVerwerfen()) {
@@ -731,7 +846,47 @@ void TGleisortForm::ZeigeFehler(const QString& Meldung, const QString& Einzelhei
     Box.exec();
 }
 
+namespace {
+
+// Message boxes wide enough for their title: Qt sizes a box by its text, and a window manager
+// then cuts a title that does not fit beside its buttons to "Gleiso…elstadt".
+class TTitelBreite : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Objekt, QEvent* Ereignis) override {
+        auto* Box = qobject_cast<QMessageBox*>(Objekt);
+        if (Ereignis->type() == QEvent::Show && Box != nullptr &&
+            !Box->property(Gesetzt).toBool()) {
+            Box->setProperty(Gesetzt, true);
+            if (auto* Gitter = qobject_cast<QGridLayout*>(Box->layout())) {
+                Gitter->addItem(new QSpacerItem(MeldungsTitelBreite(Box->windowTitle()), 0,
+                                                QSizePolicy::Minimum, QSizePolicy::Fixed),
+                                Gitter->rowCount(), 0, 1, Gitter->columnCount());
+            }
+        }
+        return QObject::eventFilter(Objekt, Ereignis);
+    }
+
+private:
+    static constexpr const char* Gesetzt = "gleisortTitelBreite";
+};
+
+} // namespace
+
+int MeldungsTitelBreite(const QString& Titel) {
+    // The title bar's font is the window manager's; taken as a bold and larger face, with room
+    // for the icon and three buttons beside it.
+    QFont Schrift = QApplication::font();
+    Schrift.setBold(true);
+    Schrift.setPointSizeF(Schrift.pointSizeF() * 1.25);
+    constexpr int Knoepfe = 140;
+    return QFontMetrics(Schrift).horizontalAdvance(Titel) + Knoepfe;
+}
+
 void RichteAnwendungEin(QApplication& Anwendung) {
+    Anwendung.installEventFilter(new TTitelBreite(&Anwendung));
     QApplication::setOrganizationName(QStringLiteral("Gleisort"));
     QApplication::setApplicationName(QStringLiteral("gleisort"));
     QApplication::setApplicationVersion(QStringLiteral(GLEISORT_VERSION));

@@ -68,7 +68,7 @@ public:
     // Around the client area.
     TKlientbereich* Klientbereich;
     QLabel* ZustandLabel; // status bar: what the list shows
-    QLabel* DateiLabel;   // status bar: the loaded file
+    QLabel* DateiLabel;   // status bar: the loaded file, a TKurzLabel
 
     // One action per command; buttons, menu entries and shortcuts trigger the same one.
     QAction* DatenLadenAction;
@@ -112,6 +112,8 @@ public:
     // Runs and loads off the window's thread, with their progress dialog.
     THintergrund* Hintergrund;
     QStringList ZuletztGeoeffnet() const { return Zuletzt; }
+    // Row Zeile of the list as it shows, a step with its number.
+    QString AngezeigteZeile(int Zeile) const;
     // The whole plan as plain text, as gleisort-plan prints it.
     QString PlanText() const;
     void SetzeKern(TKern NeuerKern) { Kern = std::move(NeuerKern); }
@@ -129,6 +131,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* Ereignis) override;
+    void showEvent(QShowEvent* Ereignis) override;
+    void resizeEvent(QResizeEvent* Ereignis) override;
     bool eventFilter(QObject* Objekt, QEvent* Ereignis) override;
     void dragEnterEvent(QDragEnterEvent* Ereignis) override;
     void dropEvent(QDropEvent* Ereignis) override;
@@ -145,6 +149,10 @@ private:
     // After a text changed: lays the client area out again and widens the window where a
     // text no longer fits.
     void TexteGeaendert();
+    // The client area's smallest size for its texts and the screen; true when it changed.
+    bool MindestgroesseAnpassen();
+    // Moves the window, and where it is larger cuts it, into the screen's free area.
+    void InDenBildschirm();
     void SetzeVeraltet(bool Veraltet);
     // Enables each command as the loaded task and a job going on allow.
     void BefehleFreigeben();
@@ -163,6 +171,7 @@ private:
     bool AufgabeGeladen = false;
     QWidget* DateiformatFenster = nullptr;
     QStringList WartendeDateien; // to load once the window is exposed
+    bool Eingerahmt = false;     // exposed once: the frame is the window manager's
 };
 
 // The one main window, from its creation to the end of the program.
@@ -171,3 +180,5 @@ extern TGleisortForm* GleisortForm;
 // Start-up shared by the program and its tests: names for the settings, the version, and Qt's
 // own texts in German, whatever the locale.
 void RichteAnwendungEin(QApplication& Anwendung);
+// The width a message box keeps at least, so that its title shows whole in the title bar.
+int MeldungsTitelBreite(const QString& Titel);

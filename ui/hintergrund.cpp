@@ -2,6 +2,8 @@
 
 #include <QLocale>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <chrono>
 #include <condition_variable>
@@ -106,6 +108,10 @@ THintergrund::THintergrund(QWidget* Fenster)
     Verzoegerung->setInterval(FortschrittNachMs);
     connect(Verzoegerung, &QTimer::timeout, this, &THintergrund::ZeigeFortschritt);
     Takt->setInterval(FortschrittTaktMs);
+    // Esc in the window cancels the job, as Esc in the progress dialog does.
+    Esc = new QShortcut(QKeySequence(Qt::Key_Escape), Fenster);
+    Esc->setEnabled(false);
+    connect(Esc, &QShortcut::activated, this, &THintergrund::Abbrechen);
     connect(Takt, &QTimer::timeout, this, &THintergrund::FortschrittAktualisieren);
 }
 
@@ -187,6 +193,7 @@ void THintergrund::Starte(std::shared_ptr<THintergrundAuftrag> Neu, std::functio
     // The worker holds a share of its job, so that the job outlives a receiver that went away.
     Neu->Arbeiter = std::thread([Arbeit = std::move(Arbeit), Anteil = Neu] { Arbeit(); });
     Auftrag = std::move(Neu);
+    Esc->setEnabled(true);
     Verzoegerung->start();
     emit BeschaeftigtGeaendert(true);
 }
@@ -263,6 +270,7 @@ void THintergrund::Abholen() {
 }
 
 void THintergrund::Beenden(THintergrundErgebnis Ergebnis) {
+    Esc->setEnabled(false);
     Verzoegerung->stop();
     Takt->stop();
     if (Dialog != nullptr) {
@@ -318,7 +326,19 @@ void THintergrund::ZeigeFortschritt() {
         Dialog->setAutoReset(false);
         Dialog->setMinimumDuration(0);
         Dialog->setRange(0, 0); // no end that could be foretold: a busy bar
-        Dialog->setCancelButtonText(QStringLiteral("Abbrechen"));
+        // It must not take the keys meant for the window: shown without activating, its button
+        // takes no focus and is no default, so that a stray Return or Space cancels nothing.
+        // Esc (here or in the window) and a click on "Abbrechen" do.
+        Dialog->setAttribute(Qt::WA_ShowWithoutActivating);
+        auto* Knopf = new QPushButton(QStringLiteral("Abbrechen"), Dialog);
+        Knopf->setFocusPolicy(Qt::NoFocus);
+        Knopf->setAutoDefault(false);
+        Dialog->setCancelButton(Knopf);
+        // The window's Esc serves the dialog as well; the dialog's own would make the key
+        // ambiguous, and Qt then gives it to neither.
+        for (QShortcut* Eigene : Dialog->findChildren<QShortcut*>()) {
+            Eigene->setEnabled(false);
+        }
         Dialog->setAccessibleName(QStringLiteral("Fortschritt"));
         // Wide enough for its title and the largest figures.
         Dialog->setMinimumWidth(Dialog->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 44);

@@ -17,6 +17,7 @@
 #include "planner/zugtabelle.h"
 
 class QProgressDialog;
+class QShortcut;
 class QTimer;
 class TPlanungslauf;
 class TLadevorgang;
@@ -93,5 +94,6 @@ private:
     std::exception_ptr FehlerDerAnzeige;
     QTimer* Verzoegerung;
     QTimer* Takt;
+    QShortcut* Esc;
     QPointer<QProgressDialog> Dialog;
 };

@@ -17,6 +17,7 @@ constexpr int ListeLinks = 14;
 constexpr int RandRechts = 3;
 constexpr int RandUnten = 2;
 constexpr int ListeRahmen = 4; // the list's frame, top and bottom together
+constexpr int KleinsteZeilen = 4;
 
 int EinzeilenHoehe(const QLabel* Label) {
     return std::max(Textzeile, QFontMetrics(Label->font()).height());
@@ -93,7 +94,10 @@ QSize TKlientbereich::Mindestgroesse(QSize Hoechstens) const {
         Breite = std::min(Hoechstbreite, Breite + Schritt);
     }
     const int Hoehe = std::max(Start.height(), BenoetigteHoehe(Breite));
-    return {Breite, std::min(Hoehe, std::max(Start.height(), Hoechstens.height()))};
+    // On a screen too low for the start layout the list gives up rows, down to a few.
+    const int Untergrenze =
+        ListeOben + KleinsteZeilen * ListenZeilenHoehe + ListeRahmen + RandUnten;
+    return {Breite, std::max(Untergrenze, std::min(Hoehe, Hoechstens.height()))};
 }
 
 void TKlientbereich::Anordnen() {

@@ -37,7 +37,8 @@ public:
     // The height at which every text is whole at this width and the list keeps its minimum.
     int BenoetigteHoehe(int Breite) const;
     // The smallest size, starting from the start layout's, at which every text is whole: first
-    // wider (up to Hoechstens), then taller. Equal to StartGroesse whenever the texts fit there.
+    // wider (up to Hoechstens), then taller, but never taller than Hoechstens (the list then
+    // has fewer rows). Equal to StartGroesse whenever the texts and the screen leave room.
     QSize Mindestgroesse(QSize Hoechstens) const;
 
 protected:

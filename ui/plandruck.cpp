@@ -16,14 +16,21 @@
 
 namespace {
 
-// Writes the sheet top to bottom and starts a new page where the next piece does not fit.
+// The smallest text on paper, in points; the Gleisbild's letters included.
+constexpr double KleinstePunkte = 8;
+
+// Writes the sheet top to bottom and starts a new page where the next piece does not fit. A
+// first pass without a painter only counts the pages, so that every page can say "Seite N von
+// M"; each page carries the file, the date and that line at its foot.
 class TSeiten {
 public:
-    TSeiten(QPagedPaintDevice& Geraet, QPainter& Maler)
-        : Geraet(Geraet), p(Maler), Punkt(Geraet.logicalDpiY() / 72.0),
-          Flaeche(0, 0, Geraet.width(), Geraet.height()) {
+    TSeiten(QPagedPaintDevice& Geraet, QPainter* Maler, const TPlanDruck& Inhalt, int Gesamt)
+        : Geraet(Geraet), p(Maler), Inhalt(Inhalt), Gesamt(Gesamt),
+          Punkt(Geraet.logicalDpiY() / 72.0), Flaeche(0, 0, Geraet.width(), Geraet.height()) {
         Beginne();
     }
+
+    int Seiten() const { return Seite; }
 
     QFont Schrift(double Punkte, bool Fett = false) const {
         QFont f(QStringLiteral("DejaVu Sans"));
@@ -33,46 +40,69 @@ public:
         return f;
     }
 
+    // The height of a paragraph (see Absatz).
+    double AbsatzHoehe(const QString& Text, double Punkte, bool Fett = false,
+                       double Einzug = 0) const {
+        const QFontMetricsF fm(Schrift(Punkte, Fett), &Geraet);
+        const QRectF Rahmen(0, 0, Flaeche.width() - Einzug * Punkt, 1e9);
+        return std::max(fm.height(), fm.boundingRect(Rahmen, Qt::TextWordWrap,
+                                                     Text.isEmpty() ? QStringLiteral(" ") : Text)
+                                         .height());
+    }
+
     // One paragraph, wrapped at the page's width; Einzug indents it, the number stands left of
-    // it.
+    // it. Danach is the height of what must stand on the same page below it (a heading's
+    // first lines or picture).
     void Absatz(const QString& Text, double Punkte, bool Fett = false, const QString& Nummer = {},
-                double Einzug = 0) {
-        const QFont f = Schrift(Punkte, Fett);
-        const QFontMetricsF fm(f, &Geraet);
+                double Einzug = 0, double Danach = 0) {
+        const double Hoehe = AbsatzHoehe(Text, Punkte, Fett, Einzug);
+        Platz(Hoehe + Danach);
         const double Links = Einzug * Punkt;
-        const QRectF Rahmen(Flaeche.left() + Links, 0, Flaeche.width() - Links, 1e9);
-        const double Hoehe =
-            std::max(fm.height(), fm.boundingRect(Rahmen, Qt::TextWordWrap,
-                                                  Text.isEmpty() ? QStringLiteral(" ") : Text)
-                                      .height());
-        Platz(Hoehe);
-        p.setFont(f);
-        p.setPen(Qt::black);
-        if (!Nummer.isEmpty()) {
-            p.drawText(QRectF(Flaeche.left(), y, Links - Punkt * 4, Hoehe),
-                       Qt::AlignRight | Qt::AlignTop, Nummer);
+        if (p != nullptr) {
+            p->setFont(Schrift(Punkte, Fett));
+            p->setPen(Qt::black);
+            if (!Nummer.isEmpty()) {
+                p->drawText(QRectF(Flaeche.left(), y, Links - Punkt * 4, Hoehe),
+                            Qt::AlignRight | Qt::AlignTop, Nummer);
+            }
+            p->drawText(QRectF(Flaeche.left() + Links, y, Flaeche.width() - Links, Hoehe),
+                        Qt::TextWordWrap, Text);
         }
-        p.drawText(QRectF(Rahmen.left(), y, Rahmen.width(), Hoehe), Qt::TextWordWrap, Text);
         y += Hoehe;
     }
 
     void Abstand(double Punkte) { y += Punkte * Punkt; }
 
     // A Gleisbild of the page's width, with a frame. Drawn at a window's size and scaled to the
-    // page, so that it looks as it does on the screen.
-    void Bild(const TGleisbildModell& Modell, int Index) {
-        const QSizeF Fenster(900, 360);
-        const double Hoehe = Flaeche.width() * Fenster.height() / Fenster.width();
+    // page, so that it looks as it does on the screen; taller where long trains would otherwise
+    // get letters below the smallest size on paper. The same size for every picture of a model.
+    QSizeF BildGroesse(const TGleisbildModell& Modell) const {
+        const QSizeF Fenster(880, 352);
+        const double PunkteJePixel = Flaeche.width() / Punkt / Fenster.width();
+        const double Kleinste = KleinstePunkte / PunkteJePixel;
+        const QSizeF Groesse = LesbareGroesse(Modell, Fenster, Kleinste, true);
+        const double Hoechstens =
+            (Flaeche.height() - FussHoehe()) * Fenster.width() / Flaeche.width();
+        return {Groesse.width(), std::min(Groesse.height(), Hoechstens * 0.8)};
+    }
+    double BildHoehe(const QSizeF& Fenster) const {
+        return Flaeche.width() * Fenster.height() / Fenster.width();
+    }
+    // State Index of the model, drawn at Fenster (from BildGroesse).
+    void Bild(const TGleisbildModell& Modell, int Index, const QSizeF& Fenster) {
+        const double Hoehe = BildHoehe(Fenster);
         Platz(Hoehe);
         const QRectF r(Flaeche.left(), y, Flaeche.width(), Hoehe);
-        p.save();
-        p.translate(r.topLeft());
-        p.scale(r.width() / Fenster.width(), r.height() / Fenster.height());
-        ZeichneGleisbild(p, QRectF(QPointF(0, 0), Fenster), Modell, Index);
-        p.restore();
-        p.setPen(QPen(Qt::black, Punkt * 0.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(r);
+        if (p != nullptr) {
+            p->save();
+            p->translate(r.topLeft());
+            p->scale(r.width() / Fenster.width(), r.height() / Fenster.height());
+            ZeichneGleisbild(*p, QRectF(QPointF(0, 0), Fenster), Modell, Index);
+            p->restore();
+            p->setPen(QPen(Qt::black, Punkt * 0.5));
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(r);
+        }
         y += Hoehe;
     }
 
@@ -82,37 +112,44 @@ private:
     void Platz(double Hoehe) {
         if (y + Hoehe > Flaeche.bottom() - FussHoehe() && y > Flaeche.top()) {
             Fuss();
-            Geraet.newPage();
+            if (p != nullptr) {
+                Geraet.newPage();
+            }
             ++Seite;
             Beginne();
         }
     }
-    double FussHoehe() const { return 14 * Punkt; }
+    double FussHoehe() const { return 16 * Punkt; }
     void Beginne() { y = Flaeche.top(); }
     void Fuss() {
-        p.setFont(Schrift(8));
-        p.setPen(Qt::black);
-        p.drawText(QRectF(Flaeche.left(), Flaeche.bottom() - FussHoehe() * 0.8, Flaeche.width(),
-                          FussHoehe() * 0.8),
-                   Qt::AlignRight | Qt::AlignBottom, QStringLiteral("Seite %1").arg(Seite));
+        if (p == nullptr) {
+            return;
+        }
+        const QRectF Zeile(Flaeche.left(), Flaeche.bottom() - FussHoehe() * 0.7, Flaeche.width(),
+                           FussHoehe() * 0.7);
+        p->setPen(QPen(Qt::black, Punkt * 0.4));
+        p->drawLine(Zeile.topLeft(), Zeile.topRight());
+        p->setFont(Schrift(KleinstePunkte));
+        p->drawText(
+            Zeile, Qt::AlignLeft | Qt::AlignBottom,
+            QStringLiteral("Kopplungsplan %1, %2")
+                .arg(Inhalt.Datei, Inhalt.Zeitpunkt.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
+        p->drawText(Zeile, Qt::AlignRight | Qt::AlignBottom,
+                    QStringLiteral("Seite %1 von %2").arg(Seite).arg(Gesamt));
     }
 
     QPagedPaintDevice& Geraet;
-    QPainter& p;
+    QPainter* p;
+    const TPlanDruck& Inhalt;
+    const int Gesamt;
     const double Punkt; // device pixels per typographic point
     const QRectF Flaeche;
     double y = 0;
     int Seite = 1;
 };
 
-} // namespace
-
-bool DruckePlan(QPagedPaintDevice& Geraet, const TPlanDruck& Inhalt) {
-    QPainter Maler;
-    if (!Maler.begin(&Geraet)) {
-        return false;
-    }
-    TSeiten s(Geraet, Maler);
+// The sheet, onto s.
+void Schreibe(TSeiten& s, const TPlanDruck& Inhalt) {
     s.Absatz(QStringLiteral("Kopplungsplan Bahnhof Mittelstadt"), 16, true);
     s.Abstand(4);
     s.Absatz(QStringLiteral("Zugdaten: ") + Inhalt.Datei, 10);
@@ -126,13 +163,21 @@ bool DruckePlan(QPagedPaintDevice& Geraet, const TPlanDruck& Inhalt) {
                  10);
     }
     s.Abstand(8);
-    s.Absatz(QStringLiteral("Anweisungen"), 12, true);
+    // A heading stays with the first three lines below it.
+    constexpr double Einzug = 28;
+    double Anfang = 0;
+    for (std::size_t i = 0; i < std::min<std::size_t>(3, Inhalt.Zeilen.size()); ++i) {
+        Anfang += s.AbsatzHoehe(Inhalt.Zeilen[i], 10, false, Einzug);
+    }
+    s.Absatz(QStringLiteral("Anweisungen"), 12, true, {}, 0, Anfang);
     s.Abstand(2);
-    // The instruction lines up to the empty line, numbered; then what closes the list.
+    // The instruction lines up to the empty line, the steps numbered as in the list and the
+    // Gleisbild; then what closes the list.
     const auto Leer = std::find(Inhalt.Zeilen.begin(), Inhalt.Zeilen.end(), QString());
-    int Nummer = 0;
+    const int Schritte = SchritteDerZeilen(Inhalt.Zeilen);
     for (auto i = Inhalt.Zeilen.begin(); i != Leer; ++i) {
-        s.Absatz(*i, 10, false, QStringLiteral("%1.").arg(++Nummer), 28);
+        const int Nummer = SchrittDerZeile(static_cast<int>(i - Inhalt.Zeilen.begin()), Schritte);
+        s.Absatz(*i, 10, false, Nummer > 0 ? QStringLiteral("%1.").arg(Nummer) : QString(), Einzug);
     }
     s.Abstand(6);
     for (auto i = Leer == Inhalt.Zeilen.end() ? Leer : Leer + 1; i != Inhalt.Zeilen.end(); ++i) {
@@ -141,16 +186,31 @@ bool DruckePlan(QPagedPaintDevice& Geraet, const TPlanDruck& Inhalt) {
     s.Absatz(QStringLiteral("Waggonfolge Konsuweiler: ") + Inhalt.KonsuweilerFolge, 10, true);
     s.Absatz(QStringLiteral("Waggonfolge Verberau: ") + Inhalt.VerberauFolge, 10, true);
     if (!Inhalt.Modell.Leer()) {
+        // Each heading on the page of its picture.
+        const QSizeF Groesse = s.BildGroesse(Inhalt.Modell);
+        const double Bild = s.BildHoehe(Groesse);
         s.Abstand(10);
-        s.Absatz(QStringLiteral("Gleisbild am Anfang"), 12, true);
-        s.Abstand(2);
-        s.Bild(Inhalt.Modell, 0);
+        s.Absatz(QStringLiteral("Gleisbild am Anfang"), 12, true, {}, 0, Bild);
+        s.Bild(Inhalt.Modell, 0, Groesse);
         s.Abstand(10);
-        s.Absatz(QStringLiteral("Gleisbild am Ende"), 12, true);
-        s.Abstand(2);
-        s.Bild(Inhalt.Modell, static_cast<int>(Inhalt.Modell.Zustaende.size()) - 1);
+        s.Absatz(QStringLiteral("Gleisbild am Ende"), 12, true, {}, 0, Bild);
+        s.Bild(Inhalt.Modell, static_cast<int>(Inhalt.Modell.Zustaende.size()) - 1, Groesse);
     }
     s.Ende();
+}
+
+} // namespace
+
+bool DruckePlan(QPagedPaintDevice& Geraet, const TPlanDruck& Inhalt) {
+    // First the pages counted, then drawn.
+    TSeiten Zaehlung(Geraet, nullptr, Inhalt, 0);
+    Schreibe(Zaehlung, Inhalt);
+    QPainter Maler;
+    if (!Maler.begin(&Geraet)) {
+        return false;
+    }
+    TSeiten s(Geraet, &Maler, Inhalt, Zaehlung.Seiten());
+    Schreibe(s, Inhalt);
     return Maler.end();
 }
 

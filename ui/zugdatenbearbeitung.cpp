@@ -114,6 +114,10 @@ bool TZugdatenBearbeitung::DarfVerwerfen() {
     QMessageBox Frage(QMessageBox::Warning, Programmname,
                       QStringLiteral("Die Zugdaten wurden geändert. Änderungen speichern?"),
                       QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &Form);
+    // Each answer with its key: Alt+S, Alt+V, Alt+A.
+    Frage.button(QMessageBox::Save)->setText(QStringLiteral("&Speichern"));
+    Frage.button(QMessageBox::Discard)->setText(QStringLiteral("&Verwerfen"));
+    Frage.button(QMessageBox::Cancel)->setText(QStringLiteral("&Abbrechen"));
     Frage.setDefaultButton(QMessageBox::Save);
     Frage.setEscapeButton(QMessageBox::Cancel);
     switch (Frage.exec()) {
