@@ -185,7 +185,8 @@ int Plane(const TOptionen& Optionen) {
 
     const auto& Plaene = Aufzeichnung.Veroeffentlichungen;
     if (Optionen.Json) {
-        std::cout << AusgabeAlsJson(Plaene, Optionen.Alle, Lauf.Abgebrochen(), Lauf.UntereSchranke())
+        std::cout << AusgabeAlsJson(Plaene, Optionen.Alle, Lauf.Abgebrochen(),
+                                    Lauf.UntereSchranke())
                          .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
                   << '\n';
     } else if (Plaene.empty()) {
@@ -273,8 +274,7 @@ int main(int argc, char** argv) {
                 return FalschAufgerufen("ungültiges Zeitlimit " + Wert +
                                         " (Sekunden wie 0.5 erwartet)");
             }
-        } else if (!NurDateien &&
-                   (Argument == "--threads" || Argument.starts_with("--threads="))) {
+        } else if (!NurDateien && (Argument == "--threads" || Argument.starts_with("--threads="))) {
             std::string Wert;
             if (Argument == "--threads") {
                 if (i + 1 == argc) {

@@ -87,11 +87,11 @@ TJson PlanAlsJson(const TVeroeffentlichung& Plan) {
 
 TJson AusgabeAlsJson(const std::vector<TVeroeffentlichung>& Plaene, bool Alle, bool Abgebrochen,
                      std::uint32_t UntereSchranke) {
-    TJson j = {{"aufgabe", AufgabeAlsJson()},
-               {"abgebrochen", Abgebrochen},
-               {"untere_schranke",
-                UntereSchranke == KeinPlan ? TJson(nullptr) : TJson(UntereSchranke)},
-               {"plan", Plaene.empty() ? TJson(nullptr) : PlanAlsJson(Plaene.back())}};
+    TJson j = {
+        {"aufgabe", AufgabeAlsJson()},
+        {"abgebrochen", Abgebrochen},
+        {"untere_schranke", UntereSchranke == KeinPlan ? TJson(nullptr) : TJson(UntereSchranke)},
+        {"plan", Plaene.empty() ? TJson(nullptr) : PlanAlsJson(Plaene.back())}};
     if (Alle) {
         TJson Liste = TJson::array();
         for (const TVeroeffentlichung& Plan : Plaene) {

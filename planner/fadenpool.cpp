@@ -18,9 +18,7 @@ public:
             Ende = true;
         }
         for (const auto& f : Alle) {
-            {
-                const std::lock_guard Sperre(f->M);
-            }
+            { const std::lock_guard Sperre(f->M); }
             f->Bereit.notify_all();
         }
         for (const auto& f : Alle) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "planner/laufzustand.h"
 #include "planner/plan.h"

@@ -6,8 +6,8 @@
 #include <condition_variable>
 #include <exception>
 #include <limits>
-#include <numeric>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -852,7 +852,8 @@ void TSuche::Zerlege(const TAufruf& a, std::uint32_t Tiefe, std::uint32_t Grenze
             Zerlege(a, Tiefe - 1, Grenze, Staende);
         }
     }
-    Zweige(a, [&](const TAufruf& Kind, std::uint32_t) { Zerlege(Kind, Tiefe - 1, Grenze, Staende); });
+    Zweige(a,
+           [&](const TAufruf& Kind, std::uint32_t) { Zerlege(Kind, Tiefe - 1, Grenze, Staende); });
     Erste[a.Quelle] = g;
     Tabelle[a.Quelle][g].Anzahl = Vorrat;
     Tabelle[a.Ziel][s].Anzahl = Bedarf;
@@ -1336,8 +1337,12 @@ struct TGefunden {};
 class TFang : public TPlanAnzeige {
 public:
     void AnweisungenLeeren() override { Plan = TVeroeffentlichung{}; }
-    void AnweisungAnhaengen(const std::string& Zeile) override { Plan.Anweisungen.push_back(Zeile); }
-    void KonsuweilerFolgeSetzen(const std::string& Folge) override { Plan.KonsuweilerFolge = Folge; }
+    void AnweisungAnhaengen(const std::string& Zeile) override {
+        Plan.Anweisungen.push_back(Zeile);
+    }
+    void KonsuweilerFolgeSetzen(const std::string& Folge) override {
+        Plan.KonsuweilerFolge = Folge;
+    }
     void VerberauFolgeSetzen(const std::string& Folge) override { Plan.VerberauFolge = Folge; }
     void PlanDatenSetzen(const TPlanDaten& Daten) override {
         Plan.Daten = Daten;
@@ -1463,9 +1468,9 @@ void Helfe(TLaufZustand& Lauf, TRunden& R) {
         const std::uint64_t Vorher = Hier->Suchschritte;
         try {
             const std::uint32_t Rest = Suche.Stufe(a, Lage);
-            R.Schranke[i] = std::max(
-                R.Schranke[i], static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                   Unerreichbar, std::uint64_t{a.Kopplungen} + Rest)));
+            R.Schranke[i] =
+                std::max(R.Schranke[i], static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                            Unerreichbar, std::uint64_t{a.Kopplungen} + Rest)));
         } catch (const TGefunden&) {
             R.Plan[i] = std::move(Fang.Plan);
             std::size_t Bisher = R.Fund.load(std::memory_order_relaxed);
@@ -1508,8 +1513,7 @@ void Helfe(TLaufZustand& Lauf, TRunden& R) {
 // The helper threads of a run, ended and joined when it ends in any way.
 class THelfer {
 public:
-    THelfer(TLaufZustand& Lauf, TRunden& R, unsigned Threads)
-        : R(R), Lauf(Lauf), Threads(Threads) {
+    THelfer(TLaufZustand& Lauf, TRunden& R, unsigned Threads) : R(R), Lauf(Lauf), Threads(Threads) {
         Lauf.SichtbareSchritte.store(Lauf.Suchschritte, std::memory_order_relaxed);
         for (unsigned t = 0; t < Threads; ++t) {
             {
@@ -1557,17 +1561,17 @@ private:
 };
 
 void THelfer::Runde(std::uint32_t Schnitt) {
-        std::unique_lock Sperre(R.M);
-        R.Schnitt = Schnitt;
-        R.Fund.store(KeinFund, std::memory_order_relaxed);
-        R.Naechstes.store(0, std::memory_order_relaxed);
-        R.Offen = Threads;
-        ++R.Nummer;
-        R.Los.notify_all();
-        R.Fertig.wait(Sperre, [&] { return R.Offen == 0; });
-        if (R.Fehler) {
-            std::rethrow_exception(R.Fehler);
-        }
+    std::unique_lock Sperre(R.M);
+    R.Schnitt = Schnitt;
+    R.Fund.store(KeinFund, std::memory_order_relaxed);
+    R.Naechstes.store(0, std::memory_order_relaxed);
+    R.Offen = Threads;
+    ++R.Nummer;
+    R.Los.notify_all();
+    R.Fertig.wait(Sperre, [&] { return R.Offen == 0; });
+    if (R.Fehler) {
+        std::rethrow_exception(R.Fehler);
+    }
 }
 
 } // namespace

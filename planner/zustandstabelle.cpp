@@ -155,8 +155,7 @@ thread_local TNeueEintraege NeueEintraege;
 
 std::optional<std::uint32_t> TZustandstabelle::SchrankeGeteilt(const TZustand& Zustand,
                                                                std::uint64_t Hash) const {
-    const std::uint32_t* f =
-        Fach(Hash & (GeteilteFaecher.load(std::memory_order_acquire) - 1));
+    const std::uint32_t* f = Fach(Hash & (GeteilteFaecher.load(std::memory_order_acquire) - 1));
     const std::size_t w = Platzworte();
     for (std::size_t p = 0; p < Plaetze; ++p, f += w) {
         const std::uint32_t Version = Lies(f + GenerationWort, std::memory_order_acquire);

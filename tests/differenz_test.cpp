@@ -67,8 +67,8 @@ void SpieleAlleAb(const std::vector<TVeroeffentlichung>& Plaene) {
 // one before.
 void PruefeVertrag(const std::vector<TVeroeffentlichung>& Schnell,
                    const std::vector<TVeroeffentlichung>& Erwartet) {
-    const std::string Tabelle = "table " + ZugText(0) + "| " + ZugText(1) + "| " + ZugText(2) +
-                                "| " + ZugText(3);
+    const std::string Tabelle =
+        "table " + ZugText(0) + "| " + ZugText(1) + "| " + ZugText(2) + "| " + ZugText(3);
     if (!IstLangerZug(GruppenAnzahl)) {
         ASSERT_EQ(Schnell, Erwartet) << Tabelle;
         return;

@@ -160,9 +160,9 @@ TEST_F(LangeZuegeTest, BoundNeverAboveTheFewestCountAndEqualAtTheEnd) {
         Art.Typen = 1 + i % 3;
         const TAufgabe A = ErzeugeAufgabe(Zufall, Art);
         TExakt Exakt(A.Anzahl, 300000, {});
-        const std::uint32_t Fewest =
-            std::min(Exakt.Kosten(A.Tabelle, {Konsuweiler, Herstaellen, Verberau, Produdorf, true}),
-                     Exakt.Kosten(A.Tabelle, {Konsuweiler, Produdorf, Verberau, Herstaellen, true}));
+        const std::uint32_t Wenigste = std::min(
+            Exakt.Kosten(A.Tabelle, {Konsuweiler, Herstaellen, Verberau, Produdorf, true}),
+            Exakt.Kosten(A.Tabelle, {Konsuweiler, Produdorf, Verberau, Herstaellen, true}));
         if (!Exakt.Vollstaendig()) {
             continue;
         }
@@ -170,16 +170,16 @@ TEST_F(LangeZuegeTest, BoundNeverAboveTheFewestCountAndEqualAtTheEnd) {
         const TLauf e = Rechne(A, 1 + i % 8);
         ASSERT_FALSE(e.Abgebrochen);
         ++Geprueft;
-        if (Fewest >= KeineVollendung) {
+        if (Wenigste >= KeineVollendung) {
             EXPECT_TRUE(e.Plaene.empty());
             EXPECT_EQ(e.Schranke, KeinPlan);
             PruefeLauf(A, e, KeinPlan);
             continue;
         }
         ++MitPlan;
-        PruefeLauf(A, e, Fewest);
-        EXPECT_EQ(e.Beste, Fewest);
-        EXPECT_EQ(e.Schranke, Fewest);
+        PruefeLauf(A, e, Wenigste);
+        EXPECT_EQ(e.Beste, Wenigste);
+        EXPECT_EQ(e.Schranke, Wenigste);
     }
     EXPECT_GE(Geprueft, 100 / static_cast<int>(Teiler));
     EXPECT_GE(MitPlan, 30 / static_cast<int>(Teiler));
