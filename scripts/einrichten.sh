@@ -9,6 +9,7 @@ pakete=(
     qt6-base-dev qt6-translations-l10n
     xvfb desktop-file-utils dpkg-dev file
     python3-jsonschema poppler-utils fonts-dejavu-core
+    lintian appstream libxml2-utils python3-debian bash-completion
 )
 
 fehlend=()
