@@ -142,6 +142,8 @@ constexpr std::chrono::seconds Zeitgrenze{120};
             TPlanAufzeichnung Aufzeichnung;
             TPlanungslauf Lauf(ZugTabelle, GruppenAnzahl, Aufzeichnung);
             Lauf.SetzeZeitlimit(Zeitgrenze);
+            // One core per child process; gleisort_kerne measures long trains on all cores.
+            Lauf.SetzeThreads(1);
             const auto Beginn = std::chrono::steady_clock::now();
             Lauf.Berechne();
             const auto Ende = std::chrono::steady_clock::now();

@@ -41,6 +41,9 @@ bool TEntwurf::Passt() const {
 }
 
 void THaerteArt::RichteEin(TPlanungslauf& Lauf) const {
+    // On one thread a long train's run makes the same steps every time: the climb is
+    // deterministic, and its climbs run side by side on threads of their own anyway.
+    Lauf.SetzeThreads(1);
     if (Laufgrenze != 0) {
         Lauf.SetzeSchrittgrenze(Laufgrenze);
     }

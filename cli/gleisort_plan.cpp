@@ -36,7 +36,8 @@ constexpr int InternerFehler = 70;
 constexpr int AusgabeFehlgeschlagen = 74;
 
 constexpr std::string_view Aufruf =
-    "Aufruf: gleisort-plan [--alle] [--json] [--statistik] [--zeitlimit SEKUNDEN] DATEI\n"
+    "Aufruf: gleisort-plan [--alle] [--json] [--statistik] [--zeitlimit SEKUNDEN]\n"
+    "                      [--threads N] DATEI\n"
     "        gleisort-plan --pruefen DATEI\n"
     "Lädt die Zugdaten aus DATEI und gibt den Kopplungsplan mit den wenigsten\n"
     "Koppelvorgängen aus.\n"
@@ -47,6 +48,8 @@ constexpr std::string_view Aufruf =
     "  --zeitlimit SEKUNDEN\n"
     "                die Suche nach so vielen Sekunden (z. B. 0.5) abbrechen und den\n"
     "                besten bis dahin gefundenen Plan ausgeben\n"
+    "  --threads N   lange Züge (mehr als 10 Gruppen) mit N Threads planen\n"
+    "                (Vorgabe: alle Kerne); der Plan ist für jedes N derselbe\n"
     "  --pruefen     nur laden und melden, ob DATEI gültige Zugdaten enthält\n"
     "  --help        diese Hilfe anzeigen\n"
     "  --version     die Version anzeigen\n"
@@ -57,6 +60,8 @@ constexpr std::string_view Aufruf =
 
 // Longest time limit taken: beyond it a limit would not fit the clock's range.
 constexpr std::uint64_t MaxZeitlimitSekunden = 1'000'000'000;
+// Most threads taken: far beyond any machine's cores, and each one costs memory.
+constexpr unsigned MaxThreads = 1024;
 
 struct TOptionen {
     bool Alle = false;
@@ -64,6 +69,7 @@ struct TOptionen {
     bool Json = false;
     bool Pruefen = false;
     std::optional<std::chrono::nanoseconds> Zeitlimit;
+    std::optional<unsigned> Threads;
     bool MitDatei = false;
     std::string Datei;
 };
@@ -99,6 +105,24 @@ std::optional<std::chrono::nanoseconds> LiesZeitlimit(std::string_view Text) {
         return std::nullopt;
     }
     return std::chrono::seconds(Sekunden) + std::chrono::nanoseconds(Nano);
+}
+
+// A count of threads as digits, 1 to MaxThreads; nothing for any other text.
+std::optional<unsigned> LiesThreads(std::string_view Text) {
+    unsigned n = 0;
+    for (const char c : Text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        n = n * 10 + static_cast<unsigned>(c - '0');
+        if (n > MaxThreads) {
+            return std::nullopt;
+        }
+    }
+    if (Text.empty() || n == 0) {
+        return std::nullopt;
+    }
+    return n;
 }
 
 void DruckeVeroeffentlichung(const TVeroeffentlichung& Plan) {
@@ -154,6 +178,9 @@ int Plane(const TOptionen& Optionen) {
     if (Optionen.Zeitlimit) {
         Lauf.SetzeZeitlimit(*Optionen.Zeitlimit);
     }
+    if (Optionen.Threads) {
+        Lauf.SetzeThreads(*Optionen.Threads);
+    }
     const auto Beginn = std::chrono::steady_clock::now();
     Lauf.Berechne();
     const auto Dauer = std::chrono::steady_clock::now() - Beginn;
@@ -165,7 +192,8 @@ int Plane(const TOptionen& Optionen) {
         Gruende = GruendeOhnePlan(ZugTabelle, GruppenAnzahl);
     }
     if (Optionen.Json) {
-        std::cout << AusgabeAlsJson(Plaene, Optionen.Alle, Lauf.Abgebrochen(), Gruende)
+        std::cout << AusgabeAlsJson(Plaene, Optionen.Alle, Lauf.Abgebrochen(),
+                                    Lauf.UntereSchranke(), Gruende)
                          .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
                   << '\n';
     } else if (Plaene.empty()) {
@@ -186,11 +214,17 @@ int Plane(const TOptionen& Optionen) {
         std::cerr << "gleisort-plan: " << Grund << '\n';
     }
     if (Lauf.Abgebrochen()) {
+        // How far the plan may be from the best: the bound the search had proven by then.
+        const std::string Mindestens = std::to_string(Lauf.UntereSchranke());
         std::cerr << (Plaene.empty()
                           ? "gleisort-plan: Zeitlimit erreicht, die Suche wurde abgebrochen, bevor "
-                            "sie einen Plan fand.\n"
-                          : "gleisort-plan: Zeitlimit erreicht, die Suche wurde abgebrochen: der "
-                            "Plan ist der beste bis dahin gefundene, nicht unbedingt der beste.\n");
+                            "sie einen Plan fand; mindestens " +
+                                Mindestens + " Koppelvorgänge nötig.\n"
+                          : "gleisort-plan: Zeitlimit erreicht: bester Plan " +
+                                std::to_string(Plaene.back().Daten.Kopplungen) +
+                                " Koppelvorgänge, mindestens " + Mindestens +
+                                " nötig; der Plan ist der beste bis dahin gefundene, nicht "
+                                "unbedingt der beste.\n");
     }
     if (Optionen.Statistik) {
         std::cerr << "Suchschritte: " << Lauf.Schritte() << '\n'
@@ -250,6 +284,22 @@ int main(int argc, char** argv) {
                 return FalschAufgerufen("ungültiges Zeitlimit " + Wert +
                                         " (Sekunden wie 0.5 erwartet)");
             }
+        } else if (!NurDateien && (Argument == "--threads" || Argument.starts_with("--threads="))) {
+            std::string Wert;
+            if (Argument == "--threads") {
+                if (i + 1 == argc) {
+                    return FalschAufgerufen("--threads ohne N");
+                }
+                Wert = argv[++i];
+            } else {
+                Wert = Argument.substr(std::strlen("--threads="));
+            }
+            Optionen.Threads = LiesThreads(Wert);
+            if (!Optionen.Threads) {
+                return FalschAufgerufen("ungültige Anzahl Threads " + Wert +
+                                        " (eine Zahl von 1 bis " + std::to_string(MaxThreads) +
+                                        " erwartet)");
+            }
         } else if (!NurDateien && Argument.size() > 1 && Argument[0] == '-') {
             return FalschAufgerufen("unbekannte Option " + Argument);
         } else if (Optionen.MitDatei) {
@@ -262,10 +312,10 @@ int main(int argc, char** argv) {
     if (!Optionen.MitDatei) {
         return FalschAufgerufen("DATEI fehlt");
     }
-    if (Optionen.Pruefen &&
-        (Optionen.Alle || Optionen.Statistik || Optionen.Json || Optionen.Zeitlimit)) {
-        return FalschAufgerufen("--pruefen plant nicht, --alle, --json, --statistik und "
-                                "--zeitlimit passen nicht dazu");
+    if (Optionen.Pruefen && (Optionen.Alle || Optionen.Statistik || Optionen.Json ||
+                             Optionen.Zeitlimit || Optionen.Threads)) {
+        return FalschAufgerufen("--pruefen plant nicht, --alle, --json, --statistik, "
+                                "--zeitlimit und --threads passen nicht dazu");
     }
 
     int Ergebnis;

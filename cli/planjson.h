@@ -2,6 +2,7 @@
 // docs/gleisort-plan.schema.json describes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ TJson AufgabeAlsJson();
 // One publication: the locomotives, the steps as records, the lines, the count, both wagon
 // orders.
 TJson PlanAlsJson(const TVeroeffentlichung& Plan);
-// The whole output: the task, whether the search was stopped before its end, the best plan (null
-// without one) and why there is none; with Alle also every publication in order.
+// The whole output: the task, whether the search was stopped before its end, the fewest coupling
+// operations it proved any plan needs (UntereSchranke; null when it proved that none exists), the
+// best plan (null without one) and why there is none; with Alle also every publication in order.
 TJson AusgabeAlsJson(const std::vector<TVeroeffentlichung>& Plaene, bool Alle, bool Abgebrochen,
-                     const std::vector<std::string>& GruendeOhnePlan);
+                     std::uint32_t UntereSchranke, const std::vector<std::string>& GruendeOhnePlan);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -15,6 +16,12 @@
 
 // Thrown through the search when the run is to stop early; caught by the run.
 struct TLaufEnde {};
+// Thrown through a helper thread's search when a piece of work earlier in the search's order
+// has found a plan, so that its own can decide nothing any more.
+struct TUeberholt {};
+// Thrown through the search when the stretch of steps given by BegrenzeEtappe is used up; the
+// run itself goes on.
+struct TEtappenEnde {};
 
 // The checks at a search's entry: Quelle and AndereQuelle are the two sources, Ziel and
 // AnderesZiel the two destinations, and the lines from Schritt on have room for the longest
@@ -56,8 +63,28 @@ public:
     void Veroeffentliche(const TAnweisungen& Anweisungen, std::uint32_t Schritt,
                          const TZugfolgen& Zugfolge, const TPlanDaten& Daten);
 
+    // Hands a plan that another thread's display kept to this run's display, as it arrived
+    // there; MinKopplungen is its count.
+    void VeroeffentlicheAufgezeichnet(const TVeroeffentlichung& Plan);
+
     // Makes the final figures visible.
     void Beende();
+
+    // A helper thread's state for the run Haupt, whose cancel, time limit and step limit it
+    // obeys and to whose visible steps it adds its own. Stops with TUeberholt once Fund falls
+    // below Aufgabe.
+    void Hilft(TLaufZustand& Haupt, const std::atomic<std::size_t>& Fund);
+    std::size_t Aufgabe = 0;
+    // Called once, at the first look that a run makes after PruefTakt steps: a run that lasts
+    // that long can afford to work out what its roots' bounds prove.
+    std::function<void()> BeimErstenBlick;
+    // Ends the search with TEtappenEnde at the first look after this many more steps
+    // (KeineGrenze: never).
+    void BegrenzeEtappe(std::uint64_t Schritte) {
+        Etappe = Schritte == KeineGrenze ? KeineGrenze : Suchschritte + Schritte;
+    }
+    // Adds the steps not yet reported to Haupt's visible ones.
+    void Melde();
 
     const TZugTabelle Tabelle;
     const TGruppenAnzahl Anzahl;
@@ -77,6 +104,10 @@ private:
     [[gnu::noinline]] void Pruefe();
 
     TPlanAnzeige& Anzeige;
+    TLaufZustand* Haupt = nullptr;
+    const std::atomic<std::size_t>* Fund = nullptr;
+    std::uint64_t Gemeldet = 0;
+    std::uint64_t Etappe = KeineGrenze;
     std::uint64_t NaechstePruefung = PruefTakt;
     std::uint64_t Grenze = KeineGrenze;
     std::optional<std::chrono::steady_clock::time_point> Frist;

@@ -1,7 +1,9 @@
 #include "planner/planungslauf.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "planner/laufzustand.h"
 #include "planner/plan.h"
@@ -57,7 +59,7 @@ template <typename TBerechnung> void AufGeladenerAufgabe(TBerechnung Berechne) {
 TPlanungslauf::TPlanungslauf(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl,
                              TPlanAnzeige& Anzeige)
     : Zustand(std::make_unique<TLaufZustand>(Tabelle, Anzahl, Anzeige)),
-      Schrittgrenze(TLaufZustand::KeineGrenze) {}
+      Schrittgrenze(TLaufZustand::KeineGrenze), Threads(AlleKerne()) {}
 
 TPlanungslauf::~TPlanungslauf() = default;
 
@@ -78,6 +80,10 @@ template <typename TSuche> void TPlanungslauf::Rechne(TSuche Suche) {
 }
 
 void TPlanungslauf::Berechne() {
+    if (IstLangerZug(Zustand->Anzahl)) {
+        Rechne([this](TLaufZustand& Lauf) { SucheLangeZuege(Lauf, Threads); });
+        return;
+    }
     Rechne([](TLaufZustand& Lauf) {
         TSuchspeicher Speicher;
         BeideZuordnungen(
@@ -104,6 +110,14 @@ void TPlanungslauf::SetzeSchrittgrenze(std::uint64_t Schritte) {
     Schrittgrenze = Schritte;
 }
 
+void TPlanungslauf::SetzeThreads(unsigned Anzahl) {
+    Threads = std::max(Anzahl, 1u);
+}
+
+unsigned TPlanungslauf::AlleKerne() noexcept {
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
 bool TPlanungslauf::Abgebrochen() const noexcept {
     return WarAbgebrochen.load(std::memory_order_relaxed);
 }
@@ -128,6 +142,7 @@ void TLaufZustand::Beginne(std::optional<std::chrono::steady_clock::duration> Ze
     SichtbareKopplungen.store(KeinPlan, std::memory_order_relaxed);
     SichtbareSchranke.store(0, std::memory_order_relaxed);
     Grenze = Schrittgrenze;
+    Etappe = KeineGrenze;
     Frist.reset();
     if (Zeitlimit) {
         Frist = std::chrono::steady_clock::now() + *Zeitlimit;
@@ -140,11 +155,50 @@ void TLaufZustand::Beginne(std::optional<std::chrono::steady_clock::duration> Ze
     }
 }
 
+void TLaufZustand::Hilft(TLaufZustand& Lauf, const std::atomic<std::size_t>& Gefunden) {
+    Haupt = &Lauf;
+    Fund = &Gefunden;
+    MinKopplungen = KeinPlan;
+    Suchschritte = 0;
+    Gemeldet = 0;
+    NaechstePruefung = PruefTakt;
+}
+
+void TLaufZustand::Melde() {
+    Haupt->SichtbareSchritte.fetch_add(Suchschritte - Gemeldet, std::memory_order_relaxed);
+    Gemeldet = Suchschritte;
+}
+
 void TLaufZustand::Pruefe() {
+    if (Haupt) {
+        // The helper looks at the run's limits, over the steps of all its threads.
+        Melde();
+        NaechstePruefung = Suchschritte + PruefTakt;
+        const TLaufZustand& h = *Haupt;
+        if (h.SichtbareSchritte.load(std::memory_order_relaxed) > h.Grenze ||
+            h.AbbruchGewuenscht.load(std::memory_order_relaxed) ||
+            (h.Frist && std::chrono::steady_clock::now() >= *h.Frist)) {
+            throw TLaufEnde{};
+        }
+        if (Fund->load(std::memory_order_relaxed) < Aufgabe) {
+            throw TUeberholt{};
+        }
+        return;
+    }
     SichtbareSchritte.store(Suchschritte, std::memory_order_relaxed);
+    if (BeimErstenBlick) {
+        const std::function<void()> Blick = std::move(BeimErstenBlick);
+        BeimErstenBlick = nullptr;
+        Blick();
+    }
     if (Suchschritte > Grenze || AbbruchGewuenscht.load(std::memory_order_relaxed) ||
         (Frist && std::chrono::steady_clock::now() >= *Frist)) {
         throw TLaufEnde{};
+    }
+    if (Suchschritte >= Etappe) {
+        Etappe = KeineGrenze;
+        NaechstePruefung = Suchschritte + 1;
+        throw TEtappenEnde{};
     }
     const std::uint64_t Takt = Suchschritte + PruefTakt;
     NaechstePruefung = Grenze == KeineGrenze ? Takt : std::min(Takt, Grenze + 1);
@@ -160,6 +214,17 @@ void TLaufZustand::Veroeffentliche(const TAnweisungen& Anweisungen, std::uint32_
                                    const TZugfolgen& Zugfolge, const TPlanDaten& Daten) {
     SichtbareKopplungen.store(MinKopplungen, std::memory_order_relaxed);
     VeroeffentlichePlan(Anzeige, Anweisungen, Schritt, Zugfolge, MinKopplungen, Daten);
+}
+
+void TLaufZustand::VeroeffentlicheAufgezeichnet(const TVeroeffentlichung& Plan) {
+    SichtbareKopplungen.store(MinKopplungen, std::memory_order_relaxed);
+    Anzeige.AnweisungenLeeren();
+    for (const std::string& Zeile : Plan.Anweisungen) {
+        Anzeige.AnweisungAnhaengen(Zeile);
+    }
+    Anzeige.KonsuweilerFolgeSetzen(Plan.KonsuweilerFolge);
+    Anzeige.VerberauFolgeSetzen(Plan.VerberauFolge);
+    Anzeige.PlanDatenSetzen(Plan.Daten);
 }
 
 void TLaufZustand::Beende() {

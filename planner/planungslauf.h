@@ -14,8 +14,9 @@
 class TLaufZustand;
 
 // One planning run over its own copy of a task. Everything a run changes lives in the object, so
-// runs in different threads share nothing; the display is called on the thread that runs
-// Berechne. Abbrechen, Schritte and BesteKopplungen may be called from any thread.
+// runs in different threads share nothing but the pool of helper threads; the display is called
+// on the thread that runs Berechne. Abbrechen, Schritte, BesteKopplungen and UntereSchranke may
+// be called from any thread.
 class TPlanungslauf {
 public:
     // Copies the task. Throws TUngueltigeAufgabe when it lies outside the table's limits.
@@ -27,20 +28,32 @@ public:
     // Runs the fast search over both assignments and returns when it is complete or stopped
     // (Abgebrochen). An exception of the display ends the run and passes on; what was published
     // stays published. Each call starts afresh: no plan, no step.
+    // Up to ten groups at every station it publishes what the literal search publishes, in the
+    // same order, on the calling thread alone. With more at some station it searches on
+    // SetzeThreads threads: its last plan is the literal search's last one, the same for every
+    // count of threads and from run to run; each plan before is a complete plan with more
+    // coupling operations than the next, their number and order free. Either way the display is
+    // called on the calling thread only.
     void Berechne();
     // The same over the literal search, the reference that the fast one is tested against.
     void BerechneLiteral();
 
-    // Stops the run: a running Berechne returns within PruefTakt steps (well under a
-    // millisecond of the fast search), a later one at once. It cannot be undone.
+    // Stops the run: a running Berechne returns within PruefTakt steps of each of its threads
+    // (well under a millisecond of the fast search), a later one at once. It cannot be undone.
     void Abbrechen() noexcept;
     // Stops each later Berechne once this much time has passed since it began.
     void SetzeZeitlimit(std::chrono::steady_clock::duration Zeitlimit);
-    // Stops each later Berechne as soon as it enters more search levels than this.
+    // Stops each later Berechne as soon as it enters more search levels than this (over all its
+    // threads, as they report every PruefTakt steps).
     void SetzeSchrittgrenze(std::uint64_t Schritte);
 
+    // Threads of each later Berechne over a task with more than ten groups at some station (at
+    // least one; AlleKerne unless set). Its last plan is the same for every count.
+    void SetzeThreads(unsigned Anzahl);
+    static unsigned AlleKerne() noexcept;
+
     // Whether the last Berechne stopped before its search was complete (cancelled, time limit or
-    // step limit). Its publications are then a prefix of the complete run's.
+    // step limit). Up to ten groups its publications are then a prefix of the complete run's.
     bool Abgebrochen() const noexcept;
     // Search levels entered and fewest coupling operations published (KeinPlan: none yet) in
     // the current or last Berechne. While it runs they lag by at most PruefTakt steps; exact
@@ -49,7 +62,9 @@ public:
     std::uint32_t BesteKopplungen() const noexcept;
     // The fewest coupling operations that any plan of the task can have, as far as the current or
     // last Berechne has proven it: 0 while nothing is proven, never above BesteKopplungen, and
-    // equal to it (KeinPlan when the task has no plan) once a Berechne has ended complete.
+    // equal to it (KeinPlan when the task has no plan) once a Berechne has ended complete. It
+    // only rises during a run: from the bounds at the roots (at once for long trains, after
+    // PruefTakt steps for short ones), and for long trains with every round of the search.
     std::uint32_t UntereSchranke() const noexcept;
 
 private:
@@ -58,6 +73,7 @@ private:
     std::unique_ptr<TLaufZustand> Zustand;
     std::optional<std::chrono::steady_clock::duration> Zeitlimit;
     std::uint64_t Schrittgrenze;
+    unsigned Threads;
     std::atomic<bool> WarAbgebrochen{false};
 };
 

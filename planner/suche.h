@@ -1,6 +1,8 @@
 // The coupling search as the planning run uses it: it publishes exactly what the literal search
 // (suche_literal.h) publishes, in the same order, but changes one working state in place, undoes
-// each change on return, and skips only what can publish nothing.
+// each change on return, and skips only what can publish nothing. For long trains
+// (SucheLangeZuege) it keeps to the literal search's last plan only and searches in rounds on
+// several threads.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,15 @@ void SucheKopplungen(TLaufZustand& Lauf, TSuchspeicher& Speicher, TStation Ziel,
                      TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,
                      std::uint32_t Kopplungen, const TZugfolgen& Zugfolge,
                      const TAnweisungen& Anweisungen, std::uint32_t Schritt);
+
+// Whether a run over a task with these counts of groups searches with SucheLangeZuege: more
+// than ten groups at some station.
+bool IstLangerZug(const TGruppenAnzahl& Anzahl);
+
+// Both root calls of a run over a long train, on Threads threads. Its last publication is the
+// literal search's last one; each one before is a complete plan with more coupling operations
+// than the next. Raises Lauf.SichtbareSchranke as it proves more.
+void SucheLangeZuege(TLaufZustand& Lauf, unsigned Threads);
 
 // What the search makes of a level entered with Tabelle and these roles, once a plan is known:
 // the lower bound it cuts with (beyond the level's own count; 1 << 30 when it sees no

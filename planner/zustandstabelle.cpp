@@ -107,9 +107,198 @@ TZustandstabelle::TZustandstabelle(std::size_t Worte, std::size_t Bytes)
                                                          TFreigabe{Groesse});
 }
 
+TZustandstabelle::TZustandstabelle(std::size_t Worte, std::size_t Bytes, TGeteilt)
+    : TZustandstabelle(Worte, Bytes) {
+    Geteilt = true;
+    GeteilteFaecher.store(Faecher, std::memory_order_relaxed);
+}
+
 TZustandstabelle::~TZustandstabelle() = default;
 
+namespace {
+// Every word of a shared table is read and written as an atomic.
+std::uint32_t Lies(const std::uint32_t* w, std::memory_order o = std::memory_order_relaxed) {
+    return std::atomic_ref<std::uint32_t>(*const_cast<std::uint32_t*>(w)).load(o);
+}
+void Schreibe(std::uint32_t* w, std::uint32_t v, std::memory_order o = std::memory_order_relaxed) {
+    std::atomic_ref<std::uint32_t>(*w).store(v, o);
+}
+// A shared place's version: bit 0 while a thread writes it, bit 1 while it holds an entry, and
+// a count above that rises with every write, so that a reader never takes a place written
+// twice meanwhile for unchanged.
+constexpr std::uint32_t Gesperrt = 1;
+constexpr std::uint32_t Lebend = 2;
+bool Frei(std::uint32_t Version) {
+    return (Version & Gesperrt) == 0;
+}
+bool HatEintrag(std::uint32_t Version) {
+    return (Version & (Gesperrt | Lebend)) == Lebend;
+}
+std::uint32_t Danach(std::uint32_t Version, bool MitEintrag) {
+    return ((Version & ~(Gesperrt | Lebend)) + 4) | (MitEintrag ? Lebend : 0);
+}
+bool Sperre(std::uint32_t* Version, std::uint32_t Erwartet) {
+    return std::atomic_ref<std::uint32_t>(*Version).compare_exchange_strong(
+        Erwartet, Erwartet | 1, std::memory_order_acquire, std::memory_order_relaxed);
+}
+// Entries counted by each thread, handed to the shared count in batches; a thread starts
+// afresh in each use of a table, so that one thread alone stores and grows the same way in every
+// run.
+constexpr std::size_t ZaehlTakt = 64;
+struct TNeueEintraege {
+    const void* Tabelle = nullptr;
+    std::uint32_t Nutzung = 0;
+    std::size_t Anzahl = 0;
+};
+thread_local TNeueEintraege NeueEintraege;
+} // namespace
+
+std::optional<std::uint32_t> TZustandstabelle::SchrankeGeteilt(const TZustand& Zustand,
+                                                               std::uint64_t Hash) const {
+    const std::uint32_t* f = Fach(Hash & (GeteilteFaecher.load(std::memory_order_acquire) - 1));
+    const std::size_t w = Platzworte();
+    for (std::size_t p = 0; p < Plaetze; ++p, f += w) {
+        const std::uint32_t Version = Lies(f + GenerationWort, std::memory_order_acquire);
+        if (!HatEintrag(Version)) {
+            continue;
+        }
+        bool Passt = true;
+        for (std::size_t i = 0; i < Breite && Passt; ++i) {
+            Passt = Lies(f + SchluesselWort + i) == Zustand.Worte[i];
+        }
+        const std::uint32_t Schranke = Lies(f + SchrankeWort);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (Passt && Lies(f + GenerationWort) == Version) {
+            return Schranke;
+        }
+    }
+    return std::nullopt;
+}
+
+void TZustandstabelle::SpeichereGeteilt(const TZustand& Zustand, std::uint64_t Hash,
+                                        std::uint32_t Schranke, std::uint32_t Aufwand) {
+    std::uint32_t* f = Fach(Hash & (GeteilteFaecher.load(std::memory_order_acquire) - 1));
+    const std::size_t w = Platzworte();
+    // The same state if it is there, else an empty place, else the cheapest to repeat. A place
+    // that another thread holds is left alone: the entry is then not stored, which costs only
+    // time.
+    std::size_t Ziel = Plaetze;
+    std::uint32_t ZielVersion = 0;
+    std::uint32_t ZielArbeit = 0;
+    for (std::size_t p = 0; p < Plaetze; ++p) {
+        std::uint32_t* e = f + p * w;
+        const std::uint32_t Version = Lies(e + GenerationWort, std::memory_order_acquire);
+        if (!Frei(Version)) {
+            continue;
+        }
+        if (!HatEintrag(Version)) {
+            if (Ziel == Plaetze || HatEintrag(ZielVersion)) {
+                Ziel = p;
+                ZielVersion = Version;
+            }
+            continue;
+        }
+        bool Passt = true;
+        for (std::size_t i = 0; i < Breite && Passt; ++i) {
+            Passt = Lies(e + SchluesselWort + i) == Zustand.Worte[i];
+        }
+        if (Passt) {
+            if (Sperre(e + GenerationWort, Version)) {
+                // Another thread may have put another state here since the look.
+                bool Noch = true;
+                for (std::size_t i = 0; i < Breite && Noch; ++i) {
+                    Noch = Lies(e + SchluesselWort + i) == Zustand.Worte[i];
+                }
+                if (Noch) {
+                    Schreibe(e + SchrankeWort, std::max(Lies(e + SchrankeWort), Schranke));
+                    Schreibe(e + ArbeitWort, std::max(Lies(e + ArbeitWort), Aufwand));
+                }
+                Schreibe(e + GenerationWort, Danach(Version, true), std::memory_order_release);
+            }
+            return;
+        }
+        const std::uint32_t Arbeit = Lies(e + ArbeitWort);
+        if (Ziel == Plaetze || (HatEintrag(ZielVersion) && Arbeit < ZielArbeit)) {
+            Ziel = p;
+            ZielVersion = Version;
+            ZielArbeit = Arbeit;
+        }
+    }
+    if (Ziel == Plaetze) {
+        return;
+    }
+    std::uint32_t* e = f + Ziel * w;
+    if (!Sperre(e + GenerationWort, ZielVersion)) {
+        return;
+    }
+    Schreibe(e + SchrankeWort, Schranke);
+    Schreibe(e + ArbeitWort, Aufwand);
+    for (std::size_t i = 0; i < Breite; ++i) {
+        Schreibe(e + SchluesselWort + i, Zustand.Worte[i]);
+    }
+    Schreibe(e + GenerationWort, Danach(ZielVersion, true), std::memory_order_release);
+    TNeueEintraege& Neu = NeueEintraege;
+    const std::uint32_t Nutzung = GeteilteNutzung.load(std::memory_order_relaxed);
+    if (Neu.Tabelle != this || Neu.Nutzung != Nutzung) {
+        Neu = {this, Nutzung, 0};
+    }
+    if (!HatEintrag(ZielVersion) && ++Neu.Anzahl % ZaehlTakt == 0) {
+        const std::size_t Belegt =
+            GeteiltBelegt.fetch_add(ZaehlTakt, std::memory_order_relaxed) + ZaehlTakt;
+        const std::size_t InGebrauch = GeteilteFaecher.load(std::memory_order_relaxed);
+        if (Belegt > InGebrauch * Plaetze / 2 && InGebrauch < MaxFaecher &&
+            !Waechst.exchange(true, std::memory_order_acquire)) {
+            WachseGeteilt();
+            Waechst.store(false, std::memory_order_release);
+        }
+    }
+}
+
+// Doubles the slots in use, as Wachse does, each place under its version; the others look up
+// and store meanwhile with the old count.
+void TZustandstabelle::WachseGeteilt() {
+    const std::size_t Alt = GeteilteFaecher.load(std::memory_order_relaxed);
+    const std::size_t w = Platzworte();
+    TZustand Zustand;
+    for (std::size_t i = 0; i < Alt; ++i) {
+        std::uint32_t* Von = Fach(i);
+        std::uint32_t* Nach = Fach(i + Alt);
+        for (std::size_t p = 0; p < Plaetze; ++p) {
+            std::uint32_t* v = Von + p * w;
+            const std::uint32_t Version = Lies(v + GenerationWort, std::memory_order_acquire);
+            if (!HatEintrag(Version) || !Sperre(v + GenerationWort, Version)) {
+                continue;
+            }
+            for (std::size_t k = 0; k < Breite; ++k) {
+                Zustand.Worte[k] = Lies(v + SchluesselWort + k);
+            }
+            if ((Zustand.Hash() & Alt) == 0) {
+                Schreibe(v + GenerationWort, Danach(Version, true), std::memory_order_release);
+                continue;
+            }
+            // Nobody looks at the new half before the count of slots grows.
+            std::uint32_t* n = Nach + p * w;
+            for (std::size_t k = 1; k < w; ++k) {
+                Schreibe(n + k, Lies(v + k));
+            }
+            Schreibe(n + GenerationWort, Danach(Lies(n + GenerationWort), true),
+                     std::memory_order_release);
+            Schreibe(v + GenerationWort, Danach(Version, false), std::memory_order_release);
+        }
+    }
+    GeteilteFaecher.store(2 * Alt, std::memory_order_release);
+}
+
 void TZustandstabelle::Leeren() {
+    if (Geteilt) {
+        // No thread uses it now: only the slots the last run used hold anything.
+        std::memset(static_cast<void*>(Speicher.get()), 0,
+                    GeteilteFaecher.load() * Plaetze * Platzworte() * sizeof(std::uint32_t));
+        GeteilteFaecher.store(StartFaecher);
+        GeteiltBelegt.store(0);
+        GeteilteNutzung.fetch_add(1);
+        return;
+    }
     Faecher = StartFaecher;
     Eintraege = 0;
     if (++Generation == 0) {
@@ -162,6 +351,9 @@ void TZustandstabelle::Wachse() {
 
 std::optional<std::uint32_t> TZustandstabelle::Schranke(const TZustand& Zustand,
                                                         std::uint64_t Hash) const {
+    if (Geteilt) {
+        return SchrankeGeteilt(Zustand, Hash);
+    }
     const std::uint32_t* f = FachFuer(Hash);
     const std::size_t w = Platzworte();
     for (std::size_t p = 0; p < Plaetze; ++p, f += w) {
@@ -175,6 +367,10 @@ std::optional<std::uint32_t> TZustandstabelle::Schranke(const TZustand& Zustand,
 void TZustandstabelle::Speichere(const TZustand& Zustand, std::uint64_t Hash,
                                  std::uint32_t Schranke, std::uint64_t Arbeit) {
     const auto Aufwand = static_cast<std::uint32_t>(std::min<std::uint64_t>(Arbeit, UINT32_MAX));
+    if (Geteilt) {
+        SpeichereGeteilt(Zustand, Hash, Schranke, Aufwand);
+        return;
+    }
     std::uint32_t* f = FachFuer(Hash);
     const std::size_t w = Platzworte();
     const auto Platz = [f, w](std::size_t p) { return f + p * w; };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -36,11 +37,16 @@ public:
     // Keys of up to Worte words (the rest of a key is 0), within Bytes. Entries take only those
     // words, so short keys fit more of them.
     TZustandstabelle(std::size_t Worte, std::size_t Bytes);
+    // A table that the threads of one run share: every thread may look up and store at once.
+    // Its entries are never emptied; it lives for one run.
+    struct TGeteilt {};
+    TZustandstabelle(std::size_t Worte, std::size_t Bytes, TGeteilt);
     ~TZustandstabelle();
     TZustandstabelle(const TZustandstabelle&) = delete;
     TZustandstabelle& operator=(const TZustandstabelle&) = delete;
 
-    // Forgets every entry, in constant time, and starts again from the smallest size.
+    // Forgets every entry, in constant time (a shared table: in the time to clear what it used),
+    // and starts again from the smallest size.
     void Leeren();
     std::size_t Schluesselworte() const { return Breite; }
     // The bound stored for Zustand, if any.
@@ -49,7 +55,7 @@ public:
     void Speichere(const TZustand& Zustand, std::uint64_t Hash, std::uint32_t Schranke,
                    std::uint64_t Arbeit);
     // Entries currently in use, for tests.
-    std::size_t Belegt() const { return Eintraege; }
+    std::size_t Belegt() const { return Geteilt ? GeteiltBelegt.load() : Eintraege; }
 
 private:
     struct TFreigabe {
@@ -62,6 +68,10 @@ private:
     std::uint32_t* FachFuer(std::uint64_t Hash) const { return Fach(Hash & (Faecher - 1)); }
     bool Gleich(const std::uint32_t* Platz, const TZustand& Zustand) const;
     void Wachse();
+    std::optional<std::uint32_t> SchrankeGeteilt(const TZustand& Zustand, std::uint64_t Hash) const;
+    void SpeichereGeteilt(const TZustand& Zustand, std::uint64_t Hash, std::uint32_t Schranke,
+                          std::uint32_t Aufwand);
+    void WachseGeteilt();
 
     std::size_t Breite;
     std::size_t MaxFaecher;
@@ -69,4 +79,13 @@ private:
     std::size_t Eintraege = 0;
     std::uint32_t Generation = 1;
     std::unique_ptr<std::uint32_t, TFreigabe> Speicher;
+    // Shared: each place's first word is its version, 0 while empty, odd while a thread writes
+    // it; readers that see it change read again or miss. The slots in use grow by one thread
+    // at a time while the others go on: an entry in a slot its hash no longer leads to is only
+    // missed.
+    bool Geteilt = false;
+    std::atomic<std::size_t> GeteilteFaecher{0};
+    std::atomic<std::size_t> GeteiltBelegt{0};
+    std::atomic<bool> Waechst{false};
+    std::atomic<std::uint32_t> GeteilteNutzung{0}; // one more with every Leeren
 };

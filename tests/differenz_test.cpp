@@ -1,4 +1,5 @@
-// The fast planning run against the literal one: every publication, in order, must be the same.
+// The fast planning run against the literal one: up to ten groups per station every publication,
+// in order, must be the same; above, the last plan, and every publication must replay.
 #include <optional>
 #include <vector>
 
@@ -60,6 +61,29 @@ void SpieleAlleAb(const std::vector<TVeroeffentlichung>& Plaene) {
     }
 }
 
+// What the fast run must publish against the literal one's publications, Erwartet, on the loaded
+// task: up to ten groups per station the same publications in the same order; above, the same
+// last plan, and before it only complete plans, each with fewer coupling operations than the
+// one before.
+void PruefeVertrag(const std::vector<TVeroeffentlichung>& Schnell,
+                   const std::vector<TVeroeffentlichung>& Erwartet) {
+    const std::string Tabelle =
+        "table " + ZugText(0) + "| " + ZugText(1) + "| " + ZugText(2) + "| " + ZugText(3);
+    if (!IstLangerZug(GruppenAnzahl)) {
+        ASSERT_EQ(Schnell, Erwartet) << Tabelle;
+        return;
+    }
+    ASSERT_EQ(Schnell.empty(), Erwartet.empty()) << Tabelle;
+    if (Schnell.empty()) {
+        return;
+    }
+    ASSERT_EQ(Schnell.back(), Erwartet.back()) << Tabelle;
+    for (std::size_t i = 1; i < Schnell.size(); ++i) {
+        ASSERT_LT(Schnell[i].Daten.Kopplungen, Schnell[i - 1].Daten.Kopplungen) << Tabelle;
+    }
+    SpieleAlleAb(Schnell);
+}
+
 void Vergleiche(const TAufgabe& Aufgabe, TVergleich& Zaehler) {
     Aufgabe.Setze();
     const std::optional<TErgebnis> Gekappt = PlaneLiteral(LiteralGrenze);
@@ -71,8 +95,7 @@ void Vergleiche(const TAufgabe& Aufgabe, TVergleich& Zaehler) {
     const TErgebnis Schnell = Plane(BerechneKopplungen);
     ++Zaehler.Verglichen;
     Zaehler.MitPlan += !Literal.Plaene.empty();
-    ASSERT_EQ(Schnell.Plaene, Literal.Plaene)
-        << "table " << ZugText(0) << "| " << ZugText(1) << "| " << ZugText(2) << "| " << ZugText(3);
+    PruefeVertrag(Schnell.Plaene, Literal.Plaene);
     ASSERT_EQ(Schnell.Min, Literal.Min);
     EXPECT_EQ(ZugTabelle, Aufgabe.Tabelle);
     SpieleAlleAb(Schnell.Plaene);
@@ -187,7 +210,8 @@ TEST_P(HarteTabellenTest, SameAsLiteralOrReference) {
             TReferenzsuche Referenz(ZugTabelle, GruppenAnzahl);
             Erwartet = Referenz.Plane();
         }
-        ASSERT_EQ(Schnell.Plaene, Erwartet) << "table " << i << ": " << TabellenZeile(Satz[i]);
+        SCOPED_TRACE("table " + std::to_string(i) + ": " + TabellenZeile(Satz[i]));
+        PruefeVertrag(Schnell.Plaene, Erwartet);
         SpieleAlleAb(Schnell.Plaene);
     }
 }

@@ -17,6 +17,7 @@
 
 #include "planner/planungslauf.h"
 #include "tests/aufzeichnung.h"
+#include "tests/tabellendatei.h"
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
 
@@ -187,6 +188,8 @@ TEST(GleisortPlanTest, JsonValidatesAgainstTheSchemaAndHoldsTheTextOutputsLines)
 
     const auto j = nlohmann::json::parse(e.Ausgabe);
     EXPECT_EQ(j.at("abgebrochen"), false);
+    // A complete search has proven its plan the best.
+    EXPECT_EQ(j.at("untere_schranke"), 4);
     std::string Uebersicht;
     for (const auto& Station : j.at("aufgabe").at("stationen")) {
         Uebersicht += Station.at("name").get<std::string>() + ": " +
@@ -309,6 +312,8 @@ TEST_F(GleisortPlanDateiTest, NoPlanExitsOneAndSaysWhy) {
             EXPECT_TRUE(Objekt.at("plan").is_null());
             EXPECT_EQ(Objekt.at("abgebrochen"), false);
             EXPECT_EQ(Objekt.at("gruende"), Gruende);
+            // The complete search has proven that there is none.
+            EXPECT_TRUE(Objekt.at("untere_schranke").is_null());
             std::string Stationen;
             for (const auto& Station : Objekt.at("aufgabe").at("stationen")) {
                 Stationen += Station.at("name").get<std::string>() + ": " +
@@ -412,11 +417,13 @@ TEST_F(GleisortPlanDateiTest, ZeitlimitPrintsTheBestPlanSoFarAndExitsThree) {
     TPlanAufzeichnung Ganz;
     TPlanungslauf(ZugTabelle, GruppenAnzahl, Ganz).Berechne();
     TPlanAufzeichnung BisZurGrenze;
+    std::uint32_t Schranke = 0;
     {
         TPlanungslauf Lauf(ZugTabelle, GruppenAnzahl, BisZurGrenze);
         Lauf.SetzeZeitlimit(std::chrono::seconds(0));
         Lauf.Berechne();
         ASSERT_TRUE(Lauf.Abgebrochen());
+        Schranke = Lauf.UntereSchranke();
     }
     const auto& Bisher = BisZurGrenze.Veroeffentlichungen;
     ASSERT_FALSE(Bisher.empty());
@@ -427,9 +434,14 @@ TEST_F(GleisortPlanDateiTest, ZeitlimitPrintsTheBestPlanSoFarAndExitsThree) {
         Kopf += StationsName(s) + ": " + ZugText(s) + "\n";
     }
     Kopf += "\n";
-    const std::string Meldung = "gleisort-plan: Zeitlimit erreicht, die Suche wurde abgebrochen: "
-                                "der Plan ist der beste bis dahin gefundene, nicht unbedingt der "
-                                "beste.\n";
+    // The roots' bounds are proven by the first look.
+    ASSERT_GT(Schranke, 0u);
+    ASSERT_LT(Schranke, Bisher.back().Daten.Kopplungen);
+    const std::string Meldung =
+        "gleisort-plan: Zeitlimit erreicht: bester Plan " +
+        std::to_string(Bisher.back().Daten.Kopplungen) + " Koppelvorgänge, mindestens " +
+        std::to_string(Schranke) +
+        " nötig; der Plan ist der beste bis dahin gefundene, nicht unbedingt der beste.\n";
 
     for (const bool Alle : {false, true}) {
         SCOPED_TRACE(Alle ? "--alle" : "best only");
@@ -451,6 +463,7 @@ TEST_F(GleisortPlanDateiTest, ZeitlimitPrintsTheBestPlanSoFarAndExitsThree) {
         EXPECT_EQ(Gueltig, 0) << Text;
         const auto j = nlohmann::json::parse(e.Ausgabe);
         EXPECT_EQ(j.at("abgebrochen"), true);
+        EXPECT_EQ(j.at("untere_schranke"), Schranke);
         EXPECT_EQ(j.at("plan").at("zeilen"), Bisher.back().Anweisungen);
     }
     // Without a limit, or with one the run does not reach, it is complete.
@@ -469,6 +482,51 @@ TEST(GleisortPlanTest, ARunShorterThanTheFirstLookIgnoresTheLimit) {
     const TErgebnis e = Starte({"--zeitlimit", "0.000001", BEISPIEL});
     EXPECT_EQ(e.Code, 0);
     EXPECT_EQ(e.Ausgabe, Zusammenfassung + BesterPlan);
+}
+
+// Long trains on several threads: the same plan for every count, proven the best at the end,
+// and a limit that stops many threads keeps a valid plan and says how far it may be from the
+// best.
+TEST_F(GleisortPlanDateiTest, ThreadsGiveTheSamePlanAndTheLimitNamesTheBound) {
+    const std::vector<TAufgabe> Satz =
+        LiesTabellendatei(std::string(HARTE_TABELLEN) + "/hart24.txt");
+    ASSERT_FALSE(Satz.empty());
+    const std::string Pfad = Schreibe(SchreibeZugdaten(Satz[0].Tabelle, Satz[0].Anzahl));
+    const TErgebnis Einer = Starte({"--threads", "1", Pfad});
+    ASSERT_EQ(Einer.Code, 0) << Einer.Fehler;
+    for (const std::string Threads : {"2", "8"}) {
+        const TErgebnis e = Starte({"--threads=" + Threads, Pfad});
+        EXPECT_EQ(e.Code, 0);
+        EXPECT_EQ(e.Ausgabe, Einer.Ausgabe) << Threads << " threads";
+        EXPECT_EQ(e.Fehler, "");
+    }
+    const TErgebnis Json = Starte({"--json", "--alle", "--threads", "8", Pfad});
+    ASSERT_EQ(Json.Code, 0);
+    const auto [Gueltig, Text] = Validiere(Json.Ausgabe);
+    EXPECT_EQ(Gueltig, 0) << Text;
+    const auto j = nlohmann::json::parse(Json.Ausgabe);
+    EXPECT_EQ(j.at("untere_schranke"), j.at("plan").at("kopplungen"));
+    const auto& Plaene = j.at("plaene");
+    ASSERT_FALSE(Plaene.empty());
+    EXPECT_EQ(Plaene.back(), j.at("plan"));
+    for (std::size_t i = 1; i < Plaene.size(); ++i) {
+        EXPECT_LT(Plaene[i].at("kopplungen"), Plaene[i - 1].at("kopplungen"));
+    }
+
+    const TErgebnis Gestoppt = Starte({"--json", "--threads", "8", "--zeitlimit", "0", Pfad});
+    ASSERT_EQ(Gestoppt.Code, 3);
+    const auto g = nlohmann::json::parse(Gestoppt.Ausgabe);
+    EXPECT_EQ(g.at("abgebrochen"), true);
+    ASSERT_FALSE(g.at("plan").is_null()) << "the first plans come before the first look";
+    const std::uint32_t Kopplungen = g.at("plan").at("kopplungen");
+    const std::uint32_t Schranke = g.at("untere_schranke");
+    EXPECT_LE(Schranke, j.at("plan").at("kopplungen").get<std::uint32_t>());
+    EXPECT_GE(Kopplungen, j.at("plan").at("kopplungen").get<std::uint32_t>());
+    EXPECT_EQ(Gestoppt.Fehler, "gleisort-plan: Zeitlimit erreicht: bester Plan " +
+                                   std::to_string(Kopplungen) + " Koppelvorgänge, mindestens " +
+                                   std::to_string(Schranke) +
+                                   " nötig; der Plan ist der beste bis dahin gefundene, nicht "
+                                   "unbedingt der beste.\n");
 }
 
 TEST_F(GleisortPlanDateiTest, ZeitlimitKeepsTheAnswerOfARunWithoutPlan) {
@@ -533,7 +591,17 @@ TEST(GleisortPlanTest, Usage) {
                                                    {"--zeitlimit", "1.2.3", BEISPIEL},
                                                    {"--zeitlimit", ".", BEISPIEL},
                                                    {"--zeitlimit", "1e3", BEISPIEL},
-                                                   {"--zeitlimit", "5000000000", BEISPIEL}}) {
+                                                   {"--zeitlimit", "5000000000", BEISPIEL},
+                                                   {"--threads", BEISPIEL},
+                                                   {BEISPIEL, "--threads"},
+                                                   {"--threads", "0", BEISPIEL},
+                                                   {"--threads=", BEISPIEL},
+                                                   {"--threads", "-2", BEISPIEL},
+                                                   {"--threads", "acht", BEISPIEL},
+                                                   {"--threads", "2.5", BEISPIEL},
+                                                   {"--threads", "1025", BEISPIEL},
+                                                   {"--threads", "99999999999", BEISPIEL},
+                                                   {"--threads", "2", "--pruefen", BEISPIEL}}) {
         const TErgebnis e = Starte(Falsch);
         EXPECT_EQ(e.Code, 64);
         EXPECT_EQ(e.Ausgabe, "");

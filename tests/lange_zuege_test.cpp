@@ -1,0 +1,282 @@
+// Long trains on several threads: the same last plan for every count of threads and from run to
+// run, every publication a valid plan cheaper than the one before, a lower bound that only
+// rises, never passes the best count and meets it at the end, and cancels and limits while many
+// threads search.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <random>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "planner/planungslauf.h"
+#include "planner/suche.h"
+#include "planner/wiedergabe.h"
+#include "tests/aufzeichnung.h"
+#include "tests/erzeuger.h"
+#include "tests/exakt.h"
+#include "tests/hilfen.h"
+#include "tests/tabellendatei.h"
+
+namespace {
+
+#ifdef GLEISORT_SANITIZER_BUILD
+constexpr std::size_t Teiler = 4;
+#else
+constexpr std::size_t Teiler = 1;
+#endif
+
+// A display that reads the run's bound at every publication, as the window does from its own
+// thread.
+class TSchrankenAufzeichnung : public TPlanAufzeichnung {
+public:
+    const TPlanungslauf* Lauf = nullptr;
+    std::vector<std::uint32_t> Schranken; // at each publication
+    std::function<void()> BeiPlan;
+    void PlanDatenSetzen(const TPlanDaten& Daten) override {
+        TPlanAufzeichnung::PlanDatenSetzen(Daten);
+        Schranken.push_back(Lauf->UntereSchranke());
+        if (BeiPlan) {
+            BeiPlan();
+        }
+    }
+};
+
+struct TLauf {
+    std::vector<TVeroeffentlichung> Plaene;
+    std::vector<std::uint32_t> Schranken;  // at each publication
+    std::vector<std::uint32_t> Beobachtet; // read from another thread while it ran
+    std::uint32_t Schranke;                // at the end
+    std::uint32_t Beste;
+    std::uint64_t Schritte;
+    bool Abgebrochen;
+};
+
+TLauf Rechne(const TAufgabe& A, unsigned Threads,
+             const std::function<void(TPlanungslauf&)>& Einrichten = {}) {
+    TSchrankenAufzeichnung Aufzeichnung;
+    TPlanungslauf Lauf(A.Tabelle, A.Anzahl, Aufzeichnung);
+    Aufzeichnung.Lauf = &Lauf;
+    Lauf.SetzeThreads(Threads);
+    if (Einrichten) {
+        Einrichten(Lauf);
+    }
+    TLauf e;
+    std::atomic<bool> Fertig{false};
+    std::thread Beobachter([&] {
+        while (!Fertig.load()) {
+            e.Beobachtet.push_back(Lauf.UntereSchranke());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    Lauf.Berechne();
+    Fertig.store(true);
+    Beobachter.join();
+    e.Plaene = std::move(Aufzeichnung.Veroeffentlichungen);
+    e.Schranken = std::move(Aufzeichnung.Schranken);
+    e.Schranke = Lauf.UntereSchranke();
+    e.Beste = Lauf.BesteKopplungen();
+    e.Schritte = Lauf.Schritte();
+    e.Abgebrochen = Lauf.Abgebrochen();
+    return e;
+}
+
+// What every run, complete or stopped, must keep to: valid publications with falling counts,
+// and a bound that rises and never passes the best count Bestens (KeinPlan: unknown).
+void PruefeLauf(const TAufgabe& A, const TLauf& e, std::uint32_t Bestens) {
+    for (std::size_t i = 0; i < e.Plaene.size(); ++i) {
+        const TWiedergabe W = SpieleAb(A.Tabelle, A.Anzahl, e.Plaene[i]);
+        ASSERT_FALSE(W.Befund) << W.Befund->Meldung << "\n" << TabellenZeile(A);
+        if (i > 0) {
+            EXPECT_LT(e.Plaene[i].Daten.Kopplungen, e.Plaene[i - 1].Daten.Kopplungen);
+        }
+        EXPECT_LE(e.Schranken[i], e.Plaene[i].Daten.Kopplungen);
+    }
+    EXPECT_TRUE(std::is_sorted(e.Beobachtet.begin(), e.Beobachtet.end()));
+    EXPECT_TRUE(std::is_sorted(e.Schranken.begin(), e.Schranken.end()));
+    for (const std::uint32_t s : e.Beobachtet) {
+        EXPECT_LE(s, Bestens) << TabellenZeile(A);
+    }
+    EXPECT_LE(e.Schranke, Bestens);
+    if (!e.Plaene.empty()) {
+        EXPECT_EQ(e.Beste, e.Plaene.back().Daten.Kopplungen);
+        EXPECT_LE(e.Schranke, e.Beste);
+    }
+}
+
+std::vector<TAufgabe> Hart(const char* Datei, std::size_t Anzahl) {
+    std::vector<TAufgabe> Satz = LiesTabellendatei(std::string(HARTE_TABELLEN) + "/" + Datei);
+    Satz.resize(std::min(Satz.size(), Anzahl));
+    return Satz;
+}
+
+class LangeZuegeTest : public TKernTest {};
+
+TEST_F(LangeZuegeTest, SameLastPlanForOneTwoAndEightThreadsAndFromRunToRun) {
+    std::vector<TAufgabe> Satz = Hart("hart16.txt", 4 / Teiler);
+    for (const TAufgabe& A : Hart("hart24.txt", 4 / Teiler)) {
+        Satz.push_back(A);
+    }
+    std::mt19937_64 Zufall(1924);
+    for (std::size_t i = 0; i < 6 / Teiler; ++i) {
+        Satz.push_back(ErzeugePassendeAufgabe(Zufall, 24 + 8 * (i % 3), 2 + i % 7, 6));
+    }
+    for (const TAufgabe& A : Satz) {
+        SCOPED_TRACE(TabellenZeile(A));
+        const TLauf Einer = Rechne(A, 1);
+        ASSERT_FALSE(Einer.Abgebrochen);
+        ASSERT_FALSE(Einer.Plaene.empty());
+        PruefeLauf(A, Einer, Einer.Beste);
+        EXPECT_EQ(Einer.Schranke, Einer.Beste) << "a complete run has proven its plan the best";
+        for (const unsigned Threads : {2u, 8u, 8u}) {
+            const TLauf e = Rechne(A, Threads);
+            ASSERT_FALSE(e.Abgebrochen);
+            PruefeLauf(A, e, Einer.Beste);
+            ASSERT_FALSE(e.Plaene.empty());
+            EXPECT_EQ(e.Plaene.back(), Einer.Plaene.back()) << Threads << " threads";
+            EXPECT_EQ(e.Schranke, e.Beste);
+        }
+        // On one thread the run is the same to the step, after other runs as well (the
+        // hardness search climbs on these steps).
+        EXPECT_EQ(Rechne(A, 1).Schritte, Einer.Schritte);
+    }
+}
+
+// Tables whose whole state space the exact completion can walk: the bound, read at every
+// publication and from another thread, never passes the fewest count there is, and equals it at
+// the end; without a plan it ends at KeinPlan.
+TEST_F(LangeZuegeTest, BoundNeverAboveTheFewestCountAndEqualAtTheEnd) {
+    std::mt19937_64 Zufall(1119);
+    int Geprueft = 0;
+    int MitPlan = 0;
+    for (int i = 0; i < 160 / static_cast<int>(Teiler) && !HasFatalFailure(); ++i) {
+        TErzeugung Art;
+        Art.MinQuellgruppen = Art.MaxQuellgruppen = 11 + i % 6;
+        Art.MaxZielgruppen = 4;
+        Art.Typen = 1 + i % 3;
+        const TAufgabe A = ErzeugeAufgabe(Zufall, Art);
+        TExakt Exakt(A.Anzahl, 300000, {});
+        const std::uint32_t Wenigste = std::min(
+            Exakt.Kosten(A.Tabelle, {Konsuweiler, Herstaellen, Verberau, Produdorf, true}),
+            Exakt.Kosten(A.Tabelle, {Konsuweiler, Produdorf, Verberau, Herstaellen, true}));
+        if (!Exakt.Vollstaendig()) {
+            continue;
+        }
+        SCOPED_TRACE(TabellenZeile(A));
+        const TLauf e = Rechne(A, 1 + i % 8);
+        ASSERT_FALSE(e.Abgebrochen);
+        ++Geprueft;
+        if (Wenigste >= KeineVollendung) {
+            EXPECT_TRUE(e.Plaene.empty());
+            EXPECT_EQ(e.Schranke, KeinPlan);
+            PruefeLauf(A, e, KeinPlan);
+            continue;
+        }
+        ++MitPlan;
+        PruefeLauf(A, e, Wenigste);
+        EXPECT_EQ(e.Beste, Wenigste);
+        EXPECT_EQ(e.Schranke, Wenigste);
+    }
+    EXPECT_GE(Geprueft, 100 / static_cast<int>(Teiler));
+    EXPECT_GE(MitPlan, 30 / static_cast<int>(Teiler));
+}
+
+// A 40-group table on which all threads search for a long time.
+TAufgabe LangeArbeit() {
+    std::mt19937_64 Zufall(1040);
+    std::vector<TAufgabe> Satz;
+    for (int i = 0; i < 14; ++i) {
+        Satz.push_back(ErzeugePassendeAufgabe(Zufall, 40, 2 + i % 7, 6));
+    }
+    return Satz[13];
+}
+
+TEST_F(LangeZuegeTest, CancelAndLimitsStopManyThreads) {
+    const TAufgabe A = LangeArbeit();
+    // From another thread while eight search.
+    {
+        std::atomic<TPlanungslauf*> Laufend{nullptr};
+        std::thread Abbrecher;
+        const TLauf e = Rechne(A, 8, [&](TPlanungslauf& Lauf) {
+            Laufend.store(&Lauf);
+            Abbrecher = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                Laufend.load()->Abbrechen();
+            });
+        });
+        Abbrecher.join();
+        EXPECT_TRUE(e.Abgebrochen);
+        PruefeLauf(A, e, KeinPlan);
+    }
+    // A time limit, and a step limit over the steps of all threads.
+    for (const auto& Grenze : std::vector<std::function<void(TPlanungslauf&)>>{
+             [](TPlanungslauf& Lauf) { Lauf.SetzeZeitlimit(std::chrono::milliseconds(20)); },
+             [](TPlanungslauf& Lauf) { Lauf.SetzeSchrittgrenze(200000); }}) {
+        const TLauf e = Rechne(A, 8, Grenze);
+        EXPECT_TRUE(e.Abgebrochen);
+        ASSERT_FALSE(e.Plaene.empty());
+        PruefeLauf(A, e, KeinPlan);
+        EXPECT_LE(e.Schranke, e.Beste);
+    }
+    // The display's exception at the last plan, which the threads' rounds found, ends the run
+    // and passes on; the threads end with it.
+    {
+        const TAufgabe H = Hart("hart24.txt", 1)[0];
+        const TLauf Ganz = Rechne(H, 8);
+        TSchrankenAufzeichnung Aufzeichnung;
+        TPlanungslauf Lauf(H.Tabelle, H.Anzahl, Aufzeichnung);
+        Aufzeichnung.Lauf = &Lauf;
+        Aufzeichnung.BeiPlan = [&] {
+            if (Aufzeichnung.Veroeffentlichungen.back().Daten.Kopplungen == Ganz.Beste) {
+                throw std::runtime_error("Anzeige");
+            }
+        };
+        Lauf.SetzeThreads(8);
+        EXPECT_THROW(Lauf.Berechne(), std::runtime_error);
+        EXPECT_EQ(Aufzeichnung.Veroeffentlichungen, Ganz.Plaene);
+    }
+}
+
+// A process forked after runs on several threads (the benchmark measures in child processes)
+// has none of the pool's threads, and plans with threads of its own.
+TEST_F(LangeZuegeTest, AForkedProcessPlansOnThreadsOfItsOwn) {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "ThreadSanitizer starts no thread in a child forked from a process with "
+                    "threads";
+#endif
+    const TAufgabe A = Hart("hart24.txt", 1)[0];
+    const TLauf Vorher = Rechne(A, 4);
+    ASSERT_FALSE(Vorher.Plaene.empty());
+    const pid_t Kind = fork();
+    ASSERT_GE(Kind, 0);
+    if (Kind == 0) {
+        const TLauf Im = Rechne(A, 4);
+        std::_Exit(!Im.Abgebrochen && !Im.Plaene.empty() && Im.Plaene.back() == Vorher.Plaene.back()
+                       ? 0
+                       : 1);
+    }
+    int Status = 0;
+    ASSERT_EQ(waitpid(Kind, &Status, 0), Kind);
+    ASSERT_TRUE(WIFEXITED(Status));
+    EXPECT_EQ(WEXITSTATUS(Status), 0);
+}
+
+// Up to ten groups the run stays the literal search's, whatever the threads.
+TEST_F(LangeZuegeTest, TenGroupsPublishTheSameWhateverTheThreads) {
+    std::mt19937_64 Zufall(1010);
+    for (int i = 0; i < 6; ++i) {
+        const TAufgabe A = ErzeugePassendeAufgabe(Zufall, 10, 3 + i % 4, 6);
+        ASSERT_FALSE(IstLangerZug(A.Anzahl));
+        const TLauf Einer = Rechne(A, 1);
+        const TLauf Acht = Rechne(A, 8);
+        EXPECT_EQ(Acht.Plaene, Einer.Plaene);
+        PruefeLauf(A, Acht, Acht.Beste);
+        EXPECT_EQ(Acht.Schranke, Acht.Beste);
+    }
+}
+
+} // namespace
