@@ -28,7 +28,7 @@
 #include "planner/zugtabelle.h"
 #include "tests/speicherquelle.h"
 #include "trainfile/zugdaten.h"
-#include "ui/gleisbild.h"
+#include "ui/planbild.h"
 #include "ui/gleisortform.h"
 #include "ui/hintergrund.h"
 #include "ui/plandruck.h"

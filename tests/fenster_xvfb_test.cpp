@@ -19,7 +19,7 @@
 
 #include "planner/zugtabelle.h"
 #include "ui/fensterlage.h"
-#include "ui/gleisbild.h"
+#include "ui/planbild.h"
 #include "ui/gleisortform.h"
 #include "ui/klientbereich.h"
 

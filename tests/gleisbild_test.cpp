@@ -34,7 +34,7 @@
 #include "tests/aufzeichnung.h"
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
-#include "ui/gleisbild.h"
+#include "ui/planbild.h"
 #include "ui/gleisortform.h"
 #include "ui/plandruck.h"
 

@@ -44,7 +44,7 @@
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
 #include "ui/fensterlage.h"
-#include "ui/gleisbild.h"
+#include "ui/planbild.h"
 #include "ui/hilfetexte.h"
 #include "ui/hintergrund.h"
 #include "ui/klientbereich.h"
