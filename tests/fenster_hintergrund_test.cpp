@@ -158,11 +158,11 @@ private:
     QStringList Liste() const { return ListenZeilen(*Form); }
 
     // What a user sees and can do: every text, the list, and which commands are enabled.
-    QStringList Zustand() const {
+    QStringList ZustandsNummer() const {
         QStringList Alles = Liste();
         for (QLabel* Label : {Form->ProdudorfLabel, Form->HerstaellenLabel, Form->KonsuweilerLabel,
                               Form->VerberauLabel, Form->KonsuZugfolgeLabel,
-                              Form->VerbeZugfolgeLabel, Form->ZustandLabel, Form->DateiLabel}) {
+                              Form->VerbeZugfolgeLabel, Form->StatusLabel, Form->DateiLabel}) {
             Alles << Label->text();
         }
         Alles << Form->windowTitle();
@@ -281,7 +281,7 @@ private slots:
         Berechne();
         QCOMPARE(Form->AnweisungListBox->count(), 12);
         QCOMPARE(Form->Hintergrund->Fortschritt(), nullptr);
-        QCOMPARE(Form->ZustandLabel->text(), BeispielZustand);
+        QCOMPARE(Form->StatusLabel->text(), BeispielZustand);
     }
 
     // A long run, cancelled through the progress dialog's "Abbrechen": with a plan published
@@ -300,7 +300,7 @@ private slots:
         Berechne();
         Lade(Schreibe("lang.txt", Zugdatei(MitPlan ? LangMitPlan : LangOhnePlan)));
         QVERIFY(Form->PlanIstVeraltet());
-        const QStringList Vorher = Zustand();
+        const QStringList Vorher = ZustandsNummer();
         const TZugTabelle Tabelle = ZugTabelle;
         const TGruppenAnzahl Anzahl = GruppenAnzahl;
 
@@ -322,7 +322,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!Form->PlanIstVeraltet(), 20000); // the first plan arrived
             QTRY_VERIFY(Dialog->labelText().contains(QStringLiteral(" Koppelvorgänge")));
             // The status bar no longer speaks of the earlier data's plan.
-            QCOMPARE(Form->ZustandLabel->text(),
+            QCOMPARE(Form->StatusLabel->text(),
                      QStringLiteral(
                          "Berechnung läuft: der gezeigte Plan ist der beste bisher gefundene"));
             PruefeVorlaeufig();
@@ -349,13 +349,13 @@ private slots:
         QVERIFY(Suchschritte > Erst);
 
         if (!MitPlan) {
-            QCOMPARE(Zustand(), Vorher);
+            QCOMPARE(ZustandsNummer(), Vorher);
             QCOMPARE(MinKopplungen, KeinPlan);
             return;
         }
-        QCOMPARE(Form->ZustandLabel->text(), AbgebrochenText);
+        QCOMPARE(Form->StatusLabel->text(), AbgebrochenText);
         // Whole in the status bar, not cut off.
-        QLabel* Zeile = Form->ZustandLabel;
+        QLabel* Zeile = Form->StatusLabel;
         QTRY_VERIFY(Zeile->height() >= QFontMetrics(Zeile->font())
                                            .boundingRect(QRect(0, 0, Zeile->width(), 1000),
                                                          Qt::TextWordWrap, Zeile->text())
@@ -426,7 +426,7 @@ private slots:
         PruefeVorlaeufig();
         Weiter->store(true);
         WarteBisFrei();
-        QCOMPARE(Form->ZustandLabel->text(), BeispielZustand);
+        QCOMPARE(Form->StatusLabel->text(), BeispielZustand);
         QVERIFY(Form->PlanText().startsWith(BeispielListe.first() + '\n'));
         QVERIFY(Form->Planbild->DruckenAction->isEnabled());
         QVERIFY(Form->Planbild->PdfAction->isEnabled());
@@ -522,7 +522,7 @@ private slots:
         }
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         Berechne();
-        const QStringList Vorher = Zustand();
+        const QStringList Vorher = ZustandsNummer();
         const TZugTabelle Tabelle = ZugTabelle;
         auto Arbeiter = std::make_shared<std::atomic<pid_t>>(0);
         Form->SetzeKern({[Arbeiter](TLadevorgang& Vorgang, const std::string& Pfad) {
@@ -547,7 +547,7 @@ private slots:
         QVERIFY(Abbrechen != nullptr);
         QTest::mouseClick(Abbrechen, Qt::LeftButton);
         WarteBisFrei();
-        QCOMPARE(Zustand(), Vorher);
+        QCOMPARE(ZustandsNummer(), Vorher);
         QVERIFY(ZugTabelle == Tabelle);
         QTRY_VERIFY(!ThreadLebt(Arbeiter->load()));
         // And the window works as before.

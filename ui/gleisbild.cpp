@@ -127,10 +127,10 @@ TGleisbildFenster::TGleisbildFenster(QWidget* Eltern) : QWidget(Eltern, Qt::Wind
         w->setFocusPolicy(Qt::NoFocus);
     }
 
-    connect(ZurueckButton, &QPushButton::clicked, this, [this] { Gehe(Zustand() - 1); });
-    connect(WeiterButton, &QPushButton::clicked, this, [this] { Gehe(Zustand() + 1); });
+    connect(ZurueckButton, &QPushButton::clicked, this, [this] { Gehe(ZustandsNummer() - 1); });
+    connect(WeiterButton, &QPushButton::clicked, this, [this] { Gehe(ZustandsNummer() + 1); });
     connect(SchrittSlider, &QSlider::valueChanged, this, [this](int Wert) {
-        if (Wert != Zustand()) {
+        if (Wert != ZustandsNummer()) {
             Gehe(Wert);
         }
     });
@@ -152,21 +152,21 @@ void TGleisbildFenster::ZeigeZustand(int Index) {
     Aktualisiere();
 }
 
-int TGleisbildFenster::Zustand() const {
+int TGleisbildFenster::ZustandsNummer() const {
     return Bild->Index();
 }
 
 void TGleisbildFenster::Gehe(int Index) {
-    const int Vorher = Zustand();
+    const int Vorher = ZustandsNummer();
     ZeigeZustand(Index);
-    if (Zustand() != Vorher) {
-        emit ZustandGewaehlt(Zustand());
+    if (ZustandsNummer() != Vorher) {
+        emit ZustandGewaehlt(ZustandsNummer());
     }
 }
 
 void TGleisbildFenster::Aktualisiere() {
     const int n = static_cast<int>(Bild->Modell().Zustaende.size());
-    const int i = Zustand();
+    const int i = ZustandsNummer();
     const QSignalBlocker Sperre(SchrittSlider);
     SchrittSlider->setRange(0, std::max(0, n - 1));
     SchrittSlider->setValue(i);
@@ -183,11 +183,11 @@ void TGleisbildFenster::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_Left:
     case Qt::Key_Up:
-        Gehe(Zustand() - 1);
+        Gehe(ZustandsNummer() - 1);
         break;
     case Qt::Key_Right:
     case Qt::Key_Down:
-        Gehe(Zustand() + 1);
+        Gehe(ZustandsNummer() + 1);
         break;
     case Qt::Key_Home:
         Gehe(0);

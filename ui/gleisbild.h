@@ -59,7 +59,8 @@ public:
     const TGleisbildModell& Modell() const;
     // Shows the state after step Index (0: the start); emits nothing.
     void ZeigeZustand(int Index);
-    int Zustand() const;
+    // The state shown: 0 the start, k the state after step k.
+    int ZustandsNummer() const;
 
     TGleisbild* Bild;
     QScrollArea* Rolle;

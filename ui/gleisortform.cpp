@@ -44,11 +44,11 @@
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
 #include "ui/fensterlage.h"
-#include "ui/planbild.h"
 #include "ui/hilfetexte.h"
 #include "ui/hintergrund.h"
 #include "ui/klientbereich.h"
 #include "ui/kurzlabel.h"
+#include "ui/planbild.h"
 #include "ui/zugdatenbearbeitung.h"
 
 #ifndef GLEISORT_VERSION
@@ -206,12 +206,14 @@ void TGleisortForm::KlientbereichAnlegen() {
     setCentralWidget(Klientbereich);
     QWidget* Bereich = Klientbereich;
 
-    Label1 = NeuesLabel(Bereich, QStringLiteral("Produdorf:"), 150, 8, QStringLiteral("Produdorf"));
-    Label2 =
+    ProdudorfBeschriftung =
+        NeuesLabel(Bereich, QStringLiteral("Produdorf:"), 150, 8, QStringLiteral("Produdorf"));
+    HerstaellenBeschriftung =
         NeuesLabel(Bereich, QStringLiteral("Herställen:"), 150, 25, QStringLiteral("Herställen"));
-    Label3 =
+    KonsuweilerBeschriftung =
         NeuesLabel(Bereich, QStringLiteral("Konsuweiler:"), 150, 42, QStringLiteral("Konsuweiler"));
-    Label4 = NeuesLabel(Bereich, QStringLiteral("Verberau:"), 150, 76, QStringLiteral("Verberau"));
+    VerberauBeschriftung =
+        NeuesLabel(Bereich, QStringLiteral("Verberau:"), 150, 76, QStringLiteral("Verberau"));
     KonsuweilerLabel =
         NeuesLabel(Bereich, QString(), 225, 42, QStringLiteral("Bedarf nach Konsuweiler"));
     HerstaellenLabel =
@@ -222,10 +224,10 @@ void TGleisortForm::KlientbereichAnlegen() {
         NeuesLabel(Bereich, QString(), 225, 59, QStringLiteral("Waggonfolge nach Konsuweiler"));
     VerbeZugfolgeLabel =
         NeuesLabel(Bereich, QString(), 226, 93, QStringLiteral("Waggonfolge nach Verberau"));
-    Label5 = NeuesLabel(Bereich, QStringLiteral("Waggonfolge:"), 150, 59,
-                        QStringLiteral("Waggonfolge Konsuweiler"));
-    Label6 = NeuesLabel(Bereich, QStringLiteral("Waggonfolge:"), 150, 93,
-                        QStringLiteral("Waggonfolge Verberau"));
+    KonsuweilerFolgeBeschriftung = NeuesLabel(Bereich, QStringLiteral("Waggonfolge:"), 150, 59,
+                                              QStringLiteral("Waggonfolge Konsuweiler"));
+    VerberauFolgeBeschriftung = NeuesLabel(Bereich, QStringLiteral("Waggonfolge:"), 150, 93,
+                                           QStringLiteral("Waggonfolge Verberau"));
 
     AnweisungListBox = new QListWidget(Bereich);
     AnweisungListBox->setGeometry(14, 120, 387, 305);
@@ -251,12 +253,12 @@ void TGleisortForm::KlientbereichAnlegen() {
     setTabOrder(AnweisungListBox, DatenLadenButton);
     setTabOrder(DatenLadenButton, KopplungsButton);
 
-    Klientbereich->SetzeInhalt({{{Label1, ProdudorfLabel},
-                                 {Label2, HerstaellenLabel},
-                                 {Label3, KonsuweilerLabel},
-                                 {Label5, KonsuZugfolgeLabel},
-                                 {Label4, VerberauLabel},
-                                 {Label6, VerbeZugfolgeLabel}}},
+    Klientbereich->SetzeInhalt({{{ProdudorfBeschriftung, ProdudorfLabel},
+                                 {HerstaellenBeschriftung, HerstaellenLabel},
+                                 {KonsuweilerBeschriftung, KonsuweilerLabel},
+                                 {KonsuweilerFolgeBeschriftung, KonsuZugfolgeLabel},
+                                 {VerberauBeschriftung, VerberauLabel},
+                                 {VerberauFolgeBeschriftung, VerbeZugfolgeLabel}}},
                                AnweisungListBox, ListenZeilenHoehe(AnweisungListBox));
 }
 
@@ -285,7 +287,7 @@ void TGleisortForm::AktionenAnlegen() {
     DatenLadenAction = new QAction(QStringLiteral("&Öffnen..."), this);
     DatenLadenAction->setShortcut(QKeySequence::Open);
     DatenLadenAction->setStatusTip(QStringLiteral("Zugdaten aus einer Datei laden"));
-    connect(DatenLadenAction, &QAction::triggered, this, &TGleisortForm::DatenLadenButtonClick);
+    connect(DatenLadenAction, &QAction::triggered, this, &TGleisortForm::ZugdatenOeffnen);
     connect(DatenLadenButton, &QPushButton::clicked, DatenLadenAction, &QAction::trigger);
     connect(DatenLadenAction, &QAction::enabledChanged, DatenLadenButton, &QWidget::setEnabled);
 
@@ -302,7 +304,7 @@ void TGleisortForm::AktionenAnlegen() {
     KopplungenAction->setStatusTip(
         QStringLiteral("Den Plan mit den wenigsten Koppelvorgängen suchen"));
     KopplungenAction->setEnabled(false);
-    connect(KopplungenAction, &QAction::triggered, this, &TGleisortForm::KopplungenButtonClick);
+    connect(KopplungenAction, &QAction::triggered, this, &TGleisortForm::KopplungenBerechnen);
     connect(KopplungsButton, &QPushButton::clicked, KopplungenAction, &QAction::trigger);
     connect(KopplungenAction, &QAction::enabledChanged, KopplungsButton, &QWidget::setEnabled);
 
@@ -365,13 +367,13 @@ void TGleisortForm::MenuesAnlegen() {
 void TGleisortForm::StatusleisteAnlegen() {
     // A long status (a cancelled run's) wraps rather than being cut off; a short one keeps to
     // one line.
-    ZustandLabel = new TUmbruchLabel(this);
-    ZustandLabel->setAccessibleName(QStringLiteral("Zustand"));
+    StatusLabel = new TUmbruchLabel(this);
+    StatusLabel->setAccessibleName(QStringLiteral("Zustand"));
     // A long name is cut in its middle, where the folder and the end of the name stay; the
     // whole path is in the tool tip.
     DateiLabel = new TKurzLabel(Qt::ElideMiddle, this);
     DateiLabel->setAccessibleName(QStringLiteral("Geladene Datei"));
-    statusBar()->addWidget(ZustandLabel, 1);
+    statusBar()->addWidget(StatusLabel, 1);
     statusBar()->addPermanentWidget(DateiLabel);
     statusBar()->setAccessibleName(QStringLiteral("Statusleiste"));
     menuBar()->setAccessibleName(QStringLiteral("Menüleiste"));
@@ -538,9 +540,9 @@ void TGleisortForm::SetzeStand(const TPlanStand& Neu) {
 }
 
 void TGleisortForm::SetzeZustand(const QString& Text, const QString& Einzelheiten) {
-    ZustandLabel->setText(Text);
-    ZustandLabel->setToolTip(Einzelheiten);
-    ZustandLabel->setAccessibleDescription(Einzelheiten);
+    StatusLabel->setText(Text);
+    StatusLabel->setToolTip(Einzelheiten);
+    StatusLabel->setAccessibleDescription(Einzelheiten);
     // A status of two lines makes the bar taller; on a low screen the list gives the room.
     layout()->activate();
     if (MindestgroesseAnpassen()) {
@@ -583,7 +585,7 @@ void TGleisortForm::DateiZeigen(const QString& Datei) {
     DateiLabel->setToolTip(QDir::toNativeSeparators(Datei));
 }
 
-void TGleisortForm::DatenLadenButtonClick() {
+void TGleisortForm::ZugdatenOeffnen() {
     if (Beschaeftigt()) {
         return;
     }
@@ -674,7 +676,7 @@ bool TGleisortForm::eventFilter(QObject* Objekt, QEvent* Ereignis) {
     return QMainWindow::eventFilter(Objekt, Ereignis);
 }
 
-void TGleisortForm::KopplungenButtonClick() {
+void TGleisortForm::KopplungenBerechnen() {
     if (Beschaeftigt() || !AufgabeGeladen) {
         return;
     }

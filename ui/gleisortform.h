@@ -53,10 +53,12 @@ public:
     // The controls of the client area and the file dialog; the window owns every component.
     QListWidget* AnweisungListBox;
     QPushButton* DatenLadenButton;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
+    // The captions before the four summaries ("Produdorf:" ...) and the two wagon orders
+    // ("Waggonfolge:").
+    QLabel* ProdudorfBeschriftung;
+    QLabel* HerstaellenBeschriftung;
+    QLabel* KonsuweilerBeschriftung;
+    QLabel* VerberauBeschriftung;
     QPushButton* KopplungsButton;
     QLabel* KonsuweilerLabel;
     QLabel* HerstaellenLabel;
@@ -64,14 +66,14 @@ public:
     QLabel* VerberauLabel;
     QLabel* KonsuZugfolgeLabel;
     QLabel* VerbeZugfolgeLabel;
-    QLabel* Label5;
-    QLabel* Label6;
+    QLabel* KonsuweilerFolgeBeschriftung;
+    QLabel* VerberauFolgeBeschriftung;
     QFileDialog* ZugdatenOpenDialog;
 
     // Around the client area.
     TKlientbereich* Klientbereich;
-    QLabel* ZustandLabel; // status bar: what the list shows
-    QLabel* DateiLabel;   // status bar: the loaded file, a TKurzLabel
+    QLabel* StatusLabel; // status bar: what the list shows
+    QLabel* DateiLabel;  // status bar: the loaded file, a TKurzLabel
 
     // One action per command; buttons, menu entries and shortcuts trigger the same one.
     QAction* DatenLadenAction;
@@ -142,8 +144,10 @@ signals:
     void AufgabeGezeigt(const QString& Datei);
 
 public slots:
-    void DatenLadenButtonClick();
-    void KopplungenButtonClick();
+    // "Öffnen...": asks before unsaved changes are lost, then for the file, and loads it.
+    void ZugdatenOeffnen();
+    // "Kopplungen berechnen": plans the loaded task in the worker.
+    void KopplungenBerechnen();
     void PlanKopieren();
     void DateiformatZeigen();
     void UeberZeigen();

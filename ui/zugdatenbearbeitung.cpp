@@ -81,8 +81,10 @@ TZugdatenBearbeitung::TZugdatenBearbeitung(TGleisortForm& Form)
         }
     });
 
-    for (QLabel* Label : {Form.Label1, Form.ProdudorfLabel, Form.Label2, Form.HerstaellenLabel,
-                          Form.Label3, Form.KonsuweilerLabel, Form.Label4, Form.VerberauLabel}) {
+    for (QLabel* Label :
+         {Form.ProdudorfBeschriftung, Form.ProdudorfLabel, Form.HerstaellenBeschriftung,
+          Form.HerstaellenLabel, Form.KonsuweilerBeschriftung, Form.KonsuweilerLabel,
+          Form.VerberauBeschriftung, Form.VerberauLabel}) {
         Label->installEventFilter(this);
     }
     connect(&Form, &TGleisortForm::AufgabeGezeigt, this, &TZugdatenBearbeitung::AufgabeGezeigt);
@@ -266,10 +268,11 @@ bool TZugdatenBearbeitung::SpeichereNach(const QString& Pfad) {
 
 bool TZugdatenBearbeitung::eventFilter(QObject* Objekt, QEvent* Ereignis) {
     if (Ereignis->type() == QEvent::MouseButtonDblClick) {
-        const QLabel* Labels[StationenAnzahl][2] = {{Form.Label1, Form.ProdudorfLabel},
-                                                    {Form.Label2, Form.HerstaellenLabel},
-                                                    {Form.Label3, Form.KonsuweilerLabel},
-                                                    {Form.Label4, Form.VerberauLabel}};
+        const QLabel* Labels[StationenAnzahl][2] = {
+            {Form.ProdudorfBeschriftung, Form.ProdudorfLabel},
+            {Form.HerstaellenBeschriftung, Form.HerstaellenLabel},
+            {Form.KonsuweilerBeschriftung, Form.KonsuweilerLabel},
+            {Form.VerberauBeschriftung, Form.VerberauLabel}};
         for (TStation s = 0; s < StationenAnzahl; ++s) {
             if (Objekt == Labels[s][0] || Objekt == Labels[s][1]) {
                 Bearbeiten(s);
