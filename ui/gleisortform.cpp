@@ -470,7 +470,8 @@ void TGleisortForm::VerberauFolgeSetzen(const std::string& Folge) {
 void TGleisortForm::PlanDatenSetzen(const TPlanDaten& Daten) {
     Eingang.Daten = Daten;
     SetzeStand({TPlanStand::TArt::Laufend, Daten.Kopplungen, 0});
-    Planbild->PlanGezeigt(std::exchange(Eingang, {}));
+    Dokument.Plan = std::exchange(Eingang, {});
+    Planbild->PlanGezeigt();
 }
 
 void TGleisortForm::SetzeText(QLabel* Label, const std::string& Text) {
@@ -515,7 +516,8 @@ void TGleisortForm::InDenBildschirm() {
 }
 
 void TGleisortForm::SetzeStand(const TPlanStand& Neu) {
-    Stand = Neu;
+    Dokument.Stand = Neu;
+    const TPlanStand& Stand = Dokument.Stand;
     const bool Veraltet = Stand.Art == TPlanStand::TArt::Veraltet;
     // Greyed like disabled text, but the list stays usable: it can still be scrolled and read.
     QPalette Farben = palette();
@@ -560,6 +562,7 @@ void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
     AufgabeGeladen = true;
     BefehleFreigeben();
     // The list keeps a plan shown so far, marked as belonging to the earlier data.
+    Dokument.Plan.reset();
     Planbild->AufgabeGeladen();
     SetzeStand(
         {AnweisungListBox->count() > 0 ? TPlanStand::TArt::Veraltet : TPlanStand::TArt::Keiner,
@@ -576,6 +579,7 @@ void TGleisortForm::DateiGespeichert(const QString& Datei) {
 
 void TGleisortForm::DateiZeigen(const QString& Datei) {
     const QString Name = QFileInfo(Datei).fileName();
+    Dokument.Datei = Datei;
     setWindowFilePath(Datei);
     // File first, then the program: Qt's order for a document window. [*] is where Qt shows
     // that the table has unsaved changes.
@@ -732,12 +736,12 @@ QString TGleisortForm::AngezeigteZeile(int Zeile) const {
 }
 
 QString TGleisortForm::PlanText() const {
-    const std::optional<TVeroeffentlichung>& Plan = Planbild->Plan();
+    const std::optional<TVeroeffentlichung>& Plan = Dokument.Plan;
     if (!Plan) {
         return {};
     }
     QString Text;
-    if (const QString Marke = Vermerk(Stand); !Marke.isEmpty()) {
+    if (const QString Marke = Vermerk(Dokument.Stand); !Marke.isEmpty()) {
         Text += Marke + '\n';
     }
     for (const std::string& Zeile : Plan->Anweisungen) {
@@ -752,7 +756,7 @@ QString TGleisortForm::PlanText() const {
 
 void TGleisortForm::PlanKopieren() {
     Ausfuehren([this] {
-        if (Planbild->Plan() && !PlanIstVeraltet()) {
+        if (Dokument.Plan && !PlanIstVeraltet()) {
             QGuiApplication::clipboard()->setText(PlanText());
         }
     });

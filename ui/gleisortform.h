@@ -12,6 +12,7 @@
 
 #include "planner/plan.h"
 #include "planner/plandaten.h"
+#include "ui/dokument.h"
 #include "ui/planstand.h"
 
 class QAction;
@@ -123,9 +124,11 @@ public:
         QString Vorher;
     };
 
-    bool PlanIstVeraltet() const { return Stand.Art == TPlanStand::TArt::Veraltet; }
+    bool PlanIstVeraltet() const { return Dokument.Stand.Art == TPlanStand::TArt::Veraltet; }
     // What the plan shown is worth; what the status bar, the copy and the printout say of it.
-    const TPlanStand& PlanStand() const { return Stand; }
+    const TPlanStand& PlanStand() const { return Dokument.Stand; }
+    // The file, the plan and its worth, as the window shows them.
+    const TDokument& DasDokument() const { return Dokument; }
     // Whether a run or a load goes on; meanwhile every command that loads, plans or changes the
     // table is disabled.
     bool Beschaeftigt() const;
@@ -191,7 +194,7 @@ private:
     TKern Kern;
     QString ZuletztGewaehlt; // proposed when the dialog opens again
     QStringList Zuletzt;     // recently loaded files, newest first
-    TPlanStand Stand;
+    TDokument Dokument;
     TVeroeffentlichung Eingang; // the publication being received, handed on once whole
     bool LaufVeroeffentlicht = false;
     QString FehlerDatei; // named by the error box; see TDateiImFehler

@@ -80,8 +80,11 @@ TPlanbild::TPlanbild(TGleisortForm& Form) : QObject(&Form), Form(Form), Hinweis(
             });
 }
 
-void TPlanbild::PlanGezeigt(TVeroeffentlichung Plan) {
-    DerPlan = std::move(Plan);
+const std::optional<TVeroeffentlichung>& TPlanbild::Plan() const {
+    return Form.DasDokument().Plan;
+}
+
+void TPlanbild::PlanGezeigt() {
     DruckenFreigeben();
     ModellVeraltet = true;
     if (Fenster->isVisible()) {
@@ -90,7 +93,6 @@ void TPlanbild::PlanGezeigt(TVeroeffentlichung Plan) {
 }
 
 void TPlanbild::AufgabeGeladen() {
-    DerPlan.reset();
     Hinweis = NeueDatenHinweis;
     DruckenFreigeben();
     ModellVeraltet = true;
@@ -100,7 +102,7 @@ void TPlanbild::AufgabeGeladen() {
 }
 
 void TPlanbild::DruckenFreigeben() {
-    const bool Frei = DerPlan.has_value() && !Form.Beschaeftigt();
+    const bool Frei = Plan().has_value() && !Form.Beschaeftigt();
     DruckenAction->setEnabled(Frei);
     PdfAction->setEnabled(Frei);
 }
@@ -108,14 +110,14 @@ void TPlanbild::DruckenFreigeben() {
 // The model of the plan on the loaded table; the state at the list's selection, or the start.
 void TPlanbild::ModellSetzen() {
     ModellVeraltet = false;
-    if (!DerPlan) {
+    if (!Plan()) {
         Fenster->SetzeModell(LeeresGleisbild(Hinweis));
         return;
     }
-    Fenster->SetzeModell(GleisbildModell(ZugTabelle, GruppenAnzahl, *DerPlan));
+    Fenster->SetzeModell(GleisbildModell(ZugTabelle, GruppenAnzahl, *Plan()));
     const int Zeile = Form.AnweisungListBox->currentRow();
     Fenster->ZeigeZustand(
-        Zeile < 0 ? 0 : ZustandDerZeile(Zeile, static_cast<int>(DerPlan->Daten.Schritte.size())));
+        Zeile < 0 ? 0 : ZustandDerZeile(Zeile, static_cast<int>(Plan()->Daten.Schritte.size())));
 }
 
 void TPlanbild::GleisbildZeigen() {
@@ -158,19 +160,19 @@ void TPlanbild::HauptfensterGeaendert() {
 }
 
 void TPlanbild::ZeileGewaehlt(int Zeile) {
-    if (!DerPlan || Zeile < 0 || ModellVeraltet) {
+    if (!Plan() || Zeile < 0 || ModellVeraltet) {
         return;
     }
-    Fenster->ZeigeZustand(ZustandDerZeile(Zeile, static_cast<int>(DerPlan->Daten.Schritte.size())));
+    Fenster->ZeigeZustand(ZustandDerZeile(Zeile, static_cast<int>(Plan()->Daten.Schritte.size())));
 }
 
 // Selects the first line of the state, unless the selected one shows it already.
 void TPlanbild::ZustandGewaehlt(int Zustand) {
-    if (!DerPlan) {
+    if (!Plan()) {
         return;
     }
     QListWidget& Liste = *Form.AnweisungListBox;
-    const int Schritte = static_cast<int>(DerPlan->Daten.Schritte.size());
+    const int Schritte = static_cast<int>(Plan()->Daten.Schritte.size());
     if (Liste.currentRow() >= 0 && ZustandDerZeile(Liste.currentRow(), Schritte) == Zustand) {
         return;
     }
@@ -179,34 +181,36 @@ void TPlanbild::ZustandGewaehlt(int Zustand) {
 
 TPlanDruck TPlanbild::DruckInhalt() {
     TPlanDruck Inhalt;
-    const QString Pfad = Form.windowFilePath();
+    const TDokument& Dokument = Form.DasDokument();
+    const QString& Pfad = Dokument.Datei;
     Inhalt.Datei = Pfad.isEmpty() ? QStringLiteral("(ohne Datei)") : QFileInfo(Pfad).fileName();
     Inhalt.Zeitpunkt = QDateTime::currentDateTime();
-    Inhalt.Vermerk = Vermerk(Form.PlanStand());
-    Inhalt.Uebersichten = {Form.ProdudorfLabel->text(), Form.HerstaellenLabel->text(),
-                           Form.KonsuweilerLabel->text(), Form.VerberauLabel->text()};
-    if (DerPlan) {
-        for (const std::string& Zeile : DerPlan->Anweisungen) {
+    Inhalt.Vermerk = Vermerk(Dokument.Stand);
+    for (TStation s = Produdorf; s <= Verberau; ++s) {
+        Inhalt.Uebersichten[s] = QString::fromStdString(ZugText(s));
+    }
+    if (Plan()) {
+        for (const std::string& Zeile : Plan()->Anweisungen) {
             Inhalt.Zeilen.push_back(QString::fromStdString(Zeile));
         }
-        Inhalt.KonsuweilerFolge = QString::fromStdString(DerPlan->KonsuweilerFolge);
-        Inhalt.VerberauFolge = QString::fromStdString(DerPlan->VerberauFolge);
-        Inhalt.Modell = GleisbildModell(ZugTabelle, GruppenAnzahl, *DerPlan);
+        Inhalt.KonsuweilerFolge = QString::fromStdString(Plan()->KonsuweilerFolge);
+        Inhalt.VerberauFolge = QString::fromStdString(Plan()->VerberauFolge);
+        Inhalt.Modell = GleisbildModell(ZugTabelle, GruppenAnzahl, *Plan());
     }
     return Inhalt;
 }
 
 void TPlanbild::Drucken() {
-    if (!DerPlan || Form.Beschaeftigt()) {
+    if (!Plan() || Form.Beschaeftigt()) {
         return;
     }
     PlanDrucken(Form, [this] { return DruckInhalt(); });
 }
 
 void TPlanbild::PdfSpeichern() {
-    if (!DerPlan || Form.Beschaeftigt()) {
+    if (!Plan() || Form.Beschaeftigt()) {
         return;
     }
-    PlanAlsPdfSpeichern(Form, Form.windowFilePath(), PdfPfadFragen,
+    PlanAlsPdfSpeichern(Form, Form.DasDokument().Datei, PdfPfadFragen,
                         [this] { return DruckInhalt(); });
 }

@@ -40,17 +40,18 @@ public:
     QAction* PdfAction;       // "Datei → Plan als PDF speichern..."
     TGleisbildFenster* Fenster;
 
-    // The form has shown a whole publication. The table it was planned on is the loaded one.
-    void PlanGezeigt(TVeroeffentlichung Plan);
-    // A new task is loaded: a plan still shown belongs to the earlier data.
+    // The document holds a new whole publication. The table it was planned on is the loaded one.
+    void PlanGezeigt();
+    // A new task is loaded: a plan still shown belongs to the earlier data, and the document
+    // holds none.
     void AufgabeGeladen();
     // Printing and the PDF take a plan once no run or load goes on any more: a run's plans are
     // the best so far until it ends.
     void DruckenFreigeben();
 
     // The plan shown, or nothing when none is, or when it belongs to the earlier data.
-    const std::optional<TVeroeffentlichung>& Plan() const { return DerPlan; }
-    // What the printed sheet shows, from the main window as it stands.
+    const std::optional<TVeroeffentlichung>& Plan() const;
+    // What the printed sheet shows, from the document and the loaded task.
     TPlanDruck DruckInhalt();
 
     // Asks for the PDF's path (Vorschlag proposed); empty when the user cancels. Tests hand in
@@ -70,7 +71,6 @@ private:
     void NebenDasHauptfenster();
 
     TGleisortForm& Form;
-    std::optional<TVeroeffentlichung> DerPlan;
     QString Hinweis;
     // The window's model is built from the plan when the window shows, not at every
     // publication of a run.
