@@ -1,17 +1,29 @@
 // What the window shows, held in one place: the file of the loaded task and the last plan with
-// what it is worth. The main window writes it; the Gleisbild, the print, the PDF and the copy
-// read it. Widgets only show it; nothing is read back from them.
+// what it is worth, and what the file held. The main window and the commands that load, edit and
+// save write it; the Gleisbild, the print, the PDF and the copy read it. Widgets only show it;
+// nothing is read back from them.
 #pragma once
 
 #include <QString>
 #include <optional>
+#include <string>
 
 #include "planner/plandaten.h"
+#include "planner/zugtabelle.h"
+#include "trainfile/zugdaten.h"
 #include "ui/planstand.h"
 
 struct TDokument {
     // Where the loaded task came from or was saved to; empty when from no file.
     QString Datei;
+    // The table as its file holds it (after "Neu": the empty table); the loaded task differs
+    // from it when it has unsaved changes.
+    TZugTabelle Referenz;
+    TGruppenAnzahl ReferenzAnzahl;
+    // What the file held when it was read or saved last, and what a save would not give back
+    // of it (empty: nothing).
+    TDateiStand DateiStand;
+    std::string Abweichend;
     // The plan shown, whole: nothing when none is, or when it belongs to the earlier data.
     std::optional<TVeroeffentlichung> Plan;
     // What the plan shown in the list is worth: the run's end, its bound, or why none was found.

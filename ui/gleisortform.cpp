@@ -176,7 +176,7 @@ TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(Standa
     KlientbereichAnlegen();
     DialogAnlegen();
     AktionenAnlegen();
-    Bearbeitung = new TZugdatenBearbeitung(*this);
+    Bearbeitung = new TZugdatenBearbeitung(*this, Dokument);
     Planbild = new TPlanbild(*this);
     MenuesAnlegen();
     StatusleisteAnlegen();
