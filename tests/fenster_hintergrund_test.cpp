@@ -28,9 +28,9 @@
 #include "planner/zugtabelle.h"
 #include "tests/speicherquelle.h"
 #include "trainfile/zugdaten.h"
-#include "ui/planbild.h"
 #include "ui/gleisortform.h"
 #include "ui/hintergrund.h"
+#include "ui/planbild.h"
 #include "ui/plandruck.h"
 
 #include "fenster_hilfen.h"
@@ -229,7 +229,6 @@ private slots:
     void initTestCase() { QVERIFY(Ordner.isValid()); }
 
     void init() {
-        MinKopplungen = 0;
         Form = ZeigeNeuesFenster();
         QVERIFY(QTest::qWaitForWindowExposed(Form));
     }
@@ -346,11 +345,11 @@ private slots:
         QVERIFY(Form->Hintergrund->Fortschritt() == nullptr);
         QVERIFY(Form->DatenLadenButton->isEnabled());
         QVERIFY(Form->KopplungsButton->isEnabled());
-        QVERIFY(Suchschritte > Erst);
+        QVERIFY(Form->DasDokument().Lauf.value().Schritte > Erst);
 
         if (!MitPlan) {
             QCOMPARE(ZustandsNummer(), Vorher);
-            QCOMPARE(MinKopplungen, KeinPlan);
+            QCOMPARE(Form->DasDokument().Lauf.value().BesteKopplungen, KeinPlan);
             return;
         }
         QCOMPARE(Form->StatusLabel->text(), AbgebrochenText);
@@ -366,7 +365,7 @@ private slots:
         // The best plan published so far: the last one of the same run stopped at that step.
         TAufzeichnung Bezug;
         TPlanungslauf Lauf(Tabelle, Anzahl, Bezug);
-        Lauf.SetzeSchrittgrenze(Suchschritte - 1);
+        Lauf.SetzeSchrittgrenze(Form->DasDokument().Lauf.value().Schritte - 1);
         Lauf.BerechneLiteral();
         QVERIFY(!Bezug.Plaene.empty());
         const TVeroeffentlichung& Beste = Bezug.Plaene.back();
@@ -377,9 +376,9 @@ private slots:
         QCOMPARE(Liste(), Erwartet);
         QCOMPARE(Form->KonsuZugfolgeLabel->text(), QString::fromStdString(Beste.KonsuweilerFolge));
         QCOMPARE(Form->VerbeZugfolgeLabel->text(), QString::fromStdString(Beste.VerberauFolge));
-        QCOMPARE(MinKopplungen, Lauf.BesteKopplungen());
-        QCOMPARE(Liste().last(),
-                 QStringLiteral("Anzahl der Koppelvorgänge: %1").arg(MinKopplungen));
+        QCOMPARE(Form->DasDokument().Lauf.value().BesteKopplungen, Lauf.BesteKopplungen());
+        QCOMPARE(Liste().last(), QStringLiteral("Anzahl der Koppelvorgänge: %1")
+                                     .arg(Form->DasDokument().Lauf.value().BesteKopplungen));
 
         // Wherever the plan goes, it goes marked: copied, printed, as PDF.
         const QString Marke =
@@ -480,7 +479,7 @@ private slots:
             QTest::keyClick(Form->AnweisungListBox, Qt::Key_Escape);
         }
         WarteBisFrei();
-        QCOMPARE(MinKopplungen, KeinPlan);
+        QCOMPARE(Form->DasDokument().Lauf.value().BesteKopplungen, KeinPlan);
         QVERIFY(Form->KopplungsButton->isEnabled());
     }
 

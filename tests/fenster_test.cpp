@@ -169,8 +169,10 @@ private:
         QCOMPARE(Form->AnweisungListBox->geometry(), QRect(14, 120, 387, 305));
         QCOMPARE(Form->DatenLadenButton->geometry(), QRect(16, 16, 121, 25));
         QCOMPARE(Form->KopplungsButton->geometry(), QRect(16, 48, 121, 25));
-        const QList<QLabel*> Beschriftungen = {Form->ProdudorfBeschriftung, Form->HerstaellenBeschriftung, Form->KonsuweilerBeschriftung,
-                                               Form->KonsuweilerFolgeBeschriftung, Form->VerberauBeschriftung, Form->VerberauFolgeBeschriftung};
+        const QList<QLabel*> Beschriftungen = {
+            Form->ProdudorfBeschriftung,   Form->HerstaellenBeschriftung,
+            Form->KonsuweilerBeschriftung, Form->KonsuweilerFolgeBeschriftung,
+            Form->VerberauBeschriftung,    Form->VerberauFolgeBeschriftung};
         const QList<QLabel*> Werte = WertLabels();
         for (int i = 0; i < 6; ++i) {
             QCOMPARE(Beschriftungen[i]->pos(), QPoint(150, 8 + 17 * i));
@@ -619,7 +621,7 @@ private slots:
         Berechne();
         QCOMPARE(Liste(), BeispielListe);
         QCOMPARE(Form->KonsuZugfolgeLabel->text(), QString());
-        QCOMPARE(MinKopplungen, KeinPlan);
+        QCOMPARE(Form->DasDokument().Lauf.value().BesteKopplungen, KeinPlan);
         QCOMPARE(Form->StatusLabel->text(),
                  QStringLiteral("Kein Kopplungsplan gefunden. Typ A: 2 Wagen kommen an, gebraucht "
                                 "wird nur 1; so gibt es keinen vollständigen Plan."));

@@ -34,8 +34,8 @@
 #include "tests/aufzeichnung.h"
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
-#include "ui/planbild.h"
 #include "ui/gleisortform.h"
+#include "ui/planbild.h"
 #include "ui/plandruck.h"
 
 #include "fenster_hilfen.h"
@@ -218,8 +218,9 @@ void GleisbildTest::ModelIsTheReplayStepByStep() {
         for (int k = 0; k <= n; ++k) {
             Fenster.ZeigeZustand(k);
             QCOMPARE(Fenster.ZustandsNummer(), k);
-            QVERIFY(Fenster.Modell().Zustaende[static_cast<std::size_t>(Fenster.ZustandsNummer())] ==
-                    W.Zustaende[static_cast<std::size_t>(k)]);
+            QVERIFY(
+                Fenster.Modell().Zustaende[static_cast<std::size_t>(Fenster.ZustandsNummer())] ==
+                W.Zustaende[static_cast<std::size_t>(k)]);
             // The title line is the step's instruction.
             if (k > 0) {
                 QVERIFY(Fenster.Modell().Titel[static_cast<std::size_t>(k)].endsWith(

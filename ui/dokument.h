@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,14 @@
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
 #include "ui/planstand.h"
+
+// The figures of a run that ended.
+struct TLaufZahlen {
+    bool Vollstaendig = false;                // its search was complete and did not fail
+    std::uint32_t BesteKopplungen = KeinPlan; // of its best plan
+    std::uint32_t UntereSchranke = 0;         // proven fewest coupling operations; 0: none
+    std::uint64_t Schritte = 0;
+};
 
 struct TDokument {
     // Where the loaded task came from or was saved to; empty when from no file.
@@ -28,4 +37,6 @@ struct TDokument {
     std::optional<TVeroeffentlichung> Plan;
     // What the plan shown in the list is worth: the run's end, its bound, or why none was found.
     TPlanStand Stand;
+    // The last run that ended; nothing before the first.
+    std::optional<TLaufZahlen> Lauf;
 };

@@ -690,13 +690,13 @@ void TGleisortForm::KopplungenBerechnen() {
         Hintergrund->StarteLauf(
             ZugTabelle, GruppenAnzahl, *this, Kern.Berechnen,
             [this](const THintergrundErgebnis& Ergebnis) {
-                MinKopplungen = Ergebnis.BesteKopplungen;
-                Suchschritte = Ergebnis.Schritte;
+                // A run that failed has proven nothing beyond what it reported.
+                const bool Vollstaendig = !Ergebnis.LaufUnvollstaendig && !Ergebnis.Fehler;
+                Dokument.Lauf = TLaufZahlen{Vollstaendig, Ergebnis.BesteKopplungen,
+                                            Ergebnis.UntereSchranke, Ergebnis.Schritte};
                 Ausfuehren([&] {
-                    // A run that failed has proven nothing beyond what it reported.
-                    const bool Vollstaendig = !Ergebnis.LaufUnvollstaendig && !Ergebnis.Fehler;
                     if (LaufVeroeffentlicht) {
-                        SetzeStand(TPlanStand::NachLauf(Vollstaendig, MinKopplungen,
+                        SetzeStand(TPlanStand::NachLauf(Vollstaendig, Ergebnis.BesteKopplungen,
                                                         Ergebnis.UntereSchranke));
                     }
                     if (Ergebnis.Fehler) {
