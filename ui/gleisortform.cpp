@@ -564,9 +564,8 @@ void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
     // The list keeps a plan shown so far, marked as belonging to the earlier data.
     Dokument.Plan.reset();
     Planbild->AufgabeGeladen();
-    SetzeStand(
-        {AnweisungListBox->count() > 0 ? TPlanStand::TArt::Veraltet : TPlanStand::TArt::Keiner,
-         KeinPlan, 0});
+    const bool PlanGezeigt = Dokument.Stand.Art != TPlanStand::TArt::Keiner;
+    SetzeStand({PlanGezeigt ? TPlanStand::TArt::Veraltet : TPlanStand::TArt::Keiner, KeinPlan, 0});
     DateiZeigen(Datei);
     emit AufgabeGezeigt(Datei);
 }
