@@ -468,11 +468,29 @@ private slots:
         QFETCH(QString, Eingabe);
         QFETCH(QString, Zelle);
         QFETCH(bool, Abgelehnt);
+        // A paste goes into the open field, or into the cell that is only selected.
+        for (const bool ZelleOffen : Eingefuegt ? QList<bool>{true, false} : QList<bool>{false}) {
+            PruefeAnzahlEingabe(Eingefuegt, ZelleOffen, Eingabe, Zelle, Abgelehnt);
+            if (QTest::currentTestFailed()) {
+                qWarning("%s", ZelleOffen ? "pasted into the open field" : "pasted on the cell");
+                return;
+            }
+        }
+    }
+
+private:
+    void PruefeAnzahlEingabe(bool Eingefuegt, bool ZelleOffen, const QString& Eingabe,
+                             const QString& Zelle, bool Abgelehnt) {
         Oeffne(BeispielTabelle(), BeispielAnzahl);
         QCOMPARE(Dialog->HinweisLabel->text(), QString());
         if (Eingefuegt) {
             QApplication::clipboard()->setText(Eingabe);
-            BearbeiteZelle(0, 0, TZugdatenDialog::AnzahlSpalte);
+            if (ZelleOffen) {
+                BearbeiteZelle(0, 0, TZugdatenDialog::AnzahlSpalte);
+            } else {
+                Gruppen(0)->setFocus();
+                Gruppen(0)->setCurrentCell(0, TZugdatenDialog::AnzahlSpalte);
+            }
             Taste(Qt::Key_V, Qt::ControlModifier);
         } else {
             // Typed on the cell without opening it first: the key opens the field.
@@ -491,6 +509,7 @@ private slots:
         QVERIFY(Ok()->isEnabled());
     }
 
+private slots:
     // Einfg on a full station says why, and the keys that follow do not overwrite the group in
     // the current cell; once the user moves on, typing works as before.
     void aFullStationRefusesInsertAndKeepsItsGroups_data() {

@@ -1,5 +1,6 @@
 #include "ui/zugdatendialog.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -171,6 +172,18 @@ protected:
             return;
         }
         Zurueckhalten = nullptr;
+        // A paste on a cell that is only selected goes through its field, so that the field's
+        // check refuses what is no type or count and says why, as it does in the open field.
+        if (Ereignis->matches(QKeySequence::Paste) && currentIndex().isValid() &&
+            state() != QAbstractItemView::EditingState) {
+            edit(currentIndex());
+            if (auto* Feld = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+                Feld->selectAll();
+                Feld->paste();
+            }
+            Ereignis->accept();
+            return;
+        }
         QTableWidget::keyPressEvent(Ereignis);
     }
 
