@@ -23,12 +23,40 @@ private:
     std::string_view Daten;
 };
 
-// Loads the bytes into ZugTabelle and GruppenAnzahl as LadeZugdaten loads a file: read into a
+// Bytes from memory, at most Stueck per read, and after the first Bis bytes a read that fails
+// with the system error Fehler, as a disk or a network file system fails in the middle of a file.
+class TStoerQuelle : public TByteQuelle {
+public:
+    TStoerQuelle(std::string_view Daten, std::size_t Bis, int Fehler, std::size_t Stueck)
+        : Daten(Daten.substr(0, std::min(Bis, Daten.size()))), Fehler(Fehler), Stueck(Stueck) {}
+    std::size_t Lies(char* Puffer, std::size_t Groesse) override {
+        if (Daten.empty()) {
+            ++Fehlschlaege;
+            throw Systemfehler(Fehler);
+        }
+        const std::size_t n = std::min({Groesse, Stueck, Daten.size()});
+        std::memcpy(Puffer, Daten.data(), n);
+        Daten.remove_prefix(n);
+        return n;
+    }
+    int Fehlschlaege = 0; // reads that failed
+
+private:
+    std::string_view Daten;
+    int Fehler;
+    std::size_t Stueck;
+};
+
+// Loads from Quelle into ZugTabelle and GruppenAnzahl as LadeZugdaten loads a file: read into a
 // table of its own, then UebernimmZugdaten. All or nothing.
-inline void LadeZugdatenAusSpeicher(std::string_view Daten) {
+inline void LadeZugdatenAus(TByteQuelle& Quelle) {
     TZugTabelle Tabelle{};
     TGruppenAnzahl Anzahl{};
-    TSpeicherQuelle Quelle(Daten);
     LeseZugdaten(Quelle, Tabelle, Anzahl);
     UebernimmZugdaten(Tabelle, Anzahl);
+}
+
+inline void LadeZugdatenAusSpeicher(std::string_view Daten) {
+    TSpeicherQuelle Quelle(Daten);
+    LadeZugdatenAus(Quelle);
 }

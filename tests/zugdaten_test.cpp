@@ -239,6 +239,49 @@ TEST_F(ZugdatenTest, FailureInTheThirdBlockChangesNothing) {
     EXPECT_EQ(Zusammenfassungen(), BeispielText);
 }
 
+// A read that fails anywhere in the file, read byte by byte or in one piece: the load fails with
+// the system's error, and the loaded table stays the one before, whatever the failed load had
+// already read.
+TEST_F(ZugdatenTest, AReadErrorInTheMiddleOfTheFileChangesNothing) {
+    const std::string Andere = "P\nD\n5\nE\n1\n\nH\nE\n6\n\nK\nD\n5\n\nV\nE\n7\n";
+    const struct {
+        int Fehler;
+        int Code;
+        std::string Meldung;
+    } Faelle[] = {
+        {EIO, 5, "E/A-Fehler 5"},
+        {ESTALE, ESTALE, "E/A-Fehler " + std::to_string(ESTALE)},
+        {EACCES, FehlerZugriffVerweigert, "Dateizugriff verweigert"},
+    };
+    LadeZugdatenAusSpeicher(BeispielCRLF);
+    const TZugTabelle Vorher = ZugTabelle;
+    const TGruppenAnzahl VorherAnzahl = GruppenAnzahl;
+    for (const auto& Fall : Faelle) {
+        for (const std::size_t Stueck : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 16}) {
+            for (std::size_t Bis = 0; Bis <= Andere.size(); ++Bis) {
+                SCOPED_TRACE("errno " + std::to_string(Fall.Fehler) + ", " +
+                             std::to_string(Stueck) + " bytes per read, failing after " +
+                             std::to_string(Bis) + " bytes");
+                TStoerQuelle Quelle(Andere, Bis, Fall.Fehler, Stueck);
+                try {
+                    LadeZugdatenAus(Quelle);
+                    ADD_FAILURE() << "loaded";
+                } catch (const TEAFehler& Fehler) {
+                    EXPECT_EQ(Fehler.Code, Fall.Code);
+                    EXPECT_EQ(std::string(Fehler.what()), Fall.Meldung);
+                }
+                EXPECT_EQ(Quelle.Fehlschlaege, 1);
+                EXPECT_EQ(ZugTabelle, Vorher);
+                EXPECT_EQ(GruppenAnzahl, VorherAnzahl);
+            }
+        }
+    }
+    EXPECT_EQ(Zusammenfassungen(), BeispielText);
+    // The same bytes without the failure load, so that the cases above fail by the read alone.
+    LadeZugdatenAusSpeicher(Andere);
+    EXPECT_EQ(GruppenAnzahl, (TGruppenAnzahl{2, 1, 1, 1}));
+}
+
 // A source that makes its bytes as they are read, so that large inputs cost the test no memory.
 class TErzeugteQuelle : public TByteQuelle {
 public:
