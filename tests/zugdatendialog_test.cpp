@@ -638,7 +638,16 @@ private slots:
 
     // The size the user gave it comes back the next time, but no larger than the screen.
     void keepsItsSize() {
+        // A size the dialog fitted to its table is not the user's: the next table gets its own.
+        QSettings().remove(TZugdatenDialog::GroesseSchluessel);
         Oeffne(BeispielTabelle(), BeispielAnzahl, false);
+        Dialog->accept();
+        QVERIFY(!QSettings().contains(TZugdatenDialog::GroesseSchluessel));
+        Oeffne(VolleTabelle(MaxGruppen), {MaxGruppen, MaxGruppen, 1, MaxGruppen}, false);
+        Dialog->reject();
+        QVERIFY(!QSettings().contains(TZugdatenDialog::GroesseSchluessel));
+        Oeffne(BeispielTabelle(), BeispielAnzahl, false);
+
         const QSize Frei = Dialog->screen()->availableGeometry().size();
         const QSize Gewaehlt = (Dialog->size() - QSize(40, 30)).expandedTo(Dialog->minimumSize());
         Dialog->resize(Gewaehlt);

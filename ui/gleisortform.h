@@ -12,6 +12,7 @@
 
 #include "planner/plan.h"
 #include "planner/plandaten.h"
+#include "ui/dokument.h"
 #include "ui/planstand.h"
 
 class QAction;
@@ -53,10 +54,12 @@ public:
     // The controls of the client area and the file dialog; the window owns every component.
     QListWidget* AnweisungListBox;
     QPushButton* DatenLadenButton;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
+    // The captions before the four summaries ("Produdorf:" ...) and the two wagon orders
+    // ("Waggonfolge:").
+    QLabel* ProdudorfBeschriftung;
+    QLabel* HerstaellenBeschriftung;
+    QLabel* KonsuweilerBeschriftung;
+    QLabel* VerberauBeschriftung;
     QPushButton* KopplungsButton;
     QLabel* KonsuweilerLabel;
     QLabel* HerstaellenLabel;
@@ -64,14 +67,14 @@ public:
     QLabel* VerberauLabel;
     QLabel* KonsuZugfolgeLabel;
     QLabel* VerbeZugfolgeLabel;
-    QLabel* Label5;
-    QLabel* Label6;
+    QLabel* KonsuweilerFolgeBeschriftung;
+    QLabel* VerberauFolgeBeschriftung;
     QFileDialog* ZugdatenOpenDialog;
 
     // Around the client area.
     TKlientbereich* Klientbereich;
-    QLabel* ZustandLabel; // status bar: what the list shows
-    QLabel* DateiLabel;   // status bar: the loaded file, a TKurzLabel
+    QLabel* StatusLabel; // status bar: what the list shows
+    QLabel* DateiLabel;  // status bar: the loaded file, a TKurzLabel
 
     // One action per command; buttons, menu entries and shortcuts trigger the same one.
     QAction* DatenLadenAction;
@@ -121,9 +124,11 @@ public:
         QString Vorher;
     };
 
-    bool PlanIstVeraltet() const { return Stand.Art == TPlanStand::TArt::Veraltet; }
+    bool PlanIstVeraltet() const { return Dokument.Stand.Art == TPlanStand::TArt::Veraltet; }
     // What the plan shown is worth; what the status bar, the copy and the printout say of it.
-    const TPlanStand& PlanStand() const { return Stand; }
+    const TPlanStand& PlanStand() const { return Dokument.Stand; }
+    // The file, the plan and its worth, as the window shows them.
+    const TDokument& DasDokument() const { return Dokument; }
     // Whether a run or a load goes on; meanwhile every command that loads, plans or changes the
     // table is disabled.
     bool Beschaeftigt() const;
@@ -142,8 +147,10 @@ signals:
     void AufgabeGezeigt(const QString& Datei);
 
 public slots:
-    void DatenLadenButtonClick();
-    void KopplungenButtonClick();
+    // "Öffnen...": asks before unsaved changes are lost, then for the file, and loads it.
+    void ZugdatenOeffnen();
+    // "Kopplungen berechnen": plans the loaded task in the worker.
+    void KopplungenBerechnen();
     void PlanKopieren();
     void DateiformatZeigen();
     void UeberZeigen();
@@ -187,7 +194,7 @@ private:
     TKern Kern;
     QString ZuletztGewaehlt; // proposed when the dialog opens again
     QStringList Zuletzt;     // recently loaded files, newest first
-    TPlanStand Stand;
+    TDokument Dokument;
     TVeroeffentlichung Eingang; // the publication being received, handed on once whole
     bool LaufVeroeffentlicht = false;
     QString FehlerDatei; // named by the error box; see TDateiImFehler

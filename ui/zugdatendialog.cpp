@@ -476,6 +476,7 @@ void TZugdatenDialog::SetzeAnfangsgroesse() {
         Rahmen = Hauptfenster->frameGeometry().size() - Hauptfenster->geometry().size();
     }
     resize(Wunschgroesse.boundedTo(Schirm->availableGeometry().size() - Rahmen));
+    EigeneGroesse = size();
 }
 
 void TZugdatenDialog::showEvent(QShowEvent* Ereignis) {
@@ -493,6 +494,7 @@ void TZugdatenDialog::PasseInDenSchirm() {
         Rahmen = Aussen.size() - size();
     }
     resize(Wunschgroesse.boundedTo(Frei.size() - Rahmen));
+    EigeneGroesse = size();
     const QSize Ganz = size() + Rahmen;
     const int Links =
         std::max(Frei.left(), std::min(Aussen.left(), Frei.right() + 1 - Ganz.width()));
@@ -573,7 +575,11 @@ void TZugdatenDialog::reject() {
 }
 
 void TZugdatenDialog::done(int Ergebnis) {
-    QSettings().setValue(GroesseSchluessel, size());
+    // Only a size the user chose is kept: one the dialog fitted to a short table would keep
+    // the next, long one small.
+    if (size() != EigeneGroesse) {
+        QSettings().setValue(GroesseSchluessel, size());
+    }
     QDialog::done(Ergebnis);
 }
 
