@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -37,6 +38,7 @@
 
 #include "bench/haertesuche.h"
 #include "planner/planungslauf.h"
+#include "planner/suchspeicher.h"
 #include "planner/wiedergabe.h"
 #include "tests/aufzeichnung.h"
 #include "tests/erzeuger.h"
@@ -135,12 +137,15 @@ constexpr std::chrono::seconds Zeitgrenze{120};
 [[noreturn]] void Arbeite(const std::string& Name, const std::vector<TAufgabe>& Satz,
                           std::size_t Erste, std::size_t Schritt, int Wiederholungen, int Ausgang) {
     std::size_t Nachgespielt = 0;
+    // One search memory for the child's runs, which reuse what the runs before touched.
+    const auto Speicher = std::make_shared<TSuchspeicher>();
     for (std::size_t i = Erste; i < Satz.size(); i += Schritt) {
         Satz[i].Setze();
         TTabellenmessung m{};
         for (int w = 0; w < Wiederholungen && (w == 0 || m.Mikrosekunden < 300000); ++w) {
             TPlanAufzeichnung Aufzeichnung;
             TPlanungslauf Lauf(ZugTabelle, GruppenAnzahl, Aufzeichnung);
+            Lauf.SetzeSuchspeicher(Speicher);
             Lauf.SetzeZeitlimit(Zeitgrenze);
             // One core per child process; gleisort_kerne measures long trains on all cores.
             Lauf.SetzeThreads(1);

@@ -59,7 +59,8 @@ template <typename TBerechnung> void AufGeladenerAufgabe(TBerechnung Berechne) {
 TPlanungslauf::TPlanungslauf(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl,
                              TPlanAnzeige& Anzeige)
     : Zustand(std::make_unique<TLaufZustand>(Tabelle, Anzahl, Anzeige)),
-      Schrittgrenze(TLaufZustand::KeineGrenze), Threads(AlleKerne()) {}
+      Speicher(std::make_shared<TSuchspeicher>()), Schrittgrenze(TLaufZustand::KeineGrenze),
+      Threads(AlleKerne()) {}
 
 TPlanungslauf::~TPlanungslauf() = default;
 
@@ -80,14 +81,14 @@ template <typename TSuche> void TPlanungslauf::Rechne(TSuche Suche) {
 }
 
 void TPlanungslauf::Berechne() {
+    Speicher->Beginne();
     if (IstLangerZug(Zustand->Anzahl)) {
-        Rechne([this](TLaufZustand& Lauf) { SucheLangeZuege(Lauf, Threads); });
+        Rechne([this](TLaufZustand& Lauf) { SucheLangeZuege(Lauf, *Speicher, Threads); });
         return;
     }
-    Rechne([](TLaufZustand& Lauf) {
-        TSuchspeicher Speicher;
+    Rechne([this](TLaufZustand& Lauf) {
         BeideZuordnungen(
-            [&](const auto&... Argumente) { SucheKopplungen(Lauf, Speicher, Argumente...); });
+            [&](const auto&... Argumente) { SucheKopplungen(Lauf, *Speicher, Argumente...); });
     });
 }
 
@@ -108,6 +109,13 @@ void TPlanungslauf::SetzeZeitlimit(std::chrono::steady_clock::duration Limit) {
 
 void TPlanungslauf::SetzeSchrittgrenze(std::uint64_t Schritte) {
     Schrittgrenze = Schritte;
+}
+
+void TPlanungslauf::SetzeSuchspeicher(std::shared_ptr<TSuchspeicher> Neu) {
+    if (!Neu) {
+        throw std::invalid_argument("Suchspeicher fehlt");
+    }
+    Speicher = std::move(Neu);
 }
 
 void TPlanungslauf::SetzeThreads(unsigned Anzahl) {

@@ -12,6 +12,7 @@
 #include "planner/zugtabelle.h"
 
 class TLaufZustand;
+class TSuchspeicher;
 
 // One planning run over its own copy of a task. Everything a run changes lives in the object, so
 // runs in different threads share nothing but the pool of helper threads; the display is called
@@ -52,6 +53,13 @@ public:
     void SetzeThreads(unsigned Anzahl);
     static unsigned AlleKerne() noexcept;
 
+    // The search memory of this run's Berechne, its own unless set: each Berechne starts it
+    // empty and keeps the memory it touched for the next. Whoever makes many runs one after
+    // another hands each the same memory, so that none touches fresh pages. Never shared by two
+    // runs at a time.
+    void SetzeSuchspeicher(std::shared_ptr<TSuchspeicher> Speicher);
+    const std::shared_ptr<TSuchspeicher>& Suchspeicher() const noexcept { return Speicher; }
+
     // Whether the last Berechne stopped before its search was complete (cancelled, time limit or
     // step limit). Up to ten groups its publications are then a prefix of the complete run's.
     bool Abgebrochen() const noexcept;
@@ -71,6 +79,7 @@ private:
     template <typename TSuche> void Rechne(TSuche Suche);
 
     std::unique_ptr<TLaufZustand> Zustand;
+    std::shared_ptr<TSuchspeicher> Speicher;
     std::optional<std::chrono::steady_clock::duration> Zeitlimit;
     std::uint64_t Schrittgrenze;
     unsigned Threads;

@@ -10,23 +10,9 @@
 
 #include "planner/laufzustand.h"
 #include "planner/plan.h"
+#include "planner/suchspeicher.h"
 #include "planner/zugtabelle.h"
 #include "planner/zustandstabelle.h"
-
-// The fast search's memory for one planning run: its explored states, its output buffers and
-// what it learnt of the task, shared by the run's two searches. Taken from a store of the
-// calling thread and given back there, so that a thread's runs reuse the pages and buffers they
-// have touched; each starts empty, and two threads never hold the same one.
-class TSuchspeicher {
-public:
-    TSuchspeicher();
-    ~TSuchspeicher();
-    TSuchspeicher(const TSuchspeicher&) = delete;
-    TSuchspeicher& operator=(const TSuchspeicher&) = delete;
-
-    struct TInhalt;
-    std::unique_ptr<TInhalt> Inhalt;
-};
 
 // One search from one root call over Lauf's task. Throws std::invalid_argument for roles that
 // are not the two sources and the two destinations, or a Schritt that leaves too few lines
@@ -40,10 +26,10 @@ void SucheKopplungen(TLaufZustand& Lauf, TSuchspeicher& Speicher, TStation Ziel,
 // than ten groups at some station.
 bool IstLangerZug(const TGruppenAnzahl& Anzahl);
 
-// Both root calls of a run over a long train, on Threads threads. Its last publication is the
+// Both root calls of a run over a long train, on Threads threads, with Speicher's memory. Its last publication is the
 // literal search's last one; each one before is a complete plan with more coupling operations
 // than the next. Raises Lauf.SichtbareSchranke as it proves more.
-void SucheLangeZuege(TLaufZustand& Lauf, unsigned Threads);
+void SucheLangeZuege(TLaufZustand& Lauf, TSuchspeicher& Speicher, unsigned Threads);
 
 // What the search makes of a level entered with Tabelle and these roles, once a plan is known:
 // the lower bound it cuts with (beyond the level's own count; 1 << 30 when it sees no

@@ -9,6 +9,9 @@
 #include <sys/mman.h>
 
 namespace {
+// The uses of all shared tables, numbered across the process: a thread's count of new entries must not
+// go on with a new table that the allocator placed where an old one was.
+std::atomic<std::uint64_t> Nutzungen{0};
 // Four entries share a slot, one after the other, each as generation, bound, work and key.
 // Generation tells live entries from those of an earlier run, so the table is emptied without
 // touching its memory.
@@ -111,6 +114,7 @@ TZustandstabelle::TZustandstabelle(std::size_t Worte, std::size_t Bytes, TGeteil
     : TZustandstabelle(Worte, Bytes) {
     Geteilt = true;
     GeteilteFaecher.store(Faecher, std::memory_order_relaxed);
+    GeteilteNutzung.store(Nutzungen.fetch_add(1) + 1, std::memory_order_relaxed);
 }
 
 TZustandstabelle::~TZustandstabelle() = default;
@@ -146,8 +150,7 @@ bool Sperre(std::uint32_t* Version, std::uint32_t Erwartet) {
 // run.
 constexpr std::size_t ZaehlTakt = 64;
 struct TNeueEintraege {
-    const void* Tabelle = nullptr;
-    std::uint32_t Nutzung = 0;
+    std::uint64_t Nutzung = 0;
     std::size_t Anzahl = 0;
 };
 thread_local TNeueEintraege NeueEintraege;
@@ -238,9 +241,9 @@ void TZustandstabelle::SpeichereGeteilt(const TZustand& Zustand, std::uint64_t H
     }
     Schreibe(e + GenerationWort, Danach(ZielVersion, true), std::memory_order_release);
     TNeueEintraege& Neu = NeueEintraege;
-    const std::uint32_t Nutzung = GeteilteNutzung.load(std::memory_order_relaxed);
-    if (Neu.Tabelle != this || Neu.Nutzung != Nutzung) {
-        Neu = {this, Nutzung, 0};
+    const std::uint64_t Nutzung = GeteilteNutzung.load(std::memory_order_relaxed);
+    if (Neu.Nutzung != Nutzung) {
+        Neu = {Nutzung, 0};
     }
     if (!HatEintrag(ZielVersion) && ++Neu.Anzahl % ZaehlTakt == 0) {
         const std::size_t Belegt =
@@ -296,7 +299,7 @@ void TZustandstabelle::Leeren() {
                     GeteilteFaecher.load() * Plaetze * Platzworte() * sizeof(std::uint32_t));
         GeteilteFaecher.store(StartFaecher);
         GeteiltBelegt.store(0);
-        GeteilteNutzung.fetch_add(1);
+        GeteilteNutzung.store(Nutzungen.fetch_add(1) + 1);
         return;
     }
     Faecher = StartFaecher;

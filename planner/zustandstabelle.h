@@ -87,5 +87,7 @@ private:
     std::atomic<std::size_t> GeteilteFaecher{0};
     std::atomic<std::size_t> GeteiltBelegt{0};
     std::atomic<bool> Waechst{false};
-    std::atomic<std::uint32_t> GeteilteNutzung{0}; // one more with every Leeren
+    // Which use of the table: new with every Leeren, and never that of another table, even of
+    // one that had its address before.
+    std::atomic<std::uint64_t> GeteilteNutzung{0};
 };

@@ -1,6 +1,7 @@
 // The fast search's cuts against the exact cheapest completion over full states: at every state
 // that a search can enter, its lower bound never exceeds the exact cost, and states that share a
 // key in the table of explored states share their exact cost.
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -87,23 +88,34 @@ TEST_F(SchrankenTest, SmallTablesNeverAboveTheCheapestCompletion) {
     EXPECT_GT(p.GleicheSchluessel, 0u);
 }
 
-TEST_F(SchrankenTest, TenGroupTablesNeverAboveTheCheapestCompletion) {
-    // Fitted demand, and the hard set's tables whose state space is small enough.
+// Fitted demand, and the hard set's tables whose state space is small enough: in four parts,
+// which run side by side, each with every fourth table of both.
+constexpr int Teile = 4;
+class ZehnGruppenTest : public TKernTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ZehnGruppenTest, NeverAboveTheCheapestCompletion) {
+    const int Teil = GetParam();
     std::mt19937_64 Zufall(1415);
     TPruefung p;
     int Tabellen = 0;
     for (int i = 0; i < 12 / Teiler && !HasFatalFailure(); ++i) {
-        Tabellen += Pruefe(ErzeugePassendeAufgabe(Zufall, 10, 2 + i % 4, 3), 400000, p);
+        const TAufgabe A = ErzeugePassendeAufgabe(Zufall, 10, 2 + i % 4, 3);
+        if (i % Teile == Teil) {
+            Tabellen += Pruefe(A, 400000, p);
+        }
     }
     const std::vector<TAufgabe> Hart =
         LiesTabellendatei(std::string(HARTE_TABELLEN) + "/hart10.txt");
-    for (std::size_t i = 0; i < Hart.size() && Tabellen < 16 / Teiler && !HasFatalFailure(); ++i) {
+    for (std::size_t i = static_cast<std::size_t>(Teil);
+         i < Hart.size() && Tabellen < 16 / Teiler / Teile && !HasFatalFailure(); i += Teile) {
         Tabellen += Pruefe(Hart[i], 400000, p);
     }
-    EXPECT_GE(Tabellen, 8 / Teiler);
-    EXPECT_GT(p.Zustaende, 100000u / Teiler);
+    EXPECT_GE(Tabellen, std::max(1, 8 / Teiler / Teile));
+    EXPECT_GT(p.Zustaende, 100000u / Teiler / Teile);
     EXPECT_GT(p.Scharf, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Schranken, ZehnGruppenTest, ::testing::Range(0, Teile));
 
 } // namespace
 

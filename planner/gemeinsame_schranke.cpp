@@ -1,0 +1,300 @@
+// The joint bound: the needs that both sources deliver into.
+#include "planner/suchstufe.h"
+
+namespace Suchkern {
+
+// Both sources deliver into the same needs: whatever they bring to a slot of a destination
+// together, no more than its present need (every take is capped by it). For each such slot (a
+// lane) this counts, by the number of changes of destination that a source makes with its first
+// run to Erstes, the fewest wagons of that slot that its deliveries can bring there; the cheapest
+// schedule whose two counts together fit every lane's need is then a lower bound as well.
+//
+// The runs are those of ZaehleWechsel, layer by layer: layer c holds the runs after c changes.
+// A lane adds up the source's deliveries to its slot over all runs. A take there in part brings
+// at least one wagon (the other source may have left less than the run's own count suggests);
+// the rest of a group opens the next run, counted as taking nothing. Row c of Wenigste holds the
+// fewest over every plan with at most c changes (KeinWert: none), for at most Schichten layers.
+// The count of layers filled is returned; when it is less, the layers after it would repeat the
+// last.
+std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int Erstes,
+                                     std::uint32_t Schichten, TJeWechsel& Wenigste) const {
+    const std::uint32_t m = r.m;
+    const std::uint32_t L = Spuren.Anzahl;
+    // Rows of L lanes: row 2i, the next run starts at group i; row 2i + 1, with the rest of
+    // group i, which the run before took in part. Each lane holds the fewest wagons brought so
+    // far. Only rows marked in use are read; a row is filled when first marked.
+    struct TZeilen {
+        std::array<TWagen, (2 * MaxGruppen + 2) * MaxSpuren> Werte;
+        std::array<std::uint64_t, 2> InGebrauch{};
+        static_assert(2 * MaxGruppen + 2 <= 128, "two words of marks");
+        bool Hat(std::uint32_t e) const { return (InGebrauch[e / 64] >> (e % 64)) & 1; }
+    };
+    const auto Zeile = [L](TZeilen& z, std::uint32_t e) {
+        TWagen* w = z.Werte.data() + std::size_t{e} * L;
+        if (!z.Hat(e)) {
+            z.InGebrauch[e / 64] |= std::uint64_t{1} << (e % 64);
+            std::fill_n(w, L, KeinWert);
+        }
+        return w;
+    };
+    const auto Min = [L](TWagen* Ziel, const TWagen* Werte) {
+        for (std::uint32_t p = 0; p < L; ++p) {
+            Ziel[p] = std::min(Ziel[p], Werte[p]);
+        }
+    };
+    TZeilen A, B;
+    TZeilen* Eintritt = &A;
+    TZeilen* Folgend = &B;
+    // By parity of the layer: the fewest with which a row was taken up. A row entered again two
+    // layers later, with no fewer wagons in any lane, leads nowhere new.
+    std::array<TZeilen, 2> Erkundet;
+    std::fill_n(Zeile(*Eintritt, 0), L, 0);
+
+    TLaufzaehler Genommen;                // by destination slot, in the run being walked
+    std::array<TWagen, MaxSpuren> Bisher; // each lane's count with this run's takes
+    std::uint32_t c = 0;
+    for (; c < Schichten; ++c) {
+        TWagen* W = Wenigste.data() + std::size_t{c} * L;
+        if (c == 0) {
+            std::fill_n(W, L, KeinWert);
+        } else {
+            std::copy_n(W - L, L, W);
+        }
+        const int d = c % 2 == 0 ? Erstes : 1 - Erstes;
+        Folgend->InGebrauch = {};
+        bool Offen = false;
+        for (int Wort = 0; Wort < 2; ++Wort) {
+            for (std::uint64_t Bits = Eintritt->InGebrauch[Wort]; Bits != 0; Bits &= Bits - 1) {
+                const auto e = static_cast<std::uint32_t>(64 * Wort + __builtin_ctzll(Bits));
+                const TWagen* u = Eintritt->Werte.data() + std::size_t{e} * L;
+                TWagen* Gesehen = Zeile(Erkundet[c % 2], e);
+                bool Neu = false;
+                std::uint32_t Lebend = 0;
+                for (std::uint32_t p = 0; p < L; ++p) {
+                    Neu |= u[p] < Gesehen[p];
+                    Lebend += u[p] < KeinWert;
+                }
+                if (!Neu) {
+                    continue;
+                }
+                Min(Gesehen, u);
+                Offen = true;
+                const std::uint32_t Anfang = e / 2 + e % 2;
+                if (Anfang >= m) {
+                    Min(W, u);
+                    continue;
+                }
+                if (e % 2 == 1) {
+                    Min(Zeile(*Folgend, 2 * Anfang), u); // a run of the rest alone
+                }
+                Genommen.NeuerLauf();
+                std::copy_n(u, L, Bisher.begin());
+                for (std::uint32_t k = Anfang; k < m; ++k) {
+                    const int s = r.SlotBei[d][k];
+                    if (s == KeinSlot) {
+                        break;
+                    }
+                    std::uint64_t& ImLauf = Genommen[s];
+                    const std::uint64_t Davor = ImLauf;
+                    const int Gezaehlt = Spuren.Spur[d][s];
+                    if (r.Teilbar[k] && Davor < r.Bedarf[d][k]) {
+                        TWagen* Teil = Zeile(*Folgend, 2 * k + 1);
+                        const TWagen Vorher = Gezaehlt >= 0 ? Teil[Gezaehlt] : 0;
+                        if (Davor + r.Vorrat[k] > r.Bedarf[d][k]) {
+                            Min(Teil, Bisher.data());
+                        }
+                        if (Gezaehlt >= 0) {
+                            // The counted lane: at least one wagon, while its need is not met.
+                            const TWagen b = Bisher[Gezaehlt];
+                            Teil[Gezaehlt] = b < Spuren.Deckel[Gezaehlt]
+                                                 ? std::min(Vorher, static_cast<TWagen>(b + 1))
+                                                 : Vorher;
+                        }
+                    }
+                    ImLauf = Davor + r.Vorrat[k];
+                    if (ImLauf > r.Bedarf[d][k]) {
+                        break;
+                    }
+                    if (Gezaehlt >= 0 && Bisher[Gezaehlt] < KeinWert) {
+                        TWagen& b = Bisher[Gezaehlt];
+                        const std::uint64_t Summe = static_cast<std::uint64_t>(b) + r.Vorrat[k];
+                        if (Summe > static_cast<std::uint64_t>(Spuren.Deckel[Gezaehlt])) {
+                            b = KeinWert; // this lane ends here; the others go on
+                            if (--Lebend == 0) {
+                                break;
+                            }
+                        } else {
+                            b = static_cast<TWagen>(Summe);
+                        }
+                    }
+                    Min(k + 1 == m ? W : Zeile(*Folgend, 2 * (k + 1)), Bisher.data());
+                }
+            }
+        }
+        if (!Offen) {
+            break;
+        }
+        std::swap(Eintritt, Folgend);
+    }
+    return std::min(c + 1, Schichten);
+}
+
+// The joint bound's lanes for the level's table: every slot with some need that the two sources
+// together hold more wagons for than it needs.
+void TSuche::BereiteSpuren(TLage& Lage) const {
+    TSpuren& Spuren = Lage.Spuren;
+    Spuren.Anzahl = 0;
+    for (int dS = 0; dS < 2; ++dS) {
+        std::fill_n(Spuren.Spur[dS].begin(), Lauf.Anzahl[Konsuweiler + dS], KeineSpur);
+        for (std::uint32_t i = 0; i < SchluesselslotAnzahl[dS]; ++i) {
+            const int s = Schluesselslots[dS][i];
+            const std::uint32_t Deckel = Tabelle[Konsuweiler + dS][s].Anzahl;
+            if (Deckel == 0 || Deckel >= static_cast<std::uint32_t>(KeinWert)) {
+                continue; // no run takes from it, or its need is too large for a lane
+            }
+            std::uint64_t Vorrat = 0;
+            for (TStation q : {Produdorf, Herstaellen}) {
+                for (std::uint32_t g = Erste[q]; g < n[q]; g = Naechste[q][g]) {
+                    Vorrat += Slot[dS][q][g] == s ? Tabelle[q][g].Anzahl : 0;
+                }
+            }
+            if (Vorrat > Deckel) { // else the need takes all there is
+                Spuren.Spur[dS][s] = static_cast<std::int8_t>(Spuren.Anzahl);
+                Spuren.Deckel[Spuren.Anzahl++] = static_cast<TWagen>(Deckel);
+            }
+        }
+    }
+    Lage.SpurenBereit = true;
+}
+
+// Mindestkosten, sharpened by the needs that both sources deliver into: for every slot whose
+// need is less than what the two sources still hold for it, the active source's count of changes
+// allows the other source only counts whose fewest wagons there fit what the active one leaves.
+// Schedules cost no less with more runs of either source (Phasenkosten), so each count of the
+// active source goes with the fewest changes of the other that every slot allows.
+//
+// Only schedules cheaper than Schwelle are looked at: the result is the cheapest of them that
+// every slot allows, or Schwelle when there is none. That is all a cut needs, and it bounds the
+// layers that the counts must fill.
+std::uint32_t TSuche::GemeinsameSchranke(const TAufruf& a, TLage& Lage, std::uint32_t Schwelle) {
+    const bool AndereLeer = Leer(a.AndereQuelle);
+    const std::uint32_t Q0 = Lage.Wechsel[a.Quelle][a.Ziel - Konsuweiler];
+    if (Q0 >= KeinWeg) {
+        return Unerreichbar;
+    }
+    // Where the other source's first run goes: [0] where it is coupled now, [1] at Ziel.
+    const std::array<int, 2> ErstesAndere{a.AnderesZiel - Konsuweiler, a.Ziel - Konsuweiler};
+    const int Varianten = AndereLeer ? 1 : 2;
+    std::array<std::uint32_t, 2> A0{};
+    const auto Kosten = [&](int j, std::uint32_t cQ, std::uint32_t cA) {
+        return AndereLeer ? Phasenkosten(std::min(cQ + 1, MaxLaeufe), 0, false, a.WechselFrei)
+                          : Phasenkosten(std::min(cQ + 1, MaxLaeufe), std::min(cA + 1, MaxLaeufe),
+                                         j == 0, a.WechselFrei);
+    };
+    // The window: counts of changes that some schedule cheaper than Schwelle can have.
+    std::uint32_t BisQ = 0; // cQ <= BisQ
+    std::array<std::uint32_t, 2> BisA{};
+    bool Offen = false;
+    for (int j = 0; j < Varianten; ++j) {
+        A0[j] = AndereLeer ? 0 : Lage.Wechsel[a.AndereQuelle][ErstesAndere[j]];
+        if (A0[j] >= KeinWeg || Kosten(j, Q0, A0[j]) >= Schwelle) {
+            A0[j] = KeinWeg;
+            continue;
+        }
+        Offen = true;
+        std::uint32_t c = Q0;
+        while (c + 1 < MaxLaeufe && Kosten(j, c + 1, A0[j]) < Schwelle) {
+            ++c;
+        }
+        BisQ = std::max(BisQ, c);
+        BisA[j] = A0[j];
+        while (BisA[j] + 1 < MaxLaeufe && Kosten(j, Q0, BisA[j] + 1) < Schwelle) {
+            ++BisA[j];
+        }
+    }
+    if (!Offen) {
+        return Mindestkosten(a, Lage, AndereLeer);
+    }
+    // Andere[j][cQ]: fewest changes of the other source that go with cQ changes of the active
+    // one within the window (KeinWeg: none).
+    std::array<std::array<std::uint32_t, MaxLaeufe>, 2> Andere;
+    for (int j = 0; j < Varianten; ++j) {
+        for (std::uint32_t cQ = Q0; cQ <= BisQ; ++cQ) {
+            Andere[j][cQ] = A0[j];
+        }
+    }
+    // The cheapest schedule that the slots so far allow, or Schwelle.
+    const auto Billigste = [&] {
+        std::uint32_t Beste = Schwelle;
+        for (int j = 0; j < Varianten; ++j) {
+            for (std::uint32_t cQ = Q0; cQ <= BisQ; ++cQ) {
+                if (Andere[j][cQ] < KeinWeg) {
+                    Beste = std::min(Beste, Kosten(j, cQ, Andere[j][cQ]));
+                }
+            }
+        }
+        return Beste;
+    };
+
+    if (!Lage.SpurenBereit) {
+        BereiteSpuren(Lage);
+    }
+    const TSpuren& Spuren = Lage.Spuren;
+    if (Spuren.Anzahl == 0) {
+        return Billigste();
+    }
+    const std::uint32_t L = Spuren.Anzahl;
+    // A count from the level's store, or made and put there; Schichten layers at least, unless
+    // the stored one is complete.
+    const auto Zaehlung = [&](TStation q, int Erstes, std::uint32_t Schichten, TJeWechsel& W) {
+        TGezaehlt& g = Lage.Gezaehlt[q][Erstes];
+        if (g.Bereit && (g.Vollstaendig || g.Schichten >= Schichten)) {
+            std::copy_n(Zaehlungen.begin() + static_cast<std::ptrdiff_t>(g.Anfang),
+                        std::size_t{g.Schichten} * L, W.begin());
+            return g.Schichten;
+        }
+        const std::uint32_t Gefuellt = ZaehleGebunden(Rest(q), Spuren, Erstes, Schichten, W);
+        g = {true, Gefuellt < Schichten, Gefuellt, Zaehlungen.size()};
+        Zaehlungen.insert(Zaehlungen.end(), W.begin(),
+                          W.begin() + static_cast<std::ptrdiff_t>(std::size_t{Gefuellt} * L));
+        return Gefuellt;
+    };
+    TJeWechsel WQ;
+    const std::uint32_t LQ = Zaehlung(a.Quelle, a.Ziel - Konsuweiler, BisQ + 1, WQ);
+    for (int j = 0; j < Varianten; ++j) {
+        if (A0[j] >= KeinWeg) {
+            continue;
+        }
+        TJeWechsel WA;
+        std::uint32_t LA = 1;
+        if (AndereLeer) {
+            std::fill_n(WA.begin(), L, 0);
+        } else {
+            LA = Zaehlung(a.AndereQuelle, ErstesAndere[j], BisA[j] + 1, WA);
+        }
+        const auto Wert = [L](const TJeWechsel& W, std::uint32_t Schichten, std::uint32_t c,
+                              std::uint32_t p) {
+            return W[std::size_t{std::min(c, Schichten - 1)} * L + p];
+        };
+        for (std::uint32_t p = 0; p < L; ++p) {
+            const int Deckel = Spuren.Deckel[p];
+            // The other's fewest changes for a rising cQ can only fall: WQ falls with cQ, and WA
+            // with cA.
+            std::uint32_t cA = BisA[j] + 1;
+            for (std::uint32_t cQ = Q0; cQ <= BisQ; ++cQ) {
+                const int Bracht = Wert(WQ, LQ, cQ, p);
+                if (Bracht > Deckel) {
+                    Andere[j][cQ] = KeinWeg;
+                    continue;
+                }
+                while (cA > A0[j] && Wert(WA, LA, cA - 1, p) <= Deckel - Bracht) {
+                    --cA;
+                }
+                Andere[j][cQ] = cA > BisA[j] ? KeinWeg : std::max(Andere[j][cQ], cA);
+            }
+        }
+    }
+    return Billigste();
+}
+
+} // namespace Suchkern

@@ -1,0 +1,425 @@
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "planner/fadenpool.h"
+#include "planner/suche.h"
+#include "planner/suchstufe.h"
+
+using namespace Suchkern;
+
+namespace {
+
+// Long trains. The run first searches in the literal order for a short stretch, which publishes
+// its first plans at once and ends many runs outright. Then it proves the fewest count from
+// below: the tree is cut into pieces at a fixed depth, in the search's order, and each round
+// searches all pieces on all threads for a plan cheaper than Schnitt, each piece with the cut
+// at Schnitt. A round that finds none proves that every plan costs at least Schnitt, and each
+// piece's search returns a bound of its own that may prove more; the next round's Schnitt lies
+// one above what is proven. A round that finds one has found the fewest count, and its plan in
+// the earliest piece that has one is the first plan of that count in the search's order: the
+// literal search's last publication. Which thread searches a piece, and what its table of
+// explored states holds, changes only the steps, never that plan.
+
+// Steps of the search in the literal order before the rounds begin.
+constexpr std::uint64_t ErsteEtappe = std::uint64_t{1} << 10;
+// Pieces per thread at least, so that the threads stay busy while the pieces differ in size.
+constexpr std::size_t StueckeJeThread = 8;
+// How far above what is proven a round cuts. A round that finds a plan above the proven bound
+// leaves the rounds below it to show that none is cheaper.
+constexpr std::uint32_t Sprung = 2;
+constexpr std::uint32_t MaxZerlegung = 24;
+// A piece that took more than a share of 1 / (threads * TeileJeThread) of a round's steps, and
+// more than MinTeilarbeit, is cut into Verfeinerung pieces or more for the next.
+constexpr std::uint64_t TeileJeThread = 8;
+constexpr std::uint64_t MinTeilarbeit = 4096;
+constexpr std::size_t Verfeinerung = 16;
+constexpr std::size_t KeinFund = std::numeric_limits<std::size_t>::max();
+
+// A helper's plan display: it keeps the plan and ends the piece's search.
+struct TGefunden {};
+class TFang : public TPlanAnzeige {
+public:
+    void AnweisungenLeeren() override { Plan = TVeroeffentlichung{}; }
+    void AnweisungAnhaengen(const std::string& Zeile) override {
+        Plan.Anweisungen.push_back(Zeile);
+    }
+    void KonsuweilerFolgeSetzen(const std::string& Folge) override {
+        Plan.KonsuweilerFolge = Folge;
+    }
+    void VerberauFolgeSetzen(const std::string& Folge) override { Plan.VerberauFolge = Folge; }
+    void PlanDatenSetzen(const TPlanDaten& Daten) override {
+        Plan.Daten = Daten;
+        throw TGefunden{};
+    }
+    TVeroeffentlichung Plan;
+};
+
+struct TZuordnung {
+    TAufruf Wurzel;
+    TAnweisungen Anweisungen;
+    std::array<TLokfahrt, 2> Loks;
+};
+
+// The two root calls with their locomotive lines.
+std::array<TZuordnung, 2> Zuordnungen() {
+    std::array<TZuordnung, 2> z{TZuordnung{Wurzelaufrufe[0], {}, {}},
+                                TZuordnung{Wurzelaufrufe[1], {}, {}}};
+    z[0].Anweisungen[0] = ErsteZuordnung.Zeile0;
+    z[0].Anweisungen[1] = ErsteZuordnung.Zeile1;
+    z[1].Anweisungen[0] = ZweiteZuordnung.Zeile0;
+    z[1].Anweisungen[1] = ZweiteZuordnung.Zeile1;
+    for (TZuordnung& e : z) {
+        e.Loks = {TLokfahrt{e.Wurzel.Quelle, e.Wurzel.Ziel},
+                  TLokfahrt{e.Wurzel.AndereQuelle, e.Wurzel.AnderesZiel}};
+    }
+    return z;
+}
+
+struct TStueck {
+    std::size_t Zuordnung;
+    TSuche::TStand Stand;
+};
+
+// What the threads of one run share: the pieces, the round, and what each piece proved.
+struct TRunden {
+    const std::array<TZuordnung, 2>& Wurzeln;
+    TZustandstabelle& Tabelle;
+    std::mutex M;
+    std::condition_variable Los;
+    std::condition_variable Fertig;
+    std::uint32_t Nummer = 0;
+    bool Schluss = false;
+    unsigned Offen = 0;   // helpers still in this round
+    unsigned Helfend = 0; // helpers not yet returned
+    // Changed only between rounds.
+    std::vector<TStueck> Stuecke;
+    std::uint32_t Schnitt = 0;
+    // The next piece to take, in order, and the earliest of this round that found a plan.
+    std::atomic<std::size_t> Naechstes{0};
+    std::atomic<std::size_t> Fund{KeinFund};
+    // By piece: the fewest that a plan through it can cost, as far as proven, the steps of its
+    // last search, and its plan.
+    std::vector<std::uint32_t> Schranke;
+    std::vector<std::uint64_t> Arbeit;
+    std::vector<std::optional<TVeroeffentlichung>> Plan;
+    std::exception_ptr Fehler;
+    std::atomic<bool> Halt{false};
+
+    TRunden(const std::array<TZuordnung, 2>& Wurzeln, TZustandstabelle& Tabelle)
+        : Wurzeln(Wurzeln), Tabelle(Tabelle) {}
+
+    // The pieces from now on; each one's bound at least Schranken's entry.
+    void Setze(std::vector<TStueck> Neu, const std::vector<std::uint32_t>& Schranken) {
+        Stuecke = std::move(Neu);
+        Schranke = Schranken;
+        for (std::size_t i = 0; i < Stuecke.size(); ++i) {
+            Schranke[i] = std::max(Schranke[i], Stuecke[i].Stand.Aufruf.Kopplungen);
+        }
+        Arbeit.assign(Stuecke.size(), 0);
+        Plan.assign(Stuecke.size(), std::nullopt);
+    }
+
+    void Fehlschlag() {
+        const std::lock_guard Sperre(M);
+        if (!Fehler) {
+            Fehler = std::current_exception();
+        }
+        Halt.store(true, std::memory_order_relaxed);
+    }
+};
+
+// One helper thread: its own state of the run, its own memory, and both roots' searches.
+void Helfe(TLaufZustand& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt) {
+    TFang Fang;
+    std::optional<TLaufZustand> Hier;
+    std::array<std::optional<TSuche>, 2> Suchen;
+    static const TZugfolgen LeereFolge;
+    struct TLoesen {
+        TSuchspeicher::TInhalt& Inhalt;
+        ~TLoesen() { Inhalt.Zustaende.Geteilt = nullptr; }
+    } Loesen{Inhalt};
+    try {
+        Inhalt.Beginne();
+        Inhalt.Zustaende.Geteilt = &R.Tabelle;
+        Hier.emplace(Lauf.Tabelle, Lauf.Anzahl, Fang);
+        Hier->Hilft(Lauf, R.Fund);
+        for (std::size_t z = 0; z < 2; ++z) {
+            Suchen[z].emplace(*Hier, Hier->Tabelle, LeereFolge, R.Wurzeln[z].Anweisungen, 2,
+                              R.Wurzeln[z].Loks, Inhalt.Zustaende, Inhalt.Zaehlungen,
+                              Inhalt.Ausgabe);
+        }
+    } catch (...) {
+        R.Fehlschlag();
+    }
+    const auto Bearbeite = [&](std::size_t i) {
+        const TStueck& Stueck = R.Stuecke[i];
+        const TAufruf& a = Stueck.Stand.Aufruf;
+        if (a.Kopplungen >= R.Schnitt || R.Fund.load(std::memory_order_relaxed) < i) {
+            return;
+        }
+        TSuche& Suche = *Suchen[Stueck.Zuordnung];
+        Hier->Aufgabe = i;
+        Hier->MinKopplungen = R.Schnitt;
+        Suche.Setze(Stueck.Stand);
+        TLage Lage;
+        const std::uint64_t Vorher = Hier->Suchschritte;
+        try {
+            const std::uint32_t Rest = Suche.Stufe(a, Lage);
+            R.Schranke[i] =
+                std::max(R.Schranke[i], static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                            Unerreichbar, std::uint64_t{a.Kopplungen} + Rest)));
+        } catch (const TGefunden&) {
+            R.Plan[i] = std::move(Fang.Plan);
+            std::size_t Bisher = R.Fund.load(std::memory_order_relaxed);
+            while (i < Bisher && !R.Fund.compare_exchange_weak(Bisher, i)) {
+            }
+        } catch (const TUeberholt&) {
+        }
+        R.Arbeit[i] = Hier->Suchschritte - Vorher;
+    };
+    std::uint32_t Gesehen = 0;
+    for (;;) {
+        {
+            std::unique_lock Sperre(R.M);
+            R.Los.wait(Sperre, [&] { return R.Schluss || R.Nummer != Gesehen; });
+            if (R.Schluss) {
+                return;
+            }
+            Gesehen = R.Nummer;
+        }
+        if (!R.Halt.load(std::memory_order_relaxed)) {
+            try {
+                // The pieces in order, so that the earliest plan is found first and the
+                // pieces behind it can stop.
+                for (std::size_t i; !R.Halt.load(std::memory_order_relaxed) &&
+                                    (i = R.Naechstes.fetch_add(1)) < R.Stuecke.size();) {
+                    Bearbeite(i);
+                }
+            } catch (...) {
+                R.Fehlschlag();
+            }
+            Hier->Melde();
+        }
+        const std::lock_guard Sperre(R.M);
+        if (--R.Offen == 0) {
+            R.Fertig.notify_all();
+        }
+    }
+}
+
+// The helper threads of a run, ended and joined when it ends in any way.
+class THelfer {
+public:
+    THelfer(TLaufZustand& Lauf, TRunden& R, TSuchspeicher& Speicher, unsigned Threads)
+        : R(R), Lauf(Lauf), Threads(Threads) {
+        Lauf.SichtbareSchritte.store(Lauf.Suchschritte, std::memory_order_relaxed);
+        Speicher.Helfer(Threads - 1);
+        for (unsigned t = 0; t < Threads; ++t) {
+            TSuchspeicher::TInhalt& Inhalt = Speicher.Helfer(t);
+            {
+                const std::lock_guard Sperre(R.M);
+                ++R.Helfend;
+            }
+            try {
+                AufFadenAusfuehren([&Lauf, &R, &Inhalt] {
+                    Helfe(Lauf, R, Inhalt);
+                    const std::lock_guard Sperre(R.M);
+                    if (--R.Helfend == 0) {
+                        R.Fertig.notify_all();
+                    }
+                });
+            } catch (...) {
+                this->Threads = t;
+                {
+                    const std::lock_guard Sperre(R.M);
+                    --R.Helfend;
+                }
+                Beende();
+                throw;
+            }
+        }
+    }
+    ~THelfer() { Beende(); }
+    THelfer(const THelfer&) = delete;
+    THelfer& operator=(const THelfer&) = delete;
+
+    // Searches every piece with the cut at Schnitt.
+    void Runde(std::uint32_t Schnitt);
+
+private:
+    void Beende() {
+        std::unique_lock Sperre(R.M);
+        R.Schluss = true;
+        R.Los.notify_all();
+        R.Fertig.wait(Sperre, [&] { return R.Helfend == 0; });
+        Lauf.Suchschritte = Lauf.SichtbareSchritte.load(std::memory_order_relaxed);
+    }
+
+    TRunden& R;
+    TLaufZustand& Lauf;
+    unsigned Threads;
+};
+
+void THelfer::Runde(std::uint32_t Schnitt) {
+    std::unique_lock Sperre(R.M);
+    R.Schnitt = Schnitt;
+    R.Fund.store(KeinFund, std::memory_order_relaxed);
+    R.Naechstes.store(0, std::memory_order_relaxed);
+    R.Offen = Threads;
+    ++R.Nummer;
+    R.Los.notify_all();
+    R.Fertig.wait(Sperre, [&] { return R.Offen == 0; });
+    if (R.Fehler) {
+        std::rethrow_exception(R.Fehler);
+    }
+}
+
+} // namespace
+
+bool IstLangerZug(const TGruppenAnzahl& Anzahl) {
+    return *std::max_element(Anzahl.begin(), Anzahl.end()) > KurzeZuege;
+}
+
+void SucheLangeZuege(TLaufZustand& Lauf, TSuchspeicher& Speicher, unsigned Threads) {
+    Threads = std::max(Threads, 1u);
+    TSuchspeicher::TInhalt& Inhalt = *Speicher.Inhalt;
+    if (HatUeberschuss(Lauf.Tabelle, Lauf.Anzahl)) {
+        return;
+    }
+    // The run's shared table, given up when it ends, after its helpers.
+    struct TTeilen {
+        TZustandstabellen& t;
+        explicit TTeilen(TZustandstabellen& t) : t(t) { t.Teilen = true; }
+        ~TTeilen() {
+            if (t.Geteilt) {
+                t.Geteilt->Leeren();
+            }
+            t.Teilen = false;
+            t.Geteilt = nullptr;
+        }
+    } Teilen(Inhalt.Zustaende);
+    const std::array<TZuordnung, 2> Wurzeln = Zuordnungen();
+    static const TZugfolgen LeereFolge;
+    std::vector<TSuche> Suchen;
+    Suchen.reserve(2);
+    for (const TZuordnung& z : Wurzeln) {
+        Suchen.emplace_back(Lauf, Lauf.Tabelle, LeereFolge, z.Anweisungen, 2, z.Loks,
+                            Inhalt.Zustaende, Inhalt.Zaehlungen, Inhalt.Ausgabe);
+    }
+    // What the roots' bounds prove before any search.
+    std::uint32_t Bewiesen = Unerreichbar;
+    for (std::size_t z = 0; z < 2; ++z) {
+        Bewiesen = std::min(Bewiesen, Suchen[z].Blick(Wurzeln[z].Wurzel).Schranke);
+    }
+    if (Bewiesen >= Unerreichbar) {
+        return;
+    }
+    Lauf.SichtbareSchranke.store(Bewiesen, std::memory_order_relaxed);
+
+    // The literal order for a short stretch: its plans are the literal search's first ones.
+    try {
+        Lauf.BegrenzeEtappe(ErsteEtappe);
+        for (std::size_t z = 0; z < 2; ++z) {
+            TLage Lage;
+            Suchen[z].Stufe(Wurzeln[z].Wurzel, Lage);
+        }
+        Lauf.BegrenzeEtappe(TLaufZustand::KeineGrenze);
+        return;
+    } catch (const TEtappenEnde&) {
+    }
+    // Its best plan so far is the first of its count in the search's order: the run ends with
+    // it unless a cheaper one exists.
+    const std::uint32_t Oben = Lauf.MinKopplungen;
+
+    // A piece cut into the levels below it, at the first depth that gives at least Mindestens
+    // pieces, each with at least the bound proven for the whole.
+    std::vector<TSuche::TStand> Staende;
+    const auto Teile = [&](const TStueck& Stueck, std::uint32_t Schranke, std::size_t Mindestens,
+                           std::vector<TStueck>& Stuecke, std::vector<std::uint32_t>& Schranken) {
+        TSuche& Suche = Suchen[Stueck.Zuordnung];
+        for (std::uint32_t Tiefe = 1;; ++Tiefe) {
+            Staende.clear();
+            Suche.Setze(Stueck.Stand);
+            Suche.Zerlege(Stueck.Stand.Aufruf, Tiefe, Oben, Staende);
+            if (Staende.size() >= Mindestens || Tiefe == MaxZerlegung) {
+                break;
+            }
+        }
+        for (TSuche::TStand& Stand : Staende) {
+            Stuecke.push_back({Stueck.Zuordnung, std::move(Stand)});
+            Schranken.push_back(Schranke);
+        }
+    };
+    TRunden R(Wurzeln, *Inhalt.Zustaende.Geteilt);
+    {
+        std::vector<TStueck> Stuecke;
+        std::vector<std::uint32_t> Schranken;
+        for (std::size_t z = 0; z < 2; ++z) {
+            const TStueck Wurzel{z,
+                                 {Wurzeln[z].Wurzel,
+                                  Lauf.Tabelle,
+                                  {ErsteGruppe(Lauf.Tabelle, Produdorf, Lauf.Anzahl),
+                                   ErsteGruppe(Lauf.Tabelle, Herstaellen, Lauf.Anzahl)},
+                                  2,
+                                  {}}};
+            Teile(Wurzel, 0, StueckeJeThread * Threads / 2, Stuecke, Schranken);
+        }
+        R.Setze(std::move(Stuecke), Schranken);
+    }
+    // After a round: the pieces that took a large share of its steps are cut finer, so that the
+    // next round, which mostly repeats this one's work and more, keeps every thread busy.
+    const auto Verfeinere = [&] {
+        const std::uint64_t Summe =
+            std::accumulate(R.Arbeit.begin(), R.Arbeit.end(), std::uint64_t{0});
+        const std::uint64_t Schwelle = std::max(MinTeilarbeit, Summe / (Threads * TeileJeThread));
+        std::vector<TStueck> Stuecke;
+        std::vector<std::uint32_t> Schranken;
+        for (std::size_t i = 0; i < R.Stuecke.size(); ++i) {
+            if (R.Arbeit[i] > Schwelle) {
+                Teile(R.Stuecke[i], R.Schranke[i], Verfeinerung, Stuecke, Schranken);
+            } else {
+                Stuecke.push_back(std::move(R.Stuecke[i]));
+                Schranken.push_back(R.Schranke[i]);
+            }
+        }
+        R.Setze(std::move(Stuecke), Schranken);
+    };
+    THelfer Helfer(Lauf, R, Speicher, Threads);
+    // The first plan found in the search's order below a round's cut, while it is not yet
+    // proven the cheapest: the run ends with it once every plan is proven to cost as much.
+    std::optional<TVeroeffentlichung> Kandidat;
+    const auto Veroeffentliche = [&](const TVeroeffentlichung& Plan) {
+        Lauf.MinKopplungen = Plan.Daten.Kopplungen;
+        Lauf.VeroeffentlicheAufgezeichnet(Plan);
+    };
+    for (;;) {
+        const std::uint32_t Obergrenze = Kandidat ? Kandidat->Daten.Kopplungen : Oben;
+        if (Bewiesen >= Obergrenze || Bewiesen >= Unerreichbar) {
+            break;
+        }
+        const std::uint32_t Schnitt = std::min(Bewiesen + Sprung, Obergrenze);
+        Helfer.Runde(Schnitt);
+        const std::size_t Fund = R.Fund.load(std::memory_order_relaxed);
+        if (Fund != KeinFund) {
+            // The first plan below Schnitt in the search's order; cheaper than any before.
+            Kandidat = std::move(R.Plan[Fund]);
+            Veroeffentliche(*Kandidat);
+            if (Kandidat->Daten.Kopplungen <= Bewiesen) {
+                break;
+            }
+        } else {
+            std::uint32_t Neu = Unerreichbar;
+            for (const std::uint32_t s : R.Schranke) {
+                Neu = std::min(Neu, s);
+            }
+            Bewiesen = std::max(Schnitt, std::min(Neu, Obergrenze));
+            if (Bewiesen < Unerreichbar) {
+                Lauf.SichtbareSchranke.store(std::min(Bewiesen, Obergrenze),
+                                             std::memory_order_relaxed);
+            }
+        }
+        Verfeinere();
+    }
+}

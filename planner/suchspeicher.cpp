@@ -1,0 +1,24 @@
+#include "planner/suchspeicher.h"
+
+#include "planner/suchstufe.h"
+
+void TSuchspeicher::TInhalt::Beginne() {
+    Zustaende.Leeren();
+    Ausgabe.Vergessen();
+    Ueberschuss.reset();
+}
+
+TSuchspeicher::TSuchspeicher() : Inhalt(std::make_unique<TInhalt>()) {}
+
+TSuchspeicher::~TSuchspeicher() = default;
+
+void TSuchspeicher::Beginne() {
+    Inhalt->Beginne();
+}
+
+TSuchspeicher::TInhalt& TSuchspeicher::Helfer(std::size_t i) {
+    while (Helfende.size() <= i) {
+        Helfende.push_back(std::make_unique<TInhalt>());
+    }
+    return *Helfende[i];
+}

@@ -1,0 +1,310 @@
+// The search's step: a level's take, its children and the undo of the take on return.
+#include "planner/suchstufe.h"
+
+namespace Suchkern {
+
+TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Zugfolge,
+               const TAnweisungen& Anweisungen, std::uint32_t Schritt,
+               const std::array<TLokfahrt, 2>& Loks, TZustandstabellen& Tabellen,
+               std::vector<TWagen>& Zaehlungen, TAusgabe& Ausgabe)
+    : Lauf(Lauf), StartFolge(Zugfolge), StartSchritt(Schritt), Loks(Loks),
+      StartAnweisungen(Anweisungen), Ausgabe(Ausgabe), Zaehlungen(Zaehlungen), Tabelle(Start),
+      Schritt(Schritt) {
+    Zaehlungen.clear();
+    for (TStation q : {Produdorf, Herstaellen}) {
+        n[q] = Lauf.Anzahl[q];
+        Erste[q] = ErsteGruppe(Tabelle, q, Lauf.Anzahl);
+        std::uint32_t Nach = n[q];
+        for (std::uint32_t g = n[q]; g-- > 0;) {
+            Naechste[q][g] = Nach;
+            if (Tabelle[q][g].Anzahl != 0) {
+                Nach = g;
+            }
+        }
+        for (std::uint32_t g = 0; g < n[q]; ++g) {
+            Typ[q][g] = Tabelle[q][g].Typ;
+        }
+    }
+    for (TStation z : {Konsuweiler, Verberau}) {
+        // The slot that AnzahlVon reads at z, by type letter.
+        std::array<std::int8_t, 256> LetzterSlot;
+        LetzterSlot.fill(KeinSlot);
+        for (std::uint32_t s = 0; s < Lauf.Anzahl[z]; ++s) {
+            LetzterSlot[static_cast<unsigned char>(Tabelle[z][s].Typ)] =
+                static_cast<std::int8_t>(s);
+        }
+        std::array<bool, MaxGruppen> ImSchluessel{};
+        for (TStation q : {Produdorf, Herstaellen}) {
+            for (std::uint32_t g = 0; g < n[q]; ++g) {
+                const int Letzter = LetzterSlot[static_cast<unsigned char>(Typ[q][g])];
+                Slot[z - Konsuweiler][q][g] = Letzter;
+                if (Letzter != KeinSlot) {
+                    ImSchluessel[Letzter] = true;
+                    Bezug[q][z - Konsuweiler][Letzter] |= std::uint64_t{1} << g;
+                }
+            }
+        }
+        for (std::uint32_t s = 0; s < MaxGruppen; ++s) {
+            if (ImSchluessel[s]) {
+                Schluesselslots[z - Konsuweiler][SchluesselslotAnzahl[z - Konsuweiler]++] =
+                    static_cast<int>(s);
+            }
+        }
+        Schluesselworte += SchluesselslotAnzahl[z - Konsuweiler];
+    }
+    assert(Schluesselworte <= ZustandsWorte);
+    Zustaende = &Tabellen.Fuer(Schluesselworte, std::max(n[Produdorf], n[Herstaellen]));
+}
+
+void TSuche::Zerlege(const TAufruf& a, std::uint32_t Tiefe, std::uint32_t Grenze,
+                     std::vector<TStand>& Staende) {
+    if (a.Kopplungen >= Grenze) {
+        return;
+    }
+    const std::uint32_t g = Erste[a.Quelle];
+    if (g >= n[a.Quelle]) {
+        return;
+    }
+    const int s = BedarfsSlot(a.Ziel, a.Quelle, g);
+    const std::uint32_t Bedarf = s == KeinSlot ? 0 : Tabelle[a.Ziel][s].Anzahl;
+    if (Bedarf == 0) {
+        return;
+    }
+    const std::uint32_t Vorrat = Tabelle[a.Quelle][g].Anzahl;
+    const std::uint32_t Menge = Bedarf < Vorrat ? Bedarf : Vorrat;
+    const bool Vollendet =
+        Menge == Vorrat && Naechste[a.Quelle][g] >= n[a.Quelle] && Leer(a.AndereQuelle);
+    if (Tiefe == 0 || Vollendet) {
+        Staende.push_back({a, Tabelle, Erste, Schritt,
+                           std::vector<TZug>(Pfad.begin() + StartSchritt, Pfad.begin() + Schritt)});
+        return;
+    }
+    const std::uint32_t SchrittVorher = Schritt;
+    Zeile({TZug::TArt::Uebergabe, a.Quelle, a.Ziel, Typ[a.Quelle][g], Menge});
+    Tabelle[a.Quelle][g].Anzahl -= Menge;
+    Tabelle[a.Ziel][s].Anzahl -= Menge;
+    if (Menge == Vorrat) {
+        Erste[a.Quelle] = Naechste[a.Quelle][g];
+        if (!Leer(a.Quelle)) {
+            Zerlege(a, Tiefe - 1, Grenze, Staende);
+        }
+    }
+    Zweige(a,
+           [&](const TAufruf& Kind, std::uint32_t) { Zerlege(Kind, Tiefe - 1, Grenze, Staende); });
+    Erste[a.Quelle] = g;
+    Tabelle[a.Quelle][g].Anzahl = Vorrat;
+    Tabelle[a.Ziel][s].Anzahl = Bedarf;
+    Schritt = SchrittVorher;
+}
+
+void TSuche::Setze(const TStand& Stand) {
+    Tabelle = Stand.Tabelle;
+    Erste = Stand.Erste;
+    Schritt = Stand.Schritt;
+    std::copy(Stand.Pfad.begin(), Stand.Pfad.end(), Pfad.begin() + StartSchritt);
+    Zaehlungen.clear();
+    // The output may hold another search's lines now.
+    AusgabeBegonnen = false;
+}
+
+TStufenblick TSuche::Blick(const TAufruf& a) {
+    TStufenblick b{Unerreichbar, TZustand{}};
+    const std::uint32_t g = Erste[a.Quelle];
+    if (g >= n[a.Quelle]) {
+        return b;
+    }
+    const int s = BedarfsSlot(a.Ziel, a.Quelle, g);
+    if (s == KeinSlot || Tabelle[a.Ziel][s].Anzahl == 0) {
+        return b;
+    }
+    TLage Lage;
+    Bereite(Lage);
+    BereiteWechsel(Lage);
+    b.Schranke = std::max(Mindestkosten(a, Lage, Leer(a.AndereQuelle)),
+                          GemeinsameSchranke(a, Lage, Unerreichbar));
+    b.Schluessel = Schluessel(a, Lage);
+    std::fill(b.Schluessel.Worte.begin() +
+                  static_cast<std::ptrdiff_t>(Zustaende->Schluesselworte()),
+              b.Schluessel.Worte.end(), 0u);
+    return b;
+}
+
+// The three branches of a level after its take, cheapest first, each with its lines written
+// behind the take: Kind is called with the child's call and the branch's cost.
+template <typename TKind> void TSuche::Zweige(const TAufruf& a, TKind&& Kind) {
+    const auto [Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen] = a;
+    const std::uint32_t NachUebergabe = Schritt;
+    const bool AndereHatWagen = !Leer(AndereQuelle);
+    const bool QuelleHatWagen = !Leer(Quelle);
+    using A = TZug::TArt;
+    if (WechselFrei) {
+        if (AndereHatWagen) { // 1: exchange both pairings, free of cost
+            Kind({AnderesZiel, AndereQuelle, Ziel, Quelle, true, Kopplungen}, 0);
+        }
+        if (AndereHatWagen) { // 2: exchange the sources
+            Zeile({A::BeideAbkoppeln, 0, 0, 0, 0});
+            Zeile({A::Ankoppeln, AndereQuelle, Ziel, 0, 0});
+            Kind({Ziel, AndereQuelle, AnderesZiel, Quelle, false, Kopplungen + KostenUmgruppieren},
+                 KostenUmgruppieren);
+            Schritt = NachUebergabe;
+        }
+        if (QuelleHatWagen) { // 3: exchange the destinations
+            Zeile({A::BeideAbkoppeln, 0, 0, 0, 0});
+            Zeile({A::Ankoppeln, Quelle, AnderesZiel, 0, 0});
+            Kind({AnderesZiel, Quelle, Ziel, AndereQuelle, false, Kopplungen + KostenUmgruppieren},
+                 KostenUmgruppieren);
+            Schritt = NachUebergabe;
+        }
+    } else {
+        if (AndereHatWagen) { // 1: exchange both pairings
+            Zeile({A::Ankoppeln, AndereQuelle, AnderesZiel, 0, 0});
+            Kind({AnderesZiel, AndereQuelle, Ziel, Quelle, QuelleHatWagen,
+                  Kopplungen + KostenKoppelzeile},
+                 KostenKoppelzeile);
+            Schritt = NachUebergabe;
+        }
+        if (AndereHatWagen) { // 2: exchange the sources
+            Zeile({A::Abkoppeln, Quelle, Ziel, 0, 0});
+            Zeile({A::Ankoppeln, AndereQuelle, Ziel, 0, 0});
+            Kind({Ziel, AndereQuelle, AnderesZiel, Quelle, false, Kopplungen + KostenUmkoppeln},
+                 KostenUmkoppeln);
+            Schritt = NachUebergabe;
+        }
+        if (QuelleHatWagen) { // 3: exchange the destinations
+            Zeile({A::Abkoppeln, Quelle, Ziel, 0, 0});
+            Zeile({A::Ankoppeln, Quelle, AnderesZiel, 0, 0});
+            Kind({AnderesZiel, Quelle, Ziel, AndereQuelle, false, Kopplungen + KostenUmkoppeln},
+                 KostenUmkoppeln);
+            Schritt = NachUebergabe;
+        }
+    }
+}
+
+std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
+    const auto [Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen] = a;
+    assert(Quelle <= Herstaellen && AndereQuelle <= Herstaellen && Quelle != AndereQuelle);
+    assert(Ziel >= Konsuweiler && AnderesZiel >= Konsuweiler && Ziel != AnderesZiel);
+    assert(Schritt + 3 <= MaxAnweisungen);
+    Lauf.Schritt();
+    std::uint32_t& MinKopplungen = Lauf.MinKopplungen;
+
+    // No copies: every change below is undone before this level returns.
+
+    // Bound: a path that costs as much as the best plan so far is cut as well.
+    if (Kopplungen >= MinKopplungen) {
+        return 0;
+    }
+
+    // The active source has no wagons left: no completion on this path.
+    const std::uint32_t g = Erste[Quelle];
+    if (g >= n[Quelle]) {
+        return Unerreichbar;
+    }
+
+    // The active destination needs no wagons of this type: the path ends here.
+    const int s = BedarfsSlot(Ziel, Quelle, g);
+    const std::uint32_t Bedarf = s == KeinSlot ? 0 : Tabelle[Ziel][s].Anzahl;
+    if (Bedarf == 0) {
+        return Unerreichbar;
+    }
+
+    // Lower bound from the runs that the sources need and the phases they take; cheap,
+    // since all children of a level share what it is computed from. No bound can cut while no
+    // plan is known.
+    if (!Lage.Bereit) {
+        Bereite(Lage);
+    }
+    std::uint32_t Mindestens = 0;
+    if (Kopplungen + std::uint64_t{Unerreichbar} >= MinKopplungen) {
+        if (!Lage.WechselBereit) {
+            BereiteWechsel(Lage);
+        }
+        Mindestens = Mindestkosten(a, Lage, Leer(AndereQuelle));
+        if (Kopplungen + std::uint64_t{Mindestens} >= MinKopplungen) {
+            return Mindestens;
+        }
+    }
+
+    // Explored states. After a state was explored at cost c, every completion from it
+    // costs at least what that exploration stored; a path that enters it again publishes
+    // nothing unless it could still beat MinKopplungen.
+    const TZustand Zustand = Schluessel(a, Lage);
+    const std::uint64_t Hash = Zustand.Hash(Lage.Rumpf);
+    if (const auto Bekannt = Zustaende->Schranke(Zustand, Hash)) {
+        if (Kopplungen + std::uint64_t{*Bekannt} >= MinKopplungen) {
+            return *Bekannt;
+        }
+    }
+    // The sharper bound from the needs that both sources share costs far more than the cheap
+    // one. It is asked only where the cheap one and the table could not cut, and only at gaps
+    // where it has mostly cut so far. What it finds goes into the table.
+    if (Kopplungen + std::uint64_t{Unerreichbar} >= MinKopplungen &&
+        Gemeinsam.Fragen(MinKopplungen - Kopplungen - Mindestens)) {
+        const std::uint32_t Schwelle = MinKopplungen - Kopplungen;
+        const std::uint32_t Geteilt = GemeinsameSchranke(a, Lage, Schwelle);
+        Gemeinsam.Merke(Schwelle - Mindestens, Geteilt >= Schwelle);
+        if (Geteilt >= Schwelle) {
+            Zustaende->Speichere(Zustand, Hash, Geteilt, 0);
+            return Geteilt;
+        }
+    }
+    // The cheapest that any completion through this level can still cost, from what each way
+    // on reports.
+    std::uint32_t Billigste = Unerreichbar;
+    const auto Weiter = [&Billigste](std::uint32_t Kosten, std::uint32_t Rest) {
+        Billigste = std::min(Billigste, std::min(Unerreichbar, Kosten + Rest));
+    };
+    const std::uint64_t SchritteVorher = Lauf.Suchschritte;
+
+    // Take step: all of the group, or the part that the destination still needs.
+    const std::uint32_t Vorrat = Tabelle[Quelle][g].Anzahl;
+    const std::uint32_t Menge = Bedarf < Vorrat ? Bedarf : Vorrat;
+    const std::uint32_t SchrittVorher = Schritt;
+    Zeile({TZug::TArt::Uebergabe, Quelle, Ziel, Typ[Quelle][g], Menge});
+    // A part take leaves the need at 0, a whole take lowers it by the group's count.
+    Tabelle[Quelle][g].Anzahl -= Menge;
+    Tabelle[Ziel][s].Anzahl -= Menge;
+    TLage Danach;
+    Danach.Vorher = &Lage;
+    const std::size_t ZaehlungenVorher = Zaehlungen.size();
+    if ((Bezug[AndereQuelle][Ziel - Konsuweiler][s] >> Erste[AndereQuelle]) == 0) {
+        Danach.Unveraendert = AndereQuelle;
+    }
+    if (Menge == Vorrat) {
+        Erste[Quelle] = Naechste[Quelle][g];
+        if (!Leer(Quelle)) {
+            Weiter(0, Stufe(a, Danach));
+        }
+    }
+
+    // Completion: both sources empty, whatever the destinations still need.
+    if (Leer(Quelle) && Leer(AndereQuelle)) {
+        Billigste = 0;
+        if (Kopplungen < MinKopplungen) {
+            MinKopplungen = Kopplungen;
+            Veroeffentliche();
+        }
+    } else {
+        Zweige(a, [&](const TAufruf& Kind, std::uint32_t Kosten) {
+            Weiter(Kosten, Stufe(Kind, Danach));
+        });
+    }
+
+    // Undo the take, then remember what this state taught. No completion from it costs
+    // less than MinKopplungen - Kopplungen (MinKopplungen never fell below Kopplungen here),
+    // nor less than the cheapest that its ways on reported.
+    Erste[Quelle] = g;
+    Tabelle[Quelle][g].Anzahl = Vorrat;
+    Tabelle[Ziel][s].Anzahl = Bedarf;
+    Schritt = SchrittVorher;
+    Zaehlungen.resize(ZaehlungenVorher);
+    assert(MinKopplungen >= Kopplungen);
+    const std::uint32_t Schranke =
+        std::max(Billigste, std::min(Unerreichbar, MinKopplungen - Kopplungen));
+    if (Schranke > 0) {
+        Zustaende->Speichere(Zustand, Hash, Schranke, Lauf.Suchschritte - SchritteVorher);
+    }
+    return Schranke;
+}
+
+} // namespace Suchkern

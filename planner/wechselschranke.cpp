@@ -1,0 +1,147 @@
+// The cheap bound: the changes of destination that each source still needs, and the phases
+// that they take.
+#include "planner/suchstufe.h"
+
+namespace Suchkern {
+
+TSuche::TRest TSuche::Rest(TStation Quelle) const {
+    TRest r;
+    std::uint32_t& m = r.m;
+    for (std::uint32_t g = Erste[Quelle]; g < n[Quelle]; g = Naechste[Quelle][g], ++m) {
+        r.Vorrat[m] = Tabelle[Quelle][g].Anzahl;
+        for (int d = 0; d < 2; ++d) {
+            r.SlotBei[d][m] = Slot[d][Quelle][g];
+            r.Bedarf[d][m] =
+                r.SlotBei[d][m] == KeinSlot ? 0 : Tabelle[Konsuweiler + d][r.SlotBei[d][m]].Anzahl;
+        }
+        r.Teilbar[m] = r.Bedarf[0][m] > 0 && r.Bedarf[1][m] > 0 &&
+                       std::uint64_t{r.Bedarf[0][m]} + r.Bedarf[1][m] >= r.Vorrat[m];
+    }
+    return r;
+}
+
+// Fewest changes of destination that the deliveries of the wagons left in Quelle need, once
+// with the first delivery to Konsuweiler and once to Verberau. The deliveries form runs to one
+// destination each, alternating. Relaxed: the destinations' present needs hold for every run, as
+// if the other source and the source's earlier runs took nothing (needs only fall). Within one
+// run the wagons of a type that go whole must fit that type's present need together. A run may
+// end in a group taken in part (the destination then has some need left for it, and both
+// destinations together need all of it); its rest opens the next run, counted as taking nothing.
+void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechsel) const {
+    // Changes after the first run, once for a first run to Konsuweiler [0] and once for
+    // one to Verberau [1].
+    using TPaar = std::array<std::uint32_t, 2>;
+    const auto Min = [](TPaar& a, const TPaar& b) {
+        a[0] = std::min(a[0], b[0]);
+        a[1] = std::min(a[1], b[1]);
+    };
+
+    const TRest r = Rest(Quelle);
+    const std::uint32_t m = r.m;
+    const auto& Vorrat = r.Vorrat;
+    const auto& SlotBei = r.SlotBei;
+    const auto& Bedarf = r.Bedarf;
+    const auto& Teilbar = r.Teilbar;
+
+    // Bei[i][d][r]: when the runs so far cover the groups before i and the last one went to d;
+    // r: group i was taken in part there and its rest opens the next run.
+    std::array<std::array<std::array<TPaar, 2>, 2>, MaxGruppen + 1> Bei;
+    for (std::uint32_t i = 0; i <= m; ++i) {
+        for (auto& c : Bei[i]) {
+            c = {TPaar{KeinWeg, KeinWeg}, TPaar{KeinWeg, KeinWeg}};
+        }
+    }
+    TPaar Beste = m == 0 ? TPaar{0, 0} : TPaar{KeinWeg, KeinWeg};
+    const auto Danach = [&](std::uint32_t k, int d, const TPaar& Kosten) {
+        Min(k == m ? Beste : Bei[k][d][0], Kosten);
+    };
+    const auto Mehr = [](const TPaar& a) {
+        return TPaar{std::min(a[0] + 1, KeinWeg), std::min(a[1] + 1, KeinWeg)};
+    };
+
+    // A run to d that goes on with group j, entered at Kosten: every end it can have. The
+    // wagons of a type that it takes whole must fit the type's need together.
+    TLaufzaehler Genommen; // by destination slot, of the slots read
+    const auto Lauf = [&](std::uint32_t j, int d, const TPaar& Kosten) {
+        Genommen.NeuerLauf();
+        for (std::uint32_t k = j; k < m; ++k) {
+            const int s = SlotBei[d][k];
+            if (s == KeinSlot) {
+                return;
+            }
+            std::uint64_t& ImLauf = Genommen[s];
+            const std::uint64_t Davor = ImLauf;
+            if (Teilbar[k] && Davor < Bedarf[d][k] && Davor + Vorrat[k] > Bedarf[d][k]) {
+                Min(Bei[k][d][1], Kosten); // taken in part: the run ends here
+            }
+            ImLauf = Davor + Vorrat[k];
+            if (ImLauf > Bedarf[d][k]) {
+                return;
+            }
+            Danach(k + 1, d, Kosten);
+        }
+    };
+
+    for (std::uint32_t j = 0; j < m; ++j) {
+        for (int d = 0; d < 2; ++d) {
+            // A run to d starts at group j (a change after a run to the other destination that
+            // ended before j), or goes on after the rest of group j - 1.
+            TPaar Eintritt =
+                j == 0 ? (d == 0 ? TPaar{0, KeinWeg} : TPaar{KeinWeg, 0}) : Mehr(Bei[j][1 - d][0]);
+            if (j > 0) {
+                Min(Eintritt, Mehr(Bei[j - 1][1 - d][1]));
+            }
+            if (Eintritt[0] < KeinWeg || Eintritt[1] < KeinWeg) {
+                Lauf(j, d, Eintritt);
+            }
+        }
+        // Runs that end in a part of group j came from runs started at j or before; the rest
+        // opens the next run, which may end right after it.
+        for (int d = 0; d < 2; ++d) {
+            Danach(j + 1, 1 - d, Mehr(Bei[j][d][1]));
+        }
+    }
+    Wechsel = Beste;
+}
+
+// A lower bound of what every completion from the level's state costs beyond its Kopplungen:
+// the cheapest schedule of phases in which the active source makes at least the runs it needs
+// with its first run to Ziel (this level's take goes there), and the other source at least the
+// runs it needs with its first run either where it is coupled now or at Ziel.
+std::uint32_t TSuche::Mindestkosten(const TAufruf& a, const TLage& Lage, bool AndereLeer) {
+    // Each group opens at most two runs, so a source with wagons makes fewer than MaxLaeufe
+    // changes; fewer runs never cost more, so the cap keeps the bound sound in any case.
+    const auto Laeufe = [](std::uint32_t Wechsel) {
+        assert(Wechsel < MaxLaeufe);
+        return std::min(Wechsel + 1, MaxLaeufe);
+    };
+    const std::uint32_t Q = Lage.Wechsel[a.Quelle][a.Ziel - Konsuweiler];
+    if (Q >= KeinWeg) {
+        return Unerreichbar;
+    }
+    if (AndereLeer) {
+        return Phasenkosten(Laeufe(Q), 0, false, a.WechselFrei);
+    }
+    std::uint32_t Beste = Unerreichbar;
+    for (const bool Jetzt : {true, false}) {
+        const std::uint32_t A =
+            Lage.Wechsel[a.AndereQuelle][(Jetzt ? a.AnderesZiel : a.Ziel) - Konsuweiler];
+        if (A < KeinWeg) {
+            Beste = std::min(Beste, Phasenkosten(Laeufe(Q), Laeufe(A), Jetzt, a.WechselFrei));
+        }
+    }
+    return Beste;
+}
+
+void TSuche::BereiteWechsel(TLage& Lage) const {
+    for (TStation q : {Produdorf, Herstaellen}) {
+        if (q == Lage.Unveraendert && Lage.Vorher->WechselBereit) {
+            Lage.Wechsel[q] = Lage.Vorher->Wechsel[q];
+        } else {
+            ZaehleWechsel(q, Lage.Wechsel[q]);
+        }
+    }
+    Lage.WechselBereit = true;
+}
+
+} // namespace Suchkern
