@@ -1217,10 +1217,6 @@ TSuchspeicher::~TSuchspeicher() {
     }
 }
 
-bool HatUeberschuss(const TZugTabelle& Tabelle) {
-    return HatUeberschuss(Tabelle, GruppenAnzahl);
-}
-
 bool HatUeberschuss(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl) {
     std::array<bool, 256> Geprueft{};
     for (TStation q : {Produdorf, Herstaellen}) {

@@ -59,8 +59,6 @@ inline const QStringList BeispielZusammenfassungen = {"A3 B2 ", "C4 ", "A3 C1 ",
 // be exposed.
 inline TGleisortForm* ZeigeNeuesFenster() {
     QSettings().clear();
-    ZugTabelle = {};
-    GruppenAnzahl = {};
     auto* Form = new TGleisortForm;
     Form->show();
     return Form;

@@ -215,7 +215,6 @@ private slots:
     void initTestCase() { QVERIFY(Ordner.isValid()); }
 
     void init() {
-        MinKopplungen = 0;
         Form = ZeigeNeuesFenster();
         QVERIFY(QTest::qWaitForWindowExposed(Form));
     }
@@ -287,8 +286,8 @@ private slots:
         Lade(Schreibe("lang.txt", Zugdatei(MitPlan ? LangMitPlan : LangOhnePlan)));
         QVERIFY(Form->PlanIstVeraltet());
         const QStringList Vorher = Zustand();
-        const TZugTabelle Tabelle = ZugTabelle;
-        const TGruppenAnzahl Anzahl = GruppenAnzahl;
+        const TZugTabelle Tabelle = Form->Aufgabe().ZugTabelle;
+        const TGruppenAnzahl Anzahl = Form->Aufgabe().GruppenAnzahl;
 
         auto Arbeiter = std::make_shared<std::atomic<pid_t>>(0);
         Form->SetzeKern({StandardKern().Laden, LiteralMerktThread(Arbeiter)});
@@ -331,11 +330,11 @@ private slots:
         QVERIFY(Form->Hintergrund->Fortschritt() == nullptr);
         QVERIFY(Form->DatenLadenButton->isEnabled());
         QVERIFY(Form->KopplungsButton->isEnabled());
-        QVERIFY(Suchschritte > Erst);
+        QVERIFY(Form->LetzterLauf().Suchschritte > Erst);
 
         if (!MitPlan) {
             QCOMPARE(Zustand(), Vorher);
-            QCOMPARE(MinKopplungen, KeinPlan);
+            QCOMPARE(Form->LetzterLauf().MinKopplungen, KeinPlan);
             return;
         }
         QCOMPARE(Form->ZustandLabel->text(), AbgebrochenText);
@@ -351,7 +350,7 @@ private slots:
         // The best plan published so far: the last one of the same run stopped at that step.
         TAufzeichnung Bezug;
         TPlanungslauf Lauf(Tabelle, Anzahl, Bezug);
-        Lauf.SetzeSchrittgrenze(Suchschritte - 1);
+        Lauf.SetzeSchrittgrenze(Form->LetzterLauf().Suchschritte - 1);
         Lauf.BerechneLiteral();
         QVERIFY(!Bezug.Plaene.empty());
         const TVeroeffentlichung& Beste = Bezug.Plaene.back();
@@ -362,9 +361,10 @@ private slots:
         QCOMPARE(Liste(), Erwartet);
         QCOMPARE(Form->KonsuZugfolgeLabel->text(), QString::fromStdString(Beste.KonsuweilerFolge));
         QCOMPARE(Form->VerbeZugfolgeLabel->text(), QString::fromStdString(Beste.VerberauFolge));
-        QCOMPARE(MinKopplungen, Lauf.BesteKopplungen());
-        QCOMPARE(Liste().last(),
-                 QStringLiteral("Anzahl der Koppelvorgänge: %1").arg(MinKopplungen));
+        QCOMPARE(Form->LetzterLauf().MinKopplungen, Lauf.BesteKopplungen());
+        QCOMPARE(
+            Liste().last(),
+            QStringLiteral("Anzahl der Koppelvorgänge: %1").arg(Form->LetzterLauf().MinKopplungen));
     }
 
     // Closing the window mid-run cancels the run; once the window is gone, so is its worker.
@@ -414,7 +414,7 @@ private slots:
             QTest::keyClick(Form->AnweisungListBox, Qt::Key_Escape);
         }
         WarteBisFrei();
-        QCOMPARE(MinKopplungen, KeinPlan);
+        QCOMPARE(Form->LetzterLauf().MinKopplungen, KeinPlan);
         QVERIFY(Form->KopplungsButton->isEnabled());
     }
 
@@ -457,7 +457,7 @@ private slots:
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         Berechne();
         const QStringList Vorher = Zustand();
-        const TZugTabelle Tabelle = ZugTabelle;
+        const TZugTabelle Tabelle = Form->Aufgabe().ZugTabelle;
         auto Arbeiter = std::make_shared<std::atomic<pid_t>>(0);
         Form->SetzeKern({[Arbeiter](TLadevorgang& Vorgang, const std::string& Pfad) {
                              Arbeiter->store(gettid());
@@ -482,7 +482,7 @@ private slots:
         QTest::mouseClick(Abbrechen, Qt::LeftButton);
         WarteBisFrei();
         QCOMPARE(Zustand(), Vorher);
-        QVERIFY(ZugTabelle == Tabelle);
+        QVERIFY(Form->Aufgabe().ZugTabelle == Tabelle);
         QTRY_VERIFY(!ThreadLebt(Arbeiter->load()));
         // And the window works as before.
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
@@ -509,7 +509,9 @@ private slots:
         QVERIFY(ThreadLebt(Arbeiter->load()));
         Frei->store(true);
         QTRY_VERIFY(!ThreadLebt(Arbeiter->load()));
-        QVERIFY(ZugTabelle == TZugTabelle{}); // the abandoned load changed nothing
+        // The task went with the window: what the worker finished late reaches nothing (the
+        // sanitizer build sees any use of the freed window).
+        QCoreApplication::processEvents();
     }
 };
 

@@ -382,10 +382,10 @@ private slots:
     void cancellingChangesNothing() {
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         Berechne();
-        const TZugTabelle Vorher = ZugTabelle;
+        const TZugTabelle Vorher = Form->Aufgabe().ZugTabelle;
         BrichDialogAb();
         KlickeLaden();
-        QVERIFY(ZugTabelle == Vorher);
+        QVERIFY(Form->Aufgabe().ZugTabelle == Vorher);
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
         QCOMPARE(Form->KonsuZugfolgeLabel->text(), QStringLiteral("A3 C1 "));
         QCOMPARE(Liste(), BeispielListe);
@@ -405,12 +405,12 @@ private slots:
 
         // After a good load, a failed one keeps the summaries, the table and the button.
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
-        const TZugTabelle Vorher = ZugTabelle;
+        const TZugTabelle Vorher = Form->Aufgabe().ZugTabelle;
         WaehleDatei(Schreibe("kaputt.txt", "P\nQ\n1\n\nH\nA\nviele\n"));
         MerkeFehler(&Meldung);
         KlickeLaden();
         QCOMPARE(Meldung, QStringLiteral("Ungültige numerische Eingabe."));
-        QVERIFY(ZugTabelle == Vorher);
+        QVERIFY(Form->Aufgabe().ZugTabelle == Vorher);
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
         QVERIFY(Form->KopplungsButton->isEnabled());
         QCOMPARE(Form->DateiLabel->text(), QStringLiteral("beispiel.txt"));
@@ -449,7 +449,7 @@ private slots:
         Berechne();
         QCOMPARE(Liste(), BeispielListe);
         QCOMPARE(Form->KonsuZugfolgeLabel->text(), QString());
-        QCOMPARE(MinKopplungen, KeinPlan);
+        QCOMPARE(Form->LetzterLauf().MinKopplungen, KeinPlan);
         QCOMPARE(Form->ZustandLabel->text(), QStringLiteral("Kein Kopplungsplan gefunden"));
         // Still the earlier data's plan, so still greyed and not offered for copying.
         QVERIFY(Form->PlanIstVeraltet());

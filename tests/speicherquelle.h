@@ -23,12 +23,10 @@ private:
     std::string_view Daten;
 };
 
-// Loads the bytes into ZugTabelle and GruppenAnzahl as LadeZugdaten loads a file: read into a
-// table of its own, then UebernimmZugdaten. All or nothing.
-inline void LadeZugdatenAusSpeicher(std::string_view Daten) {
-    TZugTabelle Tabelle{};
-    TGruppenAnzahl Anzahl{};
+// The task in the bytes, as LadeZugdaten returns the task in a file.
+inline TAufgabe LadeZugdatenAusSpeicher(std::string_view Daten) {
+    TAufgabe Aufgabe;
     TSpeicherQuelle Quelle(Daten);
-    LeseZugdaten(Quelle, Tabelle, Anzahl);
-    UebernimmZugdaten(Tabelle, Anzahl);
+    LeseZugdaten(Quelle, Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl);
+    return Aufgabe;
 }

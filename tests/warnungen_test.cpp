@@ -84,7 +84,7 @@ TEST_F(TKernTest, NoCompletePlanWarningForTablesThatPlan) {
         const bool Warnt = std::any_of(Fall.Warnungen.begin(), Fall.Warnungen.end(), [](auto& w) {
             return w.find("keinen vollständigen Plan") != std::string::npos;
         });
-        const bool Plant = !ZeichneAuf(BerechneKopplungen).empty();
+        const bool Plant = !ZeichneAuf(BerechneKopplungen, TestAufgabe).empty();
         EXPECT_FALSE(Warnt && Plant) << Fall.Name;
         MitPlan += Plant;
     }

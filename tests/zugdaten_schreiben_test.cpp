@@ -29,13 +29,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TAufgabe {
+struct TTabellenStand {
     TZugTabelle Tabelle{};
     TGruppenAnzahl Anzahl{};
 };
 
 // Slots from a station's count on are never looked at, so they take no part in the comparison.
-::testing::AssertionResult GleicheAufgabe(const TAufgabe& Erwartet, const TAufgabe& Ist) {
+::testing::AssertionResult GleicheAufgabe(const TTabellenStand& Erwartet,
+                                          const TTabellenStand& Ist) {
     for (TStation s = 0; s < StationenAnzahl; ++s) {
         if (Ist.Anzahl[s] != Erwartet.Anzahl[s]) {
             return ::testing::AssertionFailure() << "station " << int(s) << ": " << Ist.Anzahl[s]
@@ -55,8 +56,8 @@ struct TAufgabe {
 
 // A table that every station's count must overwrite: more groups than any written block, other
 // letters and counts.
-TAufgabe Vorbelegung() {
-    TAufgabe A;
+TTabellenStand Vorbelegung() {
+    TTabellenStand A;
     for (TStation s = 0; s < StationenAnzahl; ++s) {
         A.Anzahl[s] = MaxGruppen;
         for (auto& Gruppe : A.Tabelle[s]) {
@@ -66,25 +67,25 @@ TAufgabe Vorbelegung() {
     return A;
 }
 
-TAufgabe Lies(std::string_view Daten) {
-    TAufgabe A = Vorbelegung();
+TTabellenStand Lies(std::string_view Daten) {
+    TTabellenStand A = Vorbelegung();
     TSpeicherQuelle Quelle(Daten);
     LeseZugdaten(Quelle, A.Tabelle, A.Anzahl);
     return A;
 }
 
-std::array<std::string, 4> Texte(const TAufgabe& A) {
-    ZugTabelle = A.Tabelle;
-    GruppenAnzahl = A.Anzahl;
+std::array<std::string, 4> Texte(const TTabellenStand& A) {
+    TestAufgabe.ZugTabelle = A.Tabelle;
+    TestAufgabe.GruppenAnzahl = A.Anzahl;
     return Zusammenfassungen();
 }
 
 // Write, load, write: the same table, the same summaries and the same bytes.
-void PruefeRundreise(const TAufgabe& Vorlage) {
+void PruefeRundreise(const TTabellenStand& Vorlage) {
     const std::string Daten = SchreibeZugdaten(Vorlage.Tabelle, Vorlage.Anzahl);
     ASSERT_EQ(Daten, SchreibeZugdaten(Vorlage.Tabelle, Vorlage.Anzahl)) << "not repeatable";
     EXPECT_EQ(Daten.find('\x1a'), std::string::npos);
-    const TAufgabe Geladen = Lies(Daten);
+    const TTabellenStand Geladen = Lies(Daten);
     ASSERT_TRUE(GleicheAufgabe(Vorlage, Geladen));
     EXPECT_EQ(Texte(Geladen), Texte(Vorlage));
     EXPECT_EQ(SchreibeZugdaten(Geladen.Tabelle, Geladen.Anzahl), Daten);
@@ -102,7 +103,7 @@ std::string LiesDatei(const fs::path& Pfad) {
 class SchreibenTest : public TKernTest {};
 
 TEST_F(SchreibenTest, TheExampleTableInTheWrittenForm) {
-    TAufgabe Beispiel;
+    TTabellenStand Beispiel;
     SetzeStation(Beispiel.Tabelle, Beispiel.Anzahl, 0, "A3 B2");
     SetzeStation(Beispiel.Tabelle, Beispiel.Anzahl, 1, "C4");
     SetzeStation(Beispiel.Tabelle, Beispiel.Anzahl, 2, "A3 C1");
@@ -115,19 +116,19 @@ TEST_F(SchreibenTest, TheExampleTableInTheWrittenForm) {
 }
 
 TEST_F(SchreibenTest, EmptyStationsAreEmptyBlocksAndLoadAsEmpty) {
-    const TAufgabe Leer;
+    const TTabellenStand Leer;
     const std::string Daten = SchreibeZugdaten(Leer.Tabelle, Leer.Anzahl);
     EXPECT_EQ(Daten, "Produdorf\r\n\r\nHerst\xe4llen\r\n\r\nKonsuweiler\r\n\r\nVerberau\r\n\r\n");
     // An empty block ends at its terminator; the next header is still read.
-    const TAufgabe Geladen = Lies(Daten);
+    const TTabellenStand Geladen = Lies(Daten);
     EXPECT_EQ(Geladen.Anzahl, (TGruppenAnzahl{0, 0, 0, 0}));
     EXPECT_EQ(Texte(Geladen), (std::array<std::string, 4>{"", "", "", ""}));
 }
 
 // Generated tables: every station with every group count from 0 to the limit, all letters,
 // duplicate letters, and the counts 0, 1, large ones and 4294967295.
-std::vector<TAufgabe> ErzeugteAufgaben() {
-    std::vector<TAufgabe> Aufgaben;
+std::vector<TTabellenStand> ErzeugteAufgaben() {
+    std::vector<TTabellenStand> Aufgaben;
     std::mt19937_64 Zufall(11);
     const std::array<std::uint32_t, 6> Besondere = {0,           1,           2147483648u,
                                                     4294967294u, 4294967295u, 1000000};
@@ -137,7 +138,7 @@ std::vector<TAufgabe> ErzeugteAufgaben() {
     };
     for (TStation Station = 0; Station < StationenAnzahl; ++Station) {
         for (std::uint32_t n = 0; n <= MaxGruppen; ++n) {
-            TAufgabe A;
+            TTabellenStand A;
             for (TStation s = 0; s < StationenAnzahl; ++s) {
                 A.Anzahl[s] =
                     s == Station ? n : static_cast<std::uint32_t>(Zufall() % (MaxGruppen + 1));
@@ -153,7 +154,7 @@ std::vector<TAufgabe> ErzeugteAufgaben() {
         }
     }
     for (int i = 0; i < 2000; ++i) {
-        TAufgabe A;
+        TTabellenStand A;
         const std::uint32_t Typen = 1 + static_cast<std::uint32_t>(Zufall() % 26);
         for (TStation s = 0; s < StationenAnzahl; ++s) {
             A.Anzahl[s] = static_cast<std::uint32_t>(Zufall() % (MaxGruppen + 1));
@@ -171,14 +172,14 @@ std::vector<TAufgabe> ErzeugteAufgaben() {
 }
 
 TEST_F(SchreibenTest, GeneratedTablesRoundTrip) {
-    const std::vector<TAufgabe> Aufgaben = ErzeugteAufgaben();
+    const std::vector<TTabellenStand> Aufgaben = ErzeugteAufgaben();
     // What the tables cover, so that a weaker generator shows here.
     std::array<bool, 26> Buchstaben{};
     std::array<bool, MaxGruppen + 1> Gruppenzahlen{};
     bool Null = false, Eins = false, Groesste = false, Doppelt = false;
     for (std::size_t i = 0; i < Aufgaben.size(); ++i) {
         SCOPED_TRACE("table " + std::to_string(i));
-        const TAufgabe& A = Aufgaben[i];
+        const TTabellenStand& A = Aufgaben[i];
         PruefeRundreise(A);
         if (HasFatalFailure()) {
             return;
@@ -205,7 +206,7 @@ TEST_F(SchreibenTest, EveryCorpusFileThatLoadsRoundTrips) {
         SCOPED_TRACE(Eintrag.path().filename().string());
         const std::string Inhalt = LiesDatei(Eintrag.path());
         // From the start state, as a first load after the program starts.
-        TAufgabe A;
+        TTabellenStand A;
         TSpeicherQuelle Quelle(Inhalt);
         try {
             LeseZugdaten(Quelle, A.Tabelle, A.Anzahl);
@@ -267,7 +268,7 @@ TEST_F(SchreibenTest, WhatASaveWouldNotGiveBack) {
     };
     for (const auto& Fall : Faelle) {
         SCOPED_TRACE(Fall.Name);
-        const TAufgabe A = Lies(Fall.Daten);
+        const TTabellenStand A = Lies(Fall.Daten);
         EXPECT_EQ(Abweichung(Fall.Daten, Fall.Ganz, A.Tabelle, A.Anzahl), Fall.Grund);
     }
 }
@@ -285,7 +286,7 @@ TEST_F(SchreibenTest, TablesNoLoadCanProduceAreRefused) {
     };
     for (const TFall& Fall : Faelle) {
         SCOPED_TRACE(Fall.Name);
-        TAufgabe A;
+        TTabellenStand A;
         A.Anzahl[2] = Fall.Anzahl;
         for (auto& Gruppe : A.Tabelle[2]) {
             Gruppe = {Fall.Typ, 3};
@@ -321,8 +322,8 @@ std::size_t OffeneDateien() {
 
 const std::string AlteDatei = "Produdorf\r\nZ\r\n1\r\n\r\n";
 
-TAufgabe Beispiel() {
-    TAufgabe A;
+TTabellenStand Beispiel() {
+    TTabellenStand A;
     SetzeStation(A.Tabelle, A.Anzahl, 0, "A3 B2");
     SetzeStation(A.Tabelle, A.Anzahl, 1, "C4");
     SetzeStation(A.Tabelle, A.Anzahl, 2, "A3 C1");
@@ -340,7 +341,7 @@ struct TBefund {
 
 TBefund Speichere(const fs::path& Ziel, TSpeicherSystem& System, const fs::path& Ordner) {
     TBefund Befund;
-    const TAufgabe A = Beispiel();
+    const TTabellenStand A = Beispiel();
     try {
         SpeichereZugdaten(Ziel.string(), A.Tabelle, A.Anzahl, System);
     } catch (const TEAFehler& Fehler) {
@@ -495,10 +496,10 @@ TEST_F(SpeichernTest, SavedFileLoadsBackAndPlansLikeTheExample) {
     const TBefund b = Speichere(Ziel);
     ASSERT_EQ(b.Code, 0) << b.Meldung;
     EXPECT_EQ(b.Namen, std::vector<std::string>{"zugdaten.txt"});
-    LadeZugdaten(Ziel.string());
+    TestAufgabe = LadeZugdaten(Ziel.string());
     EXPECT_EQ(Zusammenfassungen(),
               (std::array<std::string, 4>{"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "}));
-    const auto Plaene = ZeichneAuf(BerechneKopplungen);
+    const auto Plaene = ZeichneAuf(BerechneKopplungen, TestAufgabe);
     ASSERT_FALSE(Plaene.empty());
     EXPECT_EQ(Plaene.back().Anweisungen.back(), "Anzahl der Koppelvorgänge: 4");
 }
@@ -613,7 +614,7 @@ TEST_F(SpeichernTest, NamesThatCannotBeSaved) {
         {(Ordner / std::string(300, 'x')).string(), 3,
          "Speichern fehlgeschlagen: Ungültiger Dateiname"},
     };
-    const TAufgabe A = Beispiel();
+    const TTabellenStand A = Beispiel();
     for (const TFall& Fall : Faelle) {
         SCOPED_TRACE(Fall.Pfad);
         try {
@@ -630,7 +631,7 @@ TEST_F(SpeichernTest, NamesThatCannotBeSaved) {
 
 TEST_F(SpeichernTest, InvalidTableTouchesNoFile) {
     SchreibeDatei(Ziel, AlteDatei);
-    TAufgabe A = Beispiel();
+    TTabellenStand A = Beispiel();
     A.Tabelle[1][0].Typ = 'c';
     try {
         SpeichereZugdaten(Ziel.string(), A.Tabelle, A.Anzahl);

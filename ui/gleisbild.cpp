@@ -739,7 +739,8 @@ void TPlanbild::ModellSetzen() {
         Fenster->SetzeModell(LeeresGleisbild(Hinweis));
         return;
     }
-    Fenster->SetzeModell(GleisbildModell(ZugTabelle, GruppenAnzahl, *DerPlan));
+    Fenster->SetzeModell(
+        GleisbildModell(Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl, *DerPlan));
     const int Zeile = Form.AnweisungListBox->currentRow();
     Fenster->ZeigeZustand(
         Zeile < 0 ? 0 : ZustandDerZeile(Zeile, static_cast<int>(DerPlan->Daten.Schritte.size())));
@@ -817,7 +818,8 @@ TPlanDruck TPlanbild::DruckInhalt() {
         }
         Inhalt.KonsuweilerFolge = QString::fromStdString(DerPlan->KonsuweilerFolge);
         Inhalt.VerberauFolge = QString::fromStdString(DerPlan->VerberauFolge);
-        Inhalt.Modell = GleisbildModell(ZugTabelle, GruppenAnzahl, *DerPlan);
+        Inhalt.Modell =
+            GleisbildModell(Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl, *DerPlan);
     }
     return Inhalt;
 }

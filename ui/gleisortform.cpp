@@ -181,16 +181,12 @@ TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(Standa
     EinstellungenLesen();
 
     GleisortForm = this;
-    SetzePlanAnzeige(this);
 }
 
 TGleisortForm::~TGleisortForm() {
     // A job that still runs is cancelled before anything it reports to goes.
     delete Hintergrund;
     Hintergrund = nullptr;
-    if (AktuellePlanAnzeige() == this) {
-        SetzePlanAnzeige(nullptr);
-    }
     if (GleisortForm == this) {
         GleisortForm = nullptr;
     }
@@ -535,10 +531,10 @@ void TGleisortForm::SetzeZustand(const QString& Text) {
 }
 
 void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
-    SetzeText(ProdudorfLabel, ZugText(Produdorf));
-    SetzeText(HerstaellenLabel, ZugText(Herstaellen));
-    SetzeText(KonsuweilerLabel, ZugText(Konsuweiler));
-    SetzeText(VerberauLabel, ZugText(Verberau));
+    SetzeText(ProdudorfLabel, GeladeneAufgabe.ZugText(Produdorf));
+    SetzeText(HerstaellenLabel, GeladeneAufgabe.ZugText(Herstaellen));
+    SetzeText(KonsuweilerLabel, GeladeneAufgabe.ZugText(Konsuweiler));
+    SetzeText(VerberauLabel, GeladeneAufgabe.ZugText(Verberau));
     SetzeText(KonsuZugfolgeLabel, "");
     SetzeText(VerbeZugfolgeLabel, "");
     AufgabeGeladen = true;
@@ -611,11 +607,11 @@ void TGleisortForm::LadeDatei(const QString& Pfad) {
                                              return; // cancelled: everything stays as before
                                          }
                                          const TLadevorgang& Geladen = *Ergebnis.Ladevorgang;
-                                         UebernimmZugdaten(Geladen.Tabelle(), Geladen.Anzahl());
+                                         UebernimmZugdaten(Geladen.Aufgabe());
                                          Bearbeitung->DateiGelesen(Geladen.Stand());
                                          MerkeGeladen(Voll);
                                          NeueAufgabeZeigen(Voll);
-                                         if (OhneGruppen(GruppenAnzahl)) {
+                                         if (OhneGruppen(GeladeneAufgabe.GruppenAnzahl)) {
                                              SetzeZustand(QString::fromUtf8(OhneGruppenText));
                                          }
                                      });
@@ -669,17 +665,18 @@ void TGleisortForm::KopplungenButtonClick() {
         LaufVeroeffentlicht = false;
         // The run plans on a copy of the loaded task; its plans come back to this window.
         Hintergrund->StarteLauf(
-            ZugTabelle, GruppenAnzahl, *this, Kern.Berechnen,
+            GeladeneAufgabe.ZugTabelle, GeladeneAufgabe.GruppenAnzahl, *this, Kern.Berechnen,
             [this](const THintergrundErgebnis& Ergebnis) {
-                MinKopplungen = Ergebnis.BesteKopplungen;
-                Suchschritte = Ergebnis.Schritte;
+                LetzteZahlen.MinKopplungen = Ergebnis.BesteKopplungen;
+                LetzteZahlen.Suchschritte = Ergebnis.Schritte;
+                LetzteZahlen.Abgebrochen = Ergebnis.LaufUnvollstaendig;
                 Ausfuehren([&] {
                     if (Ergebnis.Fehler) {
                         std::rethrow_exception(Ergebnis.Fehler);
                     }
                     if (!Ergebnis.LaufUnvollstaendig) {
                         SetzeZustand(LaufVeroeffentlicht
-                                         ? PlanMitText(MinKopplungen)
+                                         ? PlanMitText(LetzteZahlen.MinKopplungen)
                                          : QStringLiteral("Kein Kopplungsplan gefunden"));
                     } else if (LaufVeroeffentlicht) {
                         SetzeZustand(AbgebrochenText);
@@ -688,6 +685,10 @@ void TGleisortForm::KopplungenButtonClick() {
                 });
             });
     });
+}
+
+void TGleisortForm::UebernimmZugdaten(const TAufgabe& Neu) {
+    GeladeneAufgabe.UebernimmZugdaten(Neu);
 }
 
 bool TGleisortForm::Beschaeftigt() const {

@@ -9,7 +9,9 @@
 #include <functional>
 #include <string>
 
+#include "planner/aufgabe.h"
 #include "planner/plan.h"
+#include "planner/planungslauf.h"
 
 class QAction;
 class QApplication;
@@ -94,7 +96,15 @@ public:
     // for a drop, which must not wait for an error box.
     void LadeSobaldGezeigt(const QString& Pfad);
 
-    // A new table became the loaded task (ZugTabelle, GruppenAnzahl): shows its summaries,
+    // The loaded task: the table the summaries show, the editor starts from and a run plans.
+    const TAufgabe& Aufgabe() const { return GeladeneAufgabe; }
+    // The one way in which a table becomes the loaded task, for a load and for an edit alike.
+    // Throws TUngueltigeAufgabe and changes nothing when the table lies outside the limits.
+    void UebernimmZugdaten(const TAufgabe& Neu);
+    // The figures of the last run that ended.
+    const TLaufErgebnis& LetzterLauf() const { return LetzteZahlen; }
+
+    // A new table became the loaded task (Aufgabe): shows its summaries,
     // empties the wagon orders, enables planning and marks a plan still shown as belonging to
     // the earlier data. Datei names where the table came from; empty when it came from no file.
     void NeueAufgabeZeigen(const QString& Datei);
@@ -164,6 +174,8 @@ private:
     void EinstellungenLesen();
 
     TKern Kern;
+    TAufgabe GeladeneAufgabe;
+    TLaufErgebnis LetzteZahlen;
     QString ZuletztGewaehlt; // proposed when the dialog opens again
     QStringList Zuletzt;     // recently loaded files, newest first
     bool PlanVeraltet = false;

@@ -46,7 +46,7 @@ TZugdatenBearbeitung::TZugdatenBearbeitung(TGleisortForm& Form)
           SpeichereZugdaten(Pfad, T, A);
       }),
       // Whatever the window starts with is no change of the user's.
-      Referenz(ZugTabelle), ReferenzAnzahl(GruppenAnzahl) {
+      Referenz(Form.Aufgabe().ZugTabelle), ReferenzAnzahl(Form.Aufgabe().GruppenAnzahl) {
     NeuAction = new QAction(QStringLiteral("&Neu"), this);
     NeuAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     NeuAction->setStatusTip(QStringLiteral("Neue Zugdaten eingeben"));
@@ -89,7 +89,8 @@ TZugdatenBearbeitung::TZugdatenBearbeitung(TGleisortForm& Form)
 }
 
 bool TZugdatenBearbeitung::IstGeaendert() const {
-    return !GleicheAufgabe(ZugTabelle, GruppenAnzahl, Referenz, ReferenzAnzahl);
+    return !GleicheAufgabe(Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl, Referenz,
+                           ReferenzAnzahl);
 }
 
 void TZugdatenBearbeitung::MarkeSetzen() {
@@ -102,8 +103,8 @@ void TZugdatenBearbeitung::AufgabeGezeigt(const QString& Datei) {
     }
     // A load: the table is its file's.
     AktuelleDatei = Datei;
-    Referenz = ZugTabelle;
-    ReferenzAnzahl = GruppenAnzahl;
+    Referenz = Form.Aufgabe().ZugTabelle;
+    ReferenzAnzahl = Form.Aufgabe().GruppenAnzahl;
     MarkeSetzen();
 }
 
@@ -145,7 +146,9 @@ void TZugdatenBearbeitung::Bearbeiten(TStation Station) {
     if (Form.Beschaeftigt()) {
         return;
     }
-    Form.Ausfuehren([this, Station] { Bearbeite(ZugTabelle, GruppenAnzahl, Station, false); });
+    Form.Ausfuehren([this, Station] {
+        Bearbeite(Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl, Station, false);
+    });
 }
 
 void TZugdatenBearbeitung::Bearbeite(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl,
@@ -156,7 +159,7 @@ void TZugdatenBearbeitung::Bearbeite(const TZugTabelle& Tabelle, const TGruppenA
         return;
     }
     // Replaced whole or not at all, in the one place where a load commits too.
-    UebernimmZugdaten(Dialog.Tabelle(), Dialog.Anzahl());
+    Form.UebernimmZugdaten({Dialog.Tabelle(), Dialog.Anzahl()});
     if (NeueTabelle) {
         AktuelleDatei.clear();
         Referenz = {};
@@ -195,7 +198,8 @@ bool TZugdatenBearbeitung::SpeichernUnter() {
 
 void TZugdatenBearbeitung::DateiGelesen(const TDateiStand& Gelesen) {
     Stand = Gelesen;
-    Abweichend = Stand.Bekannt ? Abweichung(Stand.Inhalt, Stand.Ganz, ZugTabelle, GruppenAnzahl)
+    Abweichend = Stand.Bekannt ? Abweichung(Stand.Inhalt, Stand.Ganz, Form.Aufgabe().ZugTabelle,
+                                            Form.Aufgabe().GruppenAnzahl)
                                : std::string();
 }
 
@@ -250,12 +254,13 @@ bool TZugdatenBearbeitung::SpeichereNach(const QString& Pfad) {
         if (Voll == AktuelleDatei && !DarfUeberschreiben(Voll, Name)) {
             return;
         }
-        SpeichernImKern(Name, ZugTabelle, GruppenAnzahl);
-        Stand = GeschriebenerStand(SchreibeZugdaten(ZugTabelle, GruppenAnzahl));
+        SpeichernImKern(Name, Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl);
+        Stand = GeschriebenerStand(
+            SchreibeZugdaten(Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl));
         Abweichend.clear();
         AktuelleDatei = Voll;
-        Referenz = ZugTabelle;
-        ReferenzAnzahl = GruppenAnzahl;
+        Referenz = Form.Aufgabe().ZugTabelle;
+        ReferenzAnzahl = Form.Aufgabe().GruppenAnzahl;
         Form.DateiGespeichert(Voll);
         MarkeSetzen();
         Gespeichert = true;
