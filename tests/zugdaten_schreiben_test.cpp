@@ -602,9 +602,9 @@ TEST_F(SpeichernTest, NamesThatCannotBeSaved) {
          "Speichern fehlgeschlagen: Ordner nicht gefunden"},
         {(Ordner / "datei.txt" / "x.txt").string(), 3,
          "Speichern fehlgeschlagen: Ordner nicht gefunden"},
-        {(Ordner / "ordner.txt").string(), 21,
+        {(Ordner / "ordner.txt").string(), Systemcode(EISDIR),
          "Speichern fehlgeschlagen: Der Name gehört zu einem Ordner"},
-        {(Ordner / "ordner.txt").string() + "/", 21,
+        {(Ordner / "ordner.txt").string() + "/", Systemcode(EISDIR),
          "Speichern fehlgeschlagen: Der Name gehört zu einem Ordner"},
         {(Ordner / "neu.txt").string() + "/", 3, "Speichern fehlgeschlagen: Ungültiger Dateiname"},
         {"/dev/null", 3, "Speichern fehlgeschlagen: Der Name gehört zu keiner gewöhnlichen Datei"},
@@ -704,7 +704,7 @@ TEST_F(SpeichernTest, FullFileSystem) {
         GTEST_SKIP() << "no file system of the test's own can be mounted here (" << Grund
                      << "); DiskFullByInjection covers the failure";
     }
-    ErwarteUnveraendert(*b, 28, "Speichern fehlgeschlagen: Datenträger voll");
+    ErwarteUnveraendert(*b, Systemcode(ENOSPC), "Speichern fehlgeschlagen: Datenträger voll");
 }
 
 TEST_F(SpeichernTest, ReadOnlyFileSystem) {
@@ -728,7 +728,8 @@ TEST_F(SpeichernTest, ReadOnlyFileSystem) {
         GTEST_SKIP() << "no read-only mount can be made here (" << Grund
                      << "); ReadOnlyByInjection covers the failure";
     }
-    ErwarteUnveraendert(*b, 30, "Speichern fehlgeschlagen: Datenträger schreibgeschützt");
+    ErwarteUnveraendert(*b, Systemcode(EROFS),
+                        "Speichern fehlgeschlagen: Datenträger schreibgeschützt");
 }
 
 // Under ulimit -f the write fails with EFBIG, which the save reports, instead of the program
@@ -744,7 +745,7 @@ TEST_F(SpeichernTest, AFileSizeLimitIsReportedAndTheOldFileStays) {
         },
         [&] { return Speichere(Ziel); }, Grund);
     ASSERT_TRUE(b.has_value()) << Grund;
-    ErwarteUnveraendert(*b, EFBIG,
+    ErwarteUnveraendert(*b, Systemcode(EFBIG),
                         "Speichern fehlgeschlagen: Datei zu groß für die erlaubte Dateigröße");
 }
 
@@ -821,26 +822,28 @@ void PrintTo(const TStoerfall& Fall, std::ostream* os) {
 }
 
 const TStoerfall Stoerfaelle[] = {
-    {"ReadOnlyByInjection", TStoerung::Erzeugen, EROFS, false, 30,
+    {"ReadOnlyByInjection", TStoerung::Erzeugen, EROFS, false, Systemcode(EROFS),
      "Speichern fehlgeschlagen: Datenträger schreibgeschützt"},
     {"NoPermissionByInjection", TStoerung::Erzeugen, EACCES, false, 5,
      "Speichern fehlgeschlagen: Dateizugriff verweigert"},
     {"TooManyOpenFiles", TStoerung::Erzeugen, EMFILE, false, 4,
      "Speichern fehlgeschlagen: Zu viele geöffnete Dateien"},
-    {"DiskFullByInjection", TStoerung::Schreiben, ENOSPC, false, 28,
+    {"DiskFullByInjection", TStoerung::Schreiben, ENOSPC, false, Systemcode(ENOSPC),
      "Speichern fehlgeschlagen: Datenträger voll"},
-    {"DiskFullAfterPartWasWritten", TStoerung::Schreiben, ENOSPC, true, 28,
+    {"DiskFullAfterPartWasWritten", TStoerung::Schreiben, ENOSPC, true, Systemcode(ENOSPC),
      "Speichern fehlgeschlagen: Datenträger voll"},
-    {"QuotaExceededAfterPartWasWritten", TStoerung::Schreiben, EDQUOT, true, EDQUOT,
+    {"QuotaExceededAfterPartWasWritten", TStoerung::Schreiben, EDQUOT, true, Systemcode(EDQUOT),
      "Speichern fehlgeschlagen: Datenträger voll"},
-    {"WriteErrorAfterPartWasWritten", TStoerung::Schreiben, EIO, true, 5,
+    {"WriteErrorAfterPartWasWritten", TStoerung::Schreiben, EIO, true, Systemcode(EIO),
      "Speichern fehlgeschlagen: E/A-Fehler 5"},
     {"ModeCannotBeKept", TStoerung::Rechte, EPERM, false, 5,
      "Speichern fehlgeschlagen: Dateizugriff verweigert"},
-    {"SyncFails", TStoerung::Sync, EIO, false, 5, "Speichern fehlgeschlagen: E/A-Fehler 5"},
-    {"CloseReportsALostWrite", TStoerung::Schliessen, ENOSPC, false, 28,
+    {"SyncFails", TStoerung::Sync, EIO, false, Systemcode(EIO),
+     "Speichern fehlgeschlagen: E/A-Fehler 5"},
+    {"CloseReportsALostWrite", TStoerung::Schliessen, ENOSPC, false, Systemcode(ENOSPC),
      "Speichern fehlgeschlagen: Datenträger voll"},
-    {"RenameFails", TStoerung::Ersetzen, EIO, false, 5, "Speichern fehlgeschlagen: E/A-Fehler 5"},
+    {"RenameFails", TStoerung::Ersetzen, EIO, false, Systemcode(EIO),
+     "Speichern fehlgeschlagen: E/A-Fehler 5"},
     {"RenameNotAllowed", TStoerung::Ersetzen, EPERM, false, 5,
      "Speichern fehlgeschlagen: Dateizugriff verweigert"},
 };
@@ -955,7 +958,7 @@ TEST_F(SpeichernTest, FolderSyncFailingAfterTheRenameIsReported) {
     SchreibeDatei(Ziel, AlteDatei);
     TStoerung Stoerung(TStoerung::OrdnerSync, EIO);
     const TBefund b = Speichere(Ziel, Stoerung, Ordner);
-    EXPECT_EQ(b.Code, 5);
+    EXPECT_EQ(b.Code, Systemcode(EIO));
     EXPECT_EQ(b.Meldung, "Speichern nicht sicher abgeschlossen: E/A-Fehler 5");
     // The new file is complete; only its lasting a crash is not assured.
     EXPECT_EQ(b.Inhalt, SchreibeZugdaten(Beispiel().Tabelle, Beispiel().Anzahl));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <sys/resource.h>
@@ -188,6 +189,30 @@ INSTANTIATE_TEST_SUITE_P(Zugdaten, LadefallTest, ::testing::ValuesIn(Ladefaelle)
 
 class ZugdatenTest : public TKernTest {};
 
+// A code names one failure: a failure of the system is told by its own code, never by one that
+// the loader gives a failure of its own (EIO and "access denied" were both 5 once).
+TEST(FehlercodeTest, SystemFailuresNeverShareACodeWithTheLoadersOwn) {
+    const std::map<int, std::string> Eigene = {
+        {FehlerDateiNichtGefunden, "Datei nicht gefunden"},
+        {FehlerUngueltigerName, "Ungültiger Dateiname"},
+        {FehlerZuVieleDateien, "Zu viele geöffnete Dateien"},
+        {FehlerZugriffVerweigert, "Dateizugriff verweigert"},
+        {FehlerUngueltigeZahl, ""},
+        {FehlerZuVieleBloecke, ""},
+        {FehlerZuVieleGruppen, ""}};
+    for (int e = 1; e < 4096; ++e) {
+        const TEAFehler Fehler = Systemfehler(e);
+        const auto Eigener = Eigene.find(Fehler.Code);
+        if (Eigener != Eigene.end()) {
+            EXPECT_EQ(Fehler.what(), Eigener->second) << "errno " << e;
+        } else {
+            EXPECT_EQ(Fehler.Code, Systemcode(e)) << "errno " << e;
+        }
+    }
+    EXPECT_EQ(Systemfehler(EIO).Code, Systemcode(EIO));
+    EXPECT_NE(Systemfehler(EIO).Code, Systemfehler(EACCES).Code);
+}
+
 TEST_F(ZugdatenTest, ExampleLoadsItsGroupsAndCounts) {
     TestAufgabe = LadeZugdatenAusSpeicher(BeispielCRLF);
     EXPECT_EQ(TestAufgabe.GruppenAnzahl, (TGruppenAnzahl{2, 1, 2, 2}));
@@ -359,7 +384,7 @@ TEST_F(DateiTest, OpeningFailures) {
         {(Ordner / "da.txt").string() + std::string(1, '\0') + "x",
          {"NUL byte in the name", 3, "Ungültiger Dateiname"}},
         {(Ordner / "ordner.txt").string(),
-         {"folder as file", 21, "Der Name gehört zu einem Ordner"}},
+         {"folder as file", Systemcode(EISDIR), "Der Name gehört zu einem Ordner"}},
     };
     for (const auto& [Pfad, Fall] : Faelle) {
         SCOPED_TRACE(Fall.Name);

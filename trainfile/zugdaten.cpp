@@ -354,16 +354,16 @@ TEAFehler Systemfehler(int Fehler) {
     case EPERM:
         return TEAFehler(FehlerZugriffVerweigert, "Dateizugriff verweigert");
     case EISDIR:
-        return TEAFehler(Fehler, "Der Name gehört zu einem Ordner");
+        return TEAFehler(Systemcode(Fehler), "Der Name gehört zu einem Ordner");
     case ENOSPC:
     case EDQUOT:
-        return TEAFehler(Fehler, "Datenträger voll");
+        return TEAFehler(Systemcode(Fehler), "Datenträger voll");
     case EROFS:
-        return TEAFehler(Fehler, "Datenträger schreibgeschützt");
+        return TEAFehler(Systemcode(Fehler), "Datenträger schreibgeschützt");
     case EFBIG:
-        return TEAFehler(Fehler, "Datei zu groß für die erlaubte Dateigröße");
+        return TEAFehler(Systemcode(Fehler), "Datei zu groß für die erlaubte Dateigröße");
     default:
-        return TEAFehler(Fehler, "E/A-Fehler " + std::to_string(Fehler));
+        return TEAFehler(Systemcode(Fehler), "E/A-Fehler " + std::to_string(Fehler));
     }
 }
 

@@ -20,9 +20,9 @@ public:
 };
 
 // The codes of a load: 2 to 5 for a file that cannot be opened (not found, bad name, too many
-// open files, access denied) and 106 for a number that cannot be read; any other failure of the
-// system carries its error number (errno), which stays below 1000; 1001 and 1002 are the table's
-// two limits.
+// open files, access denied) and 106 for a number that cannot be read; 1001 and 1002 are the
+// table's two limits. Any other failure of the system carries Systemcode of its error number
+// (errno), above all of these, so that no code means two things (EIO is 5 as well).
 inline constexpr int FehlerDateiNichtGefunden = 2;
 inline constexpr int FehlerUngueltigerName = 3;
 inline constexpr int FehlerZuVieleDateien = 4;
@@ -30,6 +30,10 @@ inline constexpr int FehlerZugriffVerweigert = 5;
 inline constexpr int FehlerUngueltigeZahl = 106;
 inline constexpr int FehlerZuVieleBloecke = 1001;
 inline constexpr int FehlerZuVieleGruppen = 1002;
+inline constexpr int FehlerSystem = 10000;
+inline constexpr int Systemcode(int Fehler) {
+    return FehlerSystem + Fehler;
+}
 
 // Where the loader's bytes come from: a file, or memory in the tests and fuzzers.
 class TByteQuelle {
@@ -40,7 +44,7 @@ public:
 };
 
 // The table and the counts of one failure of the system (an errno), for a load and a save alike:
-// 2 to 5 where the loader's codes say the same, otherwise the error number with a German text.
+// 2 to 5 where the loader's codes say the same, otherwise Systemcode(Fehler) with a German text.
 // A missing file or folder is told apart by the caller, who knows which of them it looked for.
 TEAFehler Systemfehler(int Fehler);
 
