@@ -336,7 +336,15 @@ struct TGrenzfall {
 };
 
 const TGrenzfall Grenzfaelle[] = {
-    {"ElevenGroups", [](TZugTabelle&, TGruppenAnzahl& n) { n[Konsuweiler] = 11; }, false},
+    // Every slot typed, so that the count alone lies outside.
+    {"FortyOneGroups",
+     [](TZugTabelle& t, TGruppenAnzahl& n) {
+         n[Konsuweiler] = MaxGruppen + 1;
+         for (auto& g : t[Konsuweiler]) {
+             g = {'A', 1};
+         }
+     },
+     false},
     {"CountFarOutside", [](TZugTabelle&, TGruppenAnzahl& n) { n[Produdorf] = 4000000000u; }, false},
     {"TenGroups",
      [](TZugTabelle& t, TGruppenAnzahl& n) {
@@ -395,15 +403,35 @@ INSTANTIATE_TEST_SUITE_P(Grenzen, GrenzfallTest, ::testing::ValuesIn(Grenzfaelle
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(PlanungslaufTest, TableOperationsStayWithinTheRow) {
+    // Each operation with a count above the row's room, with a station outside the table, and
+    // with a full row.
+    using TOperation = std::function<void(TZugTabelle&, const TGruppenAnzahl&, TStation)>;
+    const std::pair<const char*, TOperation> Operationen[] = {
+        {"AnzahlVon",
+         [](TZugTabelle& t, const TGruppenAnzahl& n, TStation s) { AnzahlVon(t, 'A', s, n); }},
+        {"ErsteGruppe",
+         [](TZugTabelle& t, const TGruppenAnzahl& n, TStation s) { ErsteGruppe(t, s, n); }},
+        {"IstLeer", [](TZugTabelle& t, const TGruppenAnzahl& n, TStation s) { IstLeer(t, s, n); }},
+        {"BedarfNullen",
+         [](TZugTabelle& t, const TGruppenAnzahl& n, TStation s) { BedarfNullen('A', s, t, n); }},
+        {"BedarfMindern",
+         [](TZugTabelle& t, const TGruppenAnzahl& n, TStation s) {
+             BedarfMindern(s, {'A', 1}, t, n);
+         }},
+        {"ZugText", [](TZugTabelle& t, const TGruppenAnzahl& n,
+                       TStation s) { static_cast<void>(ZugText(t, n, s)); }},
+    };
     TZugTabelle Tabelle{};
     TGruppenAnzahl Anzahl{};
+    TGruppenAnzahl Voll{};
+    Voll[Produdorf] = MaxGruppen;
     Anzahl[Produdorf] = MaxGruppen + 1;
-    EXPECT_THROW(AnzahlVon(Tabelle, 'A', Produdorf, Anzahl), TUngueltigeAufgabe);
-    EXPECT_THROW(ErsteGruppe(Tabelle, Produdorf, Anzahl), TUngueltigeAufgabe);
-    EXPECT_THROW(IstLeer(Tabelle, Produdorf, Anzahl), TUngueltigeAufgabe);
-    EXPECT_THROW(BedarfNullen('A', Produdorf, Tabelle, Anzahl), TUngueltigeAufgabe);
-    EXPECT_THROW(BedarfMindern(Produdorf, {'A', 1}, Tabelle, Anzahl), TUngueltigeAufgabe);
-    EXPECT_THROW(AnzahlVon(Tabelle, 'A', 4, Anzahl), TUngueltigeAufgabe);
+    for (const auto& [Name, Operation] : Operationen) {
+        SCOPED_TRACE(Name);
+        EXPECT_THROW(Operation(Tabelle, Anzahl, Produdorf), TUngueltigeAufgabe);
+        EXPECT_THROW(Operation(Tabelle, Voll, 4), TUngueltigeAufgabe);
+        EXPECT_NO_THROW(Operation(Tabelle, Voll, Produdorf));
+    }
     EXPECT_THROW(Warnungen(Tabelle, Anzahl), TUngueltigeAufgabe);
     Anzahl[Produdorf] = MaxGruppen;
     EXPECT_NO_THROW(Warnungen(Tabelle, Anzahl));
