@@ -9,10 +9,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/planjson.h"
 #include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
+#include "planner/warnungen.h"
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
@@ -186,9 +188,14 @@ int Plane(const TOptionen& Optionen) {
     const auto Dauer = std::chrono::steady_clock::now() - Beginn;
 
     const auto& Plaene = Aufzeichnung.Veroeffentlichungen;
+    // A complete run without a plan says why; a run cut short has not looked at every plan.
+    std::vector<std::string> Gruende;
+    if (Plaene.empty() && !Lauf.Abgebrochen()) {
+        Gruende = GruendeOhnePlan(Aufgabe->ZugTabelle, Aufgabe->GruppenAnzahl);
+    }
     if (Optionen.Json) {
         std::cout << AusgabeAlsJson(*Aufgabe, Plaene, Optionen.Alle, Lauf.Abgebrochen(),
-                                    Lauf.UntereSchranke())
+                                    Lauf.UntereSchranke(), Gruende)
                          .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
                   << '\n';
     } else if (Plaene.empty()) {
@@ -205,6 +212,9 @@ int Plane(const TOptionen& Optionen) {
         DruckeVeroeffentlichung(Plaene.back());
     }
     std::cout.flush();
+    for (const std::string& Grund : Gruende) {
+        std::cerr << "gleisort-plan: " << Grund << '\n';
+    }
     if (Lauf.Abgebrochen()) {
         // How far the plan may be from the best: the bound the search had proven by then.
         const std::string Mindestens = std::to_string(Lauf.UntereSchranke());

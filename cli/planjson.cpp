@@ -86,12 +86,14 @@ TJson PlanAlsJson(const TVeroeffentlichung& Plan) {
 }
 
 TJson AusgabeAlsJson(const TAufgabe& Aufgabe, const std::vector<TVeroeffentlichung>& Plaene,
-                     bool Alle, bool Abgebrochen, std::uint32_t UntereSchranke) {
+                     bool Alle, bool Abgebrochen, std::uint32_t UntereSchranke,
+                     const std::vector<std::string>& GruendeOhnePlan) {
     TJson j = {
         {"aufgabe", AufgabeAlsJson(Aufgabe)},
         {"abgebrochen", Abgebrochen},
         {"untere_schranke", UntereSchranke == KeinPlan ? TJson(nullptr) : TJson(UntereSchranke)},
-        {"plan", Plaene.empty() ? TJson(nullptr) : PlanAlsJson(Plaene.back())}};
+        {"plan", Plaene.empty() ? TJson(nullptr) : PlanAlsJson(Plaene.back())},
+        {"gruende", GruendeOhnePlan}};
     if (Alle) {
         TJson Liste = TJson::array();
         for (const TVeroeffentlichung& Plan : Plaene) {

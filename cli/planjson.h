@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -19,7 +20,8 @@ TJson AufgabeAlsJson(const TAufgabe& Aufgabe);
 // orders.
 TJson PlanAlsJson(const TVeroeffentlichung& Plan);
 // The whole output: the task, whether the search was stopped before its end, the fewest coupling
-// operations it proved any plan needs (UntereSchranke; null when it proved that none exists), and
-// the best plan (null without one); with Alle also every publication in order.
+// operations it proved any plan needs (UntereSchranke; null when it proved that none exists), the
+// best plan (null without one) and why there is none; with Alle also every publication in order.
 TJson AusgabeAlsJson(const TAufgabe& Aufgabe, const std::vector<TVeroeffentlichung>& Plaene,
-                     bool Alle, bool Abgebrochen, std::uint32_t UntereSchranke);
+                     bool Alle, bool Abgebrochen, std::uint32_t UntereSchranke,
+                     const std::vector<std::string>& GruendeOhnePlan);

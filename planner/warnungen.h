@@ -11,3 +11,9 @@
 // demand differ; a type listed more than once in a demand, where only its last group counts.
 // Throws TUngueltigeAufgabe for a group count above MaxGruppen.
 std::vector<std::string> Warnungen(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl);
+
+// Why the table has no plan, one sentence each: a type that arrives beyond what the departing
+// trains need (its wagons can never leave), or neither arriving train offering at its front a type
+// that Konsuweiler needs (every plan begins with such a take). Empty exactly when the table has a
+// plan. Throws TUngueltigeAufgabe for a group count above MaxGruppen.
+std::vector<std::string> GruendeOhnePlan(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStringList>
@@ -54,6 +55,10 @@ inline const QStringList BeispielListe = {
 };
 
 inline const QStringList BeispielZusammenfassungen = {"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "};
+
+// The status bar after a complete run over the example.
+inline const QString BeispielZustand =
+    QStringLiteral("Plan mit 4 Koppelvorgängen, nachweislich der beste");
 
 // A new main window on an empty task with no saved settings, shown; the caller waits for it to
 // be exposed.
@@ -168,10 +173,14 @@ inline void BrichDialogAb(std::function<void(QFileDialog*)> Pruefe = {}) {
     });
 }
 
-// Answers the error box that follows and keeps its text.
-inline void MerkeFehler(QString* Text) {
-    BeimNaechstenDialog<QMessageBox>([Text](QMessageBox* Box) {
+// Answers the error box that follows and keeps its text, and the line below it that names the
+// file.
+inline void MerkeFehler(QString* Text, QString* Datei = nullptr) {
+    BeimNaechstenDialog<QMessageBox>([Text, Datei](QMessageBox* Box) {
         *Text = Box->text();
+        if (Datei != nullptr) {
+            *Datei = Box->informativeText();
+        }
         QCOMPARE(Box->icon(), QMessageBox::Critical);
         QCOMPARE(Box->windowTitle(), QStringLiteral("Gleisort Mittelstadt"));
         // Wide enough that the window manager shows the title whole.
@@ -248,6 +257,16 @@ inline void TippeGruppe(TZugdatenDialog& Dialog, TStation s, const QString& Typ,
     Taste(Qt::Key_Return);
     // Return closes the field from the event loop, as it does between a user's keys.
     QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) == nullptr);
+}
+
+// The text of a PDF as pdftotext reads it, its blanks made single.
+inline QString PdfText(const QString& Pdf) {
+    QProcess Text;
+    Text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Pdf, QStringLiteral("-")});
+    if (!Text.waitForFinished(30000) || Text.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromUtf8(Text.readAllStandardOutput()).simplified();
 }
 
 // The main of a window test: on the given platform (headless unless told otherwise), with the

@@ -3,6 +3,7 @@
 // Settings live in a folder of the test's own.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -27,8 +28,10 @@
 #include "planner/zugtabelle.h"
 #include "tests/speicherquelle.h"
 #include "trainfile/zugdaten.h"
+#include "ui/gleisbild.h"
 #include "ui/gleisortform.h"
 #include "ui/hintergrund.h"
+#include "ui/plandruck.h"
 
 #include "fenster_hilfen.h"
 
@@ -211,6 +214,17 @@ private:
         QVERIFY(Form->BeendenAction->isEnabled());
     }
 
+    // While the run goes on its plan is the best so far: printing waits for the end, and a copy
+    // says so.
+    void PruefeVorlaeufig() {
+        QVERIFY(Form->Beschaeftigt());
+        QVERIFY(!Form->Planbild->DruckenAction->isEnabled());
+        QVERIFY(!Form->Planbild->PdfAction->isEnabled());
+        QVERIFY(Form->PlanKopierenAction->isEnabled());
+        QCOMPARE(Form->PlanText().section('\n', 0, 0),
+                 QStringLiteral("Berechnung läuft: bester Plan bisher, nicht unbedingt der beste"));
+    }
+
 private slots:
     void initTestCase() { QVERIFY(Ordner.isValid()); }
 
@@ -266,7 +280,7 @@ private slots:
         Berechne();
         QCOMPARE(Form->AnweisungListBox->count(), 12);
         QCOMPARE(Form->Hintergrund->Fortschritt(), nullptr);
-        QCOMPARE(Form->ZustandLabel->text(), QStringLiteral("Plan mit 4 Koppelvorgängen"));
+        QCOMPARE(Form->ZustandLabel->text(), BeispielZustand);
     }
 
     // A long run, cancelled through the progress dialog's "Abbrechen": with a plan published
@@ -310,6 +324,7 @@ private slots:
             QCOMPARE(Form->ZustandLabel->text(),
                      QStringLiteral(
                          "Berechnung läuft: der gezeigte Plan ist der beste bisher gefundene"));
+            PruefeVorlaeufig();
         }
         // The window's thread goes on: timers fire, the figures in the dialog move on.
         int Ticks = 0;
@@ -365,6 +380,57 @@ private slots:
         QCOMPARE(
             Liste().last(),
             QStringLiteral("Anzahl der Koppelvorgänge: %1").arg(Form->LetzterLauf().MinKopplungen));
+
+        // Wherever the plan goes, it goes marked: copied, printed, as PDF.
+        const QString Marke =
+            QStringLiteral("Berechnung abgebrochen: nicht unbedingt der beste Plan");
+        QGuiApplication::clipboard()->clear();
+        Form->PlanKopierenAction->trigger();
+        const QString Kopie = QGuiApplication::clipboard()->text();
+        QCOMPARE(Kopie.section('\n', 0, 0), Marke);
+        QCOMPARE(Kopie.section('\n', 1), Erwartet.join('\n') +
+                                             QStringLiteral("\nWaggonfolge Konsuweiler: ") +
+                                             QString::fromStdString(Beste.KonsuweilerFolge) +
+                                             QStringLiteral("\nWaggonfolge Verberau: ") +
+                                             QString::fromStdString(Beste.VerberauFolge) + '\n');
+        QVERIFY(Form->Planbild->DruckenAction->isEnabled());
+        QCOMPARE(Form->Planbild->DruckInhalt().Vermerk, Marke);
+        const QString Pdf = Ordner.filePath("abgebrochen.pdf");
+        Form->Planbild->PdfPfadFragen = [Pdf](const QString&) { return Pdf; };
+        Form->Planbild->PdfAction->trigger();
+        const QString Gelesen = PdfText(Pdf);
+        // Under the title and beside the count.
+        QVERIFY2(Gelesen.count(Marke) == 2, qPrintable(Gelesen));
+        QVERIFY(Gelesen.contains(Liste().last() + ' ' + Marke));
+    }
+
+    // A run whose search has ended and proven its count, while the job still goes on: the dialog
+    // shows the bound beside the plan, and the plan stays provisional until the end.
+    void progressShowsTheProvenBound() {
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        auto Weiter = std::make_shared<std::atomic<bool>>(false);
+        Form->SetzeKern({StandardKern().Laden, [Weiter](TPlanungslauf& L) {
+                             L.Berechne();
+                             QElapsedTimer Seit;
+                             Seit.start();
+                             while (!Weiter->load() && Seit.elapsed() < 30000) {
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                             }
+                         }});
+        QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+        QProgressDialog* Dialog = WarteAufFortschritt();
+        QVERIFY(Dialog != nullptr);
+        QTRY_COMPARE(Dialog->labelText().section('\n', 2),
+                     QStringLiteral("Bester Plan bisher: 4 Koppelvorgänge, mindestens 4 nötig"));
+        QCOMPARE(Liste(), BeispielListe);
+        PruefeVorlaeufig();
+        Weiter->store(true);
+        WarteBisFrei();
+        QCOMPARE(Form->ZustandLabel->text(), BeispielZustand);
+        QVERIFY(Form->PlanText().startsWith(BeispielListe.first() + '\n'));
+        QVERIFY(Form->Planbild->DruckenAction->isEnabled());
+        QVERIFY(Form->Planbild->PdfAction->isEnabled());
+        QCOMPARE(Form->Planbild->DruckInhalt().Vermerk, QString());
     }
 
     // Closing the window mid-run cancels the run; once the window is gone, so is its worker.

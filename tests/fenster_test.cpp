@@ -29,6 +29,7 @@
 #include <functional>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,7 @@
 #include "ui/gleisortform.h"
 #include "ui/klientbereich.h"
 #include "ui/kurzlabel.h"
+#include "ui/planstand.h"
 
 #include "fenster_hilfen.h"
 
@@ -238,8 +240,10 @@ private slots:
         QVERIFY(!Form->ZuletztMenu->isEnabled());
         QCOMPARE(Form->ZustandLabel->text(), QString());
         QCOMPARE(Form->DateiLabel->text(), QString());
-        QCOMPARE(Form->ZugdatenOpenDialog->nameFilters(), QStringList{"Zugdaten (*.txt)"});
-        QCOMPARE(Form->ZugdatenOpenDialog->defaultSuffix(), QStringLiteral("txt"));
+        QCOMPARE(Form->ZugdatenOpenDialog->nameFilters(),
+                 (QStringList{"Zugdaten (*.txt)", "Alle Dateien (*)"}));
+        // No suffix added to a name that exists as typed; see dialogOpensWhatIsTyped.
+        QCOMPARE(Form->ZugdatenOpenDialog->defaultSuffix(), QString());
         QCOMPARE(Form->ZugdatenOpenDialog->directory(), QDir::current());
         QCOMPARE(Form->ZugdatenOpenDialog->windowTitle(), QStringLiteral("Zugdaten laden"));
         QVERIFY(!Form->ZugdatenOpenDialog->testOption(QFileDialog::DontUseNativeDialog));
@@ -373,7 +377,7 @@ private slots:
         QCOMPARE(Liste(), BeispielListe);
         QCOMPARE(Form->KonsuZugfolgeLabel->text(), QStringLiteral("A3 C1 "));
         QCOMPARE(Form->VerbeZugfolgeLabel->text(), QStringLiteral("C3 B2 "));
-        QCOMPARE(Form->ZustandLabel->text(), QStringLiteral("Plan mit 4 Koppelvorgängen"));
+        QCOMPARE(Form->ZustandLabel->text(), BeispielZustand);
         QVERIFY(!Form->PlanIstVeraltet());
         QVERIFY(Form->PlanKopierenAction->isEnabled());
         PruefeStartLayout(); // texts that fit keep the start layout exactly
@@ -395,10 +399,13 @@ private slots:
 
     void missingFileShowsTheLoadersError() {
         QString Meldung;
+        QString Datei;
         WaehleDatei(Ordner.filePath("fehlt.txt"));
-        MerkeFehler(&Meldung);
+        MerkeFehler(&Meldung, &Datei);
         KlickeLaden();
         QCOMPARE(Meldung, QStringLiteral("Datei nicht gefunden."));
+        QCOMPARE(Datei, QStringLiteral("Datei: ") +
+                            QDir::toNativeSeparators(Ordner.filePath("fehlt.txt")));
         QCOMPARE(Zusammenfassungen(), (QStringList{"", "", "", ""}));
         QVERIFY(!Form->KopplungsButton->isEnabled());
         QVERIFY(Form->ZuletztGeoeffnet().isEmpty());
@@ -406,10 +413,12 @@ private slots:
         // After a good load, a failed one keeps the summaries, the table and the button.
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         const TZugTabelle Vorher = Form->Aufgabe().ZugTabelle;
-        WaehleDatei(Schreibe("kaputt.txt", "P\nQ\n1\n\nH\nA\nviele\n"));
-        MerkeFehler(&Meldung);
+        const QString Kaputt = Schreibe("kaputt.txt", "P\nQ\n1\n\nH\nA\nviele\n");
+        WaehleDatei(Kaputt);
+        MerkeFehler(&Meldung, &Datei);
         KlickeLaden();
         QCOMPARE(Meldung, QStringLiteral("Ungültige numerische Eingabe."));
+        QCOMPARE(Datei, QStringLiteral("Datei: ") + QDir::toNativeSeparators(Kaputt));
         QVERIFY(Form->Aufgabe().ZugTabelle == Vorher);
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
         QVERIFY(Form->KopplungsButton->isEnabled());
@@ -425,6 +434,167 @@ private slots:
         KlickeLaden();
         QCOMPARE(Meldung, QStringLiteral("Datei nicht gefunden."));
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
+    }
+
+    // A name typed into the dialog is opened as it is where it exists, whatever its suffix, and
+    // gets ".txt" only where it does not and the name with ".txt" does.
+    void dialogOpensWhatIsTyped_data() {
+        QTest::addColumn<QString>("Getippt"); // in the test folder unless absolute
+        QTest::addColumn<QString>("Geladen");
+        QTest::newRow("ohne Endung") << "zugdaten-ohne-endung"
+                                     << "zugdaten-ohne-endung";
+        QTest::newRow("mit und ohne Endung da") << "doppelt"
+                                                << "doppelt";
+        QTest::newRow("nur mit Endung da") << "nur"
+                                           << "nur.txt";
+        QTest::newRow("andere Endung") << "zug.dat"
+                                       << "zug.dat";
+        QTest::newRow("FIFO") << "fifo"
+                              << "fifo";
+        QTest::newRow("/dev/zero") << "/dev/zero"
+                                   << "/dev/zero";
+        QTest::newRow("gibt es nicht") << "fehlt"
+                                       << "fehlt";
+    }
+
+    void dialogOpensWhatIsTyped() {
+        QFETCH(QString, Getippt);
+        QFETCH(QString, Geladen);
+        QTemporaryDir Hier;
+        QVERIFY(Hier.isValid());
+        for (const char* Name :
+             {"zugdaten-ohne-endung", "doppelt", "doppelt.txt", "nur.txt", "zug.dat"}) {
+            SchreibeTestdatei(Hier.filePath(Name), "P\nA\n1\n");
+        }
+        QCOMPARE(mkfifo(QFile::encodeName(Hier.filePath("fifo")).constData(), 0600), 0);
+        // The loader is handed the path; it reads nothing, so that the FIFO and the device
+        // need no writer and no end.
+        QString Erhalten;
+        Form->SetzeKern({[&Erhalten](TLadevorgang&, const std::string& Pfad) {
+                             Erhalten = QFile::decodeName(QByteArray::fromStdString(Pfad));
+                         },
+                         StandardKern().Berechnen});
+        const auto Voll = [&Hier](const QString& Name) {
+            return Name.startsWith('/') ? Name : Hier.filePath(Name);
+        };
+        WaehleDatei(Voll(Getippt), [](QFileDialog* Dialog) {
+            QCOMPARE(Dialog->nameFilters(), (QStringList{"Zugdaten (*.txt)", "Alle Dateien (*)"}));
+        });
+        KlickeLaden();
+        QCOMPARE(Erhalten, Voll(Geladen));
+        QCOMPARE(Form->DateiLabel->text(), QFileInfo(Geladen).fileName());
+    }
+
+    // After a complete run without a plan the status bar says why; all reasons are in its tooltip.
+    void aRunWithoutAPlanSaysWhy_data() {
+        QTest::addColumn<QByteArray>("Inhalt");
+        QTest::addColumn<QString>("Text");
+        QTest::addColumn<int>("Gruende");
+        const auto Leer = Gruppen("", "0");
+        QTest::newRow("Überschuss")
+            << Zugdaten(
+                   {Gruppen("A", "1"), Gruppen("A", "1"), Gruppen("A", "1"), Gruppen("B", "1")})
+            << "Kein Kopplungsplan gefunden. Typ A: 2 Wagen kommen an, gebraucht wird nur 1; so "
+               "gibt es keinen vollständigen Plan."
+            << 1;
+        QTest::newRow("Reihenfolge")
+            << Zugdaten(
+                   {Gruppen("A", "1"), Gruppen("B", "1"), Gruppen("C", "1"), Gruppen("AB", "1")})
+            << "Kein Kopplungsplan gefunden. Jeder Plan beginnt mit einer Übergabe nach "
+               "Konsuweiler, aber Konsuweiler braucht weder Typ A (vorn am Zug aus Produdorf) "
+               "noch Typ B (vorn am Zug aus Herställen); so lässt die Reihenfolge der Gruppen "
+               "keinen Plan zu."
+            << 1;
+        QString Viele = QStringLiteral("Kein Kopplungsplan gefunden.");
+        for (const char* Typ : {"A", "B"}) {
+            Viele += QStringLiteral(" Typ %1: 1 Wagen kommt an, aber kein abfahrender Zug braucht "
+                                    "ihn; so gibt es keinen vollständigen Plan.")
+                         .arg(Typ);
+        }
+        QTest::newRow("mehr Gründe, als die Zeile nennt")
+            << Zugdaten({Gruppen("ABCDE", "1"), Leer, Leer, Leer})
+            << Viele + QStringLiteral(" Dazu 4 weitere Gründe.") << 6;
+    }
+
+    void aRunWithoutAPlanSaysWhy() {
+        QFETCH(QByteArray, Inhalt);
+        QFETCH(QString, Text);
+        QFETCH(int, Gruende);
+        Lade(Schreibe("ohne_plan.txt", Inhalt));
+        Berechne();
+        QCOMPARE(Form->AnweisungListBox->count(), 0);
+        QCOMPARE(Form->ZustandLabel->text(), Text);
+        const QStringList Alle = Form->ZustandLabel->toolTip().split('\n');
+        QCOMPARE(Alle.size(), Gruende);
+        QVERIFY(Text.contains(Alle.first()));
+        QCOMPARE(Form->ZustandLabel->accessibleDescription(), Form->ZustandLabel->toolTip());
+        // The next run that plans leaves no reason behind.
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        Berechne();
+        QCOMPARE(Form->ZustandLabel->text(), BeispielZustand);
+        QCOMPARE(Form->ZustandLabel->toolTip(), QString());
+    }
+
+    // What the status bar, the copy and the printout say of a plan, beside the window's own
+    // runs: a bound proven before the end, which a run reports once its search proves one.
+    void planStandTexts_data() {
+        QTest::addColumn<int>("Art");
+        QTest::addColumn<uint>("Kopplungen");
+        QTest::addColumn<uint>("Schranke");
+        QTest::addColumn<QString>("Zustand");
+        QTest::addColumn<QString>("Marke");
+        using A = TPlanStand::TArt;
+        const QString Abbruch = QStringLiteral("Berechnung abgebrochen: der gezeigte Plan ist der "
+                                               "beste bis dahin gefundene, nicht unbedingt der "
+                                               "beste");
+        QTest::newRow("abgebrochen, nichts bewiesen")
+            << int(A::Abgebrochen) << 36u << 0u << Abbruch
+            << "Berechnung abgebrochen: nicht unbedingt der beste Plan";
+        QTest::newRow("abgebrochen, Schranke bewiesen")
+            << int(A::Abgebrochen) << 36u << 24u
+            << Abbruch + QStringLiteral(" (mindestens 24 Koppelvorgänge nötig)")
+            << "Berechnung abgebrochen: nicht unbedingt der beste Plan (mindestens 24 "
+               "Koppelvorgänge nötig)";
+        QTest::newRow("abgebrochen, Schranke eins")
+            << int(A::Abgebrochen) << 2u << 1u
+            << Abbruch + QStringLiteral(" (mindestens 1 Koppelvorgang nötig)")
+            << "Berechnung abgebrochen: nicht unbedingt der beste Plan (mindestens 1 "
+               "Koppelvorgang nötig)";
+        QTest::newRow("bewiesen") << int(A::Bewiesen) << 1u << 1u
+                                  << "Plan mit 1 Koppelvorgang, nachweislich der beste"
+                                  << "";
+    }
+
+    void planStandTexts() {
+        QFETCH(int, Art);
+        QFETCH(uint, Kopplungen);
+        QFETCH(uint, Schranke);
+        QFETCH(QString, Zustand);
+        QFETCH(QString, Marke);
+        const TPlanStand Stand{TPlanStand::TArt(Art), Kopplungen, Schranke};
+        QCOMPARE(ZustandText(Stand), Zustand);
+        QCOMPARE(Vermerk(Stand), Marke);
+        // A run stopped once its bound had reached its best count has proven it all the same.
+        if (Schranke > 0 && Schranke < Kopplungen) {
+            QCOMPARE(int(TPlanStand::NachLauf(false, Kopplungen, Schranke).Art), Art);
+            QCOMPARE(int(TPlanStand::NachLauf(false, Schranke, Schranke).Art),
+                     int(TPlanStand::TArt::Bewiesen));
+        }
+    }
+
+    // The progress dialog's line of the best plan: the bound beside it once one is proven.
+    void bestPlanSoFarNamesTheBound() {
+        QCOMPARE(BesterPlanBisherText(28, 24),
+                 QStringLiteral("Bester Plan bisher: 28 Koppelvorgänge, mindestens 24 nötig"));
+        QCOMPARE(BesterPlanBisherText(28, 0),
+                 QStringLiteral("Bester Plan bisher: 28 Koppelvorgänge"));
+        QCOMPARE(BesterPlanBisherText(1, 1),
+                 QStringLiteral("Bester Plan bisher: 1 Koppelvorgang, mindestens 1 nötig"));
+        QCOMPARE(BesterPlanBisherText(KeinPlan, 0),
+                 QStringLiteral("Bester Plan bisher: noch keiner"));
+        QCOMPARE(
+            BesterPlanBisherText(KeinPlan, 24),
+            QStringLiteral("Bester Plan bisher: noch keiner, mindestens 24 Koppelvorgänge nötig"));
     }
 
     void secondLoadMarksThePlanStaleAndAFruitlessRunSaysSo() {
@@ -450,7 +620,9 @@ private slots:
         QCOMPARE(Liste(), BeispielListe);
         QCOMPARE(Form->KonsuZugfolgeLabel->text(), QString());
         QCOMPARE(Form->LetzterLauf().MinKopplungen, KeinPlan);
-        QCOMPARE(Form->ZustandLabel->text(), QStringLiteral("Kein Kopplungsplan gefunden"));
+        QCOMPARE(Form->ZustandLabel->text(),
+                 QStringLiteral("Kein Kopplungsplan gefunden. Typ A: 2 Wagen kommen an, gebraucht "
+                                "wird nur 1; so gibt es keinen vollständigen Plan."));
         // Still the earlier data's plan, so still greyed and not offered for copying.
         QVERIFY(Form->PlanIstVeraltet());
         QVERIFY(!Form->PlanKopierenAction->isEnabled());
@@ -461,7 +633,7 @@ private slots:
         Berechne();
         QVERIFY(!Form->PlanIstVeraltet());
         QCOMPARE(Form->AnweisungListBox->palette().color(QPalette::Text), Normal);
-        QCOMPARE(Form->ZustandLabel->text(), QStringLiteral("Plan mit 4 Koppelvorgängen"));
+        QCOMPARE(Form->ZustandLabel->text(), BeispielZustand);
     }
 
     // Each load starts from the empty table, after a file with groups everywhere: the window

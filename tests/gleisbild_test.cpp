@@ -38,6 +38,8 @@
 #include "ui/gleisortform.h"
 #include "ui/plandruck.h"
 
+#include "fenster_hilfen.h"
+
 namespace {
 
 // The task that the model tests draw, as the window keeps its own.
@@ -88,16 +90,6 @@ QImage Bild(const TGleisbildModell& Modell, int Index, QSize Groesse) {
 
     ZeichneGleisbild(Maler, QRectF(QPointF(0, 0), QSizeF(Groesse)), Modell, Index);
     return Ergebnis;
-}
-
-// The text of a PDF as pdftotext reads it, its blanks made single.
-QString PdfText(const QString& Pdf) {
-    QProcess Text;
-    Text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Pdf, QStringLiteral("-")});
-    if (!Text.waitForFinished(30000) || Text.exitCode() != 0) {
-        return {};
-    }
-    return QString::fromUtf8(Text.readAllStandardOutput()).simplified();
 }
 
 // The pages of a PDF rendered with pdftoppm at 60 dpi.

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -206,6 +207,7 @@ TEST(GleisortPlanTest, JsonValidatesAgainstTheSchemaAndHoldsTheTextOutputsLines)
     EXPECT_EQ(Plan.at("lokomotiven").at(1),
               nlohmann::json::parse(R"({"lok": "Herställen", "ziel": "Verberau"})"));
     EXPECT_FALSE(j.contains("plaene"));
+    EXPECT_EQ(j.at("gruende"), nlohmann::json::array());
 }
 
 TEST(GleisortPlanTest, AlleJsonHoldsEveryPublication) {
@@ -240,6 +242,9 @@ TEST(GleisortPlanTest, TheSchemaRefusesWhatGleisortPlanNeverWrites) {
         {"no count", [](auto& j) { j["plan"].erase("kopplungen"); }},
         {"stations swapped",
          [](auto& j) { std::swap(j["aufgabe"]["stationen"][0], j["aufgabe"]["stationen"][1]); }},
+        {"reasons beside a plan", [](auto& j) { j["gruende"] = {"kein Plan"}; }},
+        {"no plan without a reason", [](auto& j) { j["plan"] = nullptr; }},
+        {"no reasons at all", [](auto& j) { j.erase("gruende"); }},
     };
     for (const auto& [Name, Aendere] : Faelle) {
         nlohmann::json j = Gut;
@@ -263,27 +268,60 @@ protected:
     fs::path Ordner;
 };
 
-TEST_F(GleisortPlanDateiTest, NoPlanExitsOne) {
-    const TErgebnis e = Starte({Schreibe("P\nA\n1\n\nH\nA\n1\n\nK\nA\n1\n\nV\nB\n1\n")});
-    EXPECT_EQ(e.Code, 1);
-    EXPECT_EQ(e.Ausgabe, "Produdorf: A1 \nHerställen: A1 \nKonsuweiler: A1 \nVerberau: B1 \n"
-                         "\nKein Kopplungsplan gefunden\n");
-}
-
-TEST_F(GleisortPlanDateiTest, NoPlanInJsonIsNullAndExitsOne) {
-    const std::string Datei = Schreibe("P\nA\n1\n\nH\nA\n1\n\nK\nA\n1\n\nV\nB\n1\n");
-    for (const auto& Argumente : {std::vector<std::string>{"--json", Datei},
-                                  std::vector<std::string>{"--json", "--alle", Datei}}) {
-        const TErgebnis e = Starte(Argumente);
+// A run without a plan says so on stdout and why on stderr, one line per reason, and in JSON.
+TEST_F(GleisortPlanDateiTest, NoPlanExitsOneAndSaysWhy) {
+    const std::vector<std::tuple<std::string, std::string, std::vector<std::string>>> Faelle = {
+        {"P\nA\n1\n\nH\nA\n1\n\nK\nA\n1\n\nV\nB\n1\n",
+         "Produdorf: A1 \nHerställen: A1 \nKonsuweiler: A1 \nVerberau: B1 \n",
+         {"Typ A: 2 Wagen kommen an, gebraucht wird nur 1; so gibt es keinen vollständigen "
+          "Plan."}},
+        {"P\nA\n1\n\nH\nB\n1\n\nK\nC\n1\n\nV\nA\n1\nB\n1\n",
+         "Produdorf: A1 \nHerställen: B1 \nKonsuweiler: C1 \nVerberau: A1 B1 \n",
+         {"Jeder Plan beginnt mit einer Übergabe nach Konsuweiler, aber Konsuweiler braucht weder "
+          "Typ A (vorn am Zug aus Produdorf) noch Typ B (vorn am Zug aus Herställen); so lässt "
+          "die Reihenfolge der Gruppen keinen Plan zu."}},
+        {"P\nX\n2\nY\n1\n\nH\n\nK\n\nV\n",
+         "Produdorf: X2 Y1 \nHerställen: \nKonsuweiler: \nVerberau: \n",
+         {"Typ X: 2 Wagen kommen an, aber kein abfahrender Zug braucht sie; so gibt es keinen "
+          "vollständigen Plan.",
+          "Typ Y: 1 Wagen kommt an, aber kein abfahrender Zug braucht ihn; so gibt es keinen "
+          "vollständigen Plan.",
+          "Jeder Plan beginnt mit einer Übergabe nach Konsuweiler, aber Konsuweiler braucht Typ X "
+          "(vorn am Zug aus Produdorf) nicht, und der Zug aus Herställen bringt keine Wagen; so "
+          "lässt die Reihenfolge der Gruppen keinen Plan zu."}},
+    };
+    for (const auto& [Inhalt, Uebersicht, Gruende] : Faelle) {
+        SCOPED_TRACE(Uebersicht);
+        const std::string Datei = Schreibe(Inhalt);
+        std::string Fehler;
+        for (const std::string& Grund : Gruende) {
+            Fehler += "gleisort-plan: " + Grund + "\n";
+        }
+        const TErgebnis e = Starte({Datei});
         EXPECT_EQ(e.Code, 1);
-        const auto [Gueltig, Meldung] = Validiere(e.Ausgabe);
-        EXPECT_EQ(Gueltig, 0) << Meldung;
-        const auto j = nlohmann::json::parse(e.Ausgabe);
-        EXPECT_TRUE(j.at("plan").is_null());
-        // The complete search has proven that there is none.
-        EXPECT_TRUE(j.at("untere_schranke").is_null());
-        EXPECT_EQ(j.at("aufgabe").at("stationen").at(3).at("text"), "B1 ");
-        EXPECT_EQ(j.contains("plaene"), Argumente.size() == 3);
+        EXPECT_EQ(e.Ausgabe, Uebersicht + "\nKein Kopplungsplan gefunden\n");
+        EXPECT_EQ(e.Fehler, Fehler);
+        for (const auto& Argumente : {std::vector<std::string>{"--json", Datei},
+                                      std::vector<std::string>{"--json", "--alle", Datei}}) {
+            const TErgebnis j = Starte(Argumente);
+            EXPECT_EQ(j.Code, 1);
+            EXPECT_EQ(j.Fehler, Fehler);
+            const auto [Gueltig, Meldung] = Validiere(j.Ausgabe);
+            EXPECT_EQ(Gueltig, 0) << Meldung;
+            const auto Objekt = nlohmann::json::parse(j.Ausgabe);
+            EXPECT_TRUE(Objekt.at("plan").is_null());
+            EXPECT_EQ(Objekt.at("abgebrochen"), false);
+            EXPECT_EQ(Objekt.at("gruende"), Gruende);
+            // The complete search has proven that there is none.
+            EXPECT_TRUE(Objekt.at("untere_schranke").is_null());
+            std::string Stationen;
+            for (const auto& Station : Objekt.at("aufgabe").at("stationen")) {
+                Stationen += Station.at("name").get<std::string>() + ": " +
+                             Station.at("text").get<std::string>() + "\n";
+            }
+            EXPECT_EQ(Stationen, Uebersicht);
+            EXPECT_EQ(Objekt.contains("plaene"), Argumente.size() == 3);
+        }
     }
 }
 
@@ -497,6 +535,8 @@ TEST_F(GleisortPlanDateiTest, ZeitlimitKeepsTheAnswerOfARunWithoutPlan) {
         Starte({"--zeitlimit", "0", Schreibe("P\nB\n3\n\nH\nA\n1\n\nK\nA\n1\n\nV\nB\n1\n")});
     EXPECT_EQ(Ohne.Code, 1);
     EXPECT_TRUE(Ohne.Ausgabe.ends_with("\nKein Kopplungsplan gefunden\n")) << Ohne.Ausgabe;
+    EXPECT_EQ(Ohne.Fehler, "gleisort-plan: Typ B: 3 Wagen kommen an, gebraucht wird nur 1; so "
+                           "gibt es keinen vollständigen Plan.\n");
 }
 
 // A full device, and a file beyond the file size limit (ulimit -f), which would end the program

@@ -5,6 +5,7 @@
 
 #include "planner/planungslauf.h"
 #include "tests/aufzeichnung.h"
+#include "tests/erzeuger.h"
 #include "tests/hilfen.h"
 
 namespace {
@@ -89,6 +90,80 @@ TEST_F(TKernTest, NoCompletePlanWarningForTablesThatPlan) {
         MitPlan += Plant;
     }
     EXPECT_GE(MitPlan, 3);
+}
+
+const TWarnfall OhnePlanFaelle[] = {
+    {"Example", {"A3 B2", "C4", "A3 C1", "B2 C3"}, {}},
+    {"ShortageStillPlans", {"A2", "B2", "A5", "B5 C1"}, {}},
+    {"Surplus",
+     {"A3 X1", "B2", "A3", "B2"},
+     {"Typ X: 1 Wagen kommt an, aber kein abfahrender Zug braucht ihn; so gibt es keinen "
+      "vollständigen Plan."}},
+    {"NoWagonsArrive",
+     {"", "A0", "A1", "B1"},
+     {"Es kommen keine Wagen an; ein Plan braucht mindestens eine Übergabe."}},
+    // Supply and demand match, but the first take must go to Konsuweiler.
+    {"KonsuweilerNeedsNeitherFront",
+     {"A1 C1", "B1", "C1", "A1 B1"},
+     {"Jeder Plan beginnt mit einer Übergabe nach Konsuweiler, aber Konsuweiler braucht weder "
+      "Typ A (vorn am Zug aus Produdorf) noch Typ B (vorn am Zug aus Herställen); so lässt die "
+      "Reihenfolge der Gruppen keinen Plan zu."}},
+    {"FrontBehindAnEmptyGroup",
+     {"A0 B1", "", "A1", "B1"},
+     {"Jeder Plan beginnt mit einer Übergabe nach Konsuweiler, aber Konsuweiler braucht Typ B "
+      "(vorn am Zug aus Produdorf) nicht, und der Zug aus Herställen bringt keine Wagen; so "
+      "lässt die Reihenfolge der Gruppen keinen Plan zu."}},
+    {"BothReasons",
+     {"", "B3", "A1", "B1"},
+     {"Typ B: 3 Wagen kommen an, gebraucht wird nur 1; so gibt es keinen vollständigen Plan.",
+      "Jeder Plan beginnt mit einer Übergabe nach Konsuweiler, aber Konsuweiler braucht Typ B "
+      "(vorn am Zug aus Herställen) nicht, und der Zug aus Produdorf bringt keine Wagen; so "
+      "lässt die Reihenfolge der Gruppen keinen Plan zu."}},
+};
+
+class OhnePlanTest : public TKernTest, public ::testing::WithParamInterface<TWarnfall> {};
+
+// The reasons, and a run over the table that plans exactly when there are none.
+TEST_P(OhnePlanTest, Reasons) {
+    const TWarnfall& Fall = GetParam();
+    SetzeZuege(Fall.Zuege);
+    EXPECT_EQ(GruendeOhnePlan(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl), Fall.Warnungen);
+    EXPECT_EQ(ZeichneAuf(BerechneKopplungen, TestAufgabe).empty(), !Fall.Warnungen.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(GruendeOhnePlan, OhnePlanTest, ::testing::ValuesIn(OhnePlanFaelle),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// On random tables of every kind: a reason is given exactly when the run finds no plan, and each
+// kind of reason occurs.
+TEST_F(TKernTest, ReasonsForNoPlanExactlyWhenARunFindsNone) {
+    std::mt19937_64 Zufall(18);
+    TErzeugung Art;
+    Art.MaxZielgruppen = 5;
+    Art.MaxAnzahl = 3;
+    int MitPlan = 0;
+    int NurAnfang = 0;
+    int Ueberschuss = 0;
+    for (int i = 0; i < 4000; ++i) {
+        Art.MinQuellgruppen = i % 4 == 0 ? 0 : 1;
+        Art.MaxQuellgruppen = i % 3 == 0 ? 10 : 5;
+        Art.Typen = i % 3 == 0 ? 5 : 3;
+        TestAufgabe = ErzeugeAufgabe(Zufall, Art);
+        const std::vector<std::string> Gruende =
+            GruendeOhnePlan(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl);
+        const bool Plant = !ZeichneAuf(BerechneKopplungen, TestAufgabe).empty();
+        ASSERT_EQ(Plant, Gruende.empty())
+            << TestAufgabe.ZugText(0) << "/ " << TestAufgabe.ZugText(1) << "/ "
+            << TestAufgabe.ZugText(2) << "/ " << TestAufgabe.ZugText(3);
+        MitPlan += Plant;
+        const bool Anfang =
+            !Gruende.empty() && Gruende.back().find("Reihenfolge") != std::string::npos;
+        NurAnfang += Anfang && Gruende.size() == 1;
+        Ueberschuss += !Gruende.empty() && !(Anfang && Gruende.size() == 1);
+    }
+    EXPECT_GE(MitPlan, 1000);
+    EXPECT_GE(NurAnfang, 200);
+    EXPECT_GE(Ueberschuss, 1000);
 }
 
 TEST(ZugTextTest, OfATableGivenWithItsCounts) {

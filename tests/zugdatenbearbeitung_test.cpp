@@ -879,11 +879,13 @@ private slots:
         // Saving, and closing with "Speichern" as the answer: both fail, the window stays.
         for (bool Schliessen : {false, true}) {
             QString Text;
+            QString Genannt;
             if (Schliessen) {
                 // The error box of the save comes after the question, so it is awaited then.
-                BeantworteFrage(QMessageBox::Save, nullptr, [&Text] { MerkeFehler(&Text); });
+                BeantworteFrage(QMessageBox::Save, nullptr,
+                                [&Text, &Genannt] { MerkeFehler(&Text, &Genannt); });
             } else {
-                MerkeFehler(&Text);
+                MerkeFehler(&Text, &Genannt);
             }
             if (Schliessen) {
                 QVERIFY(!Form->close());
@@ -891,6 +893,7 @@ private slots:
                 Kuerzel(Qt::Key_S, Qt::ControlModifier);
             }
             QCOMPARE(Text, Meldung);
+            QCOMPARE(Genannt, QStringLiteral("Datei: ") + QDir::toNativeSeparators(Datei));
             QVERIFY(Form->isVisible());
             QCOMPARE(Zusammenfassungen(), Zusammen);
             QVERIFY(Form->Aufgabe().ZugTabelle == Tabelle);

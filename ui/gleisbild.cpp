@@ -703,18 +703,9 @@ TPlanbild::TPlanbild(TGleisortForm& Form) : QObject(&Form), Form(Form), Hinweis(
             });
 }
 
-void TPlanbild::PlanGezeigt(const TPlanDaten& Daten) {
-    TVeroeffentlichung Plan;
-    const QListWidget& Liste = *Form.AnweisungListBox;
-    for (int i = 0; i < Liste.count(); ++i) {
-        Plan.Anweisungen.push_back(Liste.item(i)->text().toStdString());
-    }
-    Plan.KonsuweilerFolge = Form.KonsuZugfolgeLabel->text().toStdString();
-    Plan.VerberauFolge = Form.VerbeZugfolgeLabel->text().toStdString();
-    Plan.Daten = Daten;
+void TPlanbild::PlanGezeigt(TVeroeffentlichung Plan) {
     DerPlan = std::move(Plan);
-    DruckenAction->setEnabled(true);
-    PdfAction->setEnabled(true);
+    DruckenFreigeben();
     ModellVeraltet = true;
     if (Fenster->isVisible()) {
         ModellSetzen();
@@ -724,12 +715,17 @@ void TPlanbild::PlanGezeigt(const TPlanDaten& Daten) {
 void TPlanbild::AufgabeGeladen() {
     DerPlan.reset();
     Hinweis = NeueDatenHinweis;
-    DruckenAction->setEnabled(false);
-    PdfAction->setEnabled(false);
+    DruckenFreigeben();
     ModellVeraltet = true;
     if (Fenster->isVisible()) {
         ModellSetzen();
     }
+}
+
+void TPlanbild::DruckenFreigeben() {
+    const bool Frei = DerPlan.has_value() && !Form.Beschaeftigt();
+    DruckenAction->setEnabled(Frei);
+    PdfAction->setEnabled(Frei);
 }
 
 // The model of the plan on the loaded table; the state at the list's selection, or the start.
@@ -810,6 +806,7 @@ TPlanDruck TPlanbild::DruckInhalt() {
     const QString Pfad = Form.windowFilePath();
     Inhalt.Datei = Pfad.isEmpty() ? QStringLiteral("(ohne Datei)") : QFileInfo(Pfad).fileName();
     Inhalt.Zeitpunkt = QDateTime::currentDateTime();
+    Inhalt.Vermerk = Vermerk(Form.PlanStand());
     Inhalt.Uebersichten = {Form.ProdudorfLabel->text(), Form.HerstaellenLabel->text(),
                            Form.KonsuweilerLabel->text(), Form.VerberauLabel->text()};
     if (DerPlan) {
@@ -825,7 +822,7 @@ TPlanDruck TPlanbild::DruckInhalt() {
 }
 
 void TPlanbild::Drucken() {
-    if (!DerPlan) {
+    if (!DerPlan || Form.Beschaeftigt()) {
         return;
     }
     QPrinter Drucker(QPrinter::HighResolution);
@@ -843,7 +840,7 @@ void TPlanbild::Drucken() {
 }
 
 void TPlanbild::PdfSpeichern() {
-    if (!DerPlan) {
+    if (!DerPlan || Form.Beschaeftigt()) {
         return;
     }
     const QString Datei = Form.windowFilePath();

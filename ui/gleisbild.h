@@ -163,11 +163,13 @@ public:
     QAction* PdfAction;       // "Datei → Plan als PDF speichern..."
     TGleisbildFenster* Fenster;
 
-    // The form has shown a whole publication (its lines and wagon orders); these are its
-    // records. The table it was planned on is the loaded one.
-    void PlanGezeigt(const TPlanDaten& Daten);
+    // The form has shown a whole publication. The table it was planned on is the loaded one.
+    void PlanGezeigt(TVeroeffentlichung Plan);
     // A new task is loaded: a plan still shown belongs to the earlier data.
     void AufgabeGeladen();
+    // Printing and the PDF take a plan once no run or load goes on any more: a run's plans are
+    // the best so far until it ends.
+    void DruckenFreigeben();
 
     // The plan shown, or nothing when none is, or when it belongs to the earlier data.
     const std::optional<TVeroeffentlichung>& Plan() const { return DerPlan; }

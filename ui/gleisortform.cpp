@@ -40,6 +40,7 @@
 #include <utility>
 
 #include "planner/planungslauf.h"
+#include "planner/warnungen.h"
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
 #include "ui/fensterlage.h"
@@ -59,6 +60,7 @@ TGleisortForm* GleisortForm = nullptr;
 namespace {
 
 const QString Programmname = QStringLiteral("Gleisort Mittelstadt");
+
 constexpr int Knopfbreite = 121;
 constexpr int Textzeile = 13; // text and list row height at 96 dpi
 constexpr int ZuletztHoechstens = 8;
@@ -132,24 +134,24 @@ int ListenZeilenHoehe(const QWidget* Liste) {
     return std::max(Skaliert, QFontMetrics(Liste->font()).height());
 }
 
+// The file meant by a name chosen in the dialog: the name as it is where anything is there (a
+// dangling link included, which the loader then reports), else the name with ".txt" where only
+// that exists, as a user who typed "beispiel" for beispiel.txt means it.
+QString Zugdatei(const QString& Gewaehlt) {
+    const QFileInfo Name(Gewaehlt);
+    if (Name.exists() || Name.isSymLink() || !Name.suffix().isEmpty()) {
+        return Gewaehlt;
+    }
+    const QString MitEndung = Gewaehlt + QStringLiteral(".txt");
+    return QFileInfo::exists(MitEndung) ? MitEndung : Gewaehlt;
+}
+
 QString NurEineLokaleDatei(const QMimeData* Daten) {
     if (Daten == nullptr || !Daten->hasUrls() || Daten->urls().size() != 1 ||
         !Daten->urls().first().isLocalFile()) {
         return {};
     }
     return Daten->urls().first().toLocalFile();
-}
-
-const QString AbgebrochenText =
-    QStringLiteral("Berechnung abgebrochen: der gezeigte Plan ist der beste bis dahin gefundene, "
-                   "nicht unbedingt der beste");
-
-const QString LaufZwischenText =
-    QStringLiteral("Berechnung läuft: der gezeigte Plan ist der beste bisher gefundene");
-
-QString PlanMitText(std::uint32_t Kopplungen) {
-    return Kopplungen == 1 ? QStringLiteral("Plan mit 1 Koppelvorgang")
-                           : QStringLiteral("Plan mit %1 Koppelvorgängen").arg(Kopplungen);
 }
 
 } // namespace
@@ -259,8 +261,10 @@ void TGleisortForm::DialogAnlegen() {
     ZugdatenOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     // Any name may be typed; a file that does not exist fails in the loader, with its message.
     ZugdatenOpenDialog->setFileMode(QFileDialog::AnyFile);
-    ZugdatenOpenDialog->setNameFilter(QStringLiteral("Zugdaten (*.txt)"));
-    ZugdatenOpenDialog->setDefaultSuffix(QStringLiteral("txt"));
+    ZugdatenOpenDialog->setNameFilters(
+        {QStringLiteral("Zugdaten (*.txt)"), QStringLiteral("Alle Dateien (*)")});
+    // No default suffix: Qt would add it to a typed name that exists as it is (a file without
+    // one, a FIFO, /dev/zero). Zugdatei adds ".txt" only where that finds a file.
     ZugdatenOpenDialog->setDirectory(QDir::currentPath()); // "." as the folder it names now
     // Qt's dialog leaves the name completion's popup open when Return accepts a typed name;
     // the popup then swallows the next click on the window.
@@ -436,27 +440,31 @@ void TGleisortForm::AnweisungenLeeren() {
     // A new plan starts at its first line, wherever the list stood before.
     AnweisungListBox->scrollToTop();
     AnweisungListBox->horizontalScrollBar()->setValue(0);
+    Eingang = {};
     LaufVeroeffentlicht = true;
-    SetzeVeraltet(false);
     // Until the run ends the list shows its best plan so far, not that of the earlier data.
-    SetzeZustand(LaufZwischenText);
+    SetzeStand({TPlanStand::TArt::Laufend, KeinPlan, 0});
 }
 
 void TGleisortForm::AnweisungAnhaengen(const std::string& Zeile) {
     AnweisungListBox->addItem(QString::fromStdString(Zeile));
-    PlanKopierenAction->setEnabled(!PlanVeraltet);
+    Eingang.Anweisungen.push_back(Zeile);
 }
 
 void TGleisortForm::KonsuweilerFolgeSetzen(const std::string& Folge) {
     SetzeText(KonsuZugfolgeLabel, Folge);
+    Eingang.KonsuweilerFolge = Folge;
 }
 
 void TGleisortForm::VerberauFolgeSetzen(const std::string& Folge) {
     SetzeText(VerbeZugfolgeLabel, Folge);
+    Eingang.VerberauFolge = Folge;
 }
 
 void TGleisortForm::PlanDatenSetzen(const TPlanDaten& Daten) {
-    Planbild->PlanGezeigt(Daten);
+    Eingang.Daten = Daten;
+    SetzeStand({TPlanStand::TArt::Laufend, Daten.Kopplungen, 0});
+    Planbild->PlanGezeigt(std::exchange(Eingang, {}));
 }
 
 void TGleisortForm::SetzeText(QLabel* Label, const std::string& Text) {
@@ -500,8 +508,9 @@ void TGleisortForm::InDenBildschirm() {
     }
 }
 
-void TGleisortForm::SetzeVeraltet(bool Veraltet) {
-    PlanVeraltet = Veraltet;
+void TGleisortForm::SetzeStand(const TPlanStand& Neu) {
+    Stand = Neu;
+    const bool Veraltet = Stand.Art == TPlanStand::TArt::Veraltet;
     // Greyed like disabled text, but the list stays usable: it can still be scrolled and read.
     QPalette Farben = palette();
     if (Veraltet) {
@@ -516,13 +525,18 @@ void TGleisortForm::SetzeVeraltet(bool Veraltet) {
         }
     }
     AnweisungListBox->setPalette(Farben);
-    AnweisungListBox->setAccessibleDescription(
-        Veraltet ? QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten") : QString());
-    PlanKopierenAction->setEnabled(!Veraltet && AnweisungListBox->count() > 0);
+    AnweisungListBox->setAccessibleDescription(Veraltet ? ZustandText(Stand) : QString());
+    PlanKopierenAction->setEnabled(!Veraltet && Stand.Art != TPlanStand::TArt::Keiner);
+    SetzeZustand(ZustandText(Stand));
+    if (Planbild != nullptr) {
+        Planbild->DruckenFreigeben();
+    }
 }
 
-void TGleisortForm::SetzeZustand(const QString& Text) {
+void TGleisortForm::SetzeZustand(const QString& Text, const QString& Einzelheiten) {
     ZustandLabel->setText(Text);
+    ZustandLabel->setToolTip(Einzelheiten);
+    ZustandLabel->setAccessibleDescription(Einzelheiten);
     // A status of two lines makes the bar taller; on a low screen the list gives the room.
     layout()->activate();
     if (MindestgroesseAnpassen()) {
@@ -540,13 +554,11 @@ void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
     AufgabeGeladen = true;
     BefehleFreigeben();
     // The list keeps a plan shown so far, marked as belonging to the earlier data.
-    const bool AlterPlan = AnweisungListBox->count() > 0;
-    SetzeVeraltet(AlterPlan);
-    SetzeZustand(AlterPlan ? QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten")
-                           : QString());
-
-    DateiZeigen(Datei);
     Planbild->AufgabeGeladen();
+    SetzeStand(
+        {AnweisungListBox->count() > 0 ? TPlanStand::TArt::Veraltet : TPlanStand::TArt::Keiner,
+         KeinPlan, 0});
+    DateiZeigen(Datei);
     emit AufgabeGezeigt(Datei);
 }
 
@@ -583,7 +595,7 @@ void TGleisortForm::DatenLadenButtonClick() {
         }
         const QStringList Dateien = ZugdatenOpenDialog->selectedFiles();
         if (!Dateien.isEmpty()) {
-            LadeDatei(Dateien.first());
+            LadeDatei(Zugdatei(Dateien.first()));
         }
     });
 }
@@ -599,6 +611,7 @@ void TGleisortForm::LadeDatei(const QString& Pfad) {
         // that was neither cancelled nor failed becomes the loaded task.
         Hintergrund->StarteLaden(QFile::encodeName(Voll).toStdString(), Kern.Laden,
                                  [this, Voll](const THintergrundErgebnis& Ergebnis) {
+                                     const TDateiImFehler Fehlerdatei(*this, Voll);
                                      Ausfuehren([&] {
                                          if (Ergebnis.Fehler) {
                                              std::rethrow_exception(Ergebnis.Fehler);
@@ -670,16 +683,24 @@ void TGleisortForm::KopplungenButtonClick() {
                 LetzteZahlen.MinKopplungen = Ergebnis.BesteKopplungen;
                 LetzteZahlen.Suchschritte = Ergebnis.Schritte;
                 LetzteZahlen.Abgebrochen = Ergebnis.LaufUnvollstaendig;
+                LetzteZahlen.UntereSchranke = Ergebnis.UntereSchranke;
                 Ausfuehren([&] {
+                    // A run that failed has proven nothing beyond what it reported.
+                    const bool Vollstaendig = !Ergebnis.LaufUnvollstaendig && !Ergebnis.Fehler;
+                    if (LaufVeroeffentlicht) {
+                        SetzeStand(TPlanStand::NachLauf(Vollstaendig, LetzteZahlen.MinKopplungen,
+                                                        Ergebnis.UntereSchranke));
+                    }
                     if (Ergebnis.Fehler) {
                         std::rethrow_exception(Ergebnis.Fehler);
                     }
-                    if (!Ergebnis.LaufUnvollstaendig) {
-                        SetzeZustand(LaufVeroeffentlicht
-                                         ? PlanMitText(LetzteZahlen.MinKopplungen)
-                                         : QStringLiteral("Kein Kopplungsplan gefunden"));
-                    } else if (LaufVeroeffentlicht) {
-                        SetzeZustand(AbgebrochenText);
+                    if (Vollstaendig && !LaufVeroeffentlicht) {
+                        QStringList Alle;
+                        const QString Text =
+                            KeinPlanText(GruendeOhnePlan(GeladeneAufgabe.ZugTabelle,
+                                                         GeladeneAufgabe.GruppenAnzahl),
+                                         &Alle);
+                        SetzeZustand(Text, Alle.join(QLatin1Char('\n')));
                     }
                     // Cancelled before its first plan: the window keeps what it showed.
                 });
@@ -699,6 +720,9 @@ void TGleisortForm::BefehleFreigeben() {
     const bool Frei = !Beschaeftigt();
     DatenLadenAction->setEnabled(Frei);
     KopplungenAction->setEnabled(Frei && AufgabeGeladen);
+    if (Planbild != nullptr) {
+        Planbild->DruckenFreigeben();
+    }
     ZuletztMenu->setEnabled(Frei && !Zuletzt.isEmpty());
     Bearbeitung->NeuAction->setEnabled(Frei);
     Bearbeitung->BearbeitenAction->setEnabled(Frei);
@@ -710,18 +734,27 @@ QString TGleisortForm::AngezeigteZeile(int Zeile) const {
 }
 
 QString TGleisortForm::PlanText() const {
-    QString Text;
-    for (int i = 0; i < AnweisungListBox->count(); ++i) {
-        Text += AnweisungListBox->item(i)->text() + '\n';
+    const std::optional<TVeroeffentlichung>& Plan = Planbild->Plan();
+    if (!Plan) {
+        return {};
     }
-    Text += QStringLiteral("Waggonfolge Konsuweiler: ") + KonsuZugfolgeLabel->text() + '\n';
-    Text += QStringLiteral("Waggonfolge Verberau: ") + VerbeZugfolgeLabel->text() + '\n';
+    QString Text;
+    if (const QString Marke = Vermerk(Stand); !Marke.isEmpty()) {
+        Text += Marke + '\n';
+    }
+    for (const std::string& Zeile : Plan->Anweisungen) {
+        Text += QString::fromStdString(Zeile) + '\n';
+    }
+    Text += QStringLiteral("Waggonfolge Konsuweiler: ") +
+            QString::fromStdString(Plan->KonsuweilerFolge) + '\n';
+    Text += QStringLiteral("Waggonfolge Verberau: ") + QString::fromStdString(Plan->VerberauFolge) +
+            '\n';
     return Text;
 }
 
 void TGleisortForm::PlanKopieren() {
     Ausfuehren([this] {
-        if (AnweisungListBox->count() > 0 && !PlanVeraltet) {
+        if (Planbild->Plan() && !PlanIstVeraltet()) {
             QGuiApplication::clipboard()->setText(PlanText());
         }
     });
@@ -841,6 +874,10 @@ void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {
 
 void TGleisortForm::ZeigeFehler(const QString& Meldung, const QString& Einzelheiten) {
     QMessageBox Box(QMessageBox::Critical, Programmname, Meldung, QMessageBox::Ok, this);
+    if (!FehlerDatei.isEmpty()) {
+        Box.setInformativeText(
+            QStringLiteral("Datei: %1").arg(QDir::toNativeSeparators(FehlerDatei)));
+    }
     if (!Einzelheiten.isEmpty()) {
         Box.setDetailedText(Einzelheiten);
     }

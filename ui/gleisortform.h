@@ -8,10 +8,13 @@
 #include <QStringList>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "planner/aufgabe.h"
 #include "planner/plan.h"
+#include "planner/plandaten.h"
 #include "planner/planungslauf.h"
+#include "ui/planstand.h"
 
 class QAction;
 class QApplication;
@@ -87,7 +90,7 @@ public:
     // before unsaved changes are lost.
     TZugdatenBearbeitung* Bearbeitung;
     // The Gleisbild window and the printed plan, with their actions.
-    TPlanbild* Planbild;
+    TPlanbild* Planbild = nullptr;
 
     // Loads the file as if it had been chosen in the dialog, in the worker; a failure goes to the
     // error box. Does nothing while a run or a load goes on.
@@ -114,8 +117,23 @@ public:
     // Runs a command; whatever it raises ends the command and is shown in the error box, so no
     // exception ever reaches Qt's event loop.
     void Ausfuehren(const std::function<void()>& Befehl);
+    // For as long as it lives, the error box names Datei: the file that a command works on.
+    class TDateiImFehler {
+    public:
+        TDateiImFehler(TGleisortForm& Form, const QString& Datei)
+            : Form(Form), Vorher(std::exchange(Form.FehlerDatei, Datei)) {}
+        ~TDateiImFehler() { Form.FehlerDatei = Vorher; }
+        TDateiImFehler(const TDateiImFehler&) = delete;
+        TDateiImFehler& operator=(const TDateiImFehler&) = delete;
 
-    bool PlanIstVeraltet() const { return PlanVeraltet; }
+    private:
+        TGleisortForm& Form;
+        QString Vorher;
+    };
+
+    bool PlanIstVeraltet() const { return Stand.Art == TPlanStand::TArt::Veraltet; }
+    // What the plan shown is worth; what the status bar, the copy and the printout say of it.
+    const TPlanStand& PlanStand() const { return Stand; }
     // Whether a run or a load goes on; meanwhile every command that loads, plans or changes the
     // table is disabled.
     bool Beschaeftigt() const;
@@ -124,7 +142,8 @@ public:
     QStringList ZuletztGeoeffnet() const { return Zuletzt; }
     // Row Zeile of the list as it shows, a step with its number.
     QString AngezeigteZeile(int Zeile) const;
-    // The whole plan as plain text, as gleisort-plan prints it.
+    // The whole plan as plain text, as gleisort-plan prints it; a plan not proven the best has
+    // its mark as the first line.
     QString PlanText() const;
     void SetzeKern(TKern NeuerKern) { Kern = std::move(NeuerKern); }
 
@@ -163,10 +182,12 @@ private:
     bool MindestgroesseAnpassen();
     // Moves the window, and where it is larger cuts it, into the screen's free area.
     void InDenBildschirm();
-    void SetzeVeraltet(bool Veraltet);
+    // The plan shown became worth this: the list's colour, the status bar and the commands that
+    // take the plan follow.
+    void SetzeStand(const TPlanStand& Neu);
     // Enables each command as the loaded task and a job going on allow.
     void BefehleFreigeben();
-    void SetzeZustand(const QString& Text);
+    void SetzeZustand(const QString& Text, const QString& Einzelheiten = {});
     void DateiZeigen(const QString& Datei);
     void MerkeGewaehlt(const QString& Pfad);
     void MerkeGeladen(const QString& Pfad);
@@ -178,8 +199,10 @@ private:
     TLaufErgebnis LetzteZahlen;
     QString ZuletztGewaehlt; // proposed when the dialog opens again
     QStringList Zuletzt;     // recently loaded files, newest first
-    bool PlanVeraltet = false;
+    TPlanStand Stand;
+    TVeroeffentlichung Eingang; // the publication being received, handed on once whole
     bool LaufVeroeffentlicht = false;
+    QString FehlerDatei; // named by the error box; see TDateiImFehler
     bool AufgabeGeladen = false;
     QWidget* DateiformatFenster = nullptr;
     QStringList WartendeDateien; // to load once the window is exposed

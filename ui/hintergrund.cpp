@@ -16,6 +16,7 @@
 #include "planner/plandaten.h"
 #include "planner/planungslauf.h"
 #include "trainfile/zugdaten.h"
+#include "ui/planstand.h"
 
 namespace {
 
@@ -161,6 +162,7 @@ void THintergrund::StarteLauf(const TZugTabelle& Tabelle, const TGruppenAnzahl& 
         }
         Ergebnis.LaufUnvollstaendig = Roh->Lauf->Abgebrochen();
         Ergebnis.BesteKopplungen = Roh->Lauf->BesteKopplungen();
+        Ergebnis.UntereSchranke = Roh->Lauf->UntereSchranke();
         Ergebnis.Schritte = Roh->Lauf->Schritte();
         Roh->Melde(std::move(Ergebnis));
     });
@@ -298,14 +300,10 @@ QString THintergrund::FortschrittText() const {
         return {};
     }
     if (Auftrag->IstLauf) {
-        const std::uint32_t Beste = Auftrag->Lauf->BesteKopplungen();
-        return QStringLiteral("Kopplungen werden berechnet ...\nSuchschritte bisher: %1\n"
-                              "Bester Plan bisher: %2")
+        return QStringLiteral("Kopplungen werden berechnet ...\nSuchschritte bisher: %1\n%2")
             .arg(Zahl(Auftrag->Lauf->Schritte()),
-                 Beste == KeinPlan
-                     ? QStringLiteral("noch keiner")
-                     : (Beste == 1 ? QStringLiteral("1 Koppelvorgang")
-                                   : QStringLiteral("%1 Koppelvorgänge").arg(Zahl(Beste))));
+                 BesterPlanBisherText(Auftrag->Lauf->BesteKopplungen(),
+                                      Auftrag->Lauf->UntereSchranke()));
     }
     const std::uint64_t Bytes = Auftrag->Laden->GeleseneBytes();
     return QStringLiteral("Zugdaten werden gelesen ...\nGelesen: %1 %2")

@@ -32,6 +32,7 @@ struct THintergrundErgebnis {
     // Of a run: whether it stopped before its search was complete, its figures at the end.
     bool LaufUnvollstaendig = false;
     std::uint32_t BesteKopplungen = KeinPlan;
+    std::uint32_t UntereSchranke = 0; // proven fewest coupling operations; 0: none proven
     std::uint64_t Schritte = 0;
     // Of a load that was neither cancelled nor failed: the table it read.
     std::shared_ptr<const TLadevorgang> Ladevorgang;

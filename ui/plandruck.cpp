@@ -156,6 +156,11 @@ void Schreibe(TSeiten& s, const TPlanDruck& Inhalt) {
     s.Absatz(QStringLiteral("Erstellt: ") +
                  Inhalt.Zeitpunkt.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
              10);
+    if (!Inhalt.Vermerk.isEmpty()) {
+        // Before anything of the plan, so that no one follows it as the best without reading it.
+        s.Abstand(6);
+        s.Absatz(Inhalt.Vermerk, 12, true);
+    }
     s.Abstand(8);
     for (TStation i = Produdorf; i <= Verberau; ++i) {
         s.Absatz(QString::fromStdString(StationsName(i)) + QStringLiteral(": ") +
@@ -182,6 +187,10 @@ void Schreibe(TSeiten& s, const TPlanDruck& Inhalt) {
     s.Abstand(6);
     for (auto i = Leer == Inhalt.Zeilen.end() ? Leer : Leer + 1; i != Inhalt.Zeilen.end(); ++i) {
         s.Absatz(*i, 10, true);
+    }
+    // And beside the count, which reads as final on a page of its own.
+    if (!Inhalt.Vermerk.isEmpty()) {
+        s.Absatz(Inhalt.Vermerk, 10, true);
     }
     s.Absatz(QStringLiteral("Waggonfolge Konsuweiler: ") + Inhalt.KonsuweilerFolge, 10, true);
     s.Absatz(QStringLiteral("Waggonfolge Verberau: ") + Inhalt.VerberauFolge, 10, true);

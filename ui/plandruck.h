@@ -13,7 +13,8 @@ class TSpeicherSystem;
 
 // What the sheet shows, taken from the window as it stands.
 struct TPlanDruck {
-    QString Datei; // the loaded file's name
+    QString Datei;   // the loaded file's name
+    QString Vermerk; // what the plan is not: proven the best; empty for a plan that is
     QDateTime Zeitpunkt;
     std::array<QString, 4> Uebersichten; // of the stations 0 to 3
     std::vector<QString> Zeilen;         // the list as shown, its closing three lines included
@@ -22,7 +23,8 @@ struct TPlanDruck {
     TGleisbildModell Modell; // the Gleisbild of the start and of the end
 };
 
-// Draws the sheet on as many pages as it needs: file name and date, the four summaries, the
+// Draws the sheet on as many pages as it needs: file name and date, the mark of a plan not proven
+// the best (again beside its count), the four summaries, the
 // numbered instruction lines, the count, both wagon orders, the Gleisbild of the start and of
 // the final state. Black text on white, so that it reads in black and white. False when the
 // device cannot be painted on (a file that cannot be written, a printer that failed).

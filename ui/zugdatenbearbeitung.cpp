@@ -247,6 +247,7 @@ bool TZugdatenBearbeitung::DarfUeberschreiben(const QString& Voll, const std::st
 
 bool TZugdatenBearbeitung::SpeichereNach(const QString& Pfad) {
     bool Gespeichert = false;
+    const TGleisortForm::TDateiImFehler Ziel(Form, QFileInfo(Pfad).absoluteFilePath());
     Form.Ausfuehren([&] {
         const QString Voll = QFileInfo(Pfad).absoluteFilePath();
         // The path as the system's bytes, as the loader takes it.
