@@ -28,9 +28,9 @@
 #include "planner/zugtabelle.h"
 #include "tests/speicherquelle.h"
 #include "trainfile/zugdaten.h"
-#include "ui/gleisbild.h"
 #include "ui/gleisortform.h"
 #include "ui/hintergrund.h"
+#include "ui/planbild.h"
 #include "ui/plandruck.h"
 
 #include "fenster_hilfen.h"
@@ -158,11 +158,11 @@ private:
     QStringList Liste() const { return ListenZeilen(*Form); }
 
     // What a user sees and can do: every text, the list, and which commands are enabled.
-    QStringList Zustand() const {
+    QStringList ZustandsNummer() const {
         QStringList Alles = Liste();
         for (QLabel* Label : {Form->ProdudorfLabel, Form->HerstaellenLabel, Form->KonsuweilerLabel,
                               Form->VerberauLabel, Form->KonsuZugfolgeLabel,
-                              Form->VerbeZugfolgeLabel, Form->ZustandLabel, Form->DateiLabel}) {
+                              Form->VerbeZugfolgeLabel, Form->StatusLabel, Form->DateiLabel}) {
             Alles << Label->text();
         }
         Alles << Form->windowTitle();
@@ -280,7 +280,7 @@ private slots:
         Berechne();
         QCOMPARE(Form->AnweisungListBox->count(), 12);
         QCOMPARE(Form->Hintergrund->Fortschritt(), nullptr);
-        QCOMPARE(Form->ZustandLabel->text(), BeispielZustand);
+        QCOMPARE(Form->StatusLabel->text(), BeispielZustand);
     }
 
     // A long run, cancelled through the progress dialog's "Abbrechen": with a plan published
@@ -299,7 +299,7 @@ private slots:
         Berechne();
         Lade(Schreibe("lang.txt", Zugdatei(MitPlan ? LangMitPlan : LangOhnePlan)));
         QVERIFY(Form->PlanIstVeraltet());
-        const QStringList Vorher = Zustand();
+        const QStringList Vorher = ZustandsNummer();
         const TZugTabelle Tabelle = Form->Aufgabe().ZugTabelle;
         const TGruppenAnzahl Anzahl = Form->Aufgabe().GruppenAnzahl;
 
@@ -321,7 +321,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!Form->PlanIstVeraltet(), 20000); // the first plan arrived
             QTRY_VERIFY(Dialog->labelText().contains(QStringLiteral(" Koppelvorgänge")));
             // The status bar no longer speaks of the earlier data's plan.
-            QCOMPARE(Form->ZustandLabel->text(),
+            QCOMPARE(Form->StatusLabel->text(),
                      QStringLiteral(
                          "Berechnung läuft: der gezeigte Plan ist der beste bisher gefundene"));
             PruefeVorlaeufig();
@@ -345,16 +345,16 @@ private slots:
         QVERIFY(Form->Hintergrund->Fortschritt() == nullptr);
         QVERIFY(Form->DatenLadenButton->isEnabled());
         QVERIFY(Form->KopplungsButton->isEnabled());
-        QVERIFY(Form->LetzterLauf().Suchschritte > Erst);
+        QVERIFY(Form->DasDokument().Lauf.value().Schritte > Erst);
 
         if (!MitPlan) {
-            QCOMPARE(Zustand(), Vorher);
-            QCOMPARE(Form->LetzterLauf().MinKopplungen, KeinPlan);
+            QCOMPARE(ZustandsNummer(), Vorher);
+            QCOMPARE(Form->DasDokument().Lauf.value().BesteKopplungen, KeinPlan);
             return;
         }
-        QCOMPARE(Form->ZustandLabel->text(), AbgebrochenText);
+        QCOMPARE(Form->StatusLabel->text(), AbgebrochenText);
         // Whole in the status bar, not cut off.
-        QLabel* Zeile = Form->ZustandLabel;
+        QLabel* Zeile = Form->StatusLabel;
         QTRY_VERIFY(Zeile->height() >= QFontMetrics(Zeile->font())
                                            .boundingRect(QRect(0, 0, Zeile->width(), 1000),
                                                          Qt::TextWordWrap, Zeile->text())
@@ -365,7 +365,7 @@ private slots:
         // The best plan published so far: the last one of the same run stopped at that step.
         TAufzeichnung Bezug;
         TPlanungslauf Lauf(Tabelle, Anzahl, Bezug);
-        Lauf.SetzeSchrittgrenze(Form->LetzterLauf().Suchschritte - 1);
+        Lauf.SetzeSchrittgrenze(Form->DasDokument().Lauf.value().Schritte - 1);
         Lauf.BerechneLiteral();
         QVERIFY(!Bezug.Plaene.empty());
         const TVeroeffentlichung& Beste = Bezug.Plaene.back();
@@ -376,10 +376,9 @@ private slots:
         QCOMPARE(Liste(), Erwartet);
         QCOMPARE(Form->KonsuZugfolgeLabel->text(), QString::fromStdString(Beste.KonsuweilerFolge));
         QCOMPARE(Form->VerbeZugfolgeLabel->text(), QString::fromStdString(Beste.VerberauFolge));
-        QCOMPARE(Form->LetzterLauf().MinKopplungen, Lauf.BesteKopplungen());
-        QCOMPARE(
-            Liste().last(),
-            QStringLiteral("Anzahl der Koppelvorgänge: %1").arg(Form->LetzterLauf().MinKopplungen));
+        QCOMPARE(Form->DasDokument().Lauf.value().BesteKopplungen, Lauf.BesteKopplungen());
+        QCOMPARE(Liste().last(), QStringLiteral("Anzahl der Koppelvorgänge: %1")
+                                     .arg(Form->DasDokument().Lauf.value().BesteKopplungen));
 
         // Wherever the plan goes, it goes marked: copied, printed, as PDF.
         const QString Marke =
@@ -426,7 +425,7 @@ private slots:
         PruefeVorlaeufig();
         Weiter->store(true);
         WarteBisFrei();
-        QCOMPARE(Form->ZustandLabel->text(), BeispielZustand);
+        QCOMPARE(Form->StatusLabel->text(), BeispielZustand);
         QVERIFY(Form->PlanText().startsWith(BeispielListe.first() + '\n'));
         QVERIFY(Form->Planbild->DruckenAction->isEnabled());
         QVERIFY(Form->Planbild->PdfAction->isEnabled());
@@ -480,7 +479,7 @@ private slots:
             QTest::keyClick(Form->AnweisungListBox, Qt::Key_Escape);
         }
         WarteBisFrei();
-        QCOMPARE(Form->LetzterLauf().MinKopplungen, KeinPlan);
+        QCOMPARE(Form->DasDokument().Lauf.value().BesteKopplungen, KeinPlan);
         QVERIFY(Form->KopplungsButton->isEnabled());
     }
 
@@ -522,7 +521,7 @@ private slots:
         }
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         Berechne();
-        const QStringList Vorher = Zustand();
+        const QStringList Vorher = ZustandsNummer();
         const TZugTabelle Tabelle = Form->Aufgabe().ZugTabelle;
         auto Arbeiter = std::make_shared<std::atomic<pid_t>>(0);
         Form->SetzeKern({[Arbeiter](TLadevorgang& Vorgang, const std::string& Pfad) {
@@ -547,7 +546,7 @@ private slots:
         QVERIFY(Abbrechen != nullptr);
         QTest::mouseClick(Abbrechen, Qt::LeftButton);
         WarteBisFrei();
-        QCOMPARE(Zustand(), Vorher);
+        QCOMPARE(ZustandsNummer(), Vorher);
         QVERIFY(Form->Aufgabe().ZugTabelle == Tabelle);
         QTRY_VERIFY(!ThreadLebt(Arbeiter->load()));
         // And the window works as before.

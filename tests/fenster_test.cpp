@@ -169,8 +169,10 @@ private:
         QCOMPARE(Form->AnweisungListBox->geometry(), QRect(14, 120, 387, 305));
         QCOMPARE(Form->DatenLadenButton->geometry(), QRect(16, 16, 121, 25));
         QCOMPARE(Form->KopplungsButton->geometry(), QRect(16, 48, 121, 25));
-        const QList<QLabel*> Beschriftungen = {Form->Label1, Form->Label2, Form->Label3,
-                                               Form->Label5, Form->Label4, Form->Label6};
+        const QList<QLabel*> Beschriftungen = {
+            Form->ProdudorfBeschriftung,   Form->HerstaellenBeschriftung,
+            Form->KonsuweilerBeschriftung, Form->KonsuweilerFolgeBeschriftung,
+            Form->VerberauBeschriftung,    Form->VerberauFolgeBeschriftung};
         const QList<QLabel*> Werte = WertLabels();
         for (int i = 0; i < 6; ++i) {
             QCOMPARE(Beschriftungen[i]->pos(), QPoint(150, 8 + 17 * i));
@@ -238,7 +240,7 @@ private slots:
         QVERIFY(!Form->KopplungenAction->isEnabled());
         QVERIFY(!Form->PlanKopierenAction->isEnabled());
         QVERIFY(!Form->ZuletztMenu->isEnabled());
-        QCOMPARE(Form->ZustandLabel->text(), QString());
+        QCOMPARE(Form->StatusLabel->text(), QString());
         QCOMPARE(Form->DateiLabel->text(), QString());
         QCOMPARE(Form->ZugdatenOpenDialog->nameFilters(),
                  (QStringList{"Zugdaten (*.txt)", "Alle Dateien (*)"}));
@@ -285,7 +287,7 @@ private slots:
             Namen.insert(Element->accessibleName());
         }
         QCOMPARE(Namen.size(), Bedienelemente.size());
-        QVERIFY(!Form->ZustandLabel->accessibleName().isEmpty());
+        QVERIFY(!Form->StatusLabel->accessibleName().isEmpty());
         QVERIFY(!Form->DateiLabel->accessibleName().isEmpty());
 
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
@@ -370,14 +372,14 @@ private slots:
         QCOMPARE(Form->DateiLabel->text(), QStringLiteral("beispiel.txt"));
         QCOMPARE(Form->windowHandle()->title(),
                  QStringLiteral("beispiel.txt — Gleisort Mittelstadt"));
-        QCOMPARE(Form->ZustandLabel->text(), QString());
+        QCOMPARE(Form->StatusLabel->text(), QString());
         QVERIFY(!Form->PlanKopierenAction->isEnabled());
 
         Berechne();
         QCOMPARE(Liste(), BeispielListe);
         QCOMPARE(Form->KonsuZugfolgeLabel->text(), QStringLiteral("A3 C1 "));
         QCOMPARE(Form->VerbeZugfolgeLabel->text(), QStringLiteral("C3 B2 "));
-        QCOMPARE(Form->ZustandLabel->text(), BeispielZustand);
+        QCOMPARE(Form->StatusLabel->text(), BeispielZustand);
         QVERIFY(!Form->PlanIstVeraltet());
         QVERIFY(Form->PlanKopierenAction->isEnabled());
         PruefeStartLayout(); // texts that fit keep the start layout exactly
@@ -523,16 +525,16 @@ private slots:
         Lade(Schreibe("ohne_plan.txt", Inhalt));
         Berechne();
         QCOMPARE(Form->AnweisungListBox->count(), 0);
-        QCOMPARE(Form->ZustandLabel->text(), Text);
-        const QStringList Alle = Form->ZustandLabel->toolTip().split('\n');
+        QCOMPARE(Form->StatusLabel->text(), Text);
+        const QStringList Alle = Form->StatusLabel->toolTip().split('\n');
         QCOMPARE(Alle.size(), Gruende);
         QVERIFY(Text.contains(Alle.first()));
-        QCOMPARE(Form->ZustandLabel->accessibleDescription(), Form->ZustandLabel->toolTip());
+        QCOMPARE(Form->StatusLabel->accessibleDescription(), Form->StatusLabel->toolTip());
         // The next run that plans leaves no reason behind.
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         Berechne();
-        QCOMPARE(Form->ZustandLabel->text(), BeispielZustand);
-        QCOMPARE(Form->ZustandLabel->toolTip(), QString());
+        QCOMPARE(Form->StatusLabel->text(), BeispielZustand);
+        QCOMPARE(Form->StatusLabel->toolTip(), QString());
     }
 
     // What the status bar, the copy and the printout say of a plan, beside the window's own
@@ -608,7 +610,7 @@ private slots:
         QCOMPARE(Form->VerbeZugfolgeLabel->text(), QString());
         QCOMPARE(Liste(), BeispielListe); // kept, but marked
         QVERIFY(Form->PlanIstVeraltet());
-        QCOMPARE(Form->ZustandLabel->text(),
+        QCOMPARE(Form->StatusLabel->text(),
                  QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten"));
         const QPalette Farben = Form->AnweisungListBox->palette();
         QCOMPARE(Farben.color(QPalette::Active, QPalette::Text),
@@ -619,8 +621,8 @@ private slots:
         Berechne();
         QCOMPARE(Liste(), BeispielListe);
         QCOMPARE(Form->KonsuZugfolgeLabel->text(), QString());
-        QCOMPARE(Form->LetzterLauf().MinKopplungen, KeinPlan);
-        QCOMPARE(Form->ZustandLabel->text(),
+        QCOMPARE(Form->DasDokument().Lauf.value().BesteKopplungen, KeinPlan);
+        QCOMPARE(Form->StatusLabel->text(),
                  QStringLiteral("Kein Kopplungsplan gefunden. Typ A: 2 Wagen kommen an, gebraucht "
                                 "wird nur 1; so gibt es keinen vollständigen Plan."));
         // Still the earlier data's plan, so still greyed and not offered for copying.
@@ -633,7 +635,7 @@ private slots:
         Berechne();
         QVERIFY(!Form->PlanIstVeraltet());
         QCOMPARE(Form->AnweisungListBox->palette().color(QPalette::Text), Normal);
-        QCOMPARE(Form->ZustandLabel->text(), BeispielZustand);
+        QCOMPARE(Form->StatusLabel->text(), BeispielZustand);
     }
 
     // Each load starts from the empty table, after a file with groups everywhere: the window
@@ -671,7 +673,7 @@ private slots:
         }
         QCOMPARE(Gelesen, Texte);
         const bool OhneGruppe = Texte == QStringList{"", "", "", ""};
-        QCOMPARE(Form->ZustandLabel->text(),
+        QCOMPARE(Form->StatusLabel->text(),
                  OhneGruppe ? QStringLiteral("Die Datei enthält keine einzige Wagengruppe")
                             : QString());
     }
@@ -952,7 +954,7 @@ private slots:
                      Gezeigt.endsWith(QStringLiteral(".txt")),
                  qPrintable(Gezeigt));
         QVERIFY(Datei->fontMetrics().horizontalAdvance(Gezeigt) <= Datei->contentsRect().width());
-        QLabel* Zustand = Form->ZustandLabel;
+        QLabel* Zustand = Form->StatusLabel;
         QCOMPARE(Zustand->text(),
                  QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten"));
         // The status whole, on one line, and the file name leaves it the larger part.
@@ -1045,7 +1047,7 @@ private slots:
         QTest::addColumn<QStringList>("Argumente");
         QTest::addColumn<int>("Art");
         QTest::addColumn<QString>("Datei");
-        using A = TAufruf::TArt;
+        using A = TBefehlszeile::TArt;
         QTest::newRow("ohne") << QStringList{} << int(A::Fenster) << "";
         QTest::newRow("Datei") << QStringList{"zug.txt"} << int(A::Fenster) << "zug.txt";
         QTest::newRow("Datei nach --")
@@ -1067,10 +1069,10 @@ private slots:
         for (const QString& Argument : Argumente) {
             Liste.push_back(Argument.toStdString());
         }
-        const TAufruf Aufruf = LiesAufruf(Liste);
+        const TBefehlszeile Aufruf = LiesBefehlszeile(Liste);
         QCOMPARE(int(Aufruf.Art), Art);
         QCOMPARE(QString::fromStdString(Aufruf.Datei), Datei);
-        QCOMPARE(Aufruf.Grund.empty(), Art != int(TAufruf::TArt::Falsch));
+        QCOMPARE(Aufruf.Grund.empty(), Art != int(TBefehlszeile::TArt::Falsch));
     }
 
     void helpAndVersionOfTheProgram() {

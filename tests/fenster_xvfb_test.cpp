@@ -19,9 +19,9 @@
 
 #include "planner/zugtabelle.h"
 #include "ui/fensterlage.h"
-#include "ui/gleisbild.h"
 #include "ui/gleisortform.h"
 #include "ui/klientbereich.h"
+#include "ui/planbild.h"
 
 #include "fenster_hilfen.h"
 

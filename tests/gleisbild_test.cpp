@@ -34,8 +34,8 @@
 #include "tests/aufzeichnung.h"
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
-#include "ui/gleisbild.h"
 #include "ui/gleisortform.h"
+#include "ui/planbild.h"
 #include "ui/plandruck.h"
 
 #include "fenster_hilfen.h"
@@ -220,9 +220,10 @@ void GleisbildTest::ModelIsTheReplayStepByStep() {
         QCOMPARE(static_cast<int>(Fenster.Modell().Zustaende.size()), n + 1);
         for (int k = 0; k <= n; ++k) {
             Fenster.ZeigeZustand(k);
-            QCOMPARE(Fenster.Zustand(), k);
-            QVERIFY(Fenster.Modell().Zustaende[static_cast<std::size_t>(Fenster.Zustand())] ==
-                    W.Zustaende[static_cast<std::size_t>(k)]);
+            QCOMPARE(Fenster.ZustandsNummer(), k);
+            QVERIFY(
+                Fenster.Modell().Zustaende[static_cast<std::size_t>(Fenster.ZustandsNummer())] ==
+                W.Zustaende[static_cast<std::size_t>(k)]);
             // The title line is the step's instruction.
             if (k > 0) {
                 QVERIFY(Fenster.Modell().Titel[static_cast<std::size_t>(k)].endsWith(
@@ -244,26 +245,26 @@ void GleisbildTest::ButtonsKeysAndSliderStep() {
     connect(&Fenster, &TGleisbildFenster::ZustandGewaehlt, this,
             [&Gewaehlt](int i) { Gewaehlt.push_back(i); });
 
-    QCOMPARE(Fenster.Zustand(), 0);
+    QCOMPARE(Fenster.ZustandsNummer(), 0);
     QVERIFY(!Fenster.ZurueckButton->isEnabled());
     QTest::mouseClick(Fenster.WeiterButton, Qt::LeftButton);
     QTest::mouseClick(Fenster.WeiterButton, Qt::LeftButton);
-    QCOMPARE(Fenster.Zustand(), 2);
+    QCOMPARE(Fenster.ZustandsNummer(), 2);
     QCOMPARE(Fenster.SchrittSlider->value(), 2);
     QCOMPARE(Fenster.PositionLabel->text(), QStringLiteral("Schritt 2 von 7"));
     QTest::mouseClick(Fenster.ZurueckButton, Qt::LeftButton);
-    QCOMPARE(Fenster.Zustand(), 1);
+    QCOMPARE(Fenster.ZustandsNummer(), 1);
     QTest::keyClick(&Fenster, Qt::Key_End);
-    QCOMPARE(Fenster.Zustand(), 7);
+    QCOMPARE(Fenster.ZustandsNummer(), 7);
     QVERIFY(!Fenster.WeiterButton->isEnabled());
     QTest::keyClick(&Fenster, Qt::Key_Right);
-    QCOMPARE(Fenster.Zustand(), 7);
+    QCOMPARE(Fenster.ZustandsNummer(), 7);
     QTest::keyClick(&Fenster, Qt::Key_Left);
-    QCOMPARE(Fenster.Zustand(), 6);
+    QCOMPARE(Fenster.ZustandsNummer(), 6);
     QTest::keyClick(&Fenster, Qt::Key_Home);
-    QCOMPARE(Fenster.Zustand(), 0);
+    QCOMPARE(Fenster.ZustandsNummer(), 0);
     Fenster.SchrittSlider->setValue(4);
-    QCOMPARE(Fenster.Zustand(), 4);
+    QCOMPARE(Fenster.ZustandsNummer(), 4);
     // Every step by the user is reported once; a step beyond the end is none.
     QCOMPARE(Gewaehlt, (std::vector<int>{1, 2, 1, 7, 6, 0, 4}));
     // Showing a state from outside reports nothing.
@@ -523,16 +524,16 @@ void GleisbildTest::WindowAndListStayInStep() {
     // lines the end.
     for (int Zeile = 0; Zeile < Liste.count(); ++Zeile) {
         Liste.setCurrentRow(Zeile);
-        QCOMPARE(Fenster.Zustand(), Zeile < 2 ? 0 : std::min(Zeile - 1, n));
+        QCOMPARE(Fenster.ZustandsNummer(), Zeile < 2 ? 0 : std::min(Zeile - 1, n));
     }
 
     // Stepping selects the line whose state is shown, through every step of the plan.
     QTest::keyClick(&Fenster, Qt::Key_Home);
-    QCOMPARE(Fenster.Zustand(), 0);
+    QCOMPARE(Fenster.ZustandsNummer(), 0);
     QCOMPARE(Liste.currentRow(), 0);
     for (int k = 1; k <= n; ++k) {
         QTest::mouseClick(Fenster.WeiterButton, Qt::LeftButton);
-        QCOMPARE(Fenster.Zustand(), k);
+        QCOMPARE(Fenster.ZustandsNummer(), k);
         QCOMPARE(Liste.currentRow(), k + 1);
         QCOMPARE(Fenster.SchrittSlider->value(), k);
         QVERIFY(Fenster.Modell().Titel[static_cast<std::size_t>(k)].endsWith(
@@ -558,7 +559,7 @@ void GleisbildTest::WindowAndListStayInStep() {
     QVERIFY(!Fenster.isVisible());
     QTest::mouseDClick(Liste.viewport(), Qt::LeftButton, {}, Stelle.center());
     QVERIFY(Fenster.isVisible());
-    QCOMPARE(Fenster.Zustand(), 2);
+    QCOMPARE(Fenster.ZustandsNummer(), 2);
 
     // A load empties the window with a hint; printing waits for a new plan.
     Form.LadeDatei(Datei);
@@ -684,7 +685,7 @@ void GleisbildTest::PdfOfTheWindowsPlan() {
         QCOMPARE(Form.AngezeigteZeile(Zeile), QStringLiteral("%1. %2").arg(k).arg(Text));
         Form.AnweisungListBox->setCurrentRow(Zeile);
         const TGleisbildFenster& Fenster = *Planbild.Fenster;
-        QCOMPARE(Fenster.Modell().Titel[static_cast<std::size_t>(Fenster.Zustand())],
+        QCOMPARE(Fenster.Modell().Titel[static_cast<std::size_t>(Fenster.ZustandsNummer())],
                  QStringLiteral("Schritt %1 von %2: %3").arg(k).arg(Schritte).arg(Text));
         QVERIFY(Gelesen.contains(QStringLiteral("%1. %2").arg(k).arg(Text).simplified()));
     }

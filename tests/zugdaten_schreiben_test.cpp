@@ -102,27 +102,43 @@ std::string LiesDatei(const fs::path& Pfad) {
 
 class SchreibenTest : public TKernTest {};
 
-TEST_F(SchreibenTest, TheExampleTableInTheWrittenForm) {
-    TTabellenStand Beispiel;
-    SetzeStation(Beispiel.Tabelle, Beispiel.Anzahl, 0, "A3 B2");
-    SetzeStation(Beispiel.Tabelle, Beispiel.Anzahl, 1, "C4");
-    SetzeStation(Beispiel.Tabelle, Beispiel.Anzahl, 2, "A3 C1");
-    SetzeStation(Beispiel.Tabelle, Beispiel.Anzahl, 3, "B2 C3");
-    EXPECT_EQ(SchreibeZugdaten(Beispiel.Tabelle, Beispiel.Anzahl),
-              "Produdorf\r\nA\r\n3\r\nB\r\n2\r\n\r\n"
-              "Herst\xe4llen\r\nC\r\n4\r\n\r\n"
-              "Konsuweiler\r\nA\r\n3\r\nC\r\n1\r\n\r\n"
-              "Verberau\r\nB\r\n2\r\nC\r\n3\r\n\r\n");
-}
-
-TEST_F(SchreibenTest, EmptyStationsAreEmptyBlocksAndLoadAsEmpty) {
-    const TTabellenStand Leer;
-    const std::string Daten = SchreibeZugdaten(Leer.Tabelle, Leer.Anzahl);
-    EXPECT_EQ(Daten, "Produdorf\r\n\r\nHerst\xe4llen\r\n\r\nKonsuweiler\r\n\r\nVerberau\r\n\r\n");
-    // An empty block ends at its terminator; the next header is still read.
-    const TTabellenStand Geladen = Lies(Daten);
-    EXPECT_EQ(Geladen.Anzahl, (TGruppenAnzahl{0, 0, 0, 0}));
-    EXPECT_EQ(Texte(Geladen), (std::array<std::string, 4>{"", "", "", ""}));
+// The written form of a table, and what it loads back as. An empty block ends at its
+// terminator; the next header is still read.
+TEST_F(SchreibenTest, TablesInTheWrittenForm) {
+    const struct {
+        const char* Name;
+        std::array<const char*, 4> Stationen;
+        std::string Daten;
+        // the table loaded back: its group counts and summaries
+        TGruppenAnzahl Anzahl;
+        std::array<std::string, 4> Texte;
+    } Faelle[] = {
+        {"the example",
+         {"A3 B2", "C4", "A3 C1", "B2 C3"},
+         "Produdorf\r\nA\r\n3\r\nB\r\n2\r\n\r\n"
+         "Herst\xe4llen\r\nC\r\n4\r\n\r\n"
+         "Konsuweiler\r\nA\r\n3\r\nC\r\n1\r\n\r\n"
+         "Verberau\r\nB\r\n2\r\nC\r\n3\r\n\r\n",
+         {2, 1, 2, 2},
+         {"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "}},
+        {"empty stations are empty blocks",
+         {"", "", "", ""},
+         "Produdorf\r\n\r\nHerst\xe4llen\r\n\r\nKonsuweiler\r\n\r\nVerberau\r\n\r\n",
+         {0, 0, 0, 0},
+         {"", "", "", ""}},
+    };
+    for (const auto& Fall : Faelle) {
+        SCOPED_TRACE(Fall.Name);
+        TTabellenStand Vorlage;
+        for (TStation s = 0; s < StationenAnzahl; ++s) {
+            SetzeStation(Vorlage.Tabelle, Vorlage.Anzahl, s, Fall.Stationen[s]);
+        }
+        const std::string Daten = SchreibeZugdaten(Vorlage.Tabelle, Vorlage.Anzahl);
+        EXPECT_EQ(Daten, Fall.Daten);
+        const TTabellenStand Geladen = Lies(Daten);
+        EXPECT_EQ(Geladen.Anzahl, Fall.Anzahl);
+        EXPECT_EQ(Texte(Geladen), Fall.Texte);
+    }
 }
 
 // Generated tables: every station with every group count from 0 to the limit, all letters,
@@ -643,111 +659,133 @@ TEST_F(SpeichernTest, InvalidTableTouchesNoFile) {
     EXPECT_EQ(Eintraege(Ordner), std::vector<std::string>{"zugdaten.txt"});
 }
 
-// A folder the user may not write to: as root only after giving up root's rights.
-TEST_F(SpeichernTest, ReadOnlyFolder) {
-    SchreibeDatei(Ziel, AlteDatei);
-    if (::geteuid() == 0) {
-        // The file nobody's own, so that only the folder stands in the way.
-        ASSERT_EQ(::chown(Ziel.c_str(), 65534, 65534), 0);
+// A save that the system itself refuses: what stands in its way is set up in the test process
+// and then in a child process of its own, which also makes the save. The old file stays byte for
+// byte and nothing is left beside it.
+struct TVerweigerung {
+    const char* Name;
+    // In the test process: the old file and what the child must not be allowed.
+    void (*Vorher)(const fs::path& Ordner, const fs::path& Ziel);
+    // In the child before the save: empty, or why the child could not be set up.
+    std::string (*ImKind)(const fs::path& Ordner, const fs::path& Ziel);
+    // Where the child cannot be set up here, the case is skipped with this reason and the
+    // injected failure that covers it; nullptr: it must be set up everywhere.
+    const char* OhneKind;
+    const char* Ersatz;
+    const char* Fuellung; // a file the child filled the disk with, not the save's
+    int Code;
+    const char* Meldung;
+};
+
+void PrintTo(const TVerweigerung& Fall, std::ostream* os) {
+    *os << Fall.Name;
+}
+
+const TVerweigerung Verweigerungen[] = {
+    // A folder the user may not write to: as root only after giving up root's rights.
+    {"ReadOnlyFolder",
+     [](const fs::path& Ordner, const fs::path& Ziel) {
+         SchreibeDatei(Ziel, AlteDatei);
+         if (::geteuid() == 0) {
+             // The file nobody's own, so that only the folder stands in the way.
+             ASSERT_EQ(::chown(Ziel.c_str(), 65534, 65534), 0);
+         }
+         fs::permissions(Ordner, fs::perms::owner_write, fs::perm_options::remove);
+     },
+     [](const fs::path&, const fs::path&) { return OhneRootrechte(); }, nullptr, nullptr, nullptr,
+     5, "Speichern fehlgeschlagen: Dateizugriff verweigert"},
+    {"WriteProtectedFileIsNotReplaced",
+     [](const fs::path& Ordner, const fs::path& Ziel) {
+         SchreibeDatei(Ziel, AlteDatei);
+         fs::permissions(Ziel,
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         if (::geteuid() == 0) {
+             // nobody's own folder and file, which nobody may not write to.
+             ASSERT_EQ(::chown(Ordner.c_str(), 65534, 65534), 0);
+             ASSERT_EQ(::chown(Ziel.c_str(), 65534, 65534), 0);
+         }
+     },
+     [](const fs::path&, const fs::path&) { return OhneRootrechte(); }, nullptr, nullptr, nullptr,
+     5, "Speichern fehlgeschlagen: Dateizugriff verweigert"},
+    {"FullFileSystem", [](const fs::path&, const fs::path&) {},
+     [](const fs::path& Ordner, const fs::path& Ziel) -> std::string {
+         if (std::string Fehler = EigeneMounts(); !Fehler.empty()) {
+             return Fehler;
+         }
+         if (::mount("gleisort", Ordner.c_str(), "tmpfs", 0, "size=64k") != 0) {
+             return Fehlertext("mount tmpfs");
+         }
+         SchreibeDatei(Ziel, AlteDatei);
+         // Fill the rest, byte by byte at the end, so that not even a page is left.
+         const int Fd = ::open((Ordner / "voll").c_str(), O_WRONLY | O_CREAT, 0644);
+         const std::string Block(4096, 'x');
+         while (::write(Fd, Block.data(), Block.size()) > 0) {
+         }
+         while (::write(Fd, "x", 1) > 0) {
+         }
+         ::close(Fd);
+         return "";
+     },
+     "no file system of the test's own can be mounted here", "DiskFullByInjection", "voll",
+     Systemcode(ENOSPC), "Speichern fehlgeschlagen: Datenträger voll"},
+    {"ReadOnlyFileSystem", [](const fs::path&, const fs::path&) {},
+     [](const fs::path& Ordner, const fs::path& Ziel) -> std::string {
+         if (std::string Fehler = EigeneMounts(); !Fehler.empty()) {
+             return Fehler;
+         }
+         SchreibeDatei(Ziel, AlteDatei);
+         // The folder itself, read-only, without a file system of its own.
+         if (::mount(Ordner.c_str(), Ordner.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+             ::mount(nullptr, Ordner.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
+                 0) {
+             return Fehlertext("mount --bind -o ro");
+         }
+         return "";
+     },
+     "no read-only mount can be made here", "ReadOnlyByInjection", nullptr, Systemcode(EROFS),
+     "Speichern fehlgeschlagen: Datenträger schreibgeschützt"},
+    // Under ulimit -f the write fails with EFBIG, which the save reports, instead of the program
+    // ending by SIGXFSZ with half a file left.
+    {"AFileSizeLimitIsReportedAndTheOldFileStays",
+     [](const fs::path&, const fs::path& Ziel) { SchreibeDatei(Ziel, AlteDatei); },
+     [](const fs::path&, const fs::path&) {
+         DateigroessenSignalAbschalten();
+         const rlimit Grenze{40, 40}; // more than the old file, less than the new one
+         return ::setrlimit(RLIMIT_FSIZE, &Grenze) == 0 ? std::string() : Fehlertext("setrlimit");
+     },
+     nullptr, nullptr, nullptr, Systemcode(EFBIG),
+     "Speichern fehlgeschlagen: Datei zu groß für die erlaubte Dateigröße"},
+};
+
+class VerweigerungTest : public SpeichernTest,
+                         public ::testing::WithParamInterface<TVerweigerung> {};
+
+TEST_P(VerweigerungTest, OldFileStaysWholeAndNothingIsLeft) {
+    const TVerweigerung& Fall = GetParam();
+    Fall.Vorher(Ordner, Ziel);
+    if (HasFatalFailure()) {
+        return;
     }
-    fs::permissions(Ordner, fs::perms::owner_write, fs::perm_options::remove);
     std::string Grund;
-    const auto b = ImKind(
-        OhneRootrechte, [&] { return Speichere(Ziel); }, Grund);
+    const auto b = ImKind([&] { return Fall.ImKind(Ordner, Ziel); },
+                          [&] {
+                              TBefund Befund = Speichere(Ziel);
+                              if (Fall.Fuellung) {
+                                  std::erase(Befund.Namen, Fall.Fuellung);
+                              }
+                              return Befund;
+                          },
+                          Grund);
+    if (!b.has_value() && Fall.OhneKind) {
+        GTEST_SKIP() << Fall.OhneKind << " (" << Grund << "); " << Fall.Ersatz
+                     << " covers the failure";
+    }
     ASSERT_TRUE(b.has_value()) << Grund;
-    ErwarteUnveraendert(*b, 5, "Speichern fehlgeschlagen: Dateizugriff verweigert");
+    ErwarteUnveraendert(*b, Fall.Code, Fall.Meldung);
 }
 
-TEST_F(SpeichernTest, WriteProtectedFileIsNotReplaced) {
-    SchreibeDatei(Ziel, AlteDatei);
-    fs::permissions(Ziel, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    if (::geteuid() == 0) {
-        // nobody's own folder and file, which nobody may not write to.
-        ASSERT_EQ(::chown(Ordner.c_str(), 65534, 65534), 0);
-        ASSERT_EQ(::chown(Ziel.c_str(), 65534, 65534), 0);
-    }
-    std::string Grund;
-    const auto b = ImKind(
-        OhneRootrechte, [&] { return Speichere(Ziel); }, Grund);
-    ASSERT_TRUE(b.has_value()) << Grund;
-    ErwarteUnveraendert(*b, 5, "Speichern fehlgeschlagen: Dateizugriff verweigert");
-}
-
-TEST_F(SpeichernTest, FullFileSystem) {
-    std::string Grund;
-    const auto b = ImKind(
-        [&]() -> std::string {
-            if (std::string Fehler = EigeneMounts(); !Fehler.empty()) {
-                return Fehler;
-            }
-            if (::mount("gleisort", Ordner.c_str(), "tmpfs", 0, "size=64k") != 0) {
-                return Fehlertext("mount tmpfs");
-            }
-            SchreibeDatei(Ziel, AlteDatei);
-            // Fill the rest, byte by byte at the end, so that not even a page is left.
-            const int Fd = ::open((Ordner / "voll").c_str(), O_WRONLY | O_CREAT, 0644);
-            const std::string Block(4096, 'x');
-            while (::write(Fd, Block.data(), Block.size()) > 0) {
-            }
-            while (::write(Fd, "x", 1) > 0) {
-            }
-            ::close(Fd);
-            return "";
-        },
-        [&] {
-            TBefund Befund = Speichere(Ziel);
-            std::erase(Befund.Namen, "voll");
-            return Befund;
-        },
-        Grund);
-    if (!b.has_value()) {
-        GTEST_SKIP() << "no file system of the test's own can be mounted here (" << Grund
-                     << "); DiskFullByInjection covers the failure";
-    }
-    ErwarteUnveraendert(*b, Systemcode(ENOSPC), "Speichern fehlgeschlagen: Datenträger voll");
-}
-
-TEST_F(SpeichernTest, ReadOnlyFileSystem) {
-    std::string Grund;
-    const auto b = ImKind(
-        [&]() -> std::string {
-            if (std::string Fehler = EigeneMounts(); !Fehler.empty()) {
-                return Fehler;
-            }
-            SchreibeDatei(Ziel, AlteDatei);
-            // The folder itself, read-only, without a file system of its own.
-            if (::mount(Ordner.c_str(), Ordner.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-                ::mount(nullptr, Ordner.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
-                        nullptr) != 0) {
-                return Fehlertext("mount --bind -o ro");
-            }
-            return "";
-        },
-        [&] { return Speichere(Ziel); }, Grund);
-    if (!b.has_value()) {
-        GTEST_SKIP() << "no read-only mount can be made here (" << Grund
-                     << "); ReadOnlyByInjection covers the failure";
-    }
-    ErwarteUnveraendert(*b, Systemcode(EROFS),
-                        "Speichern fehlgeschlagen: Datenträger schreibgeschützt");
-}
-
-// Under ulimit -f the write fails with EFBIG, which the save reports, instead of the program
-// ending by SIGXFSZ with half a file left.
-TEST_F(SpeichernTest, AFileSizeLimitIsReportedAndTheOldFileStays) {
-    SchreibeDatei(Ziel, AlteDatei);
-    std::string Grund;
-    const auto b = ImKind(
-        [] {
-            DateigroessenSignalAbschalten();
-            const rlimit Grenze{40, 40}; // more than the old file, less than the new one
-            return ::setrlimit(RLIMIT_FSIZE, &Grenze) == 0 ? "" : Fehlertext("setrlimit");
-        },
-        [&] { return Speichere(Ziel); }, Grund);
-    ASSERT_TRUE(b.has_value()) << Grund;
-    ErwarteUnveraendert(*b, Systemcode(EFBIG),
-                        "Speichern fehlgeschlagen: Datei zu groß für die erlaubte Dateigröße");
-}
+INSTANTIATE_TEST_SUITE_P(Speichern, VerweigerungTest, ::testing::ValuesIn(Verweigerungen),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 // The real calls, but one of them fails as told; writing may first write part of the data.
 class TStoerung : public TSpeicherSystem {

@@ -192,14 +192,13 @@ class ZugdatenTest : public TKernTest {};
 // A code names one failure: a failure of the system is told by its own code, never by one that
 // the loader gives a failure of its own (EIO and "access denied" were both 5 once).
 TEST(FehlercodeTest, SystemFailuresNeverShareACodeWithTheLoadersOwn) {
-    const std::map<int, std::string> Eigene = {
-        {FehlerDateiNichtGefunden, "Datei nicht gefunden"},
-        {FehlerUngueltigerName, "Ungültiger Dateiname"},
-        {FehlerZuVieleDateien, "Zu viele geöffnete Dateien"},
-        {FehlerZugriffVerweigert, "Dateizugriff verweigert"},
-        {FehlerUngueltigeZahl, ""},
-        {FehlerZuVieleBloecke, ""},
-        {FehlerZuVieleGruppen, ""}};
+    const std::map<int, std::string> Eigene = {{FehlerDateiNichtGefunden, "Datei nicht gefunden"},
+                                               {FehlerUngueltigerName, "Ungültiger Dateiname"},
+                                               {FehlerZuVieleDateien, "Zu viele geöffnete Dateien"},
+                                               {FehlerZugriffVerweigert, "Dateizugriff verweigert"},
+                                               {FehlerUngueltigeZahl, ""},
+                                               {FehlerZuVieleBloecke, ""},
+                                               {FehlerZuVieleGruppen, ""}};
     for (int e = 1; e < 4096; ++e) {
         const TEAFehler Fehler = Systemfehler(e);
         const auto Eigener = Eigene.find(Fehler.Code);
@@ -264,6 +263,49 @@ TEST_F(ZugdatenTest, FailureInTheThirdBlockChangesNothing) {
     EXPECT_THROW(LadeZugdatenAusSpeicher(Kaputt), TEAFehler);
     EXPECT_EQ(TestAufgabe.ZugTabelle, Vorher);
     EXPECT_EQ(Zusammenfassungen(), BeispielText);
+}
+
+// A read that fails anywhere in the file, read byte by byte or in one piece: the load fails with
+// the system's error, and the loaded table stays the one before, whatever the failed load had
+// already read.
+TEST_F(ZugdatenTest, AReadErrorInTheMiddleOfTheFileChangesNothing) {
+    const std::string Andere = "P\nD\n5\nE\n1\n\nH\nE\n6\n\nK\nD\n5\n\nV\nE\n7\n";
+    const struct {
+        int Fehler;
+        int Code;
+        std::string Meldung;
+    } Faelle[] = {
+        {EIO, Systemcode(EIO), "E/A-Fehler 5"},
+        {ESTALE, Systemcode(ESTALE), "E/A-Fehler " + std::to_string(ESTALE)},
+        {EACCES, FehlerZugriffVerweigert, "Dateizugriff verweigert"},
+    };
+    TestAufgabe = LadeZugdatenAusSpeicher(BeispielCRLF);
+    const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
+    const TGruppenAnzahl VorherAnzahl = TestAufgabe.GruppenAnzahl;
+    for (const auto& Fall : Faelle) {
+        for (const std::size_t Stueck : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 16}) {
+            for (std::size_t Bis = 0; Bis <= Andere.size(); ++Bis) {
+                SCOPED_TRACE("errno " + std::to_string(Fall.Fehler) + ", " +
+                             std::to_string(Stueck) + " bytes per read, failing after " +
+                             std::to_string(Bis) + " bytes");
+                TStoerQuelle Quelle(Andere, Bis, Fall.Fehler, Stueck);
+                try {
+                    TestAufgabe = LadeZugdatenAus(Quelle);
+                    ADD_FAILURE() << "loaded";
+                } catch (const TEAFehler& Fehler) {
+                    EXPECT_EQ(Fehler.Code, Fall.Code);
+                    EXPECT_EQ(std::string(Fehler.what()), Fall.Meldung);
+                }
+                EXPECT_EQ(Quelle.Fehlschlaege, 1);
+                EXPECT_EQ(TestAufgabe.ZugTabelle, Vorher);
+                EXPECT_EQ(TestAufgabe.GruppenAnzahl, VorherAnzahl);
+            }
+        }
+    }
+    EXPECT_EQ(Zusammenfassungen(), BeispielText);
+    // The same bytes without the failure load, so that the cases above fail by the read alone.
+    TestAufgabe = LadeZugdatenAusSpeicher(Andere);
+    EXPECT_EQ(TestAufgabe.GruppenAnzahl, (TGruppenAnzahl{2, 1, 1, 1}));
 }
 
 // A source that makes its bytes as they are read, so that large inputs cost the test no memory.
@@ -409,7 +451,7 @@ TEST_F(DateiTest, AccessDenied) {
 
 TEST_F(DateiTest, TooManyOpenFiles) {
     const std::string Pfad = Schreibe("da.txt", BeispielCRLF);
-    TestAufgabe =
+    TestAufgabe = TestAufgabe =
         LadeZugdaten(Pfad); // once with descriptors to spare, so the sanitizers' runtime is set up
     SetzeZuege({"Z9", "Y8", "X7", "W6"});
     const TZugTabelle Vorher = TestAufgabe.ZugTabelle;

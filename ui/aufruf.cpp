@@ -19,17 +19,17 @@ std::string VersionsZeile() {
     return "gleisort " GLEISORT_VERSION "\n";
 }
 
-TAufruf LiesAufruf(const std::vector<std::string>& Argumente) {
-    TAufruf Aufruf;
+TBefehlszeile LiesBefehlszeile(const std::vector<std::string>& Argumente) {
+    TBefehlszeile Aufruf;
     bool NurDateien = false;
     bool MitDatei = false;
     for (const std::string& Argument : Argumente) {
         if (!NurDateien && Argument == "--") {
             NurDateien = true;
         } else if (!NurDateien && Argument == "--help") {
-            return {TAufruf::TArt::Hilfe, {}, {}};
+            return {TBefehlszeile::TArt::Hilfe, {}, {}};
         } else if (!NurDateien && Argument == "--version") {
-            Aufruf.Art = TAufruf::TArt::Version;
+            Aufruf.Art = TBefehlszeile::TArt::Version;
         } else if (!NurDateien && Argument.size() > 1 && Argument[0] == '-') {
             if (Aufruf.Grund.empty()) {
                 Aufruf.Grund = "unbekannte Option " + Argument;
@@ -43,11 +43,11 @@ TAufruf LiesAufruf(const std::vector<std::string>& Argumente) {
             MitDatei = true;
         }
     }
-    if (Aufruf.Art == TAufruf::TArt::Version) {
-        return {TAufruf::TArt::Version, {}, {}};
+    if (Aufruf.Art == TBefehlszeile::TArt::Version) {
+        return {TBefehlszeile::TArt::Version, {}, {}};
     }
     if (!Aufruf.Grund.empty()) {
-        Aufruf.Art = TAufruf::TArt::Falsch;
+        Aufruf.Art = TBefehlszeile::TArt::Falsch;
         Aufruf.Datei.clear();
     }
     return Aufruf;

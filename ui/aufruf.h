@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
-struct TAufruf {
+// What the command line asks for: the window (with a file to load), the help, the version, or,
+// for arguments it cannot read, an error (Grund says why).
+struct TBefehlszeile {
     enum class TArt { Fenster, Hilfe, Version, Falsch };
     TArt Art = TArt::Fenster;
     std::string Datei; // empty: start without loading
@@ -15,7 +17,7 @@ struct TAufruf {
 
 // Reads the arguments after the program's name. --help and --version win wherever they stand
 // before "--", so that they answer even beside options that only Qt knows.
-TAufruf LiesAufruf(const std::vector<std::string>& Argumente);
+TBefehlszeile LiesBefehlszeile(const std::vector<std::string>& Argumente);
 
 extern const std::string_view AufrufHilfe;
 // "gleisort" and the version, one line.

@@ -44,11 +44,11 @@
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
 #include "ui/fensterlage.h"
-#include "ui/gleisbild.h"
 #include "ui/hilfetexte.h"
 #include "ui/hintergrund.h"
 #include "ui/klientbereich.h"
 #include "ui/kurzlabel.h"
+#include "ui/planbild.h"
 #include "ui/zugdatenbearbeitung.h"
 
 #ifndef GLEISORT_VERSION
@@ -176,7 +176,7 @@ TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(Standa
     KlientbereichAnlegen();
     DialogAnlegen();
     AktionenAnlegen();
-    Bearbeitung = new TZugdatenBearbeitung(*this);
+    Bearbeitung = new TZugdatenBearbeitung(*this, Dokument);
     Planbild = new TPlanbild(*this);
     MenuesAnlegen();
     StatusleisteAnlegen();
@@ -202,12 +202,14 @@ void TGleisortForm::KlientbereichAnlegen() {
     setCentralWidget(Klientbereich);
     QWidget* Bereich = Klientbereich;
 
-    Label1 = NeuesLabel(Bereich, QStringLiteral("Produdorf:"), 150, 8, QStringLiteral("Produdorf"));
-    Label2 =
+    ProdudorfBeschriftung =
+        NeuesLabel(Bereich, QStringLiteral("Produdorf:"), 150, 8, QStringLiteral("Produdorf"));
+    HerstaellenBeschriftung =
         NeuesLabel(Bereich, QStringLiteral("Herställen:"), 150, 25, QStringLiteral("Herställen"));
-    Label3 =
+    KonsuweilerBeschriftung =
         NeuesLabel(Bereich, QStringLiteral("Konsuweiler:"), 150, 42, QStringLiteral("Konsuweiler"));
-    Label4 = NeuesLabel(Bereich, QStringLiteral("Verberau:"), 150, 76, QStringLiteral("Verberau"));
+    VerberauBeschriftung =
+        NeuesLabel(Bereich, QStringLiteral("Verberau:"), 150, 76, QStringLiteral("Verberau"));
     KonsuweilerLabel =
         NeuesLabel(Bereich, QString(), 225, 42, QStringLiteral("Bedarf nach Konsuweiler"));
     HerstaellenLabel =
@@ -218,10 +220,10 @@ void TGleisortForm::KlientbereichAnlegen() {
         NeuesLabel(Bereich, QString(), 225, 59, QStringLiteral("Waggonfolge nach Konsuweiler"));
     VerbeZugfolgeLabel =
         NeuesLabel(Bereich, QString(), 226, 93, QStringLiteral("Waggonfolge nach Verberau"));
-    Label5 = NeuesLabel(Bereich, QStringLiteral("Waggonfolge:"), 150, 59,
-                        QStringLiteral("Waggonfolge Konsuweiler"));
-    Label6 = NeuesLabel(Bereich, QStringLiteral("Waggonfolge:"), 150, 93,
-                        QStringLiteral("Waggonfolge Verberau"));
+    KonsuweilerFolgeBeschriftung = NeuesLabel(Bereich, QStringLiteral("Waggonfolge:"), 150, 59,
+                                              QStringLiteral("Waggonfolge Konsuweiler"));
+    VerberauFolgeBeschriftung = NeuesLabel(Bereich, QStringLiteral("Waggonfolge:"), 150, 93,
+                                           QStringLiteral("Waggonfolge Verberau"));
 
     AnweisungListBox = new QListWidget(Bereich);
     AnweisungListBox->setGeometry(14, 120, 387, 305);
@@ -247,12 +249,12 @@ void TGleisortForm::KlientbereichAnlegen() {
     setTabOrder(AnweisungListBox, DatenLadenButton);
     setTabOrder(DatenLadenButton, KopplungsButton);
 
-    Klientbereich->SetzeInhalt({{{Label1, ProdudorfLabel},
-                                 {Label2, HerstaellenLabel},
-                                 {Label3, KonsuweilerLabel},
-                                 {Label5, KonsuZugfolgeLabel},
-                                 {Label4, VerberauLabel},
-                                 {Label6, VerbeZugfolgeLabel}}},
+    Klientbereich->SetzeInhalt({{{ProdudorfBeschriftung, ProdudorfLabel},
+                                 {HerstaellenBeschriftung, HerstaellenLabel},
+                                 {KonsuweilerBeschriftung, KonsuweilerLabel},
+                                 {KonsuweilerFolgeBeschriftung, KonsuZugfolgeLabel},
+                                 {VerberauBeschriftung, VerberauLabel},
+                                 {VerberauFolgeBeschriftung, VerbeZugfolgeLabel}}},
                                AnweisungListBox, ListenZeilenHoehe(AnweisungListBox));
 }
 
@@ -281,7 +283,7 @@ void TGleisortForm::AktionenAnlegen() {
     DatenLadenAction = new QAction(QStringLiteral("&Öffnen..."), this);
     DatenLadenAction->setShortcut(QKeySequence::Open);
     DatenLadenAction->setStatusTip(QStringLiteral("Zugdaten aus einer Datei laden"));
-    connect(DatenLadenAction, &QAction::triggered, this, &TGleisortForm::DatenLadenButtonClick);
+    connect(DatenLadenAction, &QAction::triggered, this, &TGleisortForm::ZugdatenOeffnen);
     connect(DatenLadenButton, &QPushButton::clicked, DatenLadenAction, &QAction::trigger);
     connect(DatenLadenAction, &QAction::enabledChanged, DatenLadenButton, &QWidget::setEnabled);
 
@@ -298,7 +300,7 @@ void TGleisortForm::AktionenAnlegen() {
     KopplungenAction->setStatusTip(
         QStringLiteral("Den Plan mit den wenigsten Koppelvorgängen suchen"));
     KopplungenAction->setEnabled(false);
-    connect(KopplungenAction, &QAction::triggered, this, &TGleisortForm::KopplungenButtonClick);
+    connect(KopplungenAction, &QAction::triggered, this, &TGleisortForm::KopplungenBerechnen);
     connect(KopplungsButton, &QPushButton::clicked, KopplungenAction, &QAction::trigger);
     connect(KopplungenAction, &QAction::enabledChanged, KopplungsButton, &QWidget::setEnabled);
 
@@ -361,13 +363,13 @@ void TGleisortForm::MenuesAnlegen() {
 void TGleisortForm::StatusleisteAnlegen() {
     // A long status (a cancelled run's) wraps rather than being cut off; a short one keeps to
     // one line.
-    ZustandLabel = new TUmbruchLabel(this);
-    ZustandLabel->setAccessibleName(QStringLiteral("Zustand"));
+    StatusLabel = new TUmbruchLabel(this);
+    StatusLabel->setAccessibleName(QStringLiteral("Zustand"));
     // A long name is cut in its middle, where the folder and the end of the name stay; the
     // whole path is in the tool tip.
     DateiLabel = new TKurzLabel(Qt::ElideMiddle, this);
     DateiLabel->setAccessibleName(QStringLiteral("Geladene Datei"));
-    statusBar()->addWidget(ZustandLabel, 1);
+    statusBar()->addWidget(StatusLabel, 1);
     statusBar()->addPermanentWidget(DateiLabel);
     statusBar()->setAccessibleName(QStringLiteral("Statusleiste"));
     menuBar()->setAccessibleName(QStringLiteral("Menüleiste"));
@@ -464,7 +466,8 @@ void TGleisortForm::VerberauFolgeSetzen(const std::string& Folge) {
 void TGleisortForm::PlanDatenSetzen(const TPlanDaten& Daten) {
     Eingang.Daten = Daten;
     SetzeStand({TPlanStand::TArt::Laufend, Daten.Kopplungen, 0});
-    Planbild->PlanGezeigt(std::exchange(Eingang, {}));
+    Dokument.Plan = std::exchange(Eingang, {});
+    Planbild->PlanGezeigt();
 }
 
 void TGleisortForm::SetzeText(QLabel* Label, const std::string& Text) {
@@ -509,7 +512,8 @@ void TGleisortForm::InDenBildschirm() {
 }
 
 void TGleisortForm::SetzeStand(const TPlanStand& Neu) {
-    Stand = Neu;
+    Dokument.Stand = Neu;
+    const TPlanStand& Stand = Dokument.Stand;
     const bool Veraltet = Stand.Art == TPlanStand::TArt::Veraltet;
     // Greyed like disabled text, but the list stays usable: it can still be scrolled and read.
     QPalette Farben = palette();
@@ -534,9 +538,9 @@ void TGleisortForm::SetzeStand(const TPlanStand& Neu) {
 }
 
 void TGleisortForm::SetzeZustand(const QString& Text, const QString& Einzelheiten) {
-    ZustandLabel->setText(Text);
-    ZustandLabel->setToolTip(Einzelheiten);
-    ZustandLabel->setAccessibleDescription(Einzelheiten);
+    StatusLabel->setText(Text);
+    StatusLabel->setToolTip(Einzelheiten);
+    StatusLabel->setAccessibleDescription(Einzelheiten);
     // A status of two lines makes the bar taller; on a low screen the list gives the room.
     layout()->activate();
     if (MindestgroesseAnpassen()) {
@@ -545,19 +549,19 @@ void TGleisortForm::SetzeZustand(const QString& Text, const QString& Einzelheite
 }
 
 void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
-    SetzeText(ProdudorfLabel, GeladeneAufgabe.ZugText(Produdorf));
-    SetzeText(HerstaellenLabel, GeladeneAufgabe.ZugText(Herstaellen));
-    SetzeText(KonsuweilerLabel, GeladeneAufgabe.ZugText(Konsuweiler));
-    SetzeText(VerberauLabel, GeladeneAufgabe.ZugText(Verberau));
+    SetzeText(ProdudorfLabel, Dokument.Aufgabe.ZugText(Produdorf));
+    SetzeText(HerstaellenLabel, Dokument.Aufgabe.ZugText(Herstaellen));
+    SetzeText(KonsuweilerLabel, Dokument.Aufgabe.ZugText(Konsuweiler));
+    SetzeText(VerberauLabel, Dokument.Aufgabe.ZugText(Verberau));
     SetzeText(KonsuZugfolgeLabel, "");
     SetzeText(VerbeZugfolgeLabel, "");
     AufgabeGeladen = true;
     BefehleFreigeben();
     // The list keeps a plan shown so far, marked as belonging to the earlier data.
+    Dokument.Plan.reset();
     Planbild->AufgabeGeladen();
-    SetzeStand(
-        {AnweisungListBox->count() > 0 ? TPlanStand::TArt::Veraltet : TPlanStand::TArt::Keiner,
-         KeinPlan, 0});
+    const bool PlanGezeigt = Dokument.Stand.Art != TPlanStand::TArt::Keiner;
+    SetzeStand({PlanGezeigt ? TPlanStand::TArt::Veraltet : TPlanStand::TArt::Keiner, KeinPlan, 0});
     DateiZeigen(Datei);
     emit AufgabeGezeigt(Datei);
 }
@@ -570,6 +574,7 @@ void TGleisortForm::DateiGespeichert(const QString& Datei) {
 
 void TGleisortForm::DateiZeigen(const QString& Datei) {
     const QString Name = QFileInfo(Datei).fileName();
+    Dokument.Datei = Datei;
     setWindowFilePath(Datei);
     // File first, then the program: Qt's order for a document window. [*] is where Qt shows
     // that the table has unsaved changes.
@@ -579,7 +584,7 @@ void TGleisortForm::DateiZeigen(const QString& Datei) {
     DateiLabel->setToolTip(QDir::toNativeSeparators(Datei));
 }
 
-void TGleisortForm::DatenLadenButtonClick() {
+void TGleisortForm::ZugdatenOeffnen() {
     if (Beschaeftigt()) {
         return;
     }
@@ -624,7 +629,7 @@ void TGleisortForm::LadeDatei(const QString& Pfad) {
                                          Bearbeitung->DateiGelesen(Geladen.Stand());
                                          MerkeGeladen(Voll);
                                          NeueAufgabeZeigen(Voll);
-                                         if (OhneGruppen(GeladeneAufgabe.GruppenAnzahl)) {
+                                         if (OhneGruppen(Dokument.Aufgabe.GruppenAnzahl)) {
                                              SetzeZustand(QString::fromUtf8(OhneGruppenText));
                                          }
                                      });
@@ -670,7 +675,7 @@ bool TGleisortForm::eventFilter(QObject* Objekt, QEvent* Ereignis) {
     return QMainWindow::eventFilter(Objekt, Ereignis);
 }
 
-void TGleisortForm::KopplungenButtonClick() {
+void TGleisortForm::KopplungenBerechnen() {
     if (Beschaeftigt() || !AufgabeGeladen) {
         return;
     }
@@ -678,17 +683,15 @@ void TGleisortForm::KopplungenButtonClick() {
         LaufVeroeffentlicht = false;
         // The run plans on a copy of the loaded task; its plans come back to this window.
         Hintergrund->StarteLauf(
-            GeladeneAufgabe.ZugTabelle, GeladeneAufgabe.GruppenAnzahl, *this, Kern.Berechnen,
+            Dokument.Aufgabe.ZugTabelle, Dokument.Aufgabe.GruppenAnzahl, *this, Kern.Berechnen,
             [this](const THintergrundErgebnis& Ergebnis) {
-                LetzteZahlen.MinKopplungen = Ergebnis.BesteKopplungen;
-                LetzteZahlen.Suchschritte = Ergebnis.Schritte;
-                LetzteZahlen.Abgebrochen = Ergebnis.LaufUnvollstaendig;
-                LetzteZahlen.UntereSchranke = Ergebnis.UntereSchranke;
+                // A run that failed has proven nothing beyond what it reported.
+                const bool Vollstaendig = !Ergebnis.LaufUnvollstaendig && !Ergebnis.Fehler;
+                Dokument.Lauf = TLaufZahlen{Vollstaendig, Ergebnis.BesteKopplungen,
+                                            Ergebnis.UntereSchranke, Ergebnis.Schritte};
                 Ausfuehren([&] {
-                    // A run that failed has proven nothing beyond what it reported.
-                    const bool Vollstaendig = !Ergebnis.LaufUnvollstaendig && !Ergebnis.Fehler;
                     if (LaufVeroeffentlicht) {
-                        SetzeStand(TPlanStand::NachLauf(Vollstaendig, LetzteZahlen.MinKopplungen,
+                        SetzeStand(TPlanStand::NachLauf(Vollstaendig, Ergebnis.BesteKopplungen,
                                                         Ergebnis.UntereSchranke));
                     }
                     if (Ergebnis.Fehler) {
@@ -697,8 +700,8 @@ void TGleisortForm::KopplungenButtonClick() {
                     if (Vollstaendig && !LaufVeroeffentlicht) {
                         QStringList Alle;
                         const QString Text =
-                            KeinPlanText(GruendeOhnePlan(GeladeneAufgabe.ZugTabelle,
-                                                         GeladeneAufgabe.GruppenAnzahl),
+                            KeinPlanText(GruendeOhnePlan(Dokument.Aufgabe.ZugTabelle,
+                                                         Dokument.Aufgabe.GruppenAnzahl),
                                          &Alle);
                         SetzeZustand(Text, Alle.join(QLatin1Char('\n')));
                     }
@@ -709,7 +712,7 @@ void TGleisortForm::KopplungenButtonClick() {
 }
 
 void TGleisortForm::UebernimmZugdaten(const TAufgabe& Neu) {
-    GeladeneAufgabe.UebernimmZugdaten(Neu);
+    Dokument.Aufgabe.UebernimmZugdaten(Neu);
 }
 
 bool TGleisortForm::Beschaeftigt() const {
@@ -734,12 +737,12 @@ QString TGleisortForm::AngezeigteZeile(int Zeile) const {
 }
 
 QString TGleisortForm::PlanText() const {
-    const std::optional<TVeroeffentlichung>& Plan = Planbild->Plan();
+    const std::optional<TVeroeffentlichung>& Plan = Dokument.Plan;
     if (!Plan) {
         return {};
     }
     QString Text;
-    if (const QString Marke = Vermerk(Stand); !Marke.isEmpty()) {
+    if (const QString Marke = Vermerk(Dokument.Stand); !Marke.isEmpty()) {
         Text += Marke + '\n';
     }
     for (const std::string& Zeile : Plan->Anweisungen) {
@@ -754,7 +757,7 @@ QString TGleisortForm::PlanText() const {
 
 void TGleisortForm::PlanKopieren() {
     Ausfuehren([this] {
-        if (Planbild->Plan() && !PlanIstVeraltet()) {
+        if (Dokument.Plan && !PlanIstVeraltet()) {
             QGuiApplication::clipboard()->setText(PlanText());
         }
     });

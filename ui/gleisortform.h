@@ -10,10 +10,9 @@
 #include <string>
 #include <utility>
 
-#include "planner/aufgabe.h"
 #include "planner/plan.h"
 #include "planner/plandaten.h"
-#include "planner/planungslauf.h"
+#include "ui/dokument.h"
 #include "ui/planstand.h"
 
 class QAction;
@@ -55,10 +54,12 @@ public:
     // The controls of the client area and the file dialog; the window owns every component.
     QListWidget* AnweisungListBox;
     QPushButton* DatenLadenButton;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
+    // The captions before the four summaries ("Produdorf:" ...) and the two wagon orders
+    // ("Waggonfolge:").
+    QLabel* ProdudorfBeschriftung;
+    QLabel* HerstaellenBeschriftung;
+    QLabel* KonsuweilerBeschriftung;
+    QLabel* VerberauBeschriftung;
     QPushButton* KopplungsButton;
     QLabel* KonsuweilerLabel;
     QLabel* HerstaellenLabel;
@@ -66,14 +67,14 @@ public:
     QLabel* VerberauLabel;
     QLabel* KonsuZugfolgeLabel;
     QLabel* VerbeZugfolgeLabel;
-    QLabel* Label5;
-    QLabel* Label6;
+    QLabel* KonsuweilerFolgeBeschriftung;
+    QLabel* VerberauFolgeBeschriftung;
     QFileDialog* ZugdatenOpenDialog;
 
     // Around the client area.
     TKlientbereich* Klientbereich;
-    QLabel* ZustandLabel; // status bar: what the list shows
-    QLabel* DateiLabel;   // status bar: the loaded file, a TKurzLabel
+    QLabel* StatusLabel; // status bar: what the list shows
+    QLabel* DateiLabel;  // status bar: the loaded file, a TKurzLabel
 
     // One action per command; buttons, menu entries and shortcuts trigger the same one.
     QAction* DatenLadenAction;
@@ -100,12 +101,10 @@ public:
     void LadeSobaldGezeigt(const QString& Pfad);
 
     // The loaded task: the table the summaries show, the editor starts from and a run plans.
-    const TAufgabe& Aufgabe() const { return GeladeneAufgabe; }
+    const TAufgabe& Aufgabe() const { return Dokument.Aufgabe; }
     // The one way in which a table becomes the loaded task, for a load and for an edit alike.
     // Throws TUngueltigeAufgabe and changes nothing when the table lies outside the limits.
     void UebernimmZugdaten(const TAufgabe& Neu);
-    // The figures of the last run that ended.
-    const TLaufErgebnis& LetzterLauf() const { return LetzteZahlen; }
 
     // A new table became the loaded task (Aufgabe): shows its summaries,
     // empties the wagon orders, enables planning and marks a plan still shown as belonging to
@@ -131,9 +130,11 @@ public:
         QString Vorher;
     };
 
-    bool PlanIstVeraltet() const { return Stand.Art == TPlanStand::TArt::Veraltet; }
+    bool PlanIstVeraltet() const { return Dokument.Stand.Art == TPlanStand::TArt::Veraltet; }
     // What the plan shown is worth; what the status bar, the copy and the printout say of it.
-    const TPlanStand& PlanStand() const { return Stand; }
+    const TPlanStand& PlanStand() const { return Dokument.Stand; }
+    // The file, the plan and its worth, as the window shows them.
+    const TDokument& DasDokument() const { return Dokument; }
     // Whether a run or a load goes on; meanwhile every command that loads, plans or changes the
     // table is disabled.
     bool Beschaeftigt() const;
@@ -152,8 +153,10 @@ signals:
     void AufgabeGezeigt(const QString& Datei);
 
 public slots:
-    void DatenLadenButtonClick();
-    void KopplungenButtonClick();
+    // "Öffnen...": asks before unsaved changes are lost, then for the file, and loads it.
+    void ZugdatenOeffnen();
+    // "Kopplungen berechnen": plans the loaded task in the worker.
+    void KopplungenBerechnen();
     void PlanKopieren();
     void DateiformatZeigen();
     void UeberZeigen();
@@ -195,11 +198,9 @@ private:
     void EinstellungenLesen();
 
     TKern Kern;
-    TAufgabe GeladeneAufgabe;
-    TLaufErgebnis LetzteZahlen;
     QString ZuletztGewaehlt; // proposed when the dialog opens again
     QStringList Zuletzt;     // recently loaded files, newest first
-    TPlanStand Stand;
+    TDokument Dokument;
     TVeroeffentlichung Eingang; // the publication being received, handed on once whole
     bool LaufVeroeffentlicht = false;
     QString FehlerDatei; // named by the error box; see TDateiImFehler

@@ -50,7 +50,8 @@ private:
 };
 
 // One job, shared by the worker and the receiver; whoever lets go last frees it. Everything
-// below Sperre is guarded by it.
+// below Sperre is guarded by it. Its kind (a run or a load) says how it is cancelled and what
+// its progress reads.
 struct THintergrundAuftrag {
     std::mutex Sperre;
     std::condition_variable FertigGemeldet;
@@ -62,21 +63,25 @@ struct THintergrundAuftrag {
 
     // Set on the receiver's thread only.
     bool AbbruchGewuenscht = false;
-    bool IstLauf = false;
-    std::unique_ptr<TWeiterleitung> Weiterleitung;
-    std::unique_ptr<TPlanungslauf> Lauf;
-    std::shared_ptr<TLadevorgang> Laden;
     std::thread Arbeiter;
 
     explicit THintergrundAuftrag(THintergrund* Empfaenger) : Empfaenger(Empfaenger) {}
+    virtual ~THintergrundAuftrag() = default;
+    THintergrundAuftrag(const THintergrundAuftrag&) = delete;
+    THintergrundAuftrag& operator=(const THintergrundAuftrag&) = delete;
+
+    // Asks the work to stop; from any thread.
+    virtual void Abbrechen() = 0;
+    // The progress dialog's text as the work stands now.
+    virtual QString FortschrittText() const = 0;
 
     // Under Sperre: makes sure the receiver looks once more at what has come.
     void Benachrichtige() {
         if (Empfaenger != nullptr && !Benachrichtigt) {
             Benachrichtigt = true;
-            // By name, so that the call crosses threads inside Qt and carries nothing of ours;
+            // Queued, so that the call crosses threads inside Qt and carries nothing of ours;
             // what it looks at is guarded by Sperre.
-            QMetaObject::invokeMethod(Empfaenger, "Abholen", Qt::QueuedConnection);
+            QMetaObject::invokeMethod(Empfaenger, &THintergrund::Abholen, Qt::QueuedConnection);
         }
     }
 
@@ -96,6 +101,42 @@ struct THintergrundAuftrag {
         Benachrichtige();
     }
 };
+
+namespace {
+
+// A planning run over its own copy of the task; it publishes through Weiterleitung.
+struct TLaufAuftrag final : THintergrundAuftrag {
+    TLaufAuftrag(THintergrund* Empfaenger, const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl)
+        : THintergrundAuftrag(Empfaenger), Weiterleitung(*this),
+          Lauf(Tabelle, Anzahl, Weiterleitung) {}
+
+    void Abbrechen() override { Lauf.Abbrechen(); }
+    QString FortschrittText() const override {
+        return QStringLiteral("Kopplungen werden berechnet ...\nSuchschritte bisher: %1\n%2")
+            .arg(Zahl(Lauf.Schritte()),
+                 BesterPlanBisherText(Lauf.BesteKopplungen(), Lauf.UntereSchranke()));
+    }
+
+    TWeiterleitung Weiterleitung;
+    TPlanungslauf Lauf;
+};
+
+// A load into an empty table of its own.
+struct TLadeAuftrag final : THintergrundAuftrag {
+    explicit TLadeAuftrag(THintergrund* Empfaenger)
+        : THintergrundAuftrag(Empfaenger), Laden(std::make_shared<TLadevorgang>()) {}
+
+    void Abbrechen() override { Laden->Abbrechen(); }
+    QString FortschrittText() const override {
+        const std::uint64_t Bytes = Laden->GeleseneBytes();
+        return QStringLiteral("Zugdaten werden gelesen ...\nGelesen: %1 %2")
+            .arg(Zahl(Bytes), Bytes == 1 ? QStringLiteral("Byte") : QStringLiteral("Bytes"));
+    }
+
+    std::shared_ptr<TLadevorgang> Laden;
+};
+
+} // namespace
 
 void TWeiterleitung::PlanDatenSetzen(const TPlanDaten& Daten) {
     Jetzt.Daten = Daten;
@@ -122,12 +163,7 @@ THintergrund::~THintergrund() {
         return;
     }
     const std::shared_ptr<THintergrundAuftrag> A = std::exchange(Auftrag, nullptr);
-    if (A->Lauf) {
-        A->Lauf->Abbrechen();
-    }
-    if (A->Laden) {
-        A->Laden->Abbrechen();
-    }
+    A->Abbrechen();
     std::unique_lock Halte(A->Sperre);
     A->Empfaenger = nullptr;
     const bool Fertig =
@@ -146,24 +182,21 @@ void THintergrund::StarteLauf(const TZugTabelle& Tabelle, const TGruppenAnzahl& 
     if (Auftrag != nullptr) {
         throw std::logic_error("Es läuft schon eine Berechnung oder ein Ladevorgang.");
     }
-    auto A = std::make_shared<THintergrundAuftrag>(this);
-    A->IstLauf = true;
-    A->Weiterleitung = std::make_unique<TWeiterleitung>(*A);
-    A->Lauf = std::make_unique<TPlanungslauf>(Tabelle, Anzahl, *A->Weiterleitung);
+    auto A = std::make_shared<TLaufAuftrag>(this, Tabelle, Anzahl);
     Anzeige = &Ziel;
     Ende = std::move(NachEnde);
-    THintergrundAuftrag* Roh = A.get();
+    TLaufAuftrag* Roh = A.get();
     Starte(std::move(A), [Roh, Rechnung = std::move(Rechnung)] {
         THintergrundErgebnis Ergebnis;
         try {
-            Rechnung(*Roh->Lauf);
+            Rechnung(Roh->Lauf);
         } catch (...) {
             Ergebnis.Fehler = std::current_exception();
         }
-        Ergebnis.LaufUnvollstaendig = Roh->Lauf->Abgebrochen();
-        Ergebnis.BesteKopplungen = Roh->Lauf->BesteKopplungen();
-        Ergebnis.UntereSchranke = Roh->Lauf->UntereSchranke();
-        Ergebnis.Schritte = Roh->Lauf->Schritte();
+        Ergebnis.LaufUnvollstaendig = Roh->Lauf.Abgebrochen();
+        Ergebnis.BesteKopplungen = Roh->Lauf.BesteKopplungen();
+        Ergebnis.UntereSchranke = Roh->Lauf.UntereSchranke();
+        Ergebnis.Schritte = Roh->Lauf.Schritte();
         Roh->Melde(std::move(Ergebnis));
     });
 }
@@ -172,11 +205,10 @@ void THintergrund::StarteLaden(const std::string& Pfad, TLadung Ladung, TEnde Na
     if (Auftrag != nullptr) {
         throw std::logic_error("Es läuft schon eine Berechnung oder ein Ladevorgang.");
     }
-    auto A = std::make_shared<THintergrundAuftrag>(this);
-    A->Laden = std::make_shared<TLadevorgang>();
+    auto A = std::make_shared<TLadeAuftrag>(this);
     Anzeige = nullptr;
     Ende = std::move(NachEnde);
-    THintergrundAuftrag* Roh = A.get();
+    TLadeAuftrag* Roh = A.get();
     Starte(std::move(A), [Roh, Pfad, Ladung = std::move(Ladung)] {
         THintergrundErgebnis Ergebnis;
         try {
@@ -205,12 +237,7 @@ void THintergrund::Abbrechen() {
         return;
     }
     Auftrag->AbbruchGewuenscht = true;
-    if (Auftrag->Lauf) {
-        Auftrag->Lauf->Abbrechen();
-    }
-    if (Auftrag->Laden) {
-        Auftrag->Laden->Abbrechen();
-    }
+    Auftrag->Abbrechen();
     Verzoegerung->stop();
     if (Dialog != nullptr) {
         Dialog->hide();
@@ -249,9 +276,7 @@ void THintergrund::Abholen() {
             Anzeige->PlanDatenSetzen(Plan.Daten);
         } catch (...) {
             // The display failed: the run ends, and its end carries the failure.
-            if (A->Lauf) {
-                A->Lauf->Abbrechen();
-            }
+            A->Abbrechen();
             Anzeige = nullptr;
             FehlerDerAnzeige = std::current_exception();
         }
@@ -296,18 +321,7 @@ QProgressDialog* THintergrund::Fortschritt() const {
 }
 
 QString THintergrund::FortschrittText() const {
-    if (Auftrag == nullptr) {
-        return {};
-    }
-    if (Auftrag->IstLauf) {
-        return QStringLiteral("Kopplungen werden berechnet ...\nSuchschritte bisher: %1\n%2")
-            .arg(Zahl(Auftrag->Lauf->Schritte()),
-                 BesterPlanBisherText(Auftrag->Lauf->BesteKopplungen(),
-                                      Auftrag->Lauf->UntereSchranke()));
-    }
-    const std::uint64_t Bytes = Auftrag->Laden->GeleseneBytes();
-    return QStringLiteral("Zugdaten werden gelesen ...\nGelesen: %1 %2")
-        .arg(Zahl(Bytes), Bytes == 1 ? QStringLiteral("Byte") : QStringLiteral("Bytes"));
+    return Auftrag == nullptr ? QString() : Auftrag->FortschrittText();
 }
 
 void THintergrund::ZeigeFortschritt() {

@@ -78,11 +78,11 @@ signals:
     // A job began or ended.
     void BeschaeftigtGeaendert(bool Beschaeftigt);
 
-private slots:
+private:
+    friend struct THintergrundAuftrag;
     // On this thread: hands on what the worker has sent since the last look.
     void Abholen();
 
-private:
     void Starte(std::shared_ptr<THintergrundAuftrag> Neu, std::function<void()> Arbeit);
     void ZeigeFortschritt();
     void FortschrittAktualisieren();

@@ -89,9 +89,9 @@ QSize TKlientbereich::Mindestgroesse(QSize Hoechstens) const {
     const int Hoechstbreite = std::max(Start.width(), Hoechstens.width());
     // Wider first: a long text then takes fewer lines, and the list keeps its room.
     int Breite = Start.width();
-    constexpr int Schritt = 4;
+    constexpr int Zuwachs = 4;
     while (Breite < Hoechstbreite && BenoetigteHoehe(Breite) > Start.height()) {
-        Breite = std::min(Hoechstbreite, Breite + Schritt);
+        Breite = std::min(Hoechstbreite, Breite + Zuwachs);
     }
     const int Hoehe = std::max(Start.height(), BenoetigteHoehe(Breite));
     // On a screen too low for the start layout the list gives up rows, down to a few.

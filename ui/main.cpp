@@ -21,10 +21,10 @@ int main(int argc, char** argv) {
     // A save beyond ulimit -f then fails with "Datei zu groß" and the window and its data stay.
     DateigroessenSignalAbschalten();
     // --help and --version answer before Qt starts, so they work without a display.
-    const TAufruf Vorab = LiesAufruf(Argumente(argc, argv));
-    if (Vorab.Art == TAufruf::TArt::Hilfe || Vorab.Art == TAufruf::TArt::Version) {
-        std::cout << (Vorab.Art == TAufruf::TArt::Hilfe ? std::string(AufrufHilfe)
-                                                        : VersionsZeile());
+    const TBefehlszeile Vorab = LiesBefehlszeile(Argumente(argc, argv));
+    if (Vorab.Art == TBefehlszeile::TArt::Hilfe || Vorab.Art == TBefehlszeile::TArt::Version) {
+        std::cout << (Vorab.Art == TBefehlszeile::TArt::Hilfe ? std::string(AufrufHilfe)
+                                                              : VersionsZeile());
         return std::cout.flush() ? 0 : AusgabeFehlgeschlagen;
     }
 
@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
     for (const QString& Argument : QApplication::arguments().mid(1)) {
         Rest.push_back(QFile::encodeName(Argument).toStdString());
     }
-    const TAufruf Aufruf = LiesAufruf(Rest);
-    if (Aufruf.Art == TAufruf::TArt::Falsch) {
+    const TBefehlszeile Aufruf = LiesBefehlszeile(Rest);
+    if (Aufruf.Art == TBefehlszeile::TArt::Falsch) {
         std::cerr << "gleisort: " << Aufruf.Grund << '\n' << AufrufHilfe;
         return FalscherAufruf;
     }

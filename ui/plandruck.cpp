@@ -1,18 +1,25 @@
 #include "ui/plandruck.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <algorithm>
 
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
+#include "ui/gleisbildzeichnung.h"
+#include "ui/planbild.h"
 
 namespace {
 
@@ -260,4 +267,41 @@ bool SpeicherePlanAlsPdf(const QString& Pfad, const TPlanDruck& Inhalt, TSpeiche
         return false;
     }
     return true;
+}
+
+void PlanDrucken(QWidget& Eltern, const std::function<TPlanDruck()>& Inhalt) {
+    QPrinter Drucker(QPrinter::HighResolution);
+    Drucker.setPageSize(QPageSize(QPageSize::A4));
+    Drucker.setDocName(QStringLiteral("Kopplungsplan"));
+    QPrintDialog Dialog(&Drucker, &Eltern);
+    Dialog.setWindowTitle(QStringLiteral("Plan drucken"));
+    if (Dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    if (!DruckePlan(Drucker, Inhalt())) {
+        QMessageBox::critical(&Eltern, QStringLiteral("Plan drucken"),
+                              QStringLiteral("Der Plan konnte nicht gedruckt werden."));
+    }
+}
+
+void PlanAlsPdfSpeichern(QWidget& Eltern, const QString& Datei,
+                         const std::function<QString(const QString& Vorschlag)>& PfadFragen,
+                         const std::function<TPlanDruck()>& Inhalt) {
+    const QString Vorschlag =
+        Datei.isEmpty() ? QStringLiteral("Plan.pdf")
+                        : QFileInfo(Datei).absolutePath() + QStringLiteral("/") +
+                              QFileInfo(Datei).completeBaseName() + QStringLiteral("-Plan.pdf");
+    QString Pfad = PfadFragen(Vorschlag);
+    if (Pfad.isEmpty()) {
+        return;
+    }
+    if (QFileInfo(Pfad).suffix().isEmpty()) {
+        Pfad += QStringLiteral(".pdf");
+    }
+    QString Grund;
+    if (!SpeicherePlanAlsPdf(Pfad, Inhalt(), &Grund)) {
+        QMessageBox::critical(&Eltern, QStringLiteral("Plan als PDF speichern"),
+                              QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.\n%2")
+                                  .arg(QDir::toNativeSeparators(Pfad), Grund));
+    }
 }

@@ -4,11 +4,13 @@
 #include <QDateTime>
 #include <QString>
 #include <array>
+#include <functional>
 #include <vector>
 
-#include "ui/gleisbild.h"
+#include "ui/gleisbildmodell.h"
 
 class QPagedPaintDevice;
+class QWidget;
 class TSpeicherSystem;
 
 // What the sheet shows, taken from the window as it stands.
@@ -36,3 +38,12 @@ bool DruckePlan(QPagedPaintDevice& Geraet, const TPlanDruck& Inhalt);
 bool SpeicherePlanAlsPdf(const QString& Pfad, const TPlanDruck& Inhalt, QString* Grund = nullptr);
 bool SpeicherePlanAlsPdf(const QString& Pfad, const TPlanDruck& Inhalt, TSpeicherSystem& System,
                          QString* Grund = nullptr);
+
+// The commands: "Plan drucken..." asks for the printer, then prints Inhalt(); "Plan als PDF
+// speichern..." asks PfadFragen for the path (proposing one beside Datei, the loaded file),
+// adds ".pdf" to a name without an ending, then saves Inhalt(). Each says so over Eltern when it
+// fails; a cancelled question does nothing.
+void PlanDrucken(QWidget& Eltern, const std::function<TPlanDruck()>& Inhalt);
+void PlanAlsPdfSpeichern(QWidget& Eltern, const QString& Datei,
+                         const std::function<QString(const QString& Vorschlag)>& PfadFragen,
+                         const std::function<TPlanDruck()>& Inhalt);

@@ -40,13 +40,15 @@ bool GleicheAufgabe(const TZugTabelle& T1, const TGruppenAnzahl& A1, const TZugT
 
 } // namespace
 
-TZugdatenBearbeitung::TZugdatenBearbeitung(TGleisortForm& Form)
+TZugdatenBearbeitung::TZugdatenBearbeitung(TGleisortForm& Form, TDokument& Dokument)
     : QObject(&Form), Form(Form),
       SpeichernImKern([](const std::string& Pfad, const TZugTabelle& T, const TGruppenAnzahl& A) {
           SpeichereZugdaten(Pfad, T, A);
       }),
-      // Whatever the window starts with is no change of the user's.
-      Referenz(Form.Aufgabe().ZugTabelle), ReferenzAnzahl(Form.Aufgabe().GruppenAnzahl) {
+      Dokument(Dokument) {
+    // Whatever the window starts with is no change of the user's.
+    Dokument.Referenz = Form.Aufgabe().ZugTabelle;
+    Dokument.ReferenzAnzahl = Form.Aufgabe().GruppenAnzahl;
     NeuAction = new QAction(QStringLiteral("&Neu"), this);
     NeuAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     NeuAction->setStatusTip(QStringLiteral("Neue Zugdaten eingeben"));
@@ -81,30 +83,31 @@ TZugdatenBearbeitung::TZugdatenBearbeitung(TGleisortForm& Form)
         }
     });
 
-    for (QLabel* Label : {Form.Label1, Form.ProdudorfLabel, Form.Label2, Form.HerstaellenLabel,
-                          Form.Label3, Form.KonsuweilerLabel, Form.Label4, Form.VerberauLabel}) {
+    for (QLabel* Label :
+         {Form.ProdudorfBeschriftung, Form.ProdudorfLabel, Form.HerstaellenBeschriftung,
+          Form.HerstaellenLabel, Form.KonsuweilerBeschriftung, Form.KonsuweilerLabel,
+          Form.VerberauBeschriftung, Form.VerberauLabel}) {
         Label->installEventFilter(this);
     }
     connect(&Form, &TGleisortForm::AufgabeGezeigt, this, &TZugdatenBearbeitung::AufgabeGezeigt);
 }
 
 bool TZugdatenBearbeitung::IstGeaendert() const {
-    return !GleicheAufgabe(Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl, Referenz,
-                           ReferenzAnzahl);
+    return !GleicheAufgabe(Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl,
+                           Dokument.Referenz, Dokument.ReferenzAnzahl);
 }
 
 void TZugdatenBearbeitung::MarkeSetzen() {
     Form.setWindowModified(IstGeaendert());
 }
 
-void TZugdatenBearbeitung::AufgabeGezeigt(const QString& Datei) {
+void TZugdatenBearbeitung::AufgabeGezeigt(const QString& /*Datei*/) {
     if (EigeneUebernahme) {
         return;
     }
-    // A load: the table is its file's.
-    AktuelleDatei = Datei;
-    Referenz = Form.Aufgabe().ZugTabelle;
-    ReferenzAnzahl = Form.Aufgabe().GruppenAnzahl;
+    // A load: the table is its file's, which the document names already.
+    Dokument.Referenz = Form.Aufgabe().ZugTabelle;
+    Dokument.ReferenzAnzahl = Form.Aufgabe().GruppenAnzahl;
     MarkeSetzen();
 }
 
@@ -161,32 +164,31 @@ void TZugdatenBearbeitung::Bearbeite(const TZugTabelle& Tabelle, const TGruppenA
     // Replaced whole or not at all, in the one place where a load commits too.
     Form.UebernimmZugdaten({Dialog.Tabelle(), Dialog.Anzahl()});
     if (NeueTabelle) {
-        AktuelleDatei.clear();
-        Referenz = {};
-        ReferenzAnzahl = {};
-        Stand = {};
-        Abweichend.clear();
+        Dokument.Referenz = {};
+        Dokument.ReferenzAnzahl = {};
+        Dokument.DateiStand = {};
+        Dokument.Abweichend.clear();
     }
     EigeneUebernahme = true;
-    Form.NeueAufgabeZeigen(AktuelleDatei);
+    Form.NeueAufgabeZeigen(NeueTabelle ? QString() : Dokument.Datei);
     EigeneUebernahme = false;
     MarkeSetzen();
 }
 
 bool TZugdatenBearbeitung::Speichern() {
-    if (AktuelleDatei.isEmpty()) {
+    if (Dokument.Datei.isEmpty()) {
         return SpeichernUnter();
     }
-    return SpeichereNach(AktuelleDatei);
+    return SpeichereNach(Dokument.Datei);
 }
 
 bool TZugdatenBearbeitung::SpeichernUnter() {
-    if (AktuelleDatei.isEmpty()) {
+    if (Dokument.Datei.isEmpty()) {
         ZugdatenSaveDialog->setDirectory(Form.ZugdatenOpenDialog->directory());
         ZugdatenSaveDialog->selectFile(QString());
     } else {
-        ZugdatenSaveDialog->setDirectory(QFileInfo(AktuelleDatei).absolutePath());
-        ZugdatenSaveDialog->selectFile(AktuelleDatei);
+        ZugdatenSaveDialog->setDirectory(QFileInfo(Dokument.Datei).absolutePath());
+        ZugdatenSaveDialog->selectFile(Dokument.Datei);
     }
     // The dialog asks before it replaces a file that exists.
     if (ZugdatenSaveDialog->exec() != QDialog::Accepted) {
@@ -197,15 +199,16 @@ bool TZugdatenBearbeitung::SpeichernUnter() {
 }
 
 void TZugdatenBearbeitung::DateiGelesen(const TDateiStand& Gelesen) {
-    Stand = Gelesen;
-    Abweichend = Stand.Bekannt ? Abweichung(Stand.Inhalt, Stand.Ganz, Form.Aufgabe().ZugTabelle,
-                                            Form.Aufgabe().GruppenAnzahl)
-                               : std::string();
+    Dokument.DateiStand = Gelesen;
+    Dokument.Abweichend = Dokument.DateiStand.Bekannt
+                              ? Abweichung(Dokument.DateiStand.Inhalt, Dokument.DateiStand.Ganz,
+                                           Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl)
+                              : std::string();
 }
 
 bool TZugdatenBearbeitung::DarfUeberschreiben(const QString& Voll, const std::string& Name) {
     const QString Anzeige = QDir::toNativeSeparators(Voll);
-    if (DateiVeraendert(Name, Stand)) {
+    if (DateiVeraendert(Name, Dokument.DateiStand)) {
         QMessageBox Frage(
             QMessageBox::Warning, Programmname,
             QStringLiteral("Die Datei %1 wurde seit dem Laden verändert.").arg(Anzeige),
@@ -230,7 +233,7 @@ bool TZugdatenBearbeitung::DarfUeberschreiben(const QString& Voll, const std::st
         // Overwriting replaces what is there now, whatever the load had found in the file.
         return Frage.clickedButton() == Ueberschreiben;
     }
-    if (Abweichend.empty()) {
+    if (Dokument.Abweichend.empty()) {
         return true;
     }
     QMessageBox Frage(
@@ -239,7 +242,7 @@ bool TZugdatenBearbeitung::DarfUeberschreiben(const QString& Voll, const std::st
                        "anders; beim Speichern geht das verloren. Trotzdem speichern?")
             .arg(Anzeige),
         QMessageBox::Yes | QMessageBox::No, &Form);
-    Frage.setInformativeText(QString::fromStdString(MitPunkt(Abweichend)));
+    Frage.setInformativeText(QString::fromStdString(MitPunkt(Dokument.Abweichend)));
     Frage.setDefaultButton(QMessageBox::No);
     Frage.setEscapeButton(QMessageBox::No);
     return Frage.exec() == QMessageBox::Yes;
@@ -252,16 +255,15 @@ bool TZugdatenBearbeitung::SpeichereNach(const QString& Pfad) {
         const QString Voll = QFileInfo(Pfad).absoluteFilePath();
         // The path as the system's bytes, as the loader takes it.
         const std::string Name = QFile::encodeName(Voll).toStdString();
-        if (Voll == AktuelleDatei && !DarfUeberschreiben(Voll, Name)) {
+        if (Voll == Dokument.Datei && !DarfUeberschreiben(Voll, Name)) {
             return;
         }
         SpeichernImKern(Name, Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl);
-        Stand = GeschriebenerStand(
+        Dokument.DateiStand = GeschriebenerStand(
             SchreibeZugdaten(Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl));
-        Abweichend.clear();
-        AktuelleDatei = Voll;
-        Referenz = Form.Aufgabe().ZugTabelle;
-        ReferenzAnzahl = Form.Aufgabe().GruppenAnzahl;
+        Dokument.Abweichend.clear();
+        Dokument.Referenz = Form.Aufgabe().ZugTabelle;
+        Dokument.ReferenzAnzahl = Form.Aufgabe().GruppenAnzahl;
         Form.DateiGespeichert(Voll);
         MarkeSetzen();
         Gespeichert = true;
@@ -271,10 +273,11 @@ bool TZugdatenBearbeitung::SpeichereNach(const QString& Pfad) {
 
 bool TZugdatenBearbeitung::eventFilter(QObject* Objekt, QEvent* Ereignis) {
     if (Ereignis->type() == QEvent::MouseButtonDblClick) {
-        const QLabel* Labels[StationenAnzahl][2] = {{Form.Label1, Form.ProdudorfLabel},
-                                                    {Form.Label2, Form.HerstaellenLabel},
-                                                    {Form.Label3, Form.KonsuweilerLabel},
-                                                    {Form.Label4, Form.VerberauLabel}};
+        const QLabel* Labels[StationenAnzahl][2] = {
+            {Form.ProdudorfBeschriftung, Form.ProdudorfLabel},
+            {Form.HerstaellenBeschriftung, Form.HerstaellenLabel},
+            {Form.KonsuweilerBeschriftung, Form.KonsuweilerLabel},
+            {Form.VerberauBeschriftung, Form.VerberauLabel}};
         for (TStation s = 0; s < StationenAnzahl; ++s) {
             if (Objekt == Labels[s][0] || Objekt == Labels[s][1]) {
                 Bearbeiten(s);

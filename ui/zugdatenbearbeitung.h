@@ -1,6 +1,6 @@
 // The window's commands that make and keep train data: "Neu", "Zugdaten bearbeiten...",
 // "Speichern" and "Speichern unter...", and the question before unsaved changes are lost. It
-// knows which file the loaded table belongs to and whether the table still equals that file.
+// keeps the document's file side: what the file held and whether the table still equals it.
 #pragma once
 
 #include <QObject>
@@ -10,6 +10,7 @@
 
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
+#include "ui/dokument.h"
 
 class QAction;
 class QFileDialog;
@@ -20,7 +21,8 @@ class TZugdatenBearbeitung : public QObject {
 
 public:
     // Hooks itself to the window's summary labels and to every new task the window shows.
-    explicit TZugdatenBearbeitung(TGleisortForm& Form);
+    // Keeps the file's side of Dokument: its reference, what the file held.
+    TZugdatenBearbeitung(TGleisortForm& Form, TDokument& Dokument);
 
     QAction* NeuAction;
     QAction* BearbeitenAction;
@@ -30,7 +32,7 @@ public:
 
     // The file the loaded table came from or was saved to last; empty before the first load
     // and after "Neu".
-    QString Datei() const { return AktuelleDatei; }
+    QString Datei() const { return Dokument.Datei; }
     // The loaded table differs from its file (after "Neu": from the empty table).
     bool IstGeaendert() const;
 
@@ -74,13 +76,6 @@ private:
 
     TGleisortForm& Form;
     TSpeichern SpeichernImKern;
-    QString AktuelleDatei;
-    // The table as its file holds it; what IstGeaendert compares with.
-    TZugTabelle Referenz;
-    TGruppenAnzahl ReferenzAnzahl;
+    TDokument& Dokument;
     bool EigeneUebernahme = false;
-    // What the file held when it was read or saved last, and what a save would not give back
-    // of it (empty: nothing).
-    TDateiStand Stand;
-    std::string Abweichend;
 };

@@ -1,0 +1,218 @@
+#include "ui/planbild.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QScreen>
+#include <algorithm>
+
+#include "planner/zugtabelle.h"
+#include "ui/fensterlage.h"
+#include "ui/gleisortform.h"
+#include "ui/plandruck.h"
+
+int ZustandDerZeile(int Zeile, int Schritte) {
+    return std::clamp(Zeile - 1, 0, Schritte);
+}
+
+int ZeileDesZustands(int Zustand) {
+    return Zustand == 0 ? 0 : Zustand + 1;
+}
+
+int SchrittDerZeile(int Zeile, int Schritte) {
+    return Zeile >= 2 && Zeile < Schritte + 2 ? Zeile - 1 : 0;
+}
+
+int SchritteDerZeilen(const std::vector<QString>& Zeilen) {
+    const auto Leer = std::find(Zeilen.begin(), Zeilen.end(), QString());
+    return std::max(0, static_cast<int>(Leer - Zeilen.begin()) - 2);
+}
+
+namespace {
+
+const QString KeinPlanHinweis =
+    QStringLiteral("Noch kein Plan. Zugdaten laden (Strg+O) und „Kopplungen berechnen“ (F5) "
+                   "wählen; das Gleisbild zeigt dann den Bahnhof nach jedem Schritt.");
+const QString NeueDatenHinweis =
+    QStringLiteral("Zu den geladenen Zugdaten zeigt die Liste keinen Plan. „Kopplungen "
+                   "berechnen“ (F5) sucht einen.");
+
+} // namespace
+
+TPlanbild::TPlanbild(TGleisortForm& Form) : QObject(&Form), Form(Form), Hinweis(KeinPlanHinweis) {
+    GleisbildAction = new QAction(QStringLiteral("&Gleisbild"), this);
+    GleisbildAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    GleisbildAction->setStatusTip(
+        QStringLiteral("Den Bahnhof nach jedem Schritt des Plans in einem eigenen Fenster zeigen"));
+    connect(GleisbildAction, &QAction::triggered, this, &TPlanbild::GleisbildZeigen);
+
+    DruckenAction = new QAction(QStringLiteral("Plan &drucken..."), this);
+    DruckenAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    DruckenAction->setStatusTip(QStringLiteral("Den Plan mit dem Gleisbild drucken"));
+    DruckenAction->setEnabled(false);
+    connect(DruckenAction, &QAction::triggered, this, &TPlanbild::Drucken);
+
+    PdfAction = new QAction(QStringLiteral("Plan als &PDF speichern..."), this);
+    PdfAction->setStatusTip(
+        QStringLiteral("Den Plan mit dem Gleisbild als PDF-Datei (A4) speichern"));
+    PdfAction->setEnabled(false);
+    connect(PdfAction, &QAction::triggered, this, &TPlanbild::PdfSpeichern);
+
+    PdfPfadFragen = [this](const QString& Vorschlag) {
+        return QFileDialog::getSaveFileName(&this->Form, QStringLiteral("Plan als PDF speichern"),
+                                            Vorschlag, QStringLiteral("PDF-Dateien (*.pdf)"));
+    };
+
+    // A window of its own beside the main window, closed with it.
+    Fenster = new TGleisbildFenster(&Form);
+    Fenster->SetzeModell(LeeresGleisbild(Hinweis));
+    // Printing works from the Gleisbild as well.
+    Fenster->addActions({DruckenAction, PdfAction});
+    connect(Fenster, &TGleisbildFenster::ZustandGewaehlt, this, &TPlanbild::ZustandGewaehlt);
+    connect(Form.AnweisungListBox, &QListWidget::currentRowChanged, this,
+            &TPlanbild::ZeileGewaehlt);
+    connect(Form.AnweisungListBox, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* Eintrag) {
+                GleisbildZeigen();
+                ZeileGewaehlt(this->Form.AnweisungListBox->row(Eintrag));
+            });
+}
+
+const std::optional<TVeroeffentlichung>& TPlanbild::Plan() const {
+    return Form.DasDokument().Plan;
+}
+
+void TPlanbild::PlanGezeigt() {
+    DruckenFreigeben();
+    ModellVeraltet = true;
+    if (Fenster->isVisible()) {
+        ModellSetzen();
+    }
+}
+
+void TPlanbild::AufgabeGeladen() {
+    Hinweis = NeueDatenHinweis;
+    DruckenFreigeben();
+    ModellVeraltet = true;
+    if (Fenster->isVisible()) {
+        ModellSetzen();
+    }
+}
+
+void TPlanbild::DruckenFreigeben() {
+    const bool Frei = Plan().has_value() && !Form.Beschaeftigt();
+    DruckenAction->setEnabled(Frei);
+    PdfAction->setEnabled(Frei);
+}
+
+// The model of the plan on the loaded table; the state at the list's selection, or the start.
+void TPlanbild::ModellSetzen() {
+    ModellVeraltet = false;
+    if (!Plan()) {
+        Fenster->SetzeModell(LeeresGleisbild(Hinweis));
+        return;
+    }
+    Fenster->SetzeModell(
+        GleisbildModell(Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl, *Plan()));
+    const int Zeile = Form.AnweisungListBox->currentRow();
+    Fenster->ZeigeZustand(
+        Zeile < 0 ? 0 : ZustandDerZeile(Zeile, static_cast<int>(Plan()->Daten.Schritte.size())));
+}
+
+void TPlanbild::GleisbildZeigen() {
+    if (ModellVeraltet) {
+        ModellSetzen();
+    }
+    if (!Platziert) {
+        NebenDasHauptfenster();
+        Platziert = true;
+    }
+    Fenster->show();
+    Fenster->raise();
+    Fenster->activateWindow();
+}
+
+// Beside the main window where the screen has room for both, never over its list and buttons
+// then; the main window moves aside where that makes the room.
+void TPlanbild::NebenDasHauptfenster() {
+    const QRect Frei = Form.screen()->availableGeometry();
+    // Before it shows, the Gleisbild's frame is taken to be the main window's.
+    const QMargins Rahmen = Fenster->isVisible() ? Fensterrahmen(*Fenster) : Fensterrahmen(Form);
+    const QRect Haupt(Form.pos(), Form.size().grownBy(Fensterrahmen(Form)));
+    const TGleisbildLage Lage = GleisbildLage(Haupt, Fenster->size().grownBy(Rahmen), Frei);
+    if (Lage.Haupt.topLeft() != Haupt.topLeft()) {
+        Form.move(Lage.Haupt.topLeft());
+    }
+    Fenster->resize(Lage.Gleisbild.size().shrunkBy(Rahmen));
+    Fenster->move(Lage.Gleisbild.topLeft());
+}
+
+void TPlanbild::HauptfensterGeaendert() {
+    if (!Fenster->isVisible()) {
+        return;
+    }
+    const QRect Haupt(Form.pos(), Form.size().grownBy(Fensterrahmen(Form)));
+    const QRect Bild(Fenster->pos(), Fenster->size().grownBy(Fensterrahmen(*Fenster)));
+    if (Haupt.intersects(Bild)) {
+        NebenDasHauptfenster();
+    }
+}
+
+void TPlanbild::ZeileGewaehlt(int Zeile) {
+    if (!Plan() || Zeile < 0 || ModellVeraltet) {
+        return;
+    }
+    Fenster->ZeigeZustand(ZustandDerZeile(Zeile, static_cast<int>(Plan()->Daten.Schritte.size())));
+}
+
+// Selects the first line of the state, unless the selected one shows it already.
+void TPlanbild::ZustandGewaehlt(int Zustand) {
+    if (!Plan()) {
+        return;
+    }
+    QListWidget& Liste = *Form.AnweisungListBox;
+    const int Schritte = static_cast<int>(Plan()->Daten.Schritte.size());
+    if (Liste.currentRow() >= 0 && ZustandDerZeile(Liste.currentRow(), Schritte) == Zustand) {
+        return;
+    }
+    Liste.setCurrentRow(ZeileDesZustands(Zustand));
+}
+
+TPlanDruck TPlanbild::DruckInhalt() {
+    TPlanDruck Inhalt;
+    const TDokument& Dokument = Form.DasDokument();
+    const QString& Pfad = Dokument.Datei;
+    Inhalt.Datei = Pfad.isEmpty() ? QStringLiteral("(ohne Datei)") : QFileInfo(Pfad).fileName();
+    Inhalt.Zeitpunkt = QDateTime::currentDateTime();
+    Inhalt.Vermerk = Vermerk(Dokument.Stand);
+    for (TStation s = Produdorf; s <= Verberau; ++s) {
+        Inhalt.Uebersichten[s] = QString::fromStdString(Form.Aufgabe().ZugText(s));
+    }
+    if (Plan()) {
+        for (const std::string& Zeile : Plan()->Anweisungen) {
+            Inhalt.Zeilen.push_back(QString::fromStdString(Zeile));
+        }
+        Inhalt.KonsuweilerFolge = QString::fromStdString(Plan()->KonsuweilerFolge);
+        Inhalt.VerberauFolge = QString::fromStdString(Plan()->VerberauFolge);
+        Inhalt.Modell =
+            GleisbildModell(Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl, *Plan());
+    }
+    return Inhalt;
+}
+
+void TPlanbild::Drucken() {
+    if (!Plan() || Form.Beschaeftigt()) {
+        return;
+    }
+    PlanDrucken(Form, [this] { return DruckInhalt(); });
+}
+
+void TPlanbild::PdfSpeichern() {
+    if (!Plan() || Form.Beschaeftigt()) {
+        return;
+    }
+    PlanAlsPdfSpeichern(Form, Form.DasDokument().Datei, PdfPfadFragen,
+                        [this] { return DruckInhalt(); });
+}

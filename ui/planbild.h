@@ -1,0 +1,79 @@
+// The Gleisbild and the printed plan as parts of the main window, and how the list's rows and
+// the Gleisbild's states correspond.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "planner/plandaten.h"
+#include "ui/gleisbild.h"
+
+class QAction;
+class TGleisortForm;
+struct TPlanDruck;
+
+// Rows of the main window's list and states of the Gleisbild, for a plan of Schritte steps: the
+// two locomotive lines show the start, step line k + 2 the state after step k, the closing lines
+// the end. A state is shown at the first row that shows it.
+int ZustandDerZeile(int Zeile, int Schritte);
+int ZeileDesZustands(int Zustand);
+// The number of the step that row Zeile gives, 1 to Schritte, the same in the list, the
+// Gleisbild and on paper; 0 for the locomotive lines and the closing lines.
+int SchrittDerZeile(int Zeile, int Schritte);
+// The steps of a plan of these lines: those between the two locomotive lines and the empty line
+// before the closing lines.
+int SchritteDerZeilen(const std::vector<QString>& Zeilen);
+
+// The Gleisbild and the printed plan as parts of the main window: their menu entries, the
+// window that follows the list's selection, each publication and each load.
+class TPlanbild : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TPlanbild(TGleisortForm& Form);
+
+    QAction* GleisbildAction; // "Plan → Gleisbild"
+    QAction* DruckenAction;   // "Datei → Plan drucken..."
+    QAction* PdfAction;       // "Datei → Plan als PDF speichern..."
+    TGleisbildFenster* Fenster;
+
+    // The document holds a new whole publication. The table it was planned on is the loaded one.
+    void PlanGezeigt();
+    // A new task is loaded: a plan still shown belongs to the earlier data, and the document
+    // holds none.
+    void AufgabeGeladen();
+    // Printing and the PDF take a plan once no run or load goes on any more: a run's plans are
+    // the best so far until it ends.
+    void DruckenFreigeben();
+
+    // The plan shown, or nothing when none is, or when it belongs to the earlier data.
+    const std::optional<TVeroeffentlichung>& Plan() const;
+    // What the printed sheet shows, from the document and the loaded task.
+    TPlanDruck DruckInhalt();
+
+    // Asks for the PDF's path (Vorschlag proposed); empty when the user cancels. Tests hand in
+    // their own.
+    std::function<QString(const QString& Vorschlag)> PdfPfadFragen;
+
+    void GleisbildZeigen();
+    // The main window moved or grew: a Gleisbild it now covers moves beside it again.
+    void HauptfensterGeaendert();
+    void Drucken();
+    void PdfSpeichern();
+
+private:
+    void ZeileGewaehlt(int Zeile);
+    void ZustandGewaehlt(int Zustand);
+    void ModellSetzen();
+    void NebenDasHauptfenster();
+
+    TGleisortForm& Form;
+    QString Hinweis;
+    // The window's model is built from the plan when the window shows, not at every
+    // publication of a run.
+    bool ModellVeraltet = true;
+    bool Platziert = false;
+};
