@@ -999,6 +999,26 @@ private slots:
         QVERIFY(!Form->ZuletztMenu->actions()[0]->isEnabled());
     }
 
+    // A long name is cut in the middle to a menu that fits the screen; an & stays a letter.
+    void recentFilesShortenLongNamesAndKeepTheirAmpersands() {
+        const QString Lang = QString(200, QLatin1Char('x')) + QStringLiteral("-ende.txt");
+        Lade(Schreibe(Lang, "P\r\nA\r\n1\r\n"));
+        Lade(Schreibe(QStringLiteral("a&b.txt"), "P\r\nA\r\n2\r\n"));
+        emit Form->ZuletztMenu->aboutToShow();
+        const QList<QAction*> Eintraege = Form->ZuletztMenu->actions();
+        QCOMPARE(Eintraege.size(), 2);
+        QCOMPARE(Eintraege[0]->text(), QStringLiteral("&1 a&&b.txt"));
+        const QString Gekuerzt = Eintraege[1]->text();
+        QVERIFY2(Gekuerzt.startsWith(QStringLiteral("&2 xxx")) &&
+                     Gekuerzt.endsWith(QStringLiteral("-ende.txt")) &&
+                     Gekuerzt.contains(QChar(0x2026)),
+                 qPrintable(Gekuerzt));
+        const QFontMetrics Schrift = Form->ZuletztMenu->fontMetrics();
+        QVERIFY(Schrift.horizontalAdvance(Gekuerzt) <
+                Form->screen()->availableGeometry().width() / 2);
+        QCOMPARE(Eintraege[1]->statusTip(), QDir::toNativeSeparators(Ordner.filePath(Lang)));
+    }
+
     // After a restart the dialog proposes the file chosen last.
     void dialogProposesTheLastFileAfterARestart() {
         const QString Pfad = Schreibe(QStringLiteral("vorschlag.txt"), "P\r\nA\r\n1\r\n");

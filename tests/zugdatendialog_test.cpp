@@ -466,11 +466,29 @@ private slots:
         QFETCH(QString, Eingabe);
         QFETCH(QString, Zelle);
         QFETCH(bool, Abgelehnt);
+        // A paste goes into the open field, or into the cell that is only selected.
+        for (const bool ZelleOffen : Eingefuegt ? QList<bool>{true, false} : QList<bool>{false}) {
+            PruefeAnzahlEingabe(Eingefuegt, ZelleOffen, Eingabe, Zelle, Abgelehnt);
+            if (QTest::currentTestFailed()) {
+                qWarning("%s", ZelleOffen ? "pasted into the open field" : "pasted on the cell");
+                return;
+            }
+        }
+    }
+
+private:
+    void PruefeAnzahlEingabe(bool Eingefuegt, bool ZelleOffen, const QString& Eingabe,
+                             const QString& Zelle, bool Abgelehnt) {
         Oeffne(BeispielTabelle(), BeispielAnzahl);
         QCOMPARE(Dialog->HinweisLabel->text(), QString());
         if (Eingefuegt) {
             QApplication::clipboard()->setText(Eingabe);
-            BearbeiteZelle(0, 0, TZugdatenDialog::AnzahlSpalte);
+            if (ZelleOffen) {
+                BearbeiteZelle(0, 0, TZugdatenDialog::AnzahlSpalte);
+            } else {
+                Gruppen(0)->setFocus();
+                Gruppen(0)->setCurrentCell(0, TZugdatenDialog::AnzahlSpalte);
+            }
             Taste(Qt::Key_V, Qt::ControlModifier);
         } else {
             // Typed on the cell without opening it first: the key opens the field.
@@ -489,6 +507,7 @@ private slots:
         QVERIFY(Ok()->isEnabled());
     }
 
+private slots:
     // Einfg on a full station says why, and the keys that follow do not overwrite the group in
     // the current cell; once the user moves on, typing works as before.
     void aFullStationRefusesInsertAndKeepsItsGroups_data() {
@@ -636,7 +655,16 @@ private slots:
 
     // The size the user gave it comes back the next time, but no larger than the screen.
     void keepsItsSize() {
+        // A size the dialog fitted to its table is not the user's: the next table gets its own.
+        QSettings().remove(TZugdatenDialog::GroesseSchluessel);
         Oeffne(BeispielTabelle(), BeispielAnzahl, false);
+        Dialog->accept();
+        QVERIFY(!QSettings().contains(TZugdatenDialog::GroesseSchluessel));
+        Oeffne(VolleTabelle(MaxGruppen), {MaxGruppen, MaxGruppen, 1, MaxGruppen}, false);
+        Dialog->reject();
+        QVERIFY(!QSettings().contains(TZugdatenDialog::GroesseSchluessel));
+        Oeffne(BeispielTabelle(), BeispielAnzahl, false);
+
         const QSize Frei = Dialog->screen()->availableGeometry().size();
         const QSize Gewaehlt = (Dialog->size() - QSize(40, 30)).expandedTo(Dialog->minimumSize());
         Dialog->resize(Gewaehlt);

@@ -64,6 +64,8 @@ const QString Programmname = QStringLiteral("Gleisort Mittelstadt");
 constexpr int Knopfbreite = 121;
 constexpr int Textzeile = 13; // text and list row height at 96 dpi
 constexpr int ZuletztHoechstens = 8;
+// Room for a recent file's entry, in average characters of the menu's font.
+constexpr int ZuletztTextZeichen = 60;
 
 // Settings kept between starts.
 const QString GeometrieSchluessel = QStringLiteral("Fenster/Geometrie");
@@ -832,16 +834,22 @@ void TGleisortForm::ZuletztMenuFuellen() {
             std::count_if(Zuletzt.begin(), Zuletzt.end(), [&Datei](const QString& Anderer) {
                 return QFileInfo(Anderer).fileName() == Datei.fileName();
             }) > 1;
-        QString Text = QStringLiteral("&%1 %2").arg(i + 1).arg(Datei.fileName());
+        QString Name = Datei.fileName();
         if (NameDoppelt) {
             QString Ordner = QDir::toNativeSeparators(Datei.absolutePath());
             const QString Heim = QDir::toNativeSeparators(QDir::homePath());
             if (Ordner.startsWith(Heim + QDir::separator()) || Ordner == Heim) {
                 Ordner = QStringLiteral("~") + Ordner.mid(Heim.size());
             }
-            Text += QStringLiteral(" (%1)").arg(Ordner);
+            Name += QStringLiteral(" (%1)").arg(Ordner);
         }
-        QAction* Eintrag = ZuletztMenu->addAction(Text);
+        // A long name is cut in the middle, where its start and its ending stay readable, so the
+        // menu never grows past the screen; an & in a name is a letter, not a mnemonic.
+        const QFontMetrics Schrift = ZuletztMenu->fontMetrics();
+        Name = Schrift.elidedText(Name, Qt::ElideMiddle,
+                                  ZuletztTextZeichen * Schrift.averageCharWidth());
+        Name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* Eintrag = ZuletztMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(Name));
         // A file that is gone stays in the list, greyed: it may come back with its drive.
         const bool Da = Datei.exists();
         Eintrag->setEnabled(Da);

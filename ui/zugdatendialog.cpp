@@ -1,5 +1,6 @@
 #include "ui/zugdatendialog.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -171,6 +172,18 @@ protected:
             return;
         }
         Zurueckhalten = nullptr;
+        // A paste on a cell that is only selected goes through its field, so that the field's
+        // check refuses what is no type or count and says why, as it does in the open field.
+        if (Ereignis->matches(QKeySequence::Paste) && currentIndex().isValid() &&
+            state() != QAbstractItemView::EditingState) {
+            edit(currentIndex());
+            if (auto* Feld = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+                Feld->selectAll();
+                Feld->paste();
+            }
+            Ereignis->accept();
+            return;
+        }
         QTableWidget::keyPressEvent(Ereignis);
     }
 
@@ -476,6 +489,7 @@ void TZugdatenDialog::SetzeAnfangsgroesse() {
         Rahmen = Hauptfenster->frameGeometry().size() - Hauptfenster->geometry().size();
     }
     resize(Wunschgroesse.boundedTo(Schirm->availableGeometry().size() - Rahmen));
+    EigeneGroesse = size();
 }
 
 void TZugdatenDialog::showEvent(QShowEvent* Ereignis) {
@@ -493,6 +507,7 @@ void TZugdatenDialog::PasseInDenSchirm() {
         Rahmen = Aussen.size() - size();
     }
     resize(Wunschgroesse.boundedTo(Frei.size() - Rahmen));
+    EigeneGroesse = size();
     const QSize Ganz = size() + Rahmen;
     const int Links =
         std::max(Frei.left(), std::min(Aussen.left(), Frei.right() + 1 - Ganz.width()));
@@ -573,7 +588,11 @@ void TZugdatenDialog::reject() {
 }
 
 void TZugdatenDialog::done(int Ergebnis) {
-    QSettings().setValue(GroesseSchluessel, size());
+    // Only a size the user chose is kept: one the dialog fitted to a short table would keep
+    // the next, long one small.
+    if (size() != EigeneGroesse) {
+        QSettings().setValue(GroesseSchluessel, size());
+    }
     QDialog::done(Ergebnis);
 }
 

@@ -83,6 +83,8 @@ private:
 
     TZugTabelle Ausgang; // slots behind the new counts keep what they held
     QSize Wunschgroesse;
+    // The size the dialog last gave itself: a size other than this at the end is the user's.
+    QSize EigeneGroesse;
     QSize Rahmen; // what the window manager adds around the dialog, known or estimated
     // Every cell's text at the start, row by row: what IstGeaendert compares with.
     std::array<QStringList, StationenAnzahl> Ausgangstexte;
