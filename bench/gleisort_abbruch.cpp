@@ -33,7 +33,7 @@ void Rechne(TPlanungslauf& Lauf, TSuchart Art) {
 // before the cancel came.
 double MissAbbruch(const TAufgabe& A, TSuchart Art, TUhr::duration Warten) {
     TPlanAufzeichnung Aufzeichnung;
-    TPlanungslauf Lauf(A.Tabelle, A.Anzahl, Aufzeichnung);
+    TPlanungslauf Lauf(A.ZugTabelle, A.GruppenAnzahl, Aufzeichnung);
     TUhr::time_point Ende;
     std::thread Rechner([&] {
         Rechne(Lauf, Art);
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     for (const TAufgabe& A : Aufgaben) {
         // The fast search: its whole run timed first, the cancel somewhere in its first 90 %.
         TPlanAufzeichnung Aufzeichnung;
-        TPlanungslauf Ganz(A.Tabelle, A.Anzahl, Aufzeichnung);
+        TPlanungslauf Ganz(A.ZugTabelle, A.GruppenAnzahl, Aufzeichnung);
         const TUhr::time_point Beginn = TUhr::now();
         Ganz.Berechne();
         const TUhr::duration Dauer = TUhr::now() - Beginn;

@@ -53,21 +53,23 @@ struct TLauf {
     std::vector<TVeroeffentlichung> Plaene;
 };
 
-TLauf Miss(void (*Berechne)()) {
+// The task that the measurements plan.
+TAufgabe Geladen;
+
+TLauf Miss(TLaufErgebnis (*Berechne)(const TAufgabe&, TPlanAnzeige&)) {
     TPlanAufzeichnung Aufzeichnung;
-    TAnzeigeEinsatz Einsatz(Aufzeichnung);
     const auto Beginn = std::chrono::steady_clock::now();
-    Berechne();
+    const TLaufErgebnis Zahlen = Berechne(Geladen, Aufzeichnung);
     const auto Ende = std::chrono::steady_clock::now();
-    return {std::chrono::duration<double, std::micro>(Ende - Beginn).count(), Suchschritte,
+    return {std::chrono::duration<double, std::micro>(Ende - Beginn).count(), Zahlen.Suchschritte,
             std::move(Aufzeichnung.Veroeffentlichungen)};
 }
 
-// The literal run on the loaded task, timed like Miss; nothing where it needs more than Grenze
+// The literal run on Geladen, timed like Miss; nothing where it needs more than Grenze
 // steps.
 std::optional<TLauf> MissLiteral(std::uint64_t Grenze) {
     TPlanAufzeichnung Aufzeichnung;
-    TPlanungslauf Lauf(ZugTabelle, GruppenAnzahl, Aufzeichnung);
+    TPlanungslauf Lauf(Geladen.ZugTabelle, Geladen.GruppenAnzahl, Aufzeichnung);
     Lauf.SetzeSchrittgrenze(Grenze);
     const auto Beginn = std::chrono::steady_clock::now();
     Lauf.BerechneLiteral();
@@ -79,10 +81,10 @@ std::optional<TLauf> MissLiteral(std::uint64_t Grenze) {
                  std::move(Aufzeichnung.Veroeffentlichungen)};
 }
 
-// Replays every publication on the loaded table; false (and a message) at the first finding.
+// Replays every publication on Geladen; false (and a message) at the first finding.
 bool SpieleNach(const TLauf& Lauf, const char* Satz, int Tabelle, std::size_t& Nachgespielt) {
     for (const TVeroeffentlichung& Plan : Lauf.Plaene) {
-        const TWiedergabe W = SpieleAb(ZugTabelle, GruppenAnzahl, Plan);
+        const TWiedergabe W = SpieleAb(Geladen.ZugTabelle, Geladen.GruppenAnzahl, Plan);
         if (W.Befund) {
             std::fprintf(stderr, "%s, Tabelle %d: Schritt %zu: %s\n", Satz, Tabelle,
                          W.Befund->Schritt, W.Befund->Meldung.c_str());
@@ -140,11 +142,11 @@ constexpr std::chrono::seconds Zeitgrenze{120};
     // One search memory for the child's runs, which reuse what the runs before touched.
     const auto Speicher = std::make_shared<TSuchspeicher>();
     for (std::size_t i = Erste; i < Satz.size(); i += Schritt) {
-        Satz[i].Setze();
+        Geladen = Satz[i];
         TTabellenmessung m{};
         for (int w = 0; w < Wiederholungen && (w == 0 || m.Mikrosekunden < 300000); ++w) {
             TPlanAufzeichnung Aufzeichnung;
-            TPlanungslauf Lauf(ZugTabelle, GruppenAnzahl, Aufzeichnung);
+            TPlanungslauf Lauf(Geladen.ZugTabelle, Geladen.GruppenAnzahl, Aufzeichnung);
             Lauf.SetzeSuchspeicher(Speicher);
             Lauf.SetzeZeitlimit(Zeitgrenze);
             // One core per child process; gleisort_kerne measures long trains on all cores.
@@ -329,7 +331,7 @@ std::string SchreibeFunde(const THaerteOptionen& Optionen, const THaerteArt& Art
     }
     const TAufgabe& Haerteste = ::Haerteste(Ergebnisse).Beste;
     std::FILE* Datei = std::fopen((Basis + "_zugdaten.txt").c_str(), "wb");
-    const std::string Bytes = SchreibeZugdaten(Haerteste.Tabelle, Haerteste.Anzahl);
+    const std::string Bytes = SchreibeZugdaten(Haerteste.ZugTabelle, Haerteste.GruppenAnzahl);
     if (!Datei || std::fwrite(Bytes.data(), 1, Bytes.size(), Datei) != Bytes.size() ||
         std::fclose(Datei) != 0) {
         std::fprintf(stderr, "%s_zugdaten.txt: nicht geschrieben\n", Basis.c_str());
@@ -370,7 +372,7 @@ THaerteFund SucheHaerteUndMiss(std::uint32_t Gruppen, const THaerteOptionen& Opt
     const TAufgabe& Haerteste = ::Haerteste(Ergebnisse).Beste;
     for (int w = 0; w < (F.Zeiten.empty() || F.Zeiten[0] < 1000 ? 5 : 3) && !F.Gestoppt; ++w) {
         TPlanAufzeichnung Aufzeichnung;
-        TPlanungslauf Lauf(Haerteste.Tabelle, Haerteste.Anzahl, Aufzeichnung);
+        TPlanungslauf Lauf(Haerteste.ZugTabelle, Haerteste.GruppenAnzahl, Aufzeichnung);
         Lauf.SetzeZeitlimit(Zeitgrenze);
         const auto Beginn = std::chrono::steady_clock::now();
         Lauf.Berechne();
@@ -386,8 +388,9 @@ void DruckeHaerteste(const std::vector<THaerteFund>& Funde) {
     if (Funde.empty()) {
         return;
     }
-    std::printf("\n| härteste Tabelle einer frischen Suche | Budget (Suchschritte) | Suchschritte | "
-                "schnellster Lauf | Median der Läufe | Datei |\n|---|---|---|---|---|---|\n");
+    std::printf(
+        "\n| härteste Tabelle einer frischen Suche | Budget (Suchschritte) | Suchschritte | "
+        "schnellster Lauf | Median der Läufe | Datei |\n|---|---|---|---|---|---|\n");
     for (const THaerteFund& F : Funde) {
         char Schnellster[64];
         std::snprintf(Schnellster, sizeof Schnellster, "%.2f ms",
@@ -396,8 +399,8 @@ void DruckeHaerteste(const std::vector<THaerteFund>& Funde) {
             std::snprintf(Schnellster, sizeof Schnellster, "> %lld s (gestoppt)",
                           static_cast<long long>(Zeitgrenze.count()));
         }
-        std::printf("| %u Gruppen je Bahnhof | %llu | %llu | %s | %.2f ms (%zu) | %s |\n", F.Gruppen,
-                    static_cast<unsigned long long>(F.Budget),
+        std::printf("| %u Gruppen je Bahnhof | %llu | %llu | %s | %.2f ms (%zu) | %s |\n",
+                    F.Gruppen, static_cast<unsigned long long>(F.Budget),
                     static_cast<unsigned long long>(F.Schritte), Schnellster, Median(F.Zeiten),
                     F.Zeiten.size(), F.Datei.c_str());
     }
@@ -412,8 +415,8 @@ void DruckeKopf() {
 // What the second table measures.
 struct TSaetze {
     bool Kurz = false;
-    bool Fest = true;     // the hard sets of tests/tabellen
-    bool Erzeugt = true;  // generated tables of each size
+    bool Fest = true;    // the hard sets of tests/tabellen
+    bool Erzeugt = true; // generated tables of each size
     std::uint32_t BisGruppen = 40;
     const char* Plotdaten = nullptr;
     THaerteOptionen Haerte;
@@ -465,8 +468,9 @@ void MissSaetze(const TSaetze& Art) {
             std::fprintf(Plot, "%u %.4f %.4f %llu %llu", Gruppen, Median(E.Zeiten),
                          Maximum(E.Zeiten), static_cast<unsigned long long>(E.MedianSchritte),
                          static_cast<unsigned long long>(E.MaxSchritte));
-            const auto F = std::find_if(Funde.begin(), Funde.end(),
-                                        [Gruppen](const THaerteFund& f) { return f.Gruppen == Gruppen; });
+            const auto F =
+                std::find_if(Funde.begin(), Funde.end(),
+                             [Gruppen](const THaerteFund& f) { return f.Gruppen == Gruppen; });
             if (F != Funde.end()) {
                 std::fprintf(Plot, " %.4f %llu\n", Median(F->Zeiten),
                              static_cast<unsigned long long>(F->Schritte));
@@ -512,7 +516,8 @@ int main(int argc, char** argv) {
             }
         } else if (Option == "--saetze-bis" && MitWert) {
             NurSaetze = true;
-            Saetze.BisGruppen = static_cast<std::uint32_t>(std::min<std::uint64_t>(Zahl(argv[++i]), 40));
+            Saetze.BisGruppen =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(Zahl(argv[++i]), 40));
         } else if (Option == "--haerte") {
             NurHaerte = true;
         } else if (Option == "--satz" && MitWert) {
@@ -572,7 +577,7 @@ int main(int argc, char** argv) {
     int Abgebrochen = 0;
     std::size_t Nachgespielt = 0;
     for (int i = 0; i < Sieben; ++i) {
-        ErzeugeAufgabe(Zufall, Art7).Setze();
+        Geladen = ErzeugeAufgabe(Zufall, Art7);
         std::optional<TLauf> Gekappt = MissLiteral(Grenze);
         if (!Gekappt) {
             ++Abgebrochen;
@@ -614,7 +619,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < Zehn; ++i) {
         Art10.Typen = 3 + i % 6; // 3 to 8 types
         Art10.MaxAnzahl = i % 3 == 0 ? 30 : 6;
-        ErzeugeAufgabe(Zufall, Art10).Setze();
+        Geladen = ErzeugeAufgabe(Zufall, Art10);
         // Each table three times, its fastest run counts: the machine is shared, and a pause
         // of another process is no time of the planner's.
         TLauf Schnell = Miss(BerechneKopplungen);

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     std::vector<double> Lauf;
     int ZuKurz = 0;
     for (const TAufgabe& A : Aufgaben) {
-        UebernimmZugdaten(A.Tabelle, A.Anzahl);
+        Form.UebernimmZugdaten(A);
         Form.NeueAufgabeZeigen(QString());
         Form.KopplungsButton->click();
         const double t = BrichAb(Form, Warten(Zufall));

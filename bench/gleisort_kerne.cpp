@@ -56,7 +56,7 @@ constexpr std::chrono::seconds Zeitgrenze{60};
 TMessung Miss(const TAufgabe& Aufgabe, unsigned Threads,
               const std::shared_ptr<TSuchspeicher>& Speicher) {
     TZeitAufzeichnung Aufzeichnung;
-    TPlanungslauf Lauf(Aufgabe.Tabelle, Aufgabe.Anzahl, Aufzeichnung);
+    TPlanungslauf Lauf(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Aufzeichnung);
     Lauf.SetzeSuchspeicher(Speicher);
     Lauf.SetzeThreads(Threads);
     Lauf.SetzeZeitlimit(Zeitgrenze);
@@ -118,7 +118,7 @@ bool MissSatz(const std::string& Name, const std::vector<TAufgabe>& Satz, const 
                          m.Plaene.empty() ? 0u : m.Plaene.back().Daten.Kopplungen);
         }
         for (const TVeroeffentlichung& Plan : m.Plaene) {
-            const TWiedergabe W = SpieleAb(Satz[i].Tabelle, Satz[i].Anzahl, Plan);
+            const TWiedergabe W = SpieleAb(Satz[i].ZugTabelle, Satz[i].GruppenAnzahl, Plan);
             if (W.Befund) {
                 std::fprintf(stderr, "%s, Tabelle %zu: %s\n", Name.c_str(), i,
                              W.Befund->Meldung.c_str());

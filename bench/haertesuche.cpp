@@ -12,8 +12,8 @@
 TEntwurf TEntwurf::Aus(const TAufgabe& Aufgabe) {
     TEntwurf e;
     for (TStation s = 0; s < StationenAnzahl; ++s) {
-        e.Stationen[s].assign(Aufgabe.Tabelle[s].begin(),
-                              Aufgabe.Tabelle[s].begin() + Aufgabe.Anzahl[s]);
+        e.Stationen[s].assign(Aufgabe.ZugTabelle[s].begin(),
+                              Aufgabe.ZugTabelle[s].begin() + Aufgabe.GruppenAnzahl[s]);
     }
     return e;
 }
@@ -29,8 +29,8 @@ TAufgabe TEntwurf::Aufgabe() const {
                 Gruppen.push_back({'A', 0});
             }
         }
-        a.Anzahl[s] = static_cast<std::uint32_t>(Gruppen.size());
-        std::copy(Gruppen.begin(), Gruppen.end(), a.Tabelle[s].begin());
+        a.GruppenAnzahl[s] = static_cast<std::uint32_t>(Gruppen.size());
+        std::copy(Gruppen.begin(), Gruppen.end(), a.ZugTabelle[s].begin());
     }
     return a;
 }
@@ -51,7 +51,7 @@ void THaerteArt::RichteEin(TPlanungslauf& Lauf) const {
 
 std::uint64_t ZaehleSchritte(const TAufgabe& Aufgabe, const THaerteArt& Art) {
     TPlanAufzeichnung Aufzeichnung;
-    TPlanungslauf Lauf(Aufgabe.Tabelle, Aufgabe.Anzahl, Aufzeichnung);
+    TPlanungslauf Lauf(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Aufzeichnung);
     Art.RichteEin(Lauf);
     Lauf.Berechne();
     return Art.Laufgrenze != 0 ? std::min(Lauf.Schritte(), Art.Laufgrenze) : Lauf.Schritte();
@@ -210,9 +210,8 @@ TKletterErgebnis Klettere(std::uint64_t Saat, const THaerteArt& Art, std::uint32
     E.Beste = ErzeugePassendeAufgabe(Start, Art.Gruppen, E.Typen, Art.MaxAnzahl);
     E.Schritte = E.StartSchritte = E.Verbraucht = ZaehleSchritte(E.Beste, Art);
     E.Bewertungen = 1;
-    for (std::uint32_t m = 0; (Mutationen == 0 || m < Mutationen) &&
-                              (Budget == 0 || E.Verbraucht < Budget);
-         ++m) {
+    for (std::uint32_t m = 0;
+         (Mutationen == 0 || m < Mutationen) && (Budget == 0 || E.Verbraucht < Budget); ++m) {
         TEntwurf e = TEntwurf::Aus(E.Beste);
         if (!Kletterer.Mutiere(e) || !e.Passt()) {
             continue;
@@ -236,7 +235,8 @@ std::vector<TKletterErgebnis> SucheHaerte(const THaerteArt& Art, std::uint64_t S
     std::atomic<std::uint32_t> Naechste{0};
     const auto Arbeite = [&] {
         for (std::uint32_t i = Naechste++; i < Klettern; i = Naechste++) {
-            Ergebnisse[i] = Klettere(Saat + i, Art, 0, std::max<std::uint64_t>(Budget / Klettern, 1));
+            Ergebnisse[i] =
+                Klettere(Saat + i, Art, 0, std::max<std::uint64_t>(Budget / Klettern, 1));
         }
     };
     std::vector<std::jthread> Threads;

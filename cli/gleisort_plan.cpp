@@ -133,48 +133,50 @@ void DruckeVeroeffentlichung(const TVeroeffentlichung& Plan) {
     std::cout << "Waggonfolge Verberau: " << Plan.VerberauFolge << '\n';
 }
 
-bool Lade(const std::string& Datei) {
+// The task in the file, or nothing after the loader's message.
+std::optional<TAufgabe> Lade(const std::string& Datei) {
     try {
-        LadeZugdaten(Datei);
+        return LadeZugdaten(Datei);
     } catch (const TEAFehler& Fehler) {
         std::cerr << "gleisort-plan: " << MitPunkt(Fehler.what()) << '\n';
-        return false;
+        return std::nullopt;
     }
-    return true;
 }
 
-void DruckeUebersicht() {
+void DruckeUebersicht(const TAufgabe& Aufgabe) {
     for (TStation Station = Produdorf; Station <= Verberau; ++Station) {
-        std::cout << StationsName(Station) << ": " << ZugText(Station) << '\n';
+        std::cout << StationsName(Station) << ": " << Aufgabe.ZugText(Station) << '\n';
     }
 }
 
 // For scripts that make files: what was read, and whether the file loads.
 int Pruefe(const TOptionen& Optionen) {
-    if (!Lade(Optionen.Datei)) {
+    const std::optional<TAufgabe> Aufgabe = Lade(Optionen.Datei);
+    if (!Aufgabe) {
         return LadenFehlgeschlagen;
     }
-    DruckeUebersicht();
+    DruckeUebersicht(*Aufgabe);
     std::cout << "Zugdaten gültig\n";
     // Valid, but most likely not the file that was meant.
-    if (OhneGruppen(GruppenAnzahl)) {
+    if (OhneGruppen(Aufgabe->GruppenAnzahl)) {
         std::cerr << "gleisort-plan: Warnung: " << MitPunkt(OhneGruppenText) << '\n';
     }
     return MitPlan;
 }
 
 int Plane(const TOptionen& Optionen) {
-    if (!Lade(Optionen.Datei)) {
+    const std::optional<TAufgabe> Aufgabe = Lade(Optionen.Datei);
+    if (!Aufgabe) {
         return LadenFehlgeschlagen;
     }
     // The JSON holds the summaries itself.
     if (!Optionen.Json) {
-        DruckeUebersicht();
+        DruckeUebersicht(*Aufgabe);
         std::cout << '\n';
     }
 
     TPlanAufzeichnung Aufzeichnung;
-    TPlanungslauf Lauf(ZugTabelle, GruppenAnzahl, Aufzeichnung);
+    TPlanungslauf Lauf(*Aufgabe, Aufzeichnung);
     if (Optionen.Zeitlimit) {
         Lauf.SetzeZeitlimit(*Optionen.Zeitlimit);
     }
@@ -189,10 +191,10 @@ int Plane(const TOptionen& Optionen) {
     // A complete run without a plan says why; a run cut short has not looked at every plan.
     std::vector<std::string> Gruende;
     if (Plaene.empty() && !Lauf.Abgebrochen()) {
-        Gruende = GruendeOhnePlan(ZugTabelle, GruppenAnzahl);
+        Gruende = GruendeOhnePlan(Aufgabe->ZugTabelle, Aufgabe->GruppenAnzahl);
     }
     if (Optionen.Json) {
-        std::cout << AusgabeAlsJson(Plaene, Optionen.Alle, Lauf.Abgebrochen(),
+        std::cout << AusgabeAlsJson(*Aufgabe, Plaene, Optionen.Alle, Lauf.Abgebrochen(),
                                     Lauf.UntereSchranke(), Gruende)
                          .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
                   << '\n';

@@ -51,17 +51,17 @@ TJson Folge(const TVeroeffentlichung& Plan, TStation Ziel, const std::string& Te
 
 } // namespace
 
-TJson AufgabeAlsJson() {
+TJson AufgabeAlsJson(const TAufgabe& Aufgabe) {
     TJson Stationen = TJson::array();
     for (TStation s = Produdorf; s <= Verberau; ++s) {
         TJson Gruppen = TJson::array();
-        const std::uint32_t n = std::min<std::uint32_t>(GruppenAnzahl[s], MaxGruppen);
+        const std::uint32_t n = std::min<std::uint32_t>(Aufgabe.GruppenAnzahl[s], MaxGruppen);
         for (std::uint32_t g = 0; g < n; ++g) {
-            Gruppen.push_back(Gruppe(ZugTabelle[s][g]));
+            Gruppen.push_back(Gruppe(Aufgabe.ZugTabelle[s][g]));
         }
         Stationen.push_back({{"name", StationsName(s)},
                              {"rolle", s <= Herstaellen ? "ankunft" : "abfahrt"},
-                             {"text", ZugText(s)},
+                             {"text", Aufgabe.ZugText(s)},
                              {"gruppen", std::move(Gruppen)}});
     }
     return {{"stationen", std::move(Stationen)}};
@@ -85,11 +85,11 @@ TJson PlanAlsJson(const TVeroeffentlichung& Plan) {
               Folge(Plan, Verberau, Plan.VerberauFolge)}}};
 }
 
-TJson AusgabeAlsJson(const std::vector<TVeroeffentlichung>& Plaene, bool Alle, bool Abgebrochen,
-                     std::uint32_t UntereSchranke,
+TJson AusgabeAlsJson(const TAufgabe& Aufgabe, const std::vector<TVeroeffentlichung>& Plaene,
+                     bool Alle, bool Abgebrochen, std::uint32_t UntereSchranke,
                      const std::vector<std::string>& GruendeOhnePlan) {
     TJson j = {
-        {"aufgabe", AufgabeAlsJson()},
+        {"aufgabe", AufgabeAlsJson(Aufgabe)},
         {"abgebrochen", Abgebrochen},
         {"untere_schranke", UntereSchranke == KeinPlan ? TJson(nullptr) : TJson(UntereSchranke)},
         {"plan", Plaene.empty() ? TJson(nullptr) : PlanAlsJson(Plaene.back())},

@@ -21,25 +21,25 @@ constexpr std::uint32_t MaxZielgruppen = 3;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Daten, std::size_t Groesse) {
     std::size_t i = 0;
     const auto Naechstes = [&]() -> std::uint8_t { return i < Groesse ? Daten[i++] : 0; };
-    ZugTabelle = {};
+    TAufgabe Aufgabe;
     for (TStation s = 0; s < StationenAnzahl; ++s) {
         const std::uint32_t Grenze = s <= Herstaellen ? MaxQuellgruppen : MaxZielgruppen;
-        GruppenAnzahl[s] = 1 + Naechstes() % Grenze;
-        for (std::uint32_t g = 0; g < GruppenAnzahl[s]; ++g) {
+        Aufgabe.GruppenAnzahl[s] = 1 + Naechstes() % Grenze;
+        for (std::uint32_t g = 0; g < Aufgabe.GruppenAnzahl[s]; ++g) {
             const std::uint8_t b = Naechstes();
-            ZugTabelle[s][g] = {static_cast<char>('A' + (b & 3)),
-                                static_cast<std::uint32_t>((b >> 2) & 7)};
+            Aufgabe.ZugTabelle[s][g] = {static_cast<char>('A' + (b & 3)),
+                                        static_cast<std::uint32_t>((b >> 2) & 7)};
         }
     }
-    const auto Schnell = ZeichneAuf(BerechneKopplungen);
-    const std::uint32_t MinSchnell = MinKopplungen;
-    const auto Literal = ZeichneAuf(BerechneKopplungenLiteral);
-    if (Schnell != Literal || MinSchnell != MinKopplungen) {
+    TLaufErgebnis ZahlenSchnell, ZahlenLiteral;
+    const auto Schnell = ZeichneAuf(BerechneKopplungen, Aufgabe, &ZahlenSchnell);
+    const auto Literal = ZeichneAuf(BerechneKopplungenLiteral, Aufgabe, &ZahlenLiteral);
+    if (Schnell != Literal || ZahlenSchnell.MinKopplungen != ZahlenLiteral.MinKopplungen) {
         std::abort();
     }
     // Every publication replays on its table without a finding.
     for (const auto& Plan : Schnell) {
-        if (SpieleAb(ZugTabelle, GruppenAnzahl, Plan).Befund) {
+        if (SpieleAb(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan).Befund) {
             std::abort();
         }
     }

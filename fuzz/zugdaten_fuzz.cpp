@@ -19,35 +19,37 @@ void Pruefe(bool Bedingung) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Daten, std::size_t Groesse) {
-    // A table that is not empty, so that a partial write would show.
+    // A task that is not empty, so that a partial write would show.
+    TAufgabe Aufgabe;
     for (TStation s = 0; s < StationenAnzahl; ++s) {
-        GruppenAnzahl[s] = 1 + s;
+        Aufgabe.GruppenAnzahl[s] = 1 + s;
         for (std::size_t g = 0; g < MaxGruppen; ++g) {
-            ZugTabelle[s][g] = {static_cast<char>('P' + s), static_cast<std::uint32_t>(g)};
+            Aufgabe.ZugTabelle[s][g] = {static_cast<char>('P' + s), static_cast<std::uint32_t>(g)};
         }
     }
-    const TZugTabelle Vorher = ZugTabelle;
-    const TGruppenAnzahl AnzahlVorher = GruppenAnzahl;
+    const TZugTabelle Vorher = Aufgabe.ZugTabelle;
+    const TGruppenAnzahl AnzahlVorher = Aufgabe.GruppenAnzahl;
     try {
-        LadeZugdatenAusSpeicher(std::string_view(reinterpret_cast<const char*>(Daten), Groesse));
+        Aufgabe = LadeZugdatenAusSpeicher(
+            std::string_view(reinterpret_cast<const char*>(Daten), Groesse));
     } catch (const TEAFehler& Fehler) {
-        Pruefe(ZugTabelle == Vorher && GruppenAnzahl == AnzahlVorher);
+        Pruefe(Aufgabe.ZugTabelle == Vorher && Aufgabe.GruppenAnzahl == AnzahlVorher);
         Pruefe(Fehler.Code == FehlerUngueltigeZahl || Fehler.Code == FehlerZuVieleBloecke ||
                Fehler.Code == FehlerZuVieleGruppen);
         return 0;
     }
     for (TStation s = 0; s < StationenAnzahl; ++s) {
-        Pruefe(GruppenAnzahl[s] <= MaxGruppen);
-        for (std::uint32_t g = 0; g < GruppenAnzahl[s]; ++g) {
-            Pruefe(ZugTabelle[s][g].Typ >= 'A' && ZugTabelle[s][g].Typ <= 'Z');
+        Pruefe(Aufgabe.GruppenAnzahl[s] <= MaxGruppen);
+        for (std::uint32_t g = 0; g < Aufgabe.GruppenAnzahl[s]; ++g) {
+            Pruefe(Aufgabe.ZugTabelle[s][g].Typ >= 'A' && Aufgabe.ZugTabelle[s][g].Typ <= 'Z');
         }
-        (void)ZugText(s);
+        (void)Aufgabe.ZugText(s);
     }
     // What a save would not give back: nothing for the bytes a save writes, whatever the file.
     const std::string_view Bytes(reinterpret_cast<const char*>(Daten), Groesse);
-    const std::string Grund = Abweichung(Bytes, true, ZugTabelle, GruppenAnzahl);
-    const std::string Gespeichert = SchreibeZugdaten(ZugTabelle, GruppenAnzahl);
-    Pruefe(Abweichung(Gespeichert, true, ZugTabelle, GruppenAnzahl).empty());
+    const std::string Grund = Abweichung(Bytes, true, Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl);
+    const std::string Gespeichert = SchreibeZugdaten(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl);
+    Pruefe(Abweichung(Gespeichert, true, Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl).empty());
     Pruefe(Bytes != Gespeichert || Grund.empty());
     return 0;
 }

@@ -12,17 +12,6 @@
 
 namespace {
 
-TPlanAnzeige* PlanAnzeige = nullptr;
-
-// Where BerechneKopplungen publishes while no display is set. It keeps nothing.
-class TKeineAnzeige : public TPlanAnzeige {
-public:
-    void AnweisungenLeeren() override {}
-    void AnweisungAnhaengen(const std::string&) override {}
-    void KonsuweilerFolgeSetzen(const std::string&) override {}
-    void VerberauFolgeSetzen(const std::string&) override {}
-};
-
 template <typename TSuchfunktion> void BeideZuordnungen(TSuchfunktion Suche) {
     // The run's lines and wagon orders start empty.
     TZugfolgen Zugfolge;
@@ -39,21 +28,6 @@ template <typename TSuchfunktion> void BeideZuordnungen(TSuchfunktion Suche) {
     Suche(Konsuweiler, Produdorf, Verberau, Herstaellen, true, 0, Zugfolge, Anweisungen, 2);
 }
 
-// Runs Berechne of a run over the loaded task and leaves its figures in MinKopplungen and
-// Suchschritte, also when it ends by an exception.
-template <typename TBerechnung> void AufGeladenerAufgabe(TBerechnung Berechne) {
-    TKeineAnzeige Keine;
-    TPlanungslauf Lauf(ZugTabelle, GruppenAnzahl, PlanAnzeige ? *PlanAnzeige : Keine);
-    struct TZahlen {
-        const TPlanungslauf& Lauf;
-        ~TZahlen() {
-            MinKopplungen = Lauf.BesteKopplungen();
-            Suchschritte = Lauf.Schritte();
-        }
-    } Zahlen{Lauf};
-    Berechne(Lauf);
-}
-
 } // namespace
 
 TPlanungslauf::TPlanungslauf(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl,
@@ -61,6 +35,9 @@ TPlanungslauf::TPlanungslauf(const TZugTabelle& Tabelle, const TGruppenAnzahl& A
     : Zustand(std::make_unique<TLaufZustand>(Tabelle, Anzahl, Anzeige)),
       Speicher(std::make_shared<TSuchspeicher>()), Schrittgrenze(TLaufZustand::KeineGrenze),
       Threads(AlleKerne()) {}
+
+TPlanungslauf::TPlanungslauf(const TAufgabe& Aufgabe, TPlanAnzeige& Anzeige)
+    : TPlanungslauf(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Anzeige) {}
 
 TPlanungslauf::~TPlanungslauf() = default;
 
@@ -132,6 +109,10 @@ bool TPlanungslauf::Abgebrochen() const noexcept {
 
 std::uint32_t TPlanungslauf::UntereSchranke() const noexcept {
     return Zustand->SichtbareSchranke.load(std::memory_order_relaxed);
+}
+
+TLaufErgebnis TPlanungslauf::Ergebnis() const noexcept {
+    return {BesteKopplungen(), Schritte(), Abgebrochen(), UntereSchranke()};
 }
 
 std::uint64_t TPlanungslauf::Schritte() const noexcept {
@@ -255,18 +236,14 @@ void PruefeSuchbeginn(TStation Ziel, TStation Quelle, TStation AnderesZiel, TSta
     }
 }
 
-void SetzePlanAnzeige(TPlanAnzeige* Anzeige) {
-    PlanAnzeige = Anzeige;
+TLaufErgebnis BerechneKopplungen(const TAufgabe& Aufgabe, TPlanAnzeige& Anzeige) {
+    TPlanungslauf Lauf(Aufgabe, Anzeige);
+    Lauf.Berechne();
+    return Lauf.Ergebnis();
 }
 
-TPlanAnzeige* AktuellePlanAnzeige() {
-    return PlanAnzeige;
-}
-
-void BerechneKopplungen() {
-    AufGeladenerAufgabe([](TPlanungslauf& Lauf) { Lauf.Berechne(); });
-}
-
-void BerechneKopplungenLiteral() {
-    AufGeladenerAufgabe([](TPlanungslauf& Lauf) { Lauf.BerechneLiteral(); });
+TLaufErgebnis BerechneKopplungenLiteral(const TAufgabe& Aufgabe, TPlanAnzeige& Anzeige) {
+    TPlanungslauf Lauf(Aufgabe, Anzeige);
+    Lauf.BerechneLiteral();
+    return Lauf.Ergebnis();
 }

@@ -9,10 +9,19 @@
 #include <optional>
 
 #include "planner/anzeige.h"
+#include "planner/aufgabe.h"
 #include "planner/zugtabelle.h"
 
 class TLaufZustand;
 class TSuchspeicher;
+
+// The figures of one finished run.
+struct TLaufErgebnis {
+    std::uint32_t MinKopplungen = KeinPlan; // fewest coupling operations published; KeinPlan: none
+    std::uint64_t Suchschritte = 0;         // search levels entered
+    bool Abgebrochen = false;               // stopped before its search was complete
+    std::uint32_t UntereSchranke = 0;       // as TPlanungslauf::UntereSchranke
+};
 
 // One planning run over its own copy of a task. Everything a run changes lives in the object, so
 // runs in different threads share nothing but the pool of helper threads; the display is called
@@ -22,6 +31,7 @@ class TPlanungslauf {
 public:
     // Copies the task. Throws TUngueltigeAufgabe when it lies outside the table's limits.
     TPlanungslauf(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TPlanAnzeige& Anzeige);
+    TPlanungslauf(const TAufgabe& Aufgabe, TPlanAnzeige& Anzeige);
     ~TPlanungslauf();
     TPlanungslauf(const TPlanungslauf&) = delete;
     TPlanungslauf& operator=(const TPlanungslauf&) = delete;
@@ -74,6 +84,8 @@ public:
     // only rises during a run: from the bounds at the roots (at once for long trains, after
     // PruefTakt steps for short ones), and for long trains with every round of the search.
     std::uint32_t UntereSchranke() const noexcept;
+    // All four figures at once.
+    TLaufErgebnis Ergebnis() const noexcept;
 
 private:
     template <typename TSuche> void Rechne(TSuche Suche);
@@ -86,13 +98,8 @@ private:
     std::atomic<bool> WarAbgebrochen{false};
 };
 
-// The display that BerechneKopplungen publishes to (nullptr: publications go nowhere). Set and
-// read on the thread that owns the loaded task.
-void SetzePlanAnzeige(TPlanAnzeige* Anzeige);
-TPlanAnzeige* AktuellePlanAnzeige();
-
-// The run over the loaded task (ZugTabelle, GruppenAnzahl) with the current plan display, on the
-// thread that owns them; afterwards MinKopplungen and Suchschritte hold its figures.
-void BerechneKopplungen();
+// One complete run over Aufgabe, publishing to Anzeige on the calling thread; its figures.
+// Throws TUngueltigeAufgabe when the task lies outside the table's limits.
+TLaufErgebnis BerechneKopplungen(const TAufgabe& Aufgabe, TPlanAnzeige& Anzeige);
 // The same run over the literal search.
-void BerechneKopplungenLiteral();
+TLaufErgebnis BerechneKopplungenLiteral(const TAufgabe& Aufgabe, TPlanAnzeige& Anzeige);

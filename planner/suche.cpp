@@ -23,10 +23,6 @@ std::uint32_t Wurzelschranke(TLaufZustand& Lauf, TZustandstabellen& Tabellen) {
 
 } // namespace
 
-bool HatUeberschuss(const TZugTabelle& Tabelle) {
-    return HatUeberschuss(Tabelle, GruppenAnzahl);
-}
-
 bool HatUeberschuss(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl) {
     std::array<bool, 256> Geprueft{};
     for (TStation q : {Produdorf, Herstaellen}) {

@@ -43,8 +43,7 @@ TStufenblick BlickeAufStufe(const TZugTabelle& Tabelle, const TGruppenAnzahl& An
                             TStation Quelle, TStation AnderesZiel, TStation AndereQuelle,
                             bool WechselFrei);
 
-// True when some wagon type has more wagons in the two sources than the two destinations need.
-// Such a table has no complete plan: every take lowers supply and need alike.
+// TAufgabe::HatUeberschuss (planner/aufgabe.h) of a working table: more wagons of some type in
+// the two sources than the two destinations need. Such a table has no complete plan: every take
+// lowers supply and need alike.
 bool HatUeberschuss(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl);
-// The same with the counts of the loaded task.
-bool HatUeberschuss(const TZugTabelle& Tabelle);

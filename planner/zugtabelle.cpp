@@ -2,11 +2,6 @@
 
 #include <string>
 
-TZugTabelle ZugTabelle{};
-TGruppenAnzahl GruppenAnzahl{};
-std::uint32_t MinKopplungen = 0;
-std::uint64_t Suchschritte = 0;
-
 namespace {
 
 std::string StationsText(TStation Station) {
@@ -66,10 +61,6 @@ std::uint32_t AnzahlVon(const TZugTabelle& Tabelle, char Typ, TStation Station,
     return Slot < 0 ? 0 : Tabelle[Station][Slot].Anzahl;
 }
 
-std::uint32_t AnzahlVon(const TZugTabelle& Tabelle, char Typ, TStation Station) {
-    return AnzahlVon(Tabelle, Typ, Station, GruppenAnzahl);
-}
-
 std::uint32_t ErsteGruppe(const TZugTabelle& Tabelle, TStation Station,
                           const TGruppenAnzahl& Anzahl) {
     const std::uint32_t n = Gruppen(Station, Anzahl);
@@ -81,16 +72,8 @@ std::uint32_t ErsteGruppe(const TZugTabelle& Tabelle, TStation Station,
     return n;
 }
 
-std::uint32_t ErsteGruppe(const TZugTabelle& Tabelle, TStation Station) {
-    return ErsteGruppe(Tabelle, Station, GruppenAnzahl);
-}
-
 bool IstLeer(const TZugTabelle& Tabelle, TStation Station, const TGruppenAnzahl& Anzahl) {
     return ErsteGruppe(Tabelle, Station, Anzahl) == Anzahl[Station];
-}
-
-bool IstLeer(const TZugTabelle& Tabelle, TStation Station) {
-    return IstLeer(Tabelle, Station, GruppenAnzahl);
 }
 
 void BedarfNullen(char Typ, TStation Station, TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl) {
@@ -100,20 +83,12 @@ void BedarfNullen(char Typ, TStation Station, TZugTabelle& Tabelle, const TGrupp
     }
 }
 
-void BedarfNullen(char Typ, TStation Station, TZugTabelle& Tabelle) {
-    BedarfNullen(Typ, Station, Tabelle, GruppenAnzahl);
-}
-
 void BedarfMindern(TStation Station, TWaggonGruppe Gruppe, TZugTabelle& Tabelle,
                    const TGruppenAnzahl& Anzahl) {
     const int Slot = LetzterSlot(Tabelle, Gruppe.Typ, Station, Anzahl);
     if (Slot >= 0) {
         Tabelle[Station][Slot].Anzahl -= Gruppe.Anzahl;
     }
-}
-
-void BedarfMindern(TStation Station, TWaggonGruppe Gruppe, TZugTabelle& Tabelle) {
-    BedarfMindern(Station, Gruppe, Tabelle, GruppenAnzahl);
 }
 
 void StationsName(TStation Station, std::string& Name) {
@@ -139,10 +114,6 @@ std::string StationsName(TStation Station) {
     std::string Name;
     StationsName(Station, Name);
     return Name;
-}
-
-std::string ZugText(TStation Station) {
-    return ZugText(ZugTabelle, GruppenAnzahl, Station);
 }
 
 std::string ZugText(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TStation Station) {

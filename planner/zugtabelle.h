@@ -39,16 +39,6 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-// The loaded task, on the thread that owns it (the window's, or gleisort-plan's only one). The
-// loader commits to it through UebernimmZugdaten (trainfile/zugdaten.h) only; a planning run
-// works on copies.
-extern TZugTabelle ZugTabelle;
-extern TGruppenAnzahl GruppenAnzahl;
-// Figures of the last run of BerechneKopplungen (planner/planungslauf.h): its fewest coupling
-// operations (KeinPlan: it published nothing) and the search levels it entered.
-extern std::uint32_t MinKopplungen;
-extern std::uint64_t Suchschritte;
-
 // Throws TUngueltigeAufgabe unless every station holds at most MaxGruppen groups and every group
 // it holds has a type letter A to Z: what every table the loader fills satisfies, and what the
 // planner relies on.
@@ -56,29 +46,22 @@ void PruefeAufgabe(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl);
 
 // The table operations take a station's group count from Anzahl. Each throws
 // TUngueltigeAufgabe for a station other than 0 to 3 or a count above MaxGruppen, so that no scan
-// leaves the row. The forms without Anzahl read GruppenAnzahl, also for a working copy.
+// leaves the row.
 // Count of the last group of the station with this type (0 if none has it).
 std::uint32_t AnzahlVon(const TZugTabelle& Tabelle, char Typ, TStation Station,
                         const TGruppenAnzahl& Anzahl);
-std::uint32_t AnzahlVon(const TZugTabelle& Tabelle, char Typ, TStation Station);
 // Lowest slot whose count is not 0, or the station's group count if there is none.
 std::uint32_t ErsteGruppe(const TZugTabelle& Tabelle, TStation Station,
                           const TGruppenAnzahl& Anzahl);
-std::uint32_t ErsteGruppe(const TZugTabelle& Tabelle, TStation Station);
 bool IstLeer(const TZugTabelle& Tabelle, TStation Station, const TGruppenAnzahl& Anzahl);
-bool IstLeer(const TZugTabelle& Tabelle, TStation Station);
 // Sets the count of the last group with this type to 0.
 void BedarfNullen(char Typ, TStation Station, TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl);
-void BedarfNullen(char Typ, TStation Station, TZugTabelle& Tabelle);
 // Lowers the count of the last group with Gruppe's type by Gruppe's count.
 void BedarfMindern(TStation Station, TWaggonGruppe Gruppe, TZugTabelle& Tabelle,
                    const TGruppenAnzahl& Anzahl);
-void BedarfMindern(TStation Station, TWaggonGruppe Gruppe, TZugTabelle& Tabelle);
 // Sets Name to the station's display name; any other value leaves Name as it was.
 void StationsName(TStation Station, std::string& Name);
 // Convenience form of StationsName for the stations 0 to 3.
 std::string StationsName(TStation Station);
-// Summary of a station of ZugTabelle: every group as letter, count and one blank.
-std::string ZugText(TStation Station);
-// The same summary for a table that is not (yet) the loaded task, with its own group counts.
+// Summary of a station: every group as letter, count and one blank.
 std::string ZugText(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TStation Station);

@@ -1,5 +1,5 @@
-// The tests' help with publications: readable failures, a plan display installed for a scope,
-// and the publications of one planning run over the loaded task.
+// The tests' help with publications: readable failures, and the publications of one planning
+// run.
 #pragma once
 
 #include <ostream>
@@ -33,24 +33,15 @@ inline void PrintTo(const TVeroeffentlichung& Plan, std::ostream* os) {
     *os << "\n";
 }
 
-// Installs a plan display for as long as this object lives, and restores the previous one.
-class TAnzeigeEinsatz {
-public:
-    explicit TAnzeigeEinsatz(TPlanAnzeige& Anzeige) : Vorher(AktuellePlanAnzeige()) {
-        SetzePlanAnzeige(&Anzeige);
-    }
-    ~TAnzeigeEinsatz() { SetzePlanAnzeige(Vorher); }
-    TAnzeigeEinsatz(const TAnzeigeEinsatz&) = delete;
-    TAnzeigeEinsatz& operator=(const TAnzeigeEinsatz&) = delete;
-
-private:
-    TPlanAnzeige* Vorher;
-};
-
-// The publications that Berechne (a planning run) makes, in order.
-template <typename TBerechnung> std::vector<TVeroeffentlichung> ZeichneAuf(TBerechnung&& Berechne) {
+// The publications that one planning run (BerechneKopplungen or BerechneKopplungenLiteral) makes
+// over Aufgabe, in order; Ergebnis, where given, receives the run's figures.
+inline std::vector<TVeroeffentlichung>
+ZeichneAuf(TLaufErgebnis (*Berechne)(const TAufgabe&, TPlanAnzeige&), const TAufgabe& Aufgabe,
+           TLaufErgebnis* Ergebnis = nullptr) {
     TPlanAufzeichnung Aufzeichnung;
-    TAnzeigeEinsatz Einsatz(Aufzeichnung);
-    Berechne();
+    const TLaufErgebnis Zahlen = Berechne(Aufgabe, Aufzeichnung);
+    if (Ergebnis != nullptr) {
+        *Ergebnis = Zahlen;
+    }
     return std::move(Aufzeichnung.Veroeffentlichungen);
 }

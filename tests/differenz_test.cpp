@@ -20,16 +20,17 @@ struct TErgebnis {
     std::uint64_t Schritte;
 };
 
-TErgebnis Plane(void (*Berechne)()) {
-    auto Plaene = ZeichneAuf(Berechne);
-    return {std::move(Plaene), MinKopplungen, Suchschritte};
+TErgebnis Plane(TLaufErgebnis (*Berechne)(const TAufgabe&, TPlanAnzeige&)) {
+    TLaufErgebnis Zahlen;
+    auto Plaene = ZeichneAuf(Berechne, TestAufgabe, &Zahlen);
+    return {std::move(Plaene), Zahlen.MinKopplungen, Zahlen.Suchschritte};
 }
 
 // The literal run on the loaded task, capped for the tables where it would run for minutes:
 // nothing where it would need more than Grenze steps.
 std::optional<TErgebnis> PlaneLiteral(std::uint64_t Grenze) {
     TPlanAufzeichnung Aufzeichnung;
-    TPlanungslauf Lauf(ZugTabelle, GruppenAnzahl, Aufzeichnung);
+    TPlanungslauf Lauf(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Aufzeichnung);
     Lauf.SetzeSchrittgrenze(Grenze);
     Lauf.BerechneLiteral();
     if (Lauf.Abgebrochen()) {
@@ -52,11 +53,11 @@ struct TVergleich {
 // the coupling manoeuvres, the wagon orders and the count.
 void SpieleAlleAb(const std::vector<TVeroeffentlichung>& Plaene) {
     for (const TVeroeffentlichung& Plan : Plaene) {
-        const TWiedergabe W = SpieleAb(ZugTabelle, GruppenAnzahl, Plan);
+        const TWiedergabe W = SpieleAb(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plan);
         ASSERT_FALSE(W.Befund) << "step " << W.Befund->Schritt << ": " << W.Befund->Meldung
-                               << "\ntable " << ZugText(0) << "| " << ZugText(1) << "| "
-                               << ZugText(2) << "| " << ZugText(3)
-                               << ::testing::PrintToString(Plan);
+                               << "\ntable " << TestAufgabe.ZugText(0) << "| "
+                               << TestAufgabe.ZugText(1) << "| " << TestAufgabe.ZugText(2) << "| "
+                               << TestAufgabe.ZugText(3) << ::testing::PrintToString(Plan);
         ASSERT_EQ(W.Zustaende.size(), Plan.Daten.Schritte.size() + 1);
     }
 }
@@ -67,9 +68,9 @@ void SpieleAlleAb(const std::vector<TVeroeffentlichung>& Plaene) {
 // one before.
 void PruefeVertrag(const std::vector<TVeroeffentlichung>& Schnell,
                    const std::vector<TVeroeffentlichung>& Erwartet) {
-    const std::string Tabelle =
-        "table " + ZugText(0) + "| " + ZugText(1) + "| " + ZugText(2) + "| " + ZugText(3);
-    if (!IstLangerZug(GruppenAnzahl)) {
+    const std::string Tabelle = "table " + TestAufgabe.ZugText(0) + "| " + TestAufgabe.ZugText(1) +
+                                "| " + TestAufgabe.ZugText(2) + "| " + TestAufgabe.ZugText(3);
+    if (!IstLangerZug(TestAufgabe.GruppenAnzahl)) {
         ASSERT_EQ(Schnell, Erwartet) << Tabelle;
         return;
     }
@@ -85,7 +86,7 @@ void PruefeVertrag(const std::vector<TVeroeffentlichung>& Schnell,
 }
 
 void Vergleiche(const TAufgabe& Aufgabe, TVergleich& Zaehler) {
-    Aufgabe.Setze();
+    TestAufgabe = Aufgabe;
     const std::optional<TErgebnis> Gekappt = PlaneLiteral(LiteralGrenze);
     if (!Gekappt) {
         ++Zaehler.Uebersprungen;
@@ -97,7 +98,7 @@ void Vergleiche(const TAufgabe& Aufgabe, TVergleich& Zaehler) {
     Zaehler.MitPlan += !Literal.Plaene.empty();
     PruefeVertrag(Schnell.Plaene, Literal.Plaene);
     ASSERT_EQ(Schnell.Min, Literal.Min);
-    EXPECT_EQ(ZugTabelle, Aufgabe.Tabelle);
+    EXPECT_EQ(TestAufgabe.ZugTabelle, Aufgabe.ZugTabelle);
     SpieleAlleAb(Schnell.Plaene);
 }
 
@@ -140,8 +141,8 @@ TEST_F(DifferenzTest, TenGroupTablesThatTheLiteralSearchFinishes) {
         // A table with a surplus would keep the literal search busy for hours; the small
         // tables above compare that case.
         const TAufgabe Aufgabe = ErzeugeAufgabe(Zufall, Art);
-        Aufgabe.Setze();
-        if (!HatUeberschuss(ZugTabelle)) {
+        TestAufgabe = Aufgabe;
+        if (!TestAufgabe.HatUeberschuss()) {
             Vergleiche(Aufgabe, Zaehler);
         }
     }
@@ -167,16 +168,16 @@ TEST_F(DifferenzTest, SurplusMeansNoPlan) {
     // A type with more wagons in the sources than both destinations need: the fast search does
     // not search at all, the literal one searches everything and completes nothing.
     SetzeZuege({"A3 B2", "C4 A1", "A3 C4", "B2"});
-    EXPECT_TRUE(HatUeberschuss(ZugTabelle));
+    EXPECT_TRUE(TestAufgabe.HatUeberschuss());
     EXPECT_EQ(Plane(BerechneKopplungen).Schritte, 0u);
     const TErgebnis Literal = Plane(BerechneKopplungenLiteral);
     EXPECT_TRUE(Literal.Plaene.empty());
     EXPECT_GT(Literal.Schritte, 10u);
     // Only the last entry of a type counts as the need.
     SetzeZuege({"A5", "B1", "A5 A2", "B1"});
-    EXPECT_TRUE(HatUeberschuss(ZugTabelle));
+    EXPECT_TRUE(TestAufgabe.HatUeberschuss());
     SetzeZuege({"A5", "B1", "A2 A5", "B1"});
-    EXPECT_FALSE(HatUeberschuss(ZugTabelle));
+    EXPECT_FALSE(TestAufgabe.HatUeberschuss());
 }
 
 // The hard tables that the hardness generator found (bench/gleisort_haerte.cpp), a few of each
@@ -200,14 +201,14 @@ TEST_P(HarteTabellenTest, SameAsLiteralOrReference) {
         LiesTabellendatei(std::string(HARTE_TABELLEN) + "/" + GetParam().Datei);
     ASSERT_GE(Satz.size(), GetParam().Tabellen);
     for (std::size_t i = 0; i < GetParam().Tabellen && !HasFatalFailure(); ++i) {
-        Satz[i].Setze();
+        TestAufgabe = Satz[i];
         const TErgebnis Schnell = Plane(BerechneKopplungen);
         ASSERT_FALSE(Schnell.Plaene.empty()) << "the generator keeps tables with plans";
         std::vector<TVeroeffentlichung> Erwartet;
         if (const std::optional<TErgebnis> Literal = PlaneLiteral(LiteralGrenzeHart)) {
             Erwartet = Literal->Plaene;
         } else {
-            TReferenzsuche Referenz(ZugTabelle, GruppenAnzahl);
+            TReferenzsuche Referenz(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl);
             Erwartet = Referenz.Plane();
         }
         SCOPED_TRACE("table " + std::to_string(i) + ": " + TabellenZeile(Satz[i]));
@@ -275,14 +276,15 @@ TEST_F(DifferenzTest, ReferenceIsTheLiteralSearch) {
         Art.MaxQuellgruppen = 1 + i % 7;
         Art.MaxZielgruppen = 1 + (i / 7) % 5;
         Art.Typen = 1 + i % 4;
-        ErzeugeAufgabe(Zufall, Art).Setze();
+        TestAufgabe = ErzeugeAufgabe(Zufall, Art);
         const std::optional<TErgebnis> Literal = PlaneLiteral(LiteralGrenze);
         if (!Literal) {
             continue;
         }
-        TReferenzsuche Referenz(ZugTabelle, GruppenAnzahl);
-        ASSERT_EQ(Referenz.Plane(), Literal->Plaene) << "table " << ZugText(0) << "| " << ZugText(1)
-                                                     << "| " << ZugText(2) << "| " << ZugText(3);
+        TReferenzsuche Referenz(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl);
+        ASSERT_EQ(Referenz.Plane(), Literal->Plaene)
+            << "table " << TestAufgabe.ZugText(0) << "| " << TestAufgabe.ZugText(1) << "| "
+            << TestAufgabe.ZugText(2) << "| " << TestAufgabe.ZugText(3);
         ASSERT_EQ(Referenz.MinKopplungen(), Literal->Min);
         ++Verglichen;
         MitPlan += !Literal->Plaene.empty();
@@ -291,7 +293,7 @@ TEST_F(DifferenzTest, ReferenceIsTheLiteralSearch) {
     EXPECT_GT(MitPlan, 100 / Teiler);
     for (const TFesterFall& Fall : FesteFaelle) {
         SetzeZuege(Fall.Zuege);
-        TReferenzsuche Referenz(ZugTabelle, GruppenAnzahl);
+        TReferenzsuche Referenz(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl);
         EXPECT_EQ(Referenz.Plane(), Plane(BerechneKopplungenLiteral).Plaene) << Fall.Name;
     }
 }

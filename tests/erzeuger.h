@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "planner/zugtabelle.h"
+#include "planner/aufgabe.h"
 
 struct TErzeugung {
     std::uint32_t MinQuellgruppen = 1;
@@ -17,16 +17,6 @@ struct TErzeugung {
     std::uint32_t Typen = 4;      // letters A, B, ... in use
     std::uint32_t MaxAnzahl = 6;  // counts 0 to this
     bool ZielgruppenVoll = false; // every destination with MaxZielgruppen groups
-};
-
-struct TAufgabe {
-    TZugTabelle Tabelle{};
-    TGruppenAnzahl Anzahl{};
-
-    void Setze() const {
-        ZugTabelle = Tabelle;
-        GruppenAnzahl = Anzahl;
-    }
 };
 
 // Sources with random groups; destinations either random, or derived from the sources' supply
@@ -39,12 +29,12 @@ inline TAufgabe ErzeugeAufgabe(std::mt19937_64& Zufall, const TErzeugung& Art) {
     TAufgabe A;
     std::array<std::uint64_t, 26> Vorrat{};
     for (TStation q : {Produdorf, Herstaellen}) {
-        A.Anzahl[q] = Wuerfel(Art.MinQuellgruppen, Art.MaxQuellgruppen);
-        for (std::uint32_t g = 0; g < A.Anzahl[q]; ++g) {
+        A.GruppenAnzahl[q] = Wuerfel(Art.MinQuellgruppen, Art.MaxQuellgruppen);
+        for (std::uint32_t g = 0; g < A.GruppenAnzahl[q]; ++g) {
             const auto t = Wuerfel(0, Art.Typen - 1);
             // Zero counts now and then, otherwise at least one wagon.
             const std::uint32_t n = Wuerfel(0, 9) == 0 ? 0 : Wuerfel(1, Art.MaxAnzahl);
-            A.Tabelle[q][g] = {static_cast<char>('A' + t), n};
+            A.ZugTabelle[q][g] = {static_cast<char>('A' + t), n};
             Vorrat[t] += n;
         }
     }
@@ -100,8 +90,8 @@ inline TAufgabe ErzeugeAufgabe(std::mt19937_64& Zufall, const TErzeugung& Art) {
             b.push_back({'A', 0});
         }
         const TStation z = static_cast<TStation>(Konsuweiler + d);
-        A.Anzahl[z] = static_cast<std::uint32_t>(b.size());
-        std::copy(b.begin(), b.end(), A.Tabelle[z].begin());
+        A.GruppenAnzahl[z] = static_cast<std::uint32_t>(b.size());
+        std::copy(b.begin(), b.end(), A.ZugTabelle[z].begin());
     }
     return A;
 }
@@ -118,11 +108,11 @@ inline TAufgabe ErzeugePassendeAufgabe(std::mt19937_64& Zufall, std::uint32_t Gr
     TAufgabe A;
     std::array<std::uint32_t, 26> Vorrat{};
     for (TStation q : {Produdorf, Herstaellen}) {
-        A.Anzahl[q] = Gruppen;
+        A.GruppenAnzahl[q] = Gruppen;
         for (std::uint32_t g = 0; g < Gruppen; ++g) {
             const auto t = Wuerfel(0, Typen - 1);
             const auto n = Wuerfel(1, MaxAnzahl);
-            A.Tabelle[q][g] = {static_cast<char>('A' + t), n};
+            A.ZugTabelle[q][g] = {static_cast<char>('A' + t), n};
             Vorrat[t] += n;
         }
     }
@@ -146,8 +136,8 @@ inline TAufgabe ErzeugePassendeAufgabe(std::mt19937_64& Zufall, std::uint32_t Gr
             b.push_back({'A', 0});
         }
         const TStation z = static_cast<TStation>(Konsuweiler + d);
-        A.Anzahl[z] = static_cast<std::uint32_t>(b.size());
-        std::copy(b.begin(), b.end(), A.Tabelle[z].begin());
+        A.GruppenAnzahl[z] = static_cast<std::uint32_t>(b.size());
+        std::copy(b.begin(), b.end(), A.ZugTabelle[z].begin());
     }
     return A;
 }

@@ -64,8 +64,6 @@ inline const QString BeispielZustand =
 // be exposed.
 inline TGleisortForm* ZeigeNeuesFenster() {
     QSettings().clear();
-    ZugTabelle = {};
-    GruppenAnzahl = {};
     auto* Form = new TGleisortForm;
     Form->show();
     return Form;

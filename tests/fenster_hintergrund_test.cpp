@@ -300,8 +300,8 @@ private slots:
         Lade(Schreibe("lang.txt", Zugdatei(MitPlan ? LangMitPlan : LangOhnePlan)));
         QVERIFY(Form->PlanIstVeraltet());
         const QStringList Vorher = ZustandsNummer();
-        const TZugTabelle Tabelle = ZugTabelle;
-        const TGruppenAnzahl Anzahl = GruppenAnzahl;
+        const TZugTabelle Tabelle = Form->Aufgabe().ZugTabelle;
+        const TGruppenAnzahl Anzahl = Form->Aufgabe().GruppenAnzahl;
 
         auto Arbeiter = std::make_shared<std::atomic<pid_t>>(0);
         Form->SetzeKern({StandardKern().Laden, LiteralMerktThread(Arbeiter)});
@@ -522,7 +522,7 @@ private slots:
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         Berechne();
         const QStringList Vorher = ZustandsNummer();
-        const TZugTabelle Tabelle = ZugTabelle;
+        const TZugTabelle Tabelle = Form->Aufgabe().ZugTabelle;
         auto Arbeiter = std::make_shared<std::atomic<pid_t>>(0);
         Form->SetzeKern({[Arbeiter](TLadevorgang& Vorgang, const std::string& Pfad) {
                              Arbeiter->store(gettid());
@@ -547,7 +547,7 @@ private slots:
         QTest::mouseClick(Abbrechen, Qt::LeftButton);
         WarteBisFrei();
         QCOMPARE(ZustandsNummer(), Vorher);
-        QVERIFY(ZugTabelle == Tabelle);
+        QVERIFY(Form->Aufgabe().ZugTabelle == Tabelle);
         QTRY_VERIFY(!ThreadLebt(Arbeiter->load()));
         // And the window works as before.
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
@@ -574,7 +574,9 @@ private slots:
         QVERIFY(ThreadLebt(Arbeiter->load()));
         Frei->store(true);
         QTRY_VERIFY(!ThreadLebt(Arbeiter->load()));
-        QVERIFY(ZugTabelle == TZugTabelle{}); // the abandoned load changed nothing
+        // The task went with the window: what the worker finished late reaches nothing (the
+        // sanitizer build sees any use of the freed window).
+        QCoreApplication::processEvents();
     }
 };
 

@@ -388,10 +388,10 @@ private slots:
     void cancellingChangesNothing() {
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         Berechne();
-        const TZugTabelle Vorher = ZugTabelle;
+        const TZugTabelle Vorher = Form->Aufgabe().ZugTabelle;
         BrichDialogAb();
         KlickeLaden();
-        QVERIFY(ZugTabelle == Vorher);
+        QVERIFY(Form->Aufgabe().ZugTabelle == Vorher);
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
         QCOMPARE(Form->KonsuZugfolgeLabel->text(), QStringLiteral("A3 C1 "));
         QCOMPARE(Liste(), BeispielListe);
@@ -414,14 +414,14 @@ private slots:
 
         // After a good load, a failed one keeps the summaries, the table and the button.
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
-        const TZugTabelle Vorher = ZugTabelle;
+        const TZugTabelle Vorher = Form->Aufgabe().ZugTabelle;
         const QString Kaputt = Schreibe("kaputt.txt", "P\nQ\n1\n\nH\nA\nviele\n");
         WaehleDatei(Kaputt);
         MerkeFehler(&Meldung, &Datei);
         KlickeLaden();
         QCOMPARE(Meldung, QStringLiteral("Ungültige numerische Eingabe."));
         QCOMPARE(Datei, QStringLiteral("Datei: ") + QDir::toNativeSeparators(Kaputt));
-        QVERIFY(ZugTabelle == Vorher);
+        QVERIFY(Form->Aufgabe().ZugTabelle == Vorher);
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
         QVERIFY(Form->KopplungsButton->isEnabled());
         QCOMPARE(Form->DateiLabel->text(), QStringLiteral("beispiel.txt"));

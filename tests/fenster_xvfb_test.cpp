@@ -82,8 +82,6 @@ private slots:
     // A name typed into Qt's dialog and accepted with Return, while the name completion shows
     // its popup: the next click on the window must reach "Kopplungen berechnen".
     void firstClickAfterTheDialogCounts() {
-        ZugTabelle = {};
-        GruppenAnzahl = {};
         TGleisortForm Form;
         Form.show();
         Form.activateWindow(); // no window manager does it here
@@ -118,8 +116,6 @@ private slots:
     // a higher resolution, by Qt's scaling (ctest runs this once more with QT_SCALE_FACTOR=2) or
     // by a higher logical resolution; never below the text.
     void rowHeightFollowsTheScreensResolution() {
-        ZugTabelle = {};
-        GruppenAnzahl = {};
         TGleisortForm Form;
         Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Form));

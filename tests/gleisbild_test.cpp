@@ -42,15 +42,17 @@
 
 namespace {
 
-// Fills the loaded task from summaries such as "A3 B2".
+// The task that the model tests draw, as the window keeps its own.
+TAufgabe TestAufgabe;
+
+// Fills TestAufgabe from summaries such as "A3 B2".
 void SetzeZuege(const std::array<std::string, 4>& Zuege) {
-    ZugTabelle = {};
-    GruppenAnzahl = {};
+    TestAufgabe = {};
     for (TStation s = 0; s < StationenAnzahl; ++s) {
         std::istringstream Eingabe(Zuege[s]);
         std::string Token;
         while (Eingabe >> Token) {
-            ZugTabelle[s][GruppenAnzahl[s]++] = {
+            TestAufgabe.ZugTabelle[s][TestAufgabe.GruppenAnzahl[s]++] = {
                 Token[0], static_cast<std::uint32_t>(std::stoul(Token.substr(1)))};
         }
     }
@@ -58,7 +60,7 @@ void SetzeZuege(const std::array<std::string, 4>& Zuege) {
 
 std::vector<TVeroeffentlichung> Beispielplaene() {
     SetzeZuege({"A3 B2", "C4", "A3 C1", "B2 C3"});
-    return ZeichneAuf(BerechneKopplungen);
+    return ZeichneAuf(BerechneKopplungen, TestAufgabe);
 }
 
 // Fraction of pixels whose colour differs by more than Schwelle in some channel.
@@ -209,10 +211,11 @@ void GleisbildTest::ModelIsTheReplayStepByStep() {
     const auto Plaene = Beispielplaene();
     QCOMPARE(Plaene.size(), std::size_t{3});
     for (const TVeroeffentlichung& Plan : Plaene) {
-        const TWiedergabe W = SpieleAb(ZugTabelle, GruppenAnzahl, Plan);
+        const TWiedergabe W = SpieleAb(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plan);
         QVERIFY(!W.Befund);
         TGleisbildFenster Fenster;
-        Fenster.SetzeModell(GleisbildModell(ZugTabelle, GruppenAnzahl, Plan));
+        Fenster.SetzeModell(
+            GleisbildModell(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plan));
         const int n = static_cast<int>(Plan.Daten.Schritte.size());
         QCOMPARE(static_cast<int>(Fenster.Modell().Zustaende.size()), n + 1);
         for (int k = 0; k <= n; ++k) {
@@ -233,7 +236,8 @@ void GleisbildTest::ModelIsTheReplayStepByStep() {
 void GleisbildTest::ButtonsKeysAndSliderStep() {
     const auto Plaene = Beispielplaene();
     TGleisbildFenster Fenster;
-    Fenster.SetzeModell(GleisbildModell(ZugTabelle, GruppenAnzahl, Plaene.back()));
+    Fenster.SetzeModell(
+        GleisbildModell(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plaene.back()));
     Fenster.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Fenster));
     QCOMPARE(Fenster.windowTitle(), QStringLiteral("Gleisbild"));
@@ -286,7 +290,8 @@ void GleisbildTest::EmptyModelShowsAHint() {
 
 void GleisbildTest::FinalStateLooksLikeTheReference() {
     const auto Plaene = Beispielplaene();
-    const TGleisbildModell Modell = GleisbildModell(ZugTabelle, GruppenAnzahl, Plaene.back());
+    const TGleisbildModell Modell =
+        GleisbildModell(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plaene.back());
     const int Ende = static_cast<int>(Modell.Zustaende.size()) - 1;
     const QImage Ist = Bild(Modell, Ende, {900, 500});
     const QString Pfad = QStringLiteral(REFERENZ);
@@ -309,7 +314,8 @@ void GleisbildTest::HighDpiDrawsTheSamePictureFiner() {
     // reference picture.
     const auto Plaene = Beispielplaene();
     TGleisbild Gleisbild;
-    Gleisbild.SetzeModell(GleisbildModell(ZugTabelle, GruppenAnzahl, Plaene.back()));
+    Gleisbild.SetzeModell(
+        GleisbildModell(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plaene.back()));
     Gleisbild.SetzeIndex(static_cast<int>(Gleisbild.Modell().Zustaende.size()) - 1);
     Gleisbild.resize(900, 500);
     QImage Doppelt(1800, 1000, QImage::Format_RGB32);
@@ -355,7 +361,8 @@ void GleisbildTest::ManyGroupsFitTheirFields() {
     // Only the start state is needed: the locomotive lines and no step.
     Plan.Daten.Loks = {TLokfahrt{Produdorf, Konsuweiler}, TLokfahrt{Herstaellen, Verberau}};
     Plan.Anweisungen = {std::string(ZweiteZuordnung.Zeile0), std::string(ZweiteZuordnung.Zeile1)};
-    TGleisbildModell Modell = GleisbildModell(ZugTabelle, GruppenAnzahl, Plan);
+    TGleisbildModell Modell =
+        GleisbildModell(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plan);
     QVERIFY(!Modell.Leer());
     QCOMPARE(Modell.Zustaende[0].Ankunft[0].size(), MaxGruppen);
     const QImage b = Bild(Modell, 0, {900, 500});
@@ -415,7 +422,8 @@ void GleisbildTest::EveryTypeOfTheTaskHasItsOwnFill() {
     TVeroeffentlichung Plan;
     Plan.Daten.Loks = {TLokfahrt{Produdorf, Konsuweiler}, TLokfahrt{Herstaellen, Verberau}};
     Plan.Anweisungen = {std::string(ZweiteZuordnung.Zeile0), std::string(ZweiteZuordnung.Zeile1)};
-    QCOMPARE(GleisbildModell(ZugTabelle, GruppenAnzahl, Plan).Typen, std::string("BCH"));
+    QCOMPARE(GleisbildModell(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plan).Typen,
+             std::string("BCH"));
 }
 
 void GleisbildTest::PdfHoldsTheWholePlan() {
@@ -425,14 +433,14 @@ void GleisbildTest::PdfHoldsTheWholePlan() {
     Inhalt.Datei = QStringLiteral("beispiel.txt");
     Inhalt.Zeitpunkt = QDateTime(QDate(2026, 12, 22), QTime(8, 30));
     for (TStation s = 0; s < StationenAnzahl; ++s) {
-        Inhalt.Uebersichten[s] = QString::fromStdString(ZugText(s));
+        Inhalt.Uebersichten[s] = QString::fromStdString(TestAufgabe.ZugText(s));
     }
     for (const std::string& z : Plan.Anweisungen) {
         Inhalt.Zeilen.push_back(QString::fromStdString(z));
     }
     Inhalt.KonsuweilerFolge = QString::fromStdString(Plan.KonsuweilerFolge);
     Inhalt.VerberauFolge = QString::fromStdString(Plan.VerberauFolge);
-    Inhalt.Modell = GleisbildModell(ZugTabelle, GruppenAnzahl, Plan);
+    Inhalt.Modell = GleisbildModell(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plan);
 
     QTemporaryDir Ordner;
     QVERIFY(Ordner.isValid());
@@ -505,7 +513,7 @@ void GleisbildTest::WindowAndListStayInStep() {
         QCOMPARE(Liste.item(i)->text().toStdString(),
                  Plan.Anweisungen[static_cast<std::size_t>(i)]);
     }
-    const TWiedergabe W = SpieleAb(ZugTabelle, GruppenAnzahl, Plan);
+    const TWiedergabe W = SpieleAb(Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl, Plan);
     QVERIFY(!W.Befund);
     QVERIFY(Fenster.Modell().Zustaende == W.Zustaende);
     QVERIFY(Planbild.DruckenAction->isEnabled());
@@ -709,10 +717,11 @@ int LokHoehe(const QImage& b) {
 void GleisbildTest::OneScaleForTheWholePlanAndAReadableMinimum() {
     // Ten groups at every station: the trains grow and shrink from step to step, and a scale
     // fitted to each step would change between them (steps 17 and 18 among others).
-    LadeZugdaten(QFINDTESTDATA("../examples/zehn_gruppen.txt").toStdString());
-    const auto Plaene = ZeichneAuf(BerechneKopplungen);
+    TestAufgabe = LadeZugdaten(QFINDTESTDATA("../examples/zehn_gruppen.txt").toStdString());
+    const auto Plaene = ZeichneAuf(BerechneKopplungen, TestAufgabe);
     QVERIFY(!Plaene.empty());
-    const TGleisbildModell Modell = GleisbildModell(ZugTabelle, GruppenAnzahl, Plaene.back());
+    const TGleisbildModell Modell =
+        GleisbildModell(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plaene.back());
     QVERIFY(Modell.Zustaende.size() > 20);
     TGleisbild Gleisbild;
     Gleisbild.SetzeModell(Modell);

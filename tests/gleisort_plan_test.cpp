@@ -99,8 +99,8 @@ TEST(GleisortPlanTest, PrintsTheExampleAndItsBestPlan) {
 
 TEST(GleisortPlanTest, AllePrintsEveryPublicationOfTheRun) {
     // The expected text is the literal search's publications for the same file.
-    LadeZugdaten(BEISPIEL);
-    const auto Plaene = ZeichneAuf(BerechneKopplungenLiteral);
+    const TAufgabe Aufgabe = LadeZugdaten(BEISPIEL);
+    const auto Plaene = ZeichneAuf(BerechneKopplungenLiteral, Aufgabe);
     ASSERT_EQ(Plaene.size(), 3u);
     std::string Erwartet = Zusammenfassung;
     for (std::size_t i = 0; i < Plaene.size(); ++i) {
@@ -413,13 +413,13 @@ TEST_F(GleisortPlanDateiTest, ZeitlimitPrintsTheBestPlanSoFarAndExitsThree) {
                  "E\n21\nD\n7\n\nK\nD\n12\nT\n30\nP\n30\nP\n15\nF\n9\nD\n8\nE\n28\n"
                  "C\n34\nB\n10\nA\n35\n\nV\nH\n28\nY\n0\nM\n11\nL\n28\nA\n14\nE\n23\n"
                  "B\n40\nD\n19\nF\n19\nC\n32\n");
-    LadeZugdaten(Pfad);
+    const TAufgabe Aufgabe = LadeZugdaten(Pfad);
     TPlanAufzeichnung Ganz;
-    TPlanungslauf(ZugTabelle, GruppenAnzahl, Ganz).Berechne();
+    TPlanungslauf(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Ganz).Berechne();
     TPlanAufzeichnung BisZurGrenze;
     std::uint32_t Schranke = 0;
     {
-        TPlanungslauf Lauf(ZugTabelle, GruppenAnzahl, BisZurGrenze);
+        TPlanungslauf Lauf(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, BisZurGrenze);
         Lauf.SetzeZeitlimit(std::chrono::seconds(0));
         Lauf.Berechne();
         ASSERT_TRUE(Lauf.Abgebrochen());
@@ -431,7 +431,7 @@ TEST_F(GleisortPlanDateiTest, ZeitlimitPrintsTheBestPlanSoFarAndExitsThree) {
     ASSERT_EQ(Bisher.back(), Ganz.Veroeffentlichungen[Bisher.size() - 1]);
     std::string Kopf;
     for (TStation s = Produdorf; s <= Verberau; ++s) {
-        Kopf += StationsName(s) + ": " + ZugText(s) + "\n";
+        Kopf += StationsName(s) + ": " + Aufgabe.ZugText(s) + "\n";
     }
     Kopf += "\n";
     // The roots' bounds are proven by the first look.
@@ -491,7 +491,7 @@ TEST_F(GleisortPlanDateiTest, ThreadsGiveTheSamePlanAndTheLimitNamesTheBound) {
     const std::vector<TAufgabe> Satz =
         LiesTabellendatei(std::string(HARTE_TABELLEN) + "/hart24.txt");
     ASSERT_FALSE(Satz.empty());
-    const std::string Pfad = Schreibe(SchreibeZugdaten(Satz[0].Tabelle, Satz[0].Anzahl));
+    const std::string Pfad = Schreibe(SchreibeZugdaten(Satz[0].ZugTabelle, Satz[0].GruppenAnzahl));
     const TErgebnis Einer = Starte({"--threads", "1", Pfad});
     ASSERT_EQ(Einer.Code, 0) << Einer.Fehler;
     for (const std::string Threads : {"2", "8"}) {

@@ -18,8 +18,8 @@ namespace {
 std::map<char, std::uint64_t> Summe(const TAufgabe& a, std::initializer_list<TStation> Stationen) {
     std::map<char, std::uint64_t> n;
     for (TStation s : Stationen) {
-        for (std::uint32_t g = 0; g < a.Anzahl[s]; ++g) {
-            n[a.Tabelle[s][g].Typ] += a.Tabelle[s][g].Anzahl;
+        for (std::uint32_t g = 0; g < a.GruppenAnzahl[s]; ++g) {
+            n[a.ZugTabelle[s][g].Typ] += a.ZugTabelle[s][g].Anzahl;
         }
     }
     return n;
@@ -29,12 +29,12 @@ std::map<char, std::uint64_t> Summe(const TAufgabe& a, std::initializer_list<TSt
 // above its supply, each type at most once per destination, and a table that the run takes.
 void PruefeTabelle(const TAufgabe& a, const THaerteArt& Art, std::uint32_t Typen) {
     for (TStation q : {Produdorf, Herstaellen}) {
-        ASSERT_EQ(a.Anzahl[q], Art.Gruppen);
-        for (std::uint32_t g = 0; g < a.Anzahl[q]; ++g) {
-            EXPECT_GE(a.Tabelle[q][g].Typ, 'A');
-            EXPECT_LT(a.Tabelle[q][g].Typ, 'A' + static_cast<int>(Typen));
-            EXPECT_GE(a.Tabelle[q][g].Anzahl, 1u);
-            EXPECT_LE(a.Tabelle[q][g].Anzahl, Art.MaxAnzahl);
+        ASSERT_EQ(a.GruppenAnzahl[q], Art.Gruppen);
+        for (std::uint32_t g = 0; g < a.GruppenAnzahl[q]; ++g) {
+            EXPECT_GE(a.ZugTabelle[q][g].Typ, 'A');
+            EXPECT_LT(a.ZugTabelle[q][g].Typ, 'A' + static_cast<int>(Typen));
+            EXPECT_GE(a.ZugTabelle[q][g].Anzahl, 1u);
+            EXPECT_LE(a.ZugTabelle[q][g].Anzahl, Art.MaxAnzahl);
         }
     }
     const auto Vorrat = Summe(a, {Produdorf, Herstaellen});
@@ -43,16 +43,16 @@ void PruefeTabelle(const TAufgabe& a, const THaerteArt& Art, std::uint32_t Typen
         EXPECT_GE(Bedarf.count(Typ) ? Bedarf.at(Typ) : 0, n) << Typ << ": " << TabellenZeile(a);
     }
     for (TStation z : {Konsuweiler, Verberau}) {
-        ASSERT_GE(a.Anzahl[z], 1u);
-        ASSERT_LE(a.Anzahl[z], MaxGruppen);
+        ASSERT_GE(a.GruppenAnzahl[z], 1u);
+        ASSERT_LE(a.GruppenAnzahl[z], MaxGruppen);
         std::map<char, int> Eintraege;
-        for (std::uint32_t g = 0; g < a.Anzahl[z]; ++g) {
-            EXPECT_EQ(++Eintraege[a.Tabelle[z][g].Typ], 1) << TabellenZeile(a);
+        for (std::uint32_t g = 0; g < a.GruppenAnzahl[z]; ++g) {
+            EXPECT_EQ(++Eintraege[a.ZugTabelle[z][g].Typ], 1) << TabellenZeile(a);
         }
     }
     EXPECT_NO_THROW({
         TPlanAufzeichnung Aufzeichnung;
-        TPlanungslauf Lauf(a.Tabelle, a.Anzahl, Aufzeichnung);
+        TPlanungslauf Lauf(a.ZugTabelle, a.GruppenAnzahl, Aufzeichnung);
     });
 }
 
@@ -84,7 +84,8 @@ TEST(HaertesucheTest, MutationsKeepATableTheRunAccepts) {
         EXPECT_GT(Angewandt, 1000);
         // The table file keeps every table as it is.
         const TAufgabe Gelesen = LiesTabellenZeile(TabellenZeile(a));
-        EXPECT_EQ(std::tie(Gelesen.Tabelle, Gelesen.Anzahl), std::tie(a.Tabelle, a.Anzahl));
+        EXPECT_EQ(std::tie(Gelesen.ZugTabelle, Gelesen.GruppenAnzahl),
+                  std::tie(a.ZugTabelle, a.GruppenAnzahl));
     }
 }
 

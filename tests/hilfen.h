@@ -8,16 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include "planner/aufgabe.h"
 #include "planner/zugtabelle.h"
 
-// Every test starts from the program's start state: table, counts and best count all zero.
+// The task that the core's tests load, plan and look at, as the window and gleisort-plan keep
+// their own.
+inline TAufgabe TestAufgabe;
+
+// Every test starts from the program's start state: the empty task.
 class TKernTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ZugTabelle = {};
-        GruppenAnzahl = {};
-        MinKopplungen = 0;
-    }
+    void SetUp() override { TestAufgabe = {}; }
 };
 
 // Fills one row from groups written as in a summary, e.g. "A3 B2" (letter, count, blank).
@@ -34,13 +35,14 @@ inline void SetzeStation(TZugTabelle& Tabelle, TGruppenAnzahl& Anzahl, TStation 
     Anzahl[Station] = n;
 }
 
-// Loads the four stations into ZugTabelle and GruppenAnzahl, in station order.
+// Loads the four stations into TestAufgabe, in station order.
 inline void SetzeZuege(const std::array<std::string, 4>& Zuege) {
     for (TStation s = 0; s < StationenAnzahl; ++s) {
-        SetzeStation(ZugTabelle, GruppenAnzahl, s, Zuege[s]);
+        SetzeStation(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, s, Zuege[s]);
     }
 }
 
 inline std::array<std::string, 4> Zusammenfassungen() {
-    return {ZugText(0), ZugText(1), ZugText(2), ZugText(3)};
+    return {TestAufgabe.ZugText(0), TestAufgabe.ZugText(1), TestAufgabe.ZugText(2),
+            TestAufgabe.ZugText(3)};
 }

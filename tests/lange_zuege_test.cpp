@@ -59,7 +59,7 @@ struct TLauf {
 TLauf Rechne(const TAufgabe& A, unsigned Threads,
              const std::function<void(TPlanungslauf&)>& Einrichten = {}) {
     TSchrankenAufzeichnung Aufzeichnung;
-    TPlanungslauf Lauf(A.Tabelle, A.Anzahl, Aufzeichnung);
+    TPlanungslauf Lauf(A.ZugTabelle, A.GruppenAnzahl, Aufzeichnung);
     Aufzeichnung.Lauf = &Lauf;
     Lauf.SetzeThreads(Threads);
     if (Einrichten) {
@@ -89,7 +89,7 @@ TLauf Rechne(const TAufgabe& A, unsigned Threads,
 // and a bound that rises and never passes the best count Bestens (KeinPlan: unknown).
 void PruefeLauf(const TAufgabe& A, const TLauf& e, std::uint32_t Bestens) {
     for (std::size_t i = 0; i < e.Plaene.size(); ++i) {
-        const TWiedergabe W = SpieleAb(A.Tabelle, A.Anzahl, e.Plaene[i]);
+        const TWiedergabe W = SpieleAb(A.ZugTabelle, A.GruppenAnzahl, e.Plaene[i]);
         ASSERT_FALSE(W.Befund) << W.Befund->Meldung << "\n" << TabellenZeile(A);
         if (i > 0) {
             EXPECT_LT(e.Plaene[i].Daten.Kopplungen, e.Plaene[i - 1].Daten.Kopplungen);
@@ -159,10 +159,10 @@ TEST_F(LangeZuegeTest, BoundNeverAboveTheFewestCountAndEqualAtTheEnd) {
         Art.MaxZielgruppen = 4;
         Art.Typen = 1 + i % 3;
         const TAufgabe A = ErzeugeAufgabe(Zufall, Art);
-        TExakt Exakt(A.Anzahl, 300000, {});
+        TExakt Exakt(A.GruppenAnzahl, 300000, {});
         const std::uint32_t Wenigste = std::min(
-            Exakt.Kosten(A.Tabelle, {Konsuweiler, Herstaellen, Verberau, Produdorf, true}),
-            Exakt.Kosten(A.Tabelle, {Konsuweiler, Produdorf, Verberau, Herstaellen, true}));
+            Exakt.Kosten(A.ZugTabelle, {Konsuweiler, Herstaellen, Verberau, Produdorf, true}),
+            Exakt.Kosten(A.ZugTabelle, {Konsuweiler, Produdorf, Verberau, Herstaellen, true}));
         if (!Exakt.Vollstaendig()) {
             continue;
         }
@@ -228,7 +228,7 @@ TEST_F(LangeZuegeTest, CancelAndLimitsStopManyThreads) {
         const TAufgabe H = Hart("hart24.txt", 1)[0];
         const TLauf Ganz = Rechne(H, 8);
         TSchrankenAufzeichnung Aufzeichnung;
-        TPlanungslauf Lauf(H.Tabelle, H.Anzahl, Aufzeichnung);
+        TPlanungslauf Lauf(H.ZugTabelle, H.GruppenAnzahl, Aufzeichnung);
         Aufzeichnung.Lauf = &Lauf;
         Aufzeichnung.BeiPlan = [&] {
             if (Aufzeichnung.Veroeffentlichungen.back().Daten.Kopplungen == Ganz.Beste) {
@@ -270,7 +270,7 @@ TEST_F(LangeZuegeTest, TenGroupsPublishTheSameWhateverTheThreads) {
     std::mt19937_64 Zufall(1010);
     for (int i = 0; i < 6; ++i) {
         const TAufgabe A = ErzeugePassendeAufgabe(Zufall, 10, 3 + i % 4, 6);
-        ASSERT_FALSE(IstLangerZug(A.Anzahl));
+        ASSERT_FALSE(IstLangerZug(A.GruppenAnzahl));
         const TLauf Einer = Rechne(A, 1);
         const TLauf Acht = Rechne(A, 8);
         EXPECT_EQ(Acht.Plaene, Einer.Plaene);

@@ -127,12 +127,12 @@ const TPlanfall Planfaelle[] = {
 // The planning run under test: the fast one and the literal one must both pass every case.
 struct TLauf {
     const char* Name;
-    std::function<void()> Berechne;
+    TLaufErgebnis (*Berechne)(const TAufgabe&, TPlanAnzeige&);
 };
 const TLauf Laeufe[] = {{"Schnell", BerechneKopplungen}, {"Literal", BerechneKopplungenLiteral}};
 
-std::vector<TVeroeffentlichung> Plane(const TLauf& Lauf) {
-    return ZeichneAuf(Lauf.Berechne);
+std::vector<TVeroeffentlichung> Plane(const TLauf& Lauf, TLaufErgebnis* Zahlen = nullptr) {
+    return ZeichneAuf(Lauf.Berechne, TestAufgabe, Zahlen);
 }
 
 class PlanfallTest : public TKernTest,
@@ -141,16 +141,18 @@ class PlanfallTest : public TKernTest,
 TEST_P(PlanfallTest, PublishesExactlyTheseInOrder) {
     const auto& [Fall, Lauf] = GetParam();
     SetzeZuege(Fall.Zuege);
-    const TZugTabelle Vorher = ZugTabelle;
-    const TGruppenAnzahl AnzahlVorher = GruppenAnzahl;
+    const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
+    const TGruppenAnzahl AnzahlVorher = TestAufgabe.GruppenAnzahl;
 
-    const auto Plaene = Plane(Lauf);
+    TLaufErgebnis Zahlen;
+    const auto Plaene = Plane(Lauf, &Zahlen);
     ASSERT_EQ(Plaene.size(), Fall.Veroeffentlichungen.size());
     for (std::size_t i = 0; i < Plaene.size(); ++i) {
         SCOPED_TRACE("publication " + std::to_string(i + 1));
         const TErwartet& Erwartet = Fall.Veroeffentlichungen[i];
         ASSERT_FALSE(Plaene[i].Anweisungen.empty());
-        const TWiedergabe W = SpieleAb(ZugTabelle, GruppenAnzahl, Plaene[i]);
+        const TWiedergabe W =
+            SpieleAb(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plaene[i]);
         EXPECT_FALSE(W.Befund) << W.Befund->Schritt << ": " << W.Befund->Meldung;
         EXPECT_EQ(Plaene[i].Anweisungen.back(),
                   "Anzahl der Koppelvorgänge: " + std::to_string(Erwartet.Kopplungen));
@@ -160,11 +162,11 @@ TEST_P(PlanfallTest, PublishesExactlyTheseInOrder) {
             EXPECT_EQ(Plaene[i].VerberauFolge, Erwartet.Plan->VerberauFolge);
         }
     }
-    EXPECT_EQ(MinKopplungen,
+    EXPECT_EQ(Zahlen.MinKopplungen,
               Plaene.empty() ? KeinPlan : Fall.Veroeffentlichungen.back().Kopplungen);
 
-    EXPECT_EQ(ZugTabelle, Vorher) << "a run never writes the table";
-    EXPECT_EQ(GruppenAnzahl, AnzahlVorher);
+    EXPECT_EQ(TestAufgabe.ZugTabelle, Vorher) << "a run never writes the table";
+    EXPECT_EQ(TestAufgabe.GruppenAnzahl, AnzahlVorher);
     EXPECT_EQ(Plane(Lauf), Plaene) << "a second run publishes the same";
 }
 
@@ -208,9 +210,8 @@ TEST_F(VeroeffentlichungTest, OperationsInOrder) {
         void KonsuweilerFolgeSetzen(const std::string& f) override { Aufrufe.push_back("K" + f); }
         void VerberauFolgeSetzen(const std::string& f) override { Aufrufe.push_back("V" + f); }
     } Protokoll;
-    TAnzeigeEinsatz Einsatz(Protokoll);
     SetzeZuege({"A3", "B2", "A3", "B2"});
-    BerechneKopplungen();
+    BerechneKopplungen(TestAufgabe, Protokoll);
     EXPECT_EQ(Protokoll.Aufrufe,
               (std::vector<std::string>{
                   "leeren", "+" + LokPK, "+" + LokHV, "+A3 von Produdorf nach Konsuweiler",

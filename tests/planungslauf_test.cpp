@@ -24,7 +24,7 @@ namespace {
 TAufgabe Aufgabe(const std::array<std::string, 4>& Zuege) {
     TAufgabe A;
     for (TStation s = 0; s < StationenAnzahl; ++s) {
-        SetzeStation(A.Tabelle, A.Anzahl, s, Zuege[s]);
+        SetzeStation(A.ZugTabelle, A.GruppenAnzahl, s, Zuege[s]);
     }
     return A;
 }
@@ -60,7 +60,7 @@ enum class TSuchart { Schnell, Literal };
 TErgebnis Rechne(const TAufgabe& A, TSuchart Art,
                  const std::function<void(TPlanungslauf&)>& Einrichten = {}) {
     TPlanAufzeichnung Aufzeichnung;
-    TPlanungslauf Lauf(A.Tabelle, A.Anzahl, Aufzeichnung);
+    TPlanungslauf Lauf(A.ZugTabelle, A.GruppenAnzahl, Aufzeichnung);
     if (Einrichten) {
         Einrichten(Lauf);
     }
@@ -89,14 +89,12 @@ void ErwartePraefix(const std::vector<TVeroeffentlichung>& Teil,
 
 class PlanungslaufTest : public TKernTest {};
 
-TEST_F(PlanungslaufTest, WorksOnItsOwnCopyAndLeavesTheGlobalsAlone) {
+TEST_F(PlanungslaufTest, WorksOnItsOwnCopy) {
     const TAufgabe Beispiel = Aufgabe({"A3 B2", "C4", "A3 C1", "B2 C3"});
     TPlanAufzeichnung Aufzeichnung;
-    TPlanungslauf Lauf(Beispiel.Tabelle, Beispiel.Anzahl, Aufzeichnung);
+    TPlanungslauf Lauf(Beispiel.ZugTabelle, Beispiel.GruppenAnzahl, Aufzeichnung);
     // The loaded task changes after the run was made: the run plans what it was given.
     SetzeZuege({"A1", "A1", "A1", "B1"});
-    MinKopplungen = 77;
-    Suchschritte = 77;
     Lauf.Berechne();
     ASSERT_EQ(Aufzeichnung.Veroeffentlichungen.size(), 3u);
     EXPECT_EQ(KopplungenVon(Aufzeichnung.Veroeffentlichungen.back()), 4u);
@@ -104,8 +102,6 @@ TEST_F(PlanungslaufTest, WorksOnItsOwnCopyAndLeavesTheGlobalsAlone) {
     EXPECT_EQ(Lauf.Schritte(), 24u);
     EXPECT_FALSE(Lauf.Abgebrochen());
     EXPECT_EQ(Lauf.UntereSchranke(), 4u) << "a complete run has proven its count the fewest";
-    EXPECT_EQ(MinKopplungen, 77u) << "only BerechneKopplungen writes the last run's figures";
-    EXPECT_EQ(Suchschritte, 77u);
 
     // Each Berechne starts afresh and publishes the same again.
     Lauf.Berechne();
@@ -169,7 +165,7 @@ TEST_F(PlanungslaufTest, CancelFromAnotherThreadEndsALongLiteralRun) {
     ASSERT_EQ(Ganz.Plaene.size(), 4u);
 
     TPlanAufzeichnung Aufzeichnung;
-    TPlanungslauf Lauf(LangeLiteral.Tabelle, LangeLiteral.Anzahl, Aufzeichnung);
+    TPlanungslauf Lauf(LangeLiteral.ZugTabelle, LangeLiteral.GruppenAnzahl, Aufzeichnung);
     std::thread Rechner([&Lauf] { Lauf.BerechneLiteral(); });
     // The figures are readable while it runs: wait for its first plan and some steps more.
     while (Lauf.BesteKopplungen() == KeinPlan || Lauf.Schritte() < 30000) {
@@ -211,7 +207,7 @@ TEST_F(PlanungslaufTest, CancelFromAnotherThreadStopsWithinOneLookOfEitherSearch
         const TAufgabe& A = Art == TSuchart::Schnell ? HartSchnell : LangeLiteral;
         const TErgebnis Ganz = Rechne(A, TSuchart::Schnell);
         TAngehalteneAnzeige Anzeige;
-        TPlanungslauf Lauf(A.Tabelle, A.Anzahl, Anzeige);
+        TPlanungslauf Lauf(A.ZugTabelle, A.GruppenAnzahl, Anzeige);
         Anzeige.Lauf = &Lauf;
         std::thread Rechner(
             [&Lauf, Art] { Art == TSuchart::Schnell ? Lauf.Berechne() : Lauf.BerechneLiteral(); });
@@ -253,7 +249,7 @@ TEST_F(PlanungslaufTest, CancelFromThePlanDisplayStopsBothSearches) {
         const TAufgabe& A = Art == TSuchart::Schnell ? LangeSchnell : LangeLiteral;
         const TErgebnis Ganz = Rechne(A, TSuchart::Schnell);
         TAbbrechendeAnzeige Anzeige;
-        TPlanungslauf Lauf(A.Tabelle, A.Anzahl, Anzeige);
+        TPlanungslauf Lauf(A.ZugTabelle, A.GruppenAnzahl, Anzeige);
         Anzeige.Lauf = &Lauf;
         Art == TSuchart::Schnell ? Lauf.Berechne() : Lauf.BerechneLiteral();
         EXPECT_TRUE(Lauf.Abgebrochen());
@@ -270,7 +266,7 @@ TEST_F(PlanungslaufTest, CancelFromThePlanDisplayStopsBothSearches) {
 
 TEST_F(PlanungslaufTest, CancelBeforeTheStartPublishesNothing) {
     TPlanAufzeichnung Aufzeichnung;
-    TPlanungslauf Lauf(LangeSchnell.Tabelle, LangeSchnell.Anzahl, Aufzeichnung);
+    TPlanungslauf Lauf(LangeSchnell.ZugTabelle, LangeSchnell.GruppenAnzahl, Aufzeichnung);
     Lauf.Abbrechen();
     Lauf.Berechne();
     EXPECT_TRUE(Lauf.Abgebrochen());
@@ -319,18 +315,17 @@ TEST_F(PlanungslaufTest, TimeAndStepLimitsStopAtTheFirstLookAfterPruefTakt) {
     EXPECT_EQ(Kurz, Rechne(Beispiel, TSuchart::Schnell));
 }
 
-TEST_F(PlanungslaufTest, BerechneKopplungenKeepsTheFiguresOfARunThatEndsByAnError) {
+TEST_F(PlanungslaufTest, ARunKeepsItsFiguresWhenItEndsByAnError) {
     struct TFehlerhafteAnzeige : TPlanAufzeichnung {
         void VerberauFolgeSetzen(const std::string&) override { throw std::bad_alloc(); }
     } Anzeige;
     SetzeZuege({"A3 B2", "C4", "A3 C1", "B2 C3"});
-    const TPlanAnzeige* Vorher = AktuellePlanAnzeige();
-    SetzePlanAnzeige(&Anzeige);
-    EXPECT_THROW(BerechneKopplungen(), std::bad_alloc);
-    SetzePlanAnzeige(const_cast<TPlanAnzeige*>(Vorher));
+    TPlanungslauf Lauf(TestAufgabe, Anzeige);
+    EXPECT_THROW(Lauf.Berechne(), std::bad_alloc);
     ASSERT_EQ(Anzeige.Veroeffentlichungen.size(), 1u);
-    EXPECT_EQ(MinKopplungen, 7u) << "the count of the plan published before the error";
-    EXPECT_GT(Suchschritte, 0u);
+    EXPECT_EQ(Lauf.BesteKopplungen(), 7u) << "the count of the plan published before the error";
+    EXPECT_GT(Lauf.Schritte(), 0u);
+    EXPECT_EQ(Lauf.Ergebnis().MinKopplungen, 7u);
 }
 
 // Tasks outside the table's limits: refused at the run's entry, whoever hands them in.
@@ -341,7 +336,15 @@ struct TGrenzfall {
 };
 
 const TGrenzfall Grenzfaelle[] = {
-    {"ElevenGroups", [](TZugTabelle&, TGruppenAnzahl& n) { n[Konsuweiler] = 11; }, false},
+    // Every slot typed, so that the count alone lies outside.
+    {"FortyOneGroups",
+     [](TZugTabelle& t, TGruppenAnzahl& n) {
+         n[Konsuweiler] = MaxGruppen + 1;
+         for (auto& g : t[Konsuweiler]) {
+             g = {'A', 1};
+         }
+     },
+     false},
     {"CountFarOutside", [](TZugTabelle&, TGruppenAnzahl& n) { n[Produdorf] = 4000000000u; }, false},
     {"TenGroups",
      [](TZugTabelle& t, TGruppenAnzahl& n) {
@@ -372,26 +375,27 @@ class GrenzfallTest : public TKernTest, public ::testing::WithParamInterface<TGr
 TEST_P(GrenzfallTest, RunAndCommitRefuseWhatLiesOutsideTheLimits) {
     const TGrenzfall& Fall = GetParam();
     TAufgabe A = Aufgabe({"A3 B2", "C4", "A3 C1", "B2 C3"});
-    Fall.Verderben(A.Tabelle, A.Anzahl);
+    Fall.Verderben(A.ZugTabelle, A.GruppenAnzahl);
     TPlanAufzeichnung Aufzeichnung;
     if (Fall.Gueltig) {
-        TPlanungslauf Lauf(A.Tabelle, A.Anzahl, Aufzeichnung);
+        TPlanungslauf Lauf(A.ZugTabelle, A.GruppenAnzahl, Aufzeichnung);
         Lauf.Berechne();
         Lauf.BerechneLiteral();
-        EXPECT_NO_THROW(PruefeAufgabe(A.Tabelle, A.Anzahl));
-        UebernimmZugdaten(A.Tabelle, A.Anzahl);
-        EXPECT_EQ(ZugTabelle, A.Tabelle);
+        EXPECT_NO_THROW(PruefeAufgabe(A.ZugTabelle, A.GruppenAnzahl));
+        TestAufgabe.UebernimmZugdaten(A);
+        EXPECT_EQ(TestAufgabe.ZugTabelle, A.ZugTabelle);
     } else {
-        EXPECT_THROW(TPlanungslauf(A.Tabelle, A.Anzahl, Aufzeichnung), TUngueltigeAufgabe);
-        EXPECT_THROW(TLaufZustand(A.Tabelle, A.Anzahl, Aufzeichnung), TUngueltigeAufgabe)
+        EXPECT_THROW(TPlanungslauf(A.ZugTabelle, A.GruppenAnzahl, Aufzeichnung),
+                     TUngueltigeAufgabe);
+        EXPECT_THROW(TLaufZustand(A.ZugTabelle, A.GruppenAnzahl, Aufzeichnung), TUngueltigeAufgabe)
             << "the searches' own entry checks as well";
-        EXPECT_THROW(PruefeAufgabe(A.Tabelle, A.Anzahl), TUngueltigeAufgabe);
+        EXPECT_THROW(PruefeAufgabe(A.ZugTabelle, A.GruppenAnzahl), TUngueltigeAufgabe);
         SetzeZuege({"Z9", "Y8", "X7", "W6"});
-        const TZugTabelle Vorher = ZugTabelle;
-        const TGruppenAnzahl AnzahlVorher = GruppenAnzahl;
-        EXPECT_THROW(UebernimmZugdaten(A.Tabelle, A.Anzahl), TUngueltigeAufgabe);
-        EXPECT_EQ(ZugTabelle, Vorher) << "a refused commit changes nothing";
-        EXPECT_EQ(GruppenAnzahl, AnzahlVorher);
+        const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
+        const TGruppenAnzahl AnzahlVorher = TestAufgabe.GruppenAnzahl;
+        EXPECT_THROW(TestAufgabe.UebernimmZugdaten(A), TUngueltigeAufgabe);
+        EXPECT_EQ(TestAufgabe.ZugTabelle, Vorher) << "a refused commit changes nothing";
+        EXPECT_EQ(TestAufgabe.GruppenAnzahl, AnzahlVorher);
     }
 }
 
@@ -399,23 +403,44 @@ INSTANTIATE_TEST_SUITE_P(Grenzen, GrenzfallTest, ::testing::ValuesIn(Grenzfaelle
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(PlanungslaufTest, TableOperationsStayWithinTheRow) {
+    // Each operation with a count above the row's room, with a station outside the table, and
+    // with a full row.
+    using TOperation = std::function<void(TZugTabelle&, const TGruppenAnzahl&, TStation)>;
+    const std::pair<const char*, TOperation> Operationen[] = {
+        {"AnzahlVon",
+         [](TZugTabelle& t, const TGruppenAnzahl& n, TStation s) { AnzahlVon(t, 'A', s, n); }},
+        {"ErsteGruppe",
+         [](TZugTabelle& t, const TGruppenAnzahl& n, TStation s) { ErsteGruppe(t, s, n); }},
+        {"IstLeer", [](TZugTabelle& t, const TGruppenAnzahl& n, TStation s) { IstLeer(t, s, n); }},
+        {"BedarfNullen",
+         [](TZugTabelle& t, const TGruppenAnzahl& n, TStation s) { BedarfNullen('A', s, t, n); }},
+        {"BedarfMindern",
+         [](TZugTabelle& t, const TGruppenAnzahl& n, TStation s) {
+             BedarfMindern(s, {'A', 1}, t, n);
+         }},
+        {"ZugText", [](TZugTabelle& t, const TGruppenAnzahl& n,
+                       TStation s) { static_cast<void>(ZugText(t, n, s)); }},
+    };
     TZugTabelle Tabelle{};
     TGruppenAnzahl Anzahl{};
+    TGruppenAnzahl Voll{};
+    Voll[Produdorf] = MaxGruppen;
     Anzahl[Produdorf] = MaxGruppen + 1;
-    EXPECT_THROW(AnzahlVon(Tabelle, 'A', Produdorf, Anzahl), TUngueltigeAufgabe);
-    EXPECT_THROW(ErsteGruppe(Tabelle, Produdorf, Anzahl), TUngueltigeAufgabe);
-    EXPECT_THROW(IstLeer(Tabelle, Produdorf, Anzahl), TUngueltigeAufgabe);
-    EXPECT_THROW(BedarfNullen('A', Produdorf, Tabelle, Anzahl), TUngueltigeAufgabe);
-    EXPECT_THROW(BedarfMindern(Produdorf, {'A', 1}, Tabelle, Anzahl), TUngueltigeAufgabe);
-    EXPECT_THROW(AnzahlVon(Tabelle, 'A', 4, Anzahl), TUngueltigeAufgabe);
+    for (const auto& [Name, Operation] : Operationen) {
+        SCOPED_TRACE(Name);
+        EXPECT_THROW(Operation(Tabelle, Anzahl, Produdorf), TUngueltigeAufgabe);
+        EXPECT_THROW(Operation(Tabelle, Voll, 4), TUngueltigeAufgabe);
+        EXPECT_NO_THROW(Operation(Tabelle, Voll, Produdorf));
+    }
     EXPECT_THROW(Warnungen(Tabelle, Anzahl), TUngueltigeAufgabe);
     Anzahl[Produdorf] = MaxGruppen;
     EXPECT_NO_THROW(Warnungen(Tabelle, Anzahl));
     Anzahl[Produdorf] = MaxGruppen + 1;
-    GruppenAnzahl[Verberau] = MaxGruppen + 1;
-    EXPECT_THROW(ZugText(Verberau), TUngueltigeAufgabe);
-    EXPECT_THROW(BedarfNullen('A', Verberau, ZugTabelle), TUngueltigeAufgabe);
-    EXPECT_THROW(ZugText(7), TUngueltigeAufgabe);
+    TestAufgabe.GruppenAnzahl[Verberau] = MaxGruppen + 1;
+    EXPECT_THROW(TestAufgabe.ZugText(Verberau), TUngueltigeAufgabe);
+    EXPECT_THROW(BedarfNullen('A', Verberau, TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl),
+                 TUngueltigeAufgabe);
+    EXPECT_THROW(TestAufgabe.ZugText(7), TUngueltigeAufgabe);
 }
 
 TEST_F(PlanungslaufTest, LineTextsAndWagonOrdersRefuseStationsOutsideTheTable) {
@@ -458,7 +483,7 @@ TEST_F(PlanungslaufTest, PublicationAndSearchEntriesCheckTheLinesRoom) {
                  std::out_of_range);
 
     const TAufgabe A = Aufgabe({"A3 B2", "C4", "A3 C1", "B2 C3"});
-    TLaufZustand Lauf(A.Tabelle, A.Anzahl, Aufzeichnung);
+    TLaufZustand Lauf(A.ZugTabelle, A.GruppenAnzahl, Aufzeichnung);
     Lauf.Beginne(std::nullopt, TLaufZustand::KeineGrenze);
     TSuchspeicher Speicher;
     const std::uint32_t Letzter = MaxAnweisungen - MaxPfadzeilen;

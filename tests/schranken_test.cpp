@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
 #include "planner/suche.h"
 #include "tests/erzeuger.h"
@@ -32,26 +33,27 @@ bool Pruefe(const TAufgabe& Aufgabe, std::size_t Max, TPruefung& p) {
     std::map<std::string, std::uint32_t> KostenJeSchluessel;
     TPruefung Hier;
     const auto Besuch = [&](const TZugTabelle& Tabelle, const TStufe& s, std::uint32_t Exakt) {
-        const TStufenblick b = BlickeAufStufe(Tabelle, Aufgabe.Anzahl, s.Ziel, s.Quelle,
+        const TStufenblick b = BlickeAufStufe(Tabelle, Aufgabe.GruppenAnzahl, s.Ziel, s.Quelle,
                                               s.AnderesZiel, s.AndereQuelle, s.WechselFrei);
         ++Hier.Zustaende;
         if (Exakt >= KeineVollendung) {
             return;
         }
         ASSERT_LE(b.Schranke, Exakt)
-            << "bound above the cheapest completion: " << TabellenZeile({Tabelle, Aufgabe.Anzahl})
-            << " Ziel " << int(s.Ziel) << " Quelle " << int(s.Quelle) << " frei " << s.WechselFrei;
+            << "bound above the cheapest completion: "
+            << TabellenZeile({Tabelle, Aufgabe.GruppenAnzahl}) << " Ziel " << int(s.Ziel)
+            << " Quelle " << int(s.Quelle) << " frei " << s.WechselFrei;
         Hier.Scharf += b.Schranke == Exakt;
         const auto [i, Neu] = KostenJeSchluessel.try_emplace(Schluesseltext(b.Schluessel), Exakt);
         if (!Neu) {
             ++Hier.GleicheSchluessel;
             ASSERT_EQ(i->second, Exakt) << "one key, two cheapest completions: "
-                                        << TabellenZeile({Tabelle, Aufgabe.Anzahl});
+                                        << TabellenZeile({Tabelle, Aufgabe.GruppenAnzahl});
         }
     };
-    TExakt Exakt(Aufgabe.Anzahl, Max, Besuch);
-    Exakt.Kosten(Aufgabe.Tabelle, {Konsuweiler, Herstaellen, Verberau, Produdorf, true});
-    Exakt.Kosten(Aufgabe.Tabelle, {Konsuweiler, Produdorf, Verberau, Herstaellen, true});
+    TExakt Exakt(Aufgabe.GruppenAnzahl, Max, Besuch);
+    Exakt.Kosten(Aufgabe.ZugTabelle, {Konsuweiler, Herstaellen, Verberau, Produdorf, true});
+    Exakt.Kosten(Aufgabe.ZugTabelle, {Konsuweiler, Produdorf, Verberau, Herstaellen, true});
     if (!Exakt.Vollstaendig()) {
         return false;
     }
@@ -127,10 +129,9 @@ TEST_F(SchrankenTest, SharedNeedsLiftTheBoundOfEachSourceAlone) {
         "D2 E4 E2 A5 E6 E3 C6 D6 A1 B2 C6 B3 E6 E2 B5 C4 E4 B4 A2 D5 E1 D3 C2 C4 | "
         "B1 E4 A2 B3 E5 D6 C4 A4 C5 A5 B2 C4 B6 B5 A6 D2 E1 E5 D5 C2 A4 B1 B4 E1 | "
         "B18 C14 E6 D3 A8 | A21 E38 C23 B18 D26");
-    const TStufenblick b = BlickeAufStufe(Aufgabe.Tabelle, Aufgabe.Anzahl, Konsuweiler,
+    const TStufenblick b = BlickeAufStufe(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Konsuweiler,
                                           Herstaellen, Verberau, Produdorf, true);
     EXPECT_EQ(b.Schranke, 10u);
-    Aufgabe.Setze();
-    BerechneKopplungen();
-    EXPECT_EQ(MinKopplungen, 12u);
+    TPlanAufzeichnung Aufzeichnung;
+    EXPECT_EQ(BerechneKopplungen(Aufgabe, Aufzeichnung).MinKopplungen, 12u);
 }

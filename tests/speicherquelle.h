@@ -47,16 +47,14 @@ private:
     std::size_t Stueck;
 };
 
-// Loads from Quelle into ZugTabelle and GruppenAnzahl as LadeZugdaten loads a file: read into a
-// table of its own, then UebernimmZugdaten. All or nothing.
-inline void LadeZugdatenAus(TByteQuelle& Quelle) {
-    TZugTabelle Tabelle{};
-    TGruppenAnzahl Anzahl{};
-    LeseZugdaten(Quelle, Tabelle, Anzahl);
-    UebernimmZugdaten(Tabelle, Anzahl);
+// The task in Quelle, as LadeZugdaten returns the task in a file.
+inline TAufgabe LadeZugdatenAus(TByteQuelle& Quelle) {
+    TAufgabe Aufgabe;
+    LeseZugdaten(Quelle, Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl);
+    return Aufgabe;
 }
 
-inline void LadeZugdatenAusSpeicher(std::string_view Daten) {
+inline TAufgabe LadeZugdatenAusSpeicher(std::string_view Daten) {
     TSpeicherQuelle Quelle(Daten);
-    LadeZugdatenAus(Quelle);
+    return LadeZugdatenAus(Quelle);
 }

@@ -17,8 +17,8 @@ inline std::string TabellenZeile(const TAufgabe& Aufgabe) {
         if (s > 0) {
             Zeile += "| ";
         }
-        for (std::uint32_t g = 0; g < Aufgabe.Anzahl[s]; ++g) {
-            const TWaggonGruppe& Gruppe = Aufgabe.Tabelle[s][g];
+        for (std::uint32_t g = 0; g < Aufgabe.GruppenAnzahl[s]; ++g) {
+            const TWaggonGruppe& Gruppe = Aufgabe.ZugTabelle[s][g];
             Zeile += Gruppe.Typ;
             Zeile += std::to_string(Gruppe.Anzahl);
             Zeile += ' ';
@@ -44,7 +44,7 @@ inline TAufgabe LiesTabellenZeile(const std::string& Zeile) {
             }
             continue;
         }
-        std::uint32_t& n = Aufgabe.Anzahl[s];
+        std::uint32_t& n = Aufgabe.GruppenAnzahl[s];
         if (Token.size() < 2 || Token[0] < 'A' || Token[0] > 'Z' ||
             Token.find_first_not_of("0123456789", 1) != std::string::npos) {
             throw Fehler("not a group");
@@ -52,8 +52,8 @@ inline TAufgabe LiesTabellenZeile(const std::string& Zeile) {
         if (n == MaxGruppen) {
             throw Fehler("more groups than the table holds");
         }
-        Aufgabe.Tabelle[s][n++] = {Token[0],
-                                   static_cast<std::uint32_t>(std::stoul(Token.substr(1)))};
+        Aufgabe.ZugTabelle[s][n++] = {Token[0],
+                                      static_cast<std::uint32_t>(std::stoul(Token.substr(1)))};
     }
     if (s != StationenAnzahl - 1) {
         throw Fehler("fewer than four stations");

@@ -29,13 +29,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TAufgabe {
+struct TTabellenStand {
     TZugTabelle Tabelle{};
     TGruppenAnzahl Anzahl{};
 };
 
 // Slots from a station's count on are never looked at, so they take no part in the comparison.
-::testing::AssertionResult GleicheAufgabe(const TAufgabe& Erwartet, const TAufgabe& Ist) {
+::testing::AssertionResult GleicheAufgabe(const TTabellenStand& Erwartet,
+                                          const TTabellenStand& Ist) {
     for (TStation s = 0; s < StationenAnzahl; ++s) {
         if (Ist.Anzahl[s] != Erwartet.Anzahl[s]) {
             return ::testing::AssertionFailure() << "station " << int(s) << ": " << Ist.Anzahl[s]
@@ -55,8 +56,8 @@ struct TAufgabe {
 
 // A table that every station's count must overwrite: more groups than any written block, other
 // letters and counts.
-TAufgabe Vorbelegung() {
-    TAufgabe A;
+TTabellenStand Vorbelegung() {
+    TTabellenStand A;
     for (TStation s = 0; s < StationenAnzahl; ++s) {
         A.Anzahl[s] = MaxGruppen;
         for (auto& Gruppe : A.Tabelle[s]) {
@@ -66,25 +67,25 @@ TAufgabe Vorbelegung() {
     return A;
 }
 
-TAufgabe Lies(std::string_view Daten) {
-    TAufgabe A = Vorbelegung();
+TTabellenStand Lies(std::string_view Daten) {
+    TTabellenStand A = Vorbelegung();
     TSpeicherQuelle Quelle(Daten);
     LeseZugdaten(Quelle, A.Tabelle, A.Anzahl);
     return A;
 }
 
-std::array<std::string, 4> Texte(const TAufgabe& A) {
-    ZugTabelle = A.Tabelle;
-    GruppenAnzahl = A.Anzahl;
+std::array<std::string, 4> Texte(const TTabellenStand& A) {
+    TestAufgabe.ZugTabelle = A.Tabelle;
+    TestAufgabe.GruppenAnzahl = A.Anzahl;
     return Zusammenfassungen();
 }
 
 // Write, load, write: the same table, the same summaries and the same bytes.
-void PruefeRundreise(const TAufgabe& Vorlage) {
+void PruefeRundreise(const TTabellenStand& Vorlage) {
     const std::string Daten = SchreibeZugdaten(Vorlage.Tabelle, Vorlage.Anzahl);
     ASSERT_EQ(Daten, SchreibeZugdaten(Vorlage.Tabelle, Vorlage.Anzahl)) << "not repeatable";
     EXPECT_EQ(Daten.find('\x1a'), std::string::npos);
-    const TAufgabe Geladen = Lies(Daten);
+    const TTabellenStand Geladen = Lies(Daten);
     ASSERT_TRUE(GleicheAufgabe(Vorlage, Geladen));
     EXPECT_EQ(Texte(Geladen), Texte(Vorlage));
     EXPECT_EQ(SchreibeZugdaten(Geladen.Tabelle, Geladen.Anzahl), Daten);
@@ -128,13 +129,13 @@ TEST_F(SchreibenTest, TablesInTheWrittenForm) {
     };
     for (const auto& Fall : Faelle) {
         SCOPED_TRACE(Fall.Name);
-        TAufgabe Vorlage;
+        TTabellenStand Vorlage;
         for (TStation s = 0; s < StationenAnzahl; ++s) {
             SetzeStation(Vorlage.Tabelle, Vorlage.Anzahl, s, Fall.Stationen[s]);
         }
         const std::string Daten = SchreibeZugdaten(Vorlage.Tabelle, Vorlage.Anzahl);
         EXPECT_EQ(Daten, Fall.Daten);
-        const TAufgabe Geladen = Lies(Daten);
+        const TTabellenStand Geladen = Lies(Daten);
         EXPECT_EQ(Geladen.Anzahl, Fall.Anzahl);
         EXPECT_EQ(Texte(Geladen), Fall.Texte);
     }
@@ -142,8 +143,8 @@ TEST_F(SchreibenTest, TablesInTheWrittenForm) {
 
 // Generated tables: every station with every group count from 0 to the limit, all letters,
 // duplicate letters, and the counts 0, 1, large ones and 4294967295.
-std::vector<TAufgabe> ErzeugteAufgaben() {
-    std::vector<TAufgabe> Aufgaben;
+std::vector<TTabellenStand> ErzeugteAufgaben() {
+    std::vector<TTabellenStand> Aufgaben;
     std::mt19937_64 Zufall(11);
     const std::array<std::uint32_t, 6> Besondere = {0,           1,           2147483648u,
                                                     4294967294u, 4294967295u, 1000000};
@@ -153,7 +154,7 @@ std::vector<TAufgabe> ErzeugteAufgaben() {
     };
     for (TStation Station = 0; Station < StationenAnzahl; ++Station) {
         for (std::uint32_t n = 0; n <= MaxGruppen; ++n) {
-            TAufgabe A;
+            TTabellenStand A;
             for (TStation s = 0; s < StationenAnzahl; ++s) {
                 A.Anzahl[s] =
                     s == Station ? n : static_cast<std::uint32_t>(Zufall() % (MaxGruppen + 1));
@@ -169,7 +170,7 @@ std::vector<TAufgabe> ErzeugteAufgaben() {
         }
     }
     for (int i = 0; i < 2000; ++i) {
-        TAufgabe A;
+        TTabellenStand A;
         const std::uint32_t Typen = 1 + static_cast<std::uint32_t>(Zufall() % 26);
         for (TStation s = 0; s < StationenAnzahl; ++s) {
             A.Anzahl[s] = static_cast<std::uint32_t>(Zufall() % (MaxGruppen + 1));
@@ -187,14 +188,14 @@ std::vector<TAufgabe> ErzeugteAufgaben() {
 }
 
 TEST_F(SchreibenTest, GeneratedTablesRoundTrip) {
-    const std::vector<TAufgabe> Aufgaben = ErzeugteAufgaben();
+    const std::vector<TTabellenStand> Aufgaben = ErzeugteAufgaben();
     // What the tables cover, so that a weaker generator shows here.
     std::array<bool, 26> Buchstaben{};
     std::array<bool, MaxGruppen + 1> Gruppenzahlen{};
     bool Null = false, Eins = false, Groesste = false, Doppelt = false;
     for (std::size_t i = 0; i < Aufgaben.size(); ++i) {
         SCOPED_TRACE("table " + std::to_string(i));
-        const TAufgabe& A = Aufgaben[i];
+        const TTabellenStand& A = Aufgaben[i];
         PruefeRundreise(A);
         if (HasFatalFailure()) {
             return;
@@ -221,7 +222,7 @@ TEST_F(SchreibenTest, EveryCorpusFileThatLoadsRoundTrips) {
         SCOPED_TRACE(Eintrag.path().filename().string());
         const std::string Inhalt = LiesDatei(Eintrag.path());
         // From the start state, as a first load after the program starts.
-        TAufgabe A;
+        TTabellenStand A;
         TSpeicherQuelle Quelle(Inhalt);
         try {
             LeseZugdaten(Quelle, A.Tabelle, A.Anzahl);
@@ -283,7 +284,7 @@ TEST_F(SchreibenTest, WhatASaveWouldNotGiveBack) {
     };
     for (const auto& Fall : Faelle) {
         SCOPED_TRACE(Fall.Name);
-        const TAufgabe A = Lies(Fall.Daten);
+        const TTabellenStand A = Lies(Fall.Daten);
         EXPECT_EQ(Abweichung(Fall.Daten, Fall.Ganz, A.Tabelle, A.Anzahl), Fall.Grund);
     }
 }
@@ -301,7 +302,7 @@ TEST_F(SchreibenTest, TablesNoLoadCanProduceAreRefused) {
     };
     for (const TFall& Fall : Faelle) {
         SCOPED_TRACE(Fall.Name);
-        TAufgabe A;
+        TTabellenStand A;
         A.Anzahl[2] = Fall.Anzahl;
         for (auto& Gruppe : A.Tabelle[2]) {
             Gruppe = {Fall.Typ, 3};
@@ -337,8 +338,8 @@ std::size_t OffeneDateien() {
 
 const std::string AlteDatei = "Produdorf\r\nZ\r\n1\r\n\r\n";
 
-TAufgabe Beispiel() {
-    TAufgabe A;
+TTabellenStand Beispiel() {
+    TTabellenStand A;
     SetzeStation(A.Tabelle, A.Anzahl, 0, "A3 B2");
     SetzeStation(A.Tabelle, A.Anzahl, 1, "C4");
     SetzeStation(A.Tabelle, A.Anzahl, 2, "A3 C1");
@@ -356,7 +357,7 @@ struct TBefund {
 
 TBefund Speichere(const fs::path& Ziel, TSpeicherSystem& System, const fs::path& Ordner) {
     TBefund Befund;
-    const TAufgabe A = Beispiel();
+    const TTabellenStand A = Beispiel();
     try {
         SpeichereZugdaten(Ziel.string(), A.Tabelle, A.Anzahl, System);
     } catch (const TEAFehler& Fehler) {
@@ -511,10 +512,10 @@ TEST_F(SpeichernTest, SavedFileLoadsBackAndPlansLikeTheExample) {
     const TBefund b = Speichere(Ziel);
     ASSERT_EQ(b.Code, 0) << b.Meldung;
     EXPECT_EQ(b.Namen, std::vector<std::string>{"zugdaten.txt"});
-    LadeZugdaten(Ziel.string());
+    TestAufgabe = LadeZugdaten(Ziel.string());
     EXPECT_EQ(Zusammenfassungen(),
               (std::array<std::string, 4>{"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "}));
-    const auto Plaene = ZeichneAuf(BerechneKopplungen);
+    const auto Plaene = ZeichneAuf(BerechneKopplungen, TestAufgabe);
     ASSERT_FALSE(Plaene.empty());
     EXPECT_EQ(Plaene.back().Anweisungen.back(), "Anzahl der Koppelvorgänge: 4");
 }
@@ -617,9 +618,9 @@ TEST_F(SpeichernTest, NamesThatCannotBeSaved) {
          "Speichern fehlgeschlagen: Ordner nicht gefunden"},
         {(Ordner / "datei.txt" / "x.txt").string(), 3,
          "Speichern fehlgeschlagen: Ordner nicht gefunden"},
-        {(Ordner / "ordner.txt").string(), 21,
+        {(Ordner / "ordner.txt").string(), Systemcode(EISDIR),
          "Speichern fehlgeschlagen: Der Name gehört zu einem Ordner"},
-        {(Ordner / "ordner.txt").string() + "/", 21,
+        {(Ordner / "ordner.txt").string() + "/", Systemcode(EISDIR),
          "Speichern fehlgeschlagen: Der Name gehört zu einem Ordner"},
         {(Ordner / "neu.txt").string() + "/", 3, "Speichern fehlgeschlagen: Ungültiger Dateiname"},
         {"/dev/null", 3, "Speichern fehlgeschlagen: Der Name gehört zu keiner gewöhnlichen Datei"},
@@ -629,7 +630,7 @@ TEST_F(SpeichernTest, NamesThatCannotBeSaved) {
         {(Ordner / std::string(300, 'x')).string(), 3,
          "Speichern fehlgeschlagen: Ungültiger Dateiname"},
     };
-    const TAufgabe A = Beispiel();
+    const TTabellenStand A = Beispiel();
     for (const TFall& Fall : Faelle) {
         SCOPED_TRACE(Fall.Pfad);
         try {
@@ -646,7 +647,7 @@ TEST_F(SpeichernTest, NamesThatCannotBeSaved) {
 
 TEST_F(SpeichernTest, InvalidTableTouchesNoFile) {
     SchreibeDatei(Ziel, AlteDatei);
-    TAufgabe A = Beispiel();
+    TTabellenStand A = Beispiel();
     A.Tabelle[1][0].Typ = 'c';
     try {
         SpeichereZugdaten(Ziel.string(), A.Tabelle, A.Anzahl);
@@ -725,8 +726,8 @@ const TVerweigerung Verweigerungen[] = {
          ::close(Fd);
          return "";
      },
-     "no file system of the test's own can be mounted here", "DiskFullByInjection", "voll", 28,
-     "Speichern fehlgeschlagen: Datenträger voll"},
+     "no file system of the test's own can be mounted here", "DiskFullByInjection", "voll",
+     Systemcode(ENOSPC), "Speichern fehlgeschlagen: Datenträger voll"},
     {"ReadOnlyFileSystem", [](const fs::path&, const fs::path&) {},
      [](const fs::path& Ordner, const fs::path& Ziel) -> std::string {
          if (std::string Fehler = EigeneMounts(); !Fehler.empty()) {
@@ -741,7 +742,7 @@ const TVerweigerung Verweigerungen[] = {
          }
          return "";
      },
-     "no read-only mount can be made here", "ReadOnlyByInjection", nullptr, 30,
+     "no read-only mount can be made here", "ReadOnlyByInjection", nullptr, Systemcode(EROFS),
      "Speichern fehlgeschlagen: Datenträger schreibgeschützt"},
     // Under ulimit -f the write fails with EFBIG, which the save reports, instead of the program
     // ending by SIGXFSZ with half a file left.
@@ -752,7 +753,7 @@ const TVerweigerung Verweigerungen[] = {
          const rlimit Grenze{40, 40}; // more than the old file, less than the new one
          return ::setrlimit(RLIMIT_FSIZE, &Grenze) == 0 ? std::string() : Fehlertext("setrlimit");
      },
-     nullptr, nullptr, nullptr, EFBIG,
+     nullptr, nullptr, nullptr, Systemcode(EFBIG),
      "Speichern fehlgeschlagen: Datei zu groß für die erlaubte Dateigröße"},
 };
 
@@ -859,26 +860,28 @@ void PrintTo(const TStoerfall& Fall, std::ostream* os) {
 }
 
 const TStoerfall Stoerfaelle[] = {
-    {"ReadOnlyByInjection", TStoerung::Erzeugen, EROFS, false, 30,
+    {"ReadOnlyByInjection", TStoerung::Erzeugen, EROFS, false, Systemcode(EROFS),
      "Speichern fehlgeschlagen: Datenträger schreibgeschützt"},
     {"NoPermissionByInjection", TStoerung::Erzeugen, EACCES, false, 5,
      "Speichern fehlgeschlagen: Dateizugriff verweigert"},
     {"TooManyOpenFiles", TStoerung::Erzeugen, EMFILE, false, 4,
      "Speichern fehlgeschlagen: Zu viele geöffnete Dateien"},
-    {"DiskFullByInjection", TStoerung::Schreiben, ENOSPC, false, 28,
+    {"DiskFullByInjection", TStoerung::Schreiben, ENOSPC, false, Systemcode(ENOSPC),
      "Speichern fehlgeschlagen: Datenträger voll"},
-    {"DiskFullAfterPartWasWritten", TStoerung::Schreiben, ENOSPC, true, 28,
+    {"DiskFullAfterPartWasWritten", TStoerung::Schreiben, ENOSPC, true, Systemcode(ENOSPC),
      "Speichern fehlgeschlagen: Datenträger voll"},
-    {"QuotaExceededAfterPartWasWritten", TStoerung::Schreiben, EDQUOT, true, EDQUOT,
+    {"QuotaExceededAfterPartWasWritten", TStoerung::Schreiben, EDQUOT, true, Systemcode(EDQUOT),
      "Speichern fehlgeschlagen: Datenträger voll"},
-    {"WriteErrorAfterPartWasWritten", TStoerung::Schreiben, EIO, true, 5,
+    {"WriteErrorAfterPartWasWritten", TStoerung::Schreiben, EIO, true, Systemcode(EIO),
      "Speichern fehlgeschlagen: E/A-Fehler 5"},
     {"ModeCannotBeKept", TStoerung::Rechte, EPERM, false, 5,
      "Speichern fehlgeschlagen: Dateizugriff verweigert"},
-    {"SyncFails", TStoerung::Sync, EIO, false, 5, "Speichern fehlgeschlagen: E/A-Fehler 5"},
-    {"CloseReportsALostWrite", TStoerung::Schliessen, ENOSPC, false, 28,
+    {"SyncFails", TStoerung::Sync, EIO, false, Systemcode(EIO),
+     "Speichern fehlgeschlagen: E/A-Fehler 5"},
+    {"CloseReportsALostWrite", TStoerung::Schliessen, ENOSPC, false, Systemcode(ENOSPC),
      "Speichern fehlgeschlagen: Datenträger voll"},
-    {"RenameFails", TStoerung::Ersetzen, EIO, false, 5, "Speichern fehlgeschlagen: E/A-Fehler 5"},
+    {"RenameFails", TStoerung::Ersetzen, EIO, false, Systemcode(EIO),
+     "Speichern fehlgeschlagen: E/A-Fehler 5"},
     {"RenameNotAllowed", TStoerung::Ersetzen, EPERM, false, 5,
      "Speichern fehlgeschlagen: Dateizugriff verweigert"},
 };
@@ -993,7 +996,7 @@ TEST_F(SpeichernTest, FolderSyncFailingAfterTheRenameIsReported) {
     SchreibeDatei(Ziel, AlteDatei);
     TStoerung Stoerung(TStoerung::OrdnerSync, EIO);
     const TBefund b = Speichere(Ziel, Stoerung, Ordner);
-    EXPECT_EQ(b.Code, 5);
+    EXPECT_EQ(b.Code, Systemcode(EIO));
     EXPECT_EQ(b.Meldung, "Speichern nicht sicher abgeschlossen: E/A-Fehler 5");
     // The new file is complete; only its lasting a crash is not assured.
     EXPECT_EQ(b.Inhalt, SchreibeZugdaten(Beispiel().Tabelle, Beispiel().Anzahl));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <sys/resource.h>
@@ -165,22 +166,22 @@ TEST_P(LadefallTest, LoadsOrFailsAsAWhole) {
     // Another file's groups in every station, so that a load that keeps any of them shows.
     SetzeZuege({"Z9", "Y8", "X7", "W6"});
     if (Fall.Code == 0) {
-        LadeZugdatenAusSpeicher(Fall.Daten);
+        TestAufgabe = LadeZugdatenAusSpeicher(Fall.Daten);
         EXPECT_EQ(Zusammenfassungen(), Fall.Texte);
         return;
     }
     // A failed load changes nothing, whatever it had read before the failure.
-    const TZugTabelle Vorher = ZugTabelle;
-    const TGruppenAnzahl AnzahlVorher = GruppenAnzahl;
+    const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
+    const TGruppenAnzahl AnzahlVorher = TestAufgabe.GruppenAnzahl;
     try {
-        LadeZugdatenAusSpeicher(Fall.Daten);
+        TestAufgabe = LadeZugdatenAusSpeicher(Fall.Daten);
         FAIL() << "the load should fail";
     } catch (const TEAFehler& Fehler) {
         EXPECT_EQ(Fehler.Code, Fall.Code);
         EXPECT_EQ(std::string(Fehler.what()), Fall.Meldung);
     }
-    EXPECT_EQ(ZugTabelle, Vorher);
-    EXPECT_EQ(GruppenAnzahl, AnzahlVorher);
+    EXPECT_EQ(TestAufgabe.ZugTabelle, Vorher);
+    EXPECT_EQ(TestAufgabe.GruppenAnzahl, AnzahlVorher);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zugdaten, LadefallTest, ::testing::ValuesIn(Ladefaelle),
@@ -188,11 +189,34 @@ INSTANTIATE_TEST_SUITE_P(Zugdaten, LadefallTest, ::testing::ValuesIn(Ladefaelle)
 
 class ZugdatenTest : public TKernTest {};
 
+// A code names one failure: a failure of the system is told by its own code, never by one that
+// the loader gives a failure of its own (EIO and "access denied" were both 5 once).
+TEST(FehlercodeTest, SystemFailuresNeverShareACodeWithTheLoadersOwn) {
+    const std::map<int, std::string> Eigene = {{FehlerDateiNichtGefunden, "Datei nicht gefunden"},
+                                               {FehlerUngueltigerName, "Ungültiger Dateiname"},
+                                               {FehlerZuVieleDateien, "Zu viele geöffnete Dateien"},
+                                               {FehlerZugriffVerweigert, "Dateizugriff verweigert"},
+                                               {FehlerUngueltigeZahl, ""},
+                                               {FehlerZuVieleBloecke, ""},
+                                               {FehlerZuVieleGruppen, ""}};
+    for (int e = 1; e < 4096; ++e) {
+        const TEAFehler Fehler = Systemfehler(e);
+        const auto Eigener = Eigene.find(Fehler.Code);
+        if (Eigener != Eigene.end()) {
+            EXPECT_EQ(Fehler.what(), Eigener->second) << "errno " << e;
+        } else {
+            EXPECT_EQ(Fehler.Code, Systemcode(e)) << "errno " << e;
+        }
+    }
+    EXPECT_EQ(Systemfehler(EIO).Code, Systemcode(EIO));
+    EXPECT_NE(Systemfehler(EIO).Code, Systemfehler(EACCES).Code);
+}
+
 TEST_F(ZugdatenTest, ExampleLoadsItsGroupsAndCounts) {
-    LadeZugdatenAusSpeicher(BeispielCRLF);
-    EXPECT_EQ(GruppenAnzahl, (TGruppenAnzahl{2, 1, 2, 2}));
-    EXPECT_EQ(ZugTabelle[0][1], (TWaggonGruppe{'B', 2}));
-    EXPECT_EQ(ZugTabelle[3][1], (TWaggonGruppe{'C', 3}));
+    TestAufgabe = LadeZugdatenAusSpeicher(BeispielCRLF);
+    EXPECT_EQ(TestAufgabe.GruppenAnzahl, (TGruppenAnzahl{2, 1, 2, 2}));
+    EXPECT_EQ(TestAufgabe.ZugTabelle[0][1], (TWaggonGruppe{'B', 2}));
+    EXPECT_EQ(TestAufgabe.ZugTabelle[3][1], (TWaggonGruppe{'C', 3}));
 }
 
 // Every load starts from the empty table: after one file, the next one's stations are its own,
@@ -219,23 +243,25 @@ TEST_F(ZugdatenTest, ALoadAfterAnotherKeepsNothingOfIt) {
     };
     for (const auto& Fall : Faelle) {
         SCOPED_TRACE(Fall.Name);
-        LadeZugdatenAusSpeicher(Fall.Vorher);
-        LadeZugdatenAusSpeicher(Fall.Daten);
+        TestAufgabe = LadeZugdatenAusSpeicher(Fall.Vorher);
+        TestAufgabe = LadeZugdatenAusSpeicher(Fall.Daten);
         EXPECT_EQ(Zusammenfassungen(), Fall.Texte);
         TZugTabelle Erwartet{};
         for (TStation s = 0; s < StationenAnzahl; ++s) {
-            std::copy_n(ZugTabelle[s].begin(), GruppenAnzahl[s], Erwartet[s].begin());
+            std::copy_n(TestAufgabe.ZugTabelle[s].begin(), TestAufgabe.GruppenAnzahl[s],
+                        Erwartet[s].begin());
         }
-        EXPECT_EQ(ZugTabelle, Erwartet) << "slots behind the counts hold the earlier file's groups";
+        EXPECT_EQ(TestAufgabe.ZugTabelle, Erwartet)
+            << "slots behind the counts hold the earlier file's groups";
     }
 }
 
 TEST_F(ZugdatenTest, FailureInTheThirdBlockChangesNothing) {
-    LadeZugdatenAusSpeicher(BeispielCRLF);
-    const TZugTabelle Vorher = ZugTabelle;
+    TestAufgabe = LadeZugdatenAusSpeicher(BeispielCRLF);
+    const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
     const std::string Kaputt = "P\nD\n5\n\nH\nE\n6\n\nK\nF\n7\nG\nviele\n\nV\nH\n8\n";
     EXPECT_THROW(LadeZugdatenAusSpeicher(Kaputt), TEAFehler);
-    EXPECT_EQ(ZugTabelle, Vorher);
+    EXPECT_EQ(TestAufgabe.ZugTabelle, Vorher);
     EXPECT_EQ(Zusammenfassungen(), BeispielText);
 }
 
@@ -249,13 +275,13 @@ TEST_F(ZugdatenTest, AReadErrorInTheMiddleOfTheFileChangesNothing) {
         int Code;
         std::string Meldung;
     } Faelle[] = {
-        {EIO, 5, "E/A-Fehler 5"},
-        {ESTALE, ESTALE, "E/A-Fehler " + std::to_string(ESTALE)},
+        {EIO, Systemcode(EIO), "E/A-Fehler 5"},
+        {ESTALE, Systemcode(ESTALE), "E/A-Fehler " + std::to_string(ESTALE)},
         {EACCES, FehlerZugriffVerweigert, "Dateizugriff verweigert"},
     };
-    LadeZugdatenAusSpeicher(BeispielCRLF);
-    const TZugTabelle Vorher = ZugTabelle;
-    const TGruppenAnzahl VorherAnzahl = GruppenAnzahl;
+    TestAufgabe = LadeZugdatenAusSpeicher(BeispielCRLF);
+    const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
+    const TGruppenAnzahl VorherAnzahl = TestAufgabe.GruppenAnzahl;
     for (const auto& Fall : Faelle) {
         for (const std::size_t Stueck : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 16}) {
             for (std::size_t Bis = 0; Bis <= Andere.size(); ++Bis) {
@@ -264,22 +290,22 @@ TEST_F(ZugdatenTest, AReadErrorInTheMiddleOfTheFileChangesNothing) {
                              std::to_string(Bis) + " bytes");
                 TStoerQuelle Quelle(Andere, Bis, Fall.Fehler, Stueck);
                 try {
-                    LadeZugdatenAus(Quelle);
+                    TestAufgabe = LadeZugdatenAus(Quelle);
                     ADD_FAILURE() << "loaded";
                 } catch (const TEAFehler& Fehler) {
                     EXPECT_EQ(Fehler.Code, Fall.Code);
                     EXPECT_EQ(std::string(Fehler.what()), Fall.Meldung);
                 }
                 EXPECT_EQ(Quelle.Fehlschlaege, 1);
-                EXPECT_EQ(ZugTabelle, Vorher);
-                EXPECT_EQ(GruppenAnzahl, VorherAnzahl);
+                EXPECT_EQ(TestAufgabe.ZugTabelle, Vorher);
+                EXPECT_EQ(TestAufgabe.GruppenAnzahl, VorherAnzahl);
             }
         }
     }
     EXPECT_EQ(Zusammenfassungen(), BeispielText);
     // The same bytes without the failure load, so that the cases above fail by the read alone.
-    LadeZugdatenAusSpeicher(Andere);
-    EXPECT_EQ(GruppenAnzahl, (TGruppenAnzahl{2, 1, 1, 1}));
+    TestAufgabe = LadeZugdatenAusSpeicher(Andere);
+    EXPECT_EQ(TestAufgabe.GruppenAnzahl, (TGruppenAnzahl{2, 1, 1, 1}));
 }
 
 // A source that makes its bytes as they are read, so that large inputs cost the test no memory.
@@ -354,16 +380,16 @@ protected:
     // The code and message of the failed load, which must have changed nothing.
     std::optional<TEAFehler> LadeFehler(const std::string& Pfad) {
         SetzeZuege({"Z9", "Y8", "X7", "W6"});
-        const TZugTabelle Vorher = ZugTabelle;
-        const TGruppenAnzahl AnzahlVorher = GruppenAnzahl;
+        const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
+        const TGruppenAnzahl AnzahlVorher = TestAufgabe.GruppenAnzahl;
         auto Fehler = Versuche(Pfad);
-        EXPECT_EQ(ZugTabelle, Vorher);
-        EXPECT_EQ(GruppenAnzahl, AnzahlVorher);
+        EXPECT_EQ(TestAufgabe.ZugTabelle, Vorher);
+        EXPECT_EQ(TestAufgabe.GruppenAnzahl, AnzahlVorher);
         return Fehler;
     }
     static std::optional<TEAFehler> Versuche(const std::string& Pfad) {
         try {
-            LadeZugdaten(Pfad);
+            TestAufgabe = LadeZugdaten(Pfad);
         } catch (const TEAFehler& Fehler) {
             return Fehler;
         }
@@ -373,12 +399,12 @@ protected:
 };
 
 TEST_F(DateiTest, LoadsTheExampleFromDisk) {
-    LadeZugdaten(Schreibe("beispiel.txt", BeispielCRLF));
+    TestAufgabe = LadeZugdaten(Schreibe("beispiel.txt", BeispielCRLF));
     EXPECT_EQ(Zusammenfassungen(), BeispielText);
 }
 
 TEST_F(DateiTest, PathsAreTheSystemsBytes) {
-    LadeZugdaten(Schreibe("Züge Ordner/Zugdaten März.txt", BeispielLF));
+    TestAufgabe = LadeZugdaten(Schreibe("Züge Ordner/Zugdaten März.txt", BeispielLF));
     EXPECT_EQ(Zusammenfassungen(), BeispielText);
 }
 
@@ -400,7 +426,7 @@ TEST_F(DateiTest, OpeningFailures) {
         {(Ordner / "da.txt").string() + std::string(1, '\0') + "x",
          {"NUL byte in the name", 3, "Ungültiger Dateiname"}},
         {(Ordner / "ordner.txt").string(),
-         {"folder as file", 21, "Der Name gehört zu einem Ordner"}},
+         {"folder as file", Systemcode(EISDIR), "Der Name gehört zu einem Ordner"}},
     };
     for (const auto& [Pfad, Fall] : Faelle) {
         SCOPED_TRACE(Fall.Name);
@@ -425,9 +451,10 @@ TEST_F(DateiTest, AccessDenied) {
 
 TEST_F(DateiTest, TooManyOpenFiles) {
     const std::string Pfad = Schreibe("da.txt", BeispielCRLF);
-    LadeZugdaten(Pfad); // once with descriptors to spare, so the sanitizers' runtime is set up
+    TestAufgabe = TestAufgabe =
+        LadeZugdaten(Pfad); // once with descriptors to spare, so the sanitizers' runtime is set up
     SetzeZuege({"Z9", "Y8", "X7", "W6"});
-    const TZugTabelle Vorher = ZugTabelle;
+    const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
     rlimit Grenze{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &Grenze), 0);
     const rlimit GrenzeVorher = Grenze;
@@ -446,7 +473,7 @@ TEST_F(DateiTest, TooManyOpenFiles) {
     ASSERT_TRUE(Fehler.has_value());
     EXPECT_EQ(Fehler->Code, 4);
     EXPECT_EQ(std::string(Fehler->what()), "Zu viele geöffnete Dateien");
-    EXPECT_EQ(ZugTabelle, Vorher);
+    EXPECT_EQ(TestAufgabe.ZugTabelle, Vorher);
 }
 
 // What a user's disk can hold: anything. Every load either succeeds within the table's limits or
@@ -462,21 +489,22 @@ TEST_F(ZugdatenTest, RandomBytesLoadWithinLimitsOrChangeNothing) {
             c = i % 2 ? Alphabet[Zufall() % Alphabet.size()] : static_cast<char>(Zufall());
         }
         SetzeZuege({"Z9", "Y8", "X7", "W6"});
-        const TZugTabelle Vorher = ZugTabelle;
-        const TGruppenAnzahl AnzahlVorher = GruppenAnzahl;
+        const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
+        const TGruppenAnzahl AnzahlVorher = TestAufgabe.GruppenAnzahl;
         try {
-            LadeZugdatenAusSpeicher(Daten);
+            TestAufgabe = LadeZugdatenAusSpeicher(Daten);
             ++Geladen;
         } catch (const TEAFehler& Fehler) {
             ASSERT_TRUE(Fehler.Code == 106 || Fehler.Code == 1001 || Fehler.Code == 1002);
-            ASSERT_EQ(ZugTabelle, Vorher);
-            ASSERT_EQ(GruppenAnzahl, AnzahlVorher);
+            ASSERT_EQ(TestAufgabe.ZugTabelle, Vorher);
+            ASSERT_EQ(TestAufgabe.GruppenAnzahl, AnzahlVorher);
             continue;
         }
         for (TStation s = 0; s < StationenAnzahl; ++s) {
-            ASSERT_LE(GruppenAnzahl[s], MaxGruppen);
-            for (std::uint32_t g = 0; g < GruppenAnzahl[s]; ++g) {
-                ASSERT_TRUE(ZugTabelle[s][g].Typ >= 'A' && ZugTabelle[s][g].Typ <= 'Z');
+            ASSERT_LE(TestAufgabe.GruppenAnzahl[s], MaxGruppen);
+            for (std::uint32_t g = 0; g < TestAufgabe.GruppenAnzahl[s]; ++g) {
+                ASSERT_TRUE(TestAufgabe.ZugTabelle[s][g].Typ >= 'A' &&
+                            TestAufgabe.ZugTabelle[s][g].Typ <= 'Z');
             }
         }
     }
@@ -484,7 +512,7 @@ TEST_F(ZugdatenTest, RandomBytesLoadWithinLimitsOrChangeNothing) {
 }
 
 TEST_F(ZugdatenTest, NulBytesAreBlanksBeforeACount) {
-    LadeZugdatenAusSpeicher(std::string("P\nA\n\0\0\0 7\n", 10));
+    TestAufgabe = LadeZugdatenAusSpeicher(std::string("P\nA\n\0\0\0 7\n", 10));
     EXPECT_EQ(Zusammenfassungen(), (std::array<std::string, 4>{"A7 ", "", "", ""}));
 }
 
@@ -495,7 +523,7 @@ TEST_F(DateiTest, OneGigabyteOfZerosLoadsInBoundedMemory) {
     fs::resize_file(Pfad, std::uintmax_t{1} << 30);
     SetzeZuege({"Z9", "Y8", "X7", "W6"});
     const long Vorher = SpitzenspeicherKiB();
-    LadeZugdaten(Pfad);
+    TestAufgabe = LadeZugdaten(Pfad);
     EXPECT_LT(SpitzenspeicherKiB() - Vorher, 64 * 1024);
     // The header counts, its block has no groups, and nothing of the earlier stations stays.
     EXPECT_EQ(Zusammenfassungen(), (std::array<std::string, 4>{"", "", "", ""}));
@@ -503,16 +531,16 @@ TEST_F(DateiTest, OneGigabyteOfZerosLoadsInBoundedMemory) {
 
 TEST_F(DateiTest, ALoadReadsIntoItsOwnTableAndCommitsNothing) {
     SetzeZuege({"Z9", "Y8", "X7", "W6"});
-    const TZugTabelle Vorher = ZugTabelle;
-    const TGruppenAnzahl AnzahlVorher = GruppenAnzahl;
+    const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
+    const TGruppenAnzahl AnzahlVorher = TestAufgabe.GruppenAnzahl;
     TLadevorgang Laden;
     Laden.Lade(Schreibe("beispiel.txt", BeispielCRLF));
     EXPECT_FALSE(Laden.Abgebrochen());
     EXPECT_EQ(Laden.GeleseneBytes(), BeispielCRLF.size());
-    EXPECT_EQ(ZugTabelle, Vorher) << "the load itself commits nothing";
-    EXPECT_EQ(GruppenAnzahl, AnzahlVorher);
+    EXPECT_EQ(TestAufgabe.ZugTabelle, Vorher) << "the load itself commits nothing";
+    EXPECT_EQ(TestAufgabe.GruppenAnzahl, AnzahlVorher);
     EXPECT_EQ(Laden.Anzahl(), (TGruppenAnzahl{2, 1, 2, 2}));
-    UebernimmZugdaten(Laden.Tabelle(), Laden.Anzahl());
+    TestAufgabe.UebernimmZugdaten(Laden.Aufgabe());
     EXPECT_EQ(Zusammenfassungen(), BeispielText);
 
     // A failed load leaves its table as it began: empty.
@@ -586,7 +614,7 @@ void LadeUndBrichAb(const std::string& Pfad, const std::function<bool(const TLad
 
 TEST_F(DateiTest, CancellingEndsAnEndlessLoadAndKeepsTheTable) {
     SetzeZuege({"Z9", "Y8", "X7", "W6"});
-    const TZugTabelle Vorher = ZugTabelle;
+    const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
     TLadevorgang Laden;
     // Zeros are one header line without an end.
     LadeUndBrichAb(
@@ -595,7 +623,7 @@ TEST_F(DateiTest, CancellingEndsAnEndlessLoadAndKeepsTheTable) {
     EXPECT_GT(Laden.GeleseneBytes(), 4u << 20);
     EXPECT_EQ(Laden.Tabelle(), TZugTabelle{});
     EXPECT_EQ(Laden.Anzahl(), TGruppenAnzahl{});
-    EXPECT_EQ(ZugTabelle, Vorher);
+    EXPECT_EQ(TestAufgabe.ZugTabelle, Vorher);
 }
 
 TEST_F(DateiTest, AFifoWithoutAWriterWaitsUntilCancelled) {
@@ -625,7 +653,7 @@ TEST_F(DateiTest, AFifoLoadsWhatItsWriterWrites) {
         EXPECT_EQ(::write(Fd, BeispielLF.data() + Haelfte, Rest), static_cast<ssize_t>(Rest));
         ::close(Fd);
     });
-    LadeZugdaten(Pfad);
+    TestAufgabe = LadeZugdaten(Pfad);
     Schreiber.join();
     EXPECT_EQ(Zusammenfassungen(), BeispielText);
 }

@@ -313,7 +313,7 @@ private slots:
         }
         Kuerzel(Qt::Key(Taste), Qt::KeyboardModifiers(Zusatz));
         QTRY_VERIFY(Kam);
-        QCOMPARE(GruppenAnzahl, (TGruppenAnzahl{}));
+        QCOMPARE(Form->Aufgabe().GruppenAnzahl, (TGruppenAnzahl{}));
         QVERIFY(!Form->isWindowModified());
     }
 
@@ -341,8 +341,8 @@ private slots:
         QVERIFY(Form->isWindowModified());
         QCOMPARE(Form->windowTitle(), QStringLiteral("Unbenannt[*] — Gleisort Mittelstadt"));
         QCOMPARE(Form->Bearbeitung->Datei(), QString());
-        const TZugTabelle Getippt = ZugTabelle;
-        const TGruppenAnzahl GetipptAnzahl = GruppenAnzahl;
+        const TZugTabelle Getippt = Form->Aufgabe().ZugTabelle;
+        const TGruppenAnzahl GetipptAnzahl = Form->Aufgabe().GruppenAnzahl;
         Berechne();
         const QStringList Plan = Liste();
         const QStringList Folgen = Zugfolgen();
@@ -352,10 +352,10 @@ private slots:
         Form->LadeDatei(QFINDTESTDATA("../examples/beispiel.txt"));
         QTRY_VERIFY_WITH_TIMEOUT(!Form->Beschaeftigt(), 30000); // the load runs in the worker
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
-        QCOMPARE(GruppenAnzahl, GetipptAnzahl);
+        QCOMPARE(Form->Aufgabe().GruppenAnzahl, GetipptAnzahl);
         for (TStation s = 0; s < StationenAnzahl; ++s) {
-            for (std::uint32_t g = 0; g < GruppenAnzahl[s]; ++g) {
-                QVERIFY(ZugTabelle[s][g] == Getippt[s][g]);
+            for (std::uint32_t g = 0; g < Form->Aufgabe().GruppenAnzahl[s]; ++g) {
+                QVERIFY(Form->Aufgabe().ZugTabelle[s][g] == Getippt[s][g]);
             }
         }
         Berechne();
@@ -384,9 +384,6 @@ private slots:
         QCOMPARE(Form->windowTitle(), QStringLiteral("neu.txt[*] — Gleisort Mittelstadt"));
         QCOMPARE(Form->Bearbeitung->Datei(), Datei);
         QCOMPARE(Form->ZuletztGeoeffnet(), QStringList{Datei});
-
-        ZugTabelle = {};
-        GruppenAnzahl = {};
         NeuesFenster();
         WaehleDatei(Datei);
         QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
@@ -407,7 +404,7 @@ private slots:
         QVERIFY(Form->PlanIstVeraltet());
         QVERIFY(Form->isWindowModified());
         QCOMPARE(Form->windowTitle(), QStringLiteral("beispiel.txt[*] — Gleisort Mittelstadt"));
-        QCOMPARE(ZugTabelle[0][0], (TWaggonGruppe{'A', 5}));
+        QCOMPARE(Form->Aufgabe().ZugTabelle[0][0], (TWaggonGruppe{'A', 5}));
 
         Kuerzel(Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(LiesDatei(Datei), GeaenderteBytes());
@@ -463,7 +460,7 @@ private slots:
         Form->LadeDatei(Datei);
         QTRY_VERIFY_WITH_TIMEOUT(!Form->Beschaeftigt(), 30000); // the load runs in the worker
         Berechne();
-        const TZugTabelle Vorher = ZugTabelle;
+        const TZugTabelle Vorher = Form->Aufgabe().ZugTabelle;
         const QString Titel = Form->windowTitle();
         ImDialog([Neu](TZugdatenDialog* Dialog) {
             TippeGruppe(*Dialog, Verberau, QStringLiteral("D"), QStringLiteral("9"));
@@ -474,8 +471,8 @@ private slots:
             QVERIFY(Gefragt);
         });
         (Neu ? Form->Bearbeitung->NeuAction : Form->Bearbeitung->BearbeitenAction)->trigger();
-        QVERIFY(ZugTabelle == Vorher);
-        QCOMPARE(GruppenAnzahl, BeispielAnzahl);
+        QVERIFY(Form->Aufgabe().ZugTabelle == Vorher);
+        QCOMPARE(Form->Aufgabe().GruppenAnzahl, BeispielAnzahl);
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
         QCOMPARE(Liste(), BeispielListe);
         QVERIFY(!Zugfolgen()[0].isEmpty());
@@ -513,7 +510,7 @@ private slots:
         const QStringList Leer = {"", "", "", ""};
         const TGruppenAnzahl Keine{};
         QCOMPARE(Zusammenfassungen(), Verworfen ? Leer : BeispielZusammenfassungen);
-        QCOMPARE(GruppenAnzahl, Verworfen ? Keine : BeispielAnzahl);
+        QCOMPARE(Form->Aufgabe().GruppenAnzahl, Verworfen ? Keine : BeispielAnzahl);
         QCOMPARE(Form->isWindowModified(), !Verworfen);
     }
 
@@ -556,7 +553,7 @@ private slots:
         });
         Form->Bearbeitung->NeuAction->trigger();
         QVERIFY(Fertig);
-        QCOMPARE(GruppenAnzahl, (TGruppenAnzahl{}));
+        QCOMPARE(Form->Aufgabe().GruppenAnzahl, (TGruppenAnzahl{}));
         QCOMPARE(Zusammenfassungen(), (QStringList{"", "", "", ""}));
         QVERIFY(!Form->KopplungsButton->isEnabled());
         QVERIFY(!Form->isWindowModified());
@@ -699,7 +696,7 @@ private slots:
             // Everything as it was: the edited table, unsaved, in an open window.
             QVERIFY(Form->isVisible());
             QCOMPARE(Zusammenfassungen(), Geaendert);
-            QCOMPARE(ZugTabelle[0][0], (TWaggonGruppe{'A', 5}));
+            QCOMPARE(Form->Aufgabe().ZugTabelle[0][0], (TWaggonGruppe{'A', 5}));
             QVERIFY(Form->isWindowModified());
             QCOMPARE(Form->Bearbeitung->Datei(), Datei);
         } else if (Befehl == QStringLiteral("Neu")) {
@@ -744,8 +741,8 @@ private slots:
         const QString Datei = Schreibe(QStringLiteral("zugdaten.txt"), Inhalt);
         Form->LadeDatei(Datei);
         QTRY_VERIFY_WITH_TIMEOUT(!Form->Beschaeftigt(), 30000);
-        const QByteArray Gespeichert =
-            QByteArray::fromStdString(SchreibeZugdaten(ZugTabelle, GruppenAnzahl));
+        const QByteArray Gespeichert = QByteArray::fromStdString(
+            SchreibeZugdaten(Form->Aufgabe().ZugTabelle, Form->Aufgabe().GruppenAnzahl));
         TFrage Frage;
         if (!Grund.isEmpty()) {
             BeantworteMit(Antwort, &Frage);
@@ -877,7 +874,7 @@ private slots:
             });
         }
         const QStringList Zusammen = Zusammenfassungen();
-        const TZugTabelle Tabelle = ZugTabelle;
+        const TZugTabelle Tabelle = Form->Aufgabe().ZugTabelle;
 
         // Saving, and closing with "Speichern" as the answer: both fail, the window stays.
         for (bool Schliessen : {false, true}) {
@@ -899,7 +896,7 @@ private slots:
             QCOMPARE(Genannt, QStringLiteral("Datei: ") + QDir::toNativeSeparators(Datei));
             QVERIFY(Form->isVisible());
             QCOMPARE(Zusammenfassungen(), Zusammen);
-            QVERIFY(ZugTabelle == Tabelle);
+            QVERIFY(Form->Aufgabe().ZugTabelle == Tabelle);
             QVERIFY(Form->isWindowModified());
             QCOMPARE(Form->Bearbeitung->Datei(), Datei);
             if (QFileInfo(Datei).isFile()) {

@@ -111,8 +111,6 @@ private:
 
 private slots:
     void init() {
-        ZugTabelle = {};
-        GruppenAnzahl = {};
         QSettings().clear(); // a size kept by an earlier case
     }
 

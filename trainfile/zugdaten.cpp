@@ -354,16 +354,16 @@ TEAFehler Systemfehler(int Fehler) {
     case EPERM:
         return TEAFehler(FehlerZugriffVerweigert, "Dateizugriff verweigert");
     case EISDIR:
-        return TEAFehler(Fehler, "Der Name gehört zu einem Ordner");
+        return TEAFehler(Systemcode(Fehler), "Der Name gehört zu einem Ordner");
     case ENOSPC:
     case EDQUOT:
-        return TEAFehler(Fehler, "Datenträger voll");
+        return TEAFehler(Systemcode(Fehler), "Datenträger voll");
     case EROFS:
-        return TEAFehler(Fehler, "Datenträger schreibgeschützt");
+        return TEAFehler(Systemcode(Fehler), "Datenträger schreibgeschützt");
     case EFBIG:
-        return TEAFehler(Fehler, "Datei zu groß für die erlaubte Dateigröße");
+        return TEAFehler(Systemcode(Fehler), "Datei zu groß für die erlaubte Dateigröße");
     default:
-        return TEAFehler(Fehler, "E/A-Fehler " + std::to_string(Fehler));
+        return TEAFehler(Systemcode(Fehler), "E/A-Fehler " + std::to_string(Fehler));
     }
 }
 
@@ -452,28 +452,20 @@ void LeseZugdaten(TByteQuelle& Quelle, TZugTabelle& Tabelle, TGruppenAnzahl& Anz
     }
 }
 
-void UebernimmZugdaten(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl) {
-    PruefeAufgabe(Tabelle, Anzahl);
-    ZugTabelle = Tabelle;
-    GruppenAnzahl = Anzahl;
-}
-
 void TLadevorgang::Lade(const std::string& Pfad) {
     // Read into a table of its own: a failure in the middle leaves the result as it was.
-    TZugTabelle Tabelle{};
-    TGruppenAnzahl Anzahl{};
+    TAufgabe Aufgabe;
     TDateiStand Stand;
     try {
         TDateiQuelle Datei(Pfad, AbbruchGewuenscht, Gelesen, Stand);
-        LeseZugdaten(Datei, Tabelle, Anzahl);
+        LeseZugdaten(Datei, Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl);
         Datei.LiesRest();
         Datei.Schliesse();
     } catch (const TLadenAbgebrochen&) {
         return;
     }
     if (!Abgebrochen()) {
-        Geladen = Tabelle;
-        GeladenAnzahl = Anzahl;
+        Geladen = Aufgabe;
         GelesenerStand = std::move(Stand);
     }
 }
@@ -482,10 +474,10 @@ void TLadevorgang::Abbrechen() noexcept {
     AbbruchGewuenscht.store(true, std::memory_order_relaxed);
 }
 
-void LadeZugdaten(const std::string& Pfad) {
+TAufgabe LadeZugdaten(const std::string& Pfad) {
     TLadevorgang Laden;
     Laden.Lade(Pfad);
-    UebernimmZugdaten(Laden.Tabelle(), Laden.Anzahl());
+    return Laden.Aufgabe();
 }
 
 std::string MitPunkt(const std::string& Meldung) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <sys/types.h>
 
+#include "planner/aufgabe.h"
 #include "planner/zugtabelle.h"
 
 // The one failure of a load: a numeric code and a German message without the closing full stop.
@@ -19,9 +20,9 @@ public:
 };
 
 // The codes of a load: 2 to 5 for a file that cannot be opened (not found, bad name, too many
-// open files, access denied) and 106 for a number that cannot be read; any other failure of the
-// system carries its error number (errno), which stays below 1000; 1001 and 1002 are the table's
-// two limits.
+// open files, access denied) and 106 for a number that cannot be read; 1001 and 1002 are the
+// table's two limits. Any other failure of the system carries Systemcode of its error number
+// (errno), above all of these, so that no code means two things (EIO is 5 as well).
 inline constexpr int FehlerDateiNichtGefunden = 2;
 inline constexpr int FehlerUngueltigerName = 3;
 inline constexpr int FehlerZuVieleDateien = 4;
@@ -29,6 +30,10 @@ inline constexpr int FehlerZugriffVerweigert = 5;
 inline constexpr int FehlerUngueltigeZahl = 106;
 inline constexpr int FehlerZuVieleBloecke = 1001;
 inline constexpr int FehlerZuVieleGruppen = 1002;
+inline constexpr int FehlerSystem = 10000;
+inline constexpr int Systemcode(int Fehler) {
+    return FehlerSystem + Fehler;
+}
 
 // Where the loader's bytes come from: a file, or memory in the tests and fuzzers.
 class TByteQuelle {
@@ -39,7 +44,7 @@ public:
 };
 
 // The table and the counts of one failure of the system (an errno), for a load and a save alike:
-// 2 to 5 where the loader's codes say the same, otherwise the error number with a German text.
+// 2 to 5 where the loader's codes say the same, otherwise Systemcode(Fehler) with a German text.
 // A missing file or folder is told apart by the caller, who knows which of them it looked for.
 TEAFehler Systemfehler(int Fehler);
 
@@ -75,15 +80,9 @@ TDateiStand GeschriebenerStand(std::string Daten);
 // reports such a file on its own. Never blocks on a FIFO.
 bool DateiVeraendert(const std::string& Pfad, const TDateiStand& Stand);
 
-// The one way in which a table becomes the loaded task (ZugTabelle and GruppenAnzahl), for a
-// load and for an edit alike; on the thread that owns the loaded task. Throws TUngueltigeAufgabe
-// and changes nothing when the table lies outside the limits (PruefeAufgabe).
-void UebernimmZugdaten(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl);
-
-// A load of one file into a table of its own, which it never commits: the caller does that with
-// UebernimmZugdaten, so a load that is abandoned, cancelled or finishes late changes nothing
-// else. Lade runs on any one thread; Abbrechen and GeleseneBytes may be called from any thread
-// at any time.
+// A load of one file into a task of its own, which it never commits: whoever keeps the task
+// takes it over, so a load that is abandoned, cancelled or finishes late changes nothing else. Lade
+// runs on any one thread; Abbrechen and GeleseneBytes may be called from any thread at any time.
 class TLadevorgang {
 public:
     // Starts from the empty table.
@@ -100,23 +99,22 @@ public:
     // Bytes read from the file so far.
     std::uint64_t GeleseneBytes() const noexcept { return Gelesen.load(std::memory_order_relaxed); }
 
-    // The table after a load that was neither cancelled nor failed.
-    const TZugTabelle& Tabelle() const { return Geladen; }
-    const TGruppenAnzahl& Anzahl() const { return GeladenAnzahl; }
+    // The task after a load that was neither cancelled nor failed.
+    const TAufgabe& Aufgabe() const { return Geladen; }
+    const TZugTabelle& Tabelle() const { return Geladen.ZugTabelle; }
+    const TGruppenAnzahl& Anzahl() const { return Geladen.GruppenAnzahl; }
     // What was read of the file, for the questions before a save into it.
     const TDateiStand& Stand() const { return GelesenerStand; }
 
 private:
-    TZugTabelle Geladen{};
-    TGruppenAnzahl GeladenAnzahl{};
+    TAufgabe Geladen;
     TDateiStand GelesenerStand;
     std::atomic<bool> AbbruchGewuenscht{false};
     std::atomic<std::uint64_t> Gelesen{0};
 };
 
-// Loads the file at Pfad into ZugTabelle and GruppenAnzahl: a TLadevorgang, then
-// UebernimmZugdaten. All or nothing: on TEAFehler both stay exactly as they were.
-void LadeZugdaten(const std::string& Pfad);
+// The task in the file at Pfad: a whole TLadevorgang. Throws TEAFehler.
+TAufgabe LadeZugdaten(const std::string& Pfad);
 
 // The message as the user sees it: a full stop is added when its last byte is above '.'.
 std::string MitPunkt(const std::string& Meldung);

@@ -503,7 +503,7 @@ void SpeichereDatei(const std::string& Pfad, std::string_view Daten, TSpeicherSy
     // by now, but saying "saved" would be a promise the system did not give.
     const int Fehler = System.SynchronisiereOrdner(Ordner);
     if (Fehler != 0 && Fehler != EINVAL) {
-        throw TEAFehler(Fehler, "Speichern nicht sicher abgeschlossen: E/A-Fehler " +
-                                    std::to_string(Fehler));
+        throw TEAFehler(Systemcode(Fehler), "Speichern nicht sicher abgeschlossen: E/A-Fehler " +
+                                                std::to_string(Fehler));
     }
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "planner/aufgabe.h"
 #include "planner/plandaten.h"
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
@@ -23,6 +24,8 @@ struct TLaufZahlen {
 };
 
 struct TDokument {
+    // The loaded task; only TGleisortForm::UebernimmZugdaten changes it.
+    TAufgabe Aufgabe;
     // Where the loaded task came from or was saved to; empty when from no file.
     QString Datei;
     // The table as its file holds it (after "Neu": the empty table); the loaded task differs

@@ -185,16 +185,12 @@ TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(Standa
     EinstellungenLesen();
 
     GleisortForm = this;
-    SetzePlanAnzeige(this);
 }
 
 TGleisortForm::~TGleisortForm() {
     // A job that still runs is cancelled before anything it reports to goes.
     delete Hintergrund;
     Hintergrund = nullptr;
-    if (AktuellePlanAnzeige() == this) {
-        SetzePlanAnzeige(nullptr);
-    }
     if (GleisortForm == this) {
         GleisortForm = nullptr;
     }
@@ -555,10 +551,10 @@ void TGleisortForm::SetzeZustand(const QString& Text, const QString& Einzelheite
 }
 
 void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
-    SetzeText(ProdudorfLabel, ZugText(Produdorf));
-    SetzeText(HerstaellenLabel, ZugText(Herstaellen));
-    SetzeText(KonsuweilerLabel, ZugText(Konsuweiler));
-    SetzeText(VerberauLabel, ZugText(Verberau));
+    SetzeText(ProdudorfLabel, Dokument.Aufgabe.ZugText(Produdorf));
+    SetzeText(HerstaellenLabel, Dokument.Aufgabe.ZugText(Herstaellen));
+    SetzeText(KonsuweilerLabel, Dokument.Aufgabe.ZugText(Konsuweiler));
+    SetzeText(VerberauLabel, Dokument.Aufgabe.ZugText(Verberau));
     SetzeText(KonsuZugfolgeLabel, "");
     SetzeText(VerbeZugfolgeLabel, "");
     AufgabeGeladen = true;
@@ -631,11 +627,11 @@ void TGleisortForm::LadeDatei(const QString& Pfad) {
                                              return; // cancelled: everything stays as before
                                          }
                                          const TLadevorgang& Geladen = *Ergebnis.Ladevorgang;
-                                         UebernimmZugdaten(Geladen.Tabelle(), Geladen.Anzahl());
+                                         UebernimmZugdaten(Geladen.Aufgabe());
                                          Bearbeitung->DateiGelesen(Geladen.Stand());
                                          MerkeGeladen(Voll);
                                          NeueAufgabeZeigen(Voll);
-                                         if (OhneGruppen(GruppenAnzahl)) {
+                                         if (OhneGruppen(Dokument.Aufgabe.GruppenAnzahl)) {
                                              SetzeZustand(QString::fromUtf8(OhneGruppenText));
                                          }
                                      });
@@ -689,7 +685,7 @@ void TGleisortForm::KopplungenBerechnen() {
         LaufVeroeffentlicht = false;
         // The run plans on a copy of the loaded task; its plans come back to this window.
         Hintergrund->StarteLauf(
-            ZugTabelle, GruppenAnzahl, *this, Kern.Berechnen,
+            Dokument.Aufgabe.ZugTabelle, Dokument.Aufgabe.GruppenAnzahl, *this, Kern.Berechnen,
             [this](const THintergrundErgebnis& Ergebnis) {
                 // A run that failed has proven nothing beyond what it reported.
                 const bool Vollstaendig = !Ergebnis.LaufUnvollstaendig && !Ergebnis.Fehler;
@@ -706,13 +702,19 @@ void TGleisortForm::KopplungenBerechnen() {
                     if (Vollstaendig && !LaufVeroeffentlicht) {
                         QStringList Alle;
                         const QString Text =
-                            KeinPlanText(GruendeOhnePlan(ZugTabelle, GruppenAnzahl), &Alle);
+                            KeinPlanText(GruendeOhnePlan(Dokument.Aufgabe.ZugTabelle,
+                                                         Dokument.Aufgabe.GruppenAnzahl),
+                                         &Alle);
                         SetzeZustand(Text, Alle.join(QLatin1Char('\n')));
                     }
                     // Cancelled before its first plan: the window keeps what it showed.
                 });
             });
     });
+}
+
+void TGleisortForm::UebernimmZugdaten(const TAufgabe& Neu) {
+    Dokument.Aufgabe.UebernimmZugdaten(Neu);
 }
 
 bool TGleisortForm::Beschaeftigt() const {

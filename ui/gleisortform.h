@@ -100,7 +100,13 @@ public:
     // for a drop, which must not wait for an error box.
     void LadeSobaldGezeigt(const QString& Pfad);
 
-    // A new table became the loaded task (ZugTabelle, GruppenAnzahl): shows its summaries,
+    // The loaded task: the table the summaries show, the editor starts from and a run plans.
+    const TAufgabe& Aufgabe() const { return Dokument.Aufgabe; }
+    // The one way in which a table becomes the loaded task, for a load and for an edit alike.
+    // Throws TUngueltigeAufgabe and changes nothing when the table lies outside the limits.
+    void UebernimmZugdaten(const TAufgabe& Neu);
+
+    // A new table became the loaded task (Aufgabe): shows its summaries,
     // empties the wagon orders, enables planning and marks a plan still shown as belonging to
     // the earlier data. Datei names where the table came from; empty when it came from no file.
     void NeueAufgabeZeigen(const QString& Datei);

@@ -114,7 +114,8 @@ void TPlanbild::ModellSetzen() {
         Fenster->SetzeModell(LeeresGleisbild(Hinweis));
         return;
     }
-    Fenster->SetzeModell(GleisbildModell(ZugTabelle, GruppenAnzahl, *Plan()));
+    Fenster->SetzeModell(
+        GleisbildModell(Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl, *Plan()));
     const int Zeile = Form.AnweisungListBox->currentRow();
     Fenster->ZeigeZustand(
         Zeile < 0 ? 0 : ZustandDerZeile(Zeile, static_cast<int>(Plan()->Daten.Schritte.size())));
@@ -187,7 +188,7 @@ TPlanDruck TPlanbild::DruckInhalt() {
     Inhalt.Zeitpunkt = QDateTime::currentDateTime();
     Inhalt.Vermerk = Vermerk(Dokument.Stand);
     for (TStation s = Produdorf; s <= Verberau; ++s) {
-        Inhalt.Uebersichten[s] = QString::fromStdString(ZugText(s));
+        Inhalt.Uebersichten[s] = QString::fromStdString(Form.Aufgabe().ZugText(s));
     }
     if (Plan()) {
         for (const std::string& Zeile : Plan()->Anweisungen) {
@@ -195,7 +196,8 @@ TPlanDruck TPlanbild::DruckInhalt() {
         }
         Inhalt.KonsuweilerFolge = QString::fromStdString(Plan()->KonsuweilerFolge);
         Inhalt.VerberauFolge = QString::fromStdString(Plan()->VerberauFolge);
-        Inhalt.Modell = GleisbildModell(ZugTabelle, GruppenAnzahl, *Plan());
+        Inhalt.Modell =
+            GleisbildModell(Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl, *Plan());
     }
     return Inhalt;
 }

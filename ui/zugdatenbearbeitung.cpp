@@ -47,8 +47,8 @@ TZugdatenBearbeitung::TZugdatenBearbeitung(TGleisortForm& Form, TDokument& Dokum
       }),
       Dokument(Dokument) {
     // Whatever the window starts with is no change of the user's.
-    Dokument.Referenz = ZugTabelle;
-    Dokument.ReferenzAnzahl = GruppenAnzahl;
+    Dokument.Referenz = Form.Aufgabe().ZugTabelle;
+    Dokument.ReferenzAnzahl = Form.Aufgabe().GruppenAnzahl;
     NeuAction = new QAction(QStringLiteral("&Neu"), this);
     NeuAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     NeuAction->setStatusTip(QStringLiteral("Neue Zugdaten eingeben"));
@@ -93,7 +93,8 @@ TZugdatenBearbeitung::TZugdatenBearbeitung(TGleisortForm& Form, TDokument& Dokum
 }
 
 bool TZugdatenBearbeitung::IstGeaendert() const {
-    return !GleicheAufgabe(ZugTabelle, GruppenAnzahl, Dokument.Referenz, Dokument.ReferenzAnzahl);
+    return !GleicheAufgabe(Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl,
+                           Dokument.Referenz, Dokument.ReferenzAnzahl);
 }
 
 void TZugdatenBearbeitung::MarkeSetzen() {
@@ -105,8 +106,8 @@ void TZugdatenBearbeitung::AufgabeGezeigt(const QString& /*Datei*/) {
         return;
     }
     // A load: the table is its file's, which the document names already.
-    Dokument.Referenz = ZugTabelle;
-    Dokument.ReferenzAnzahl = GruppenAnzahl;
+    Dokument.Referenz = Form.Aufgabe().ZugTabelle;
+    Dokument.ReferenzAnzahl = Form.Aufgabe().GruppenAnzahl;
     MarkeSetzen();
 }
 
@@ -148,7 +149,9 @@ void TZugdatenBearbeitung::Bearbeiten(TStation Station) {
     if (Form.Beschaeftigt()) {
         return;
     }
-    Form.Ausfuehren([this, Station] { Bearbeite(ZugTabelle, GruppenAnzahl, Station, false); });
+    Form.Ausfuehren([this, Station] {
+        Bearbeite(Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl, Station, false);
+    });
 }
 
 void TZugdatenBearbeitung::Bearbeite(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl,
@@ -159,7 +162,7 @@ void TZugdatenBearbeitung::Bearbeite(const TZugTabelle& Tabelle, const TGruppenA
         return;
     }
     // Replaced whole or not at all, in the one place where a load commits too.
-    UebernimmZugdaten(Dialog.Tabelle(), Dialog.Anzahl());
+    Form.UebernimmZugdaten({Dialog.Tabelle(), Dialog.Anzahl()});
     if (NeueTabelle) {
         Dokument.Referenz = {};
         Dokument.ReferenzAnzahl = {};
@@ -199,7 +202,7 @@ void TZugdatenBearbeitung::DateiGelesen(const TDateiStand& Gelesen) {
     Dokument.DateiStand = Gelesen;
     Dokument.Abweichend = Dokument.DateiStand.Bekannt
                               ? Abweichung(Dokument.DateiStand.Inhalt, Dokument.DateiStand.Ganz,
-                                           ZugTabelle, GruppenAnzahl)
+                                           Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl)
                               : std::string();
 }
 
@@ -255,11 +258,12 @@ bool TZugdatenBearbeitung::SpeichereNach(const QString& Pfad) {
         if (Voll == Dokument.Datei && !DarfUeberschreiben(Voll, Name)) {
             return;
         }
-        SpeichernImKern(Name, ZugTabelle, GruppenAnzahl);
-        Dokument.DateiStand = GeschriebenerStand(SchreibeZugdaten(ZugTabelle, GruppenAnzahl));
+        SpeichernImKern(Name, Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl);
+        Dokument.DateiStand = GeschriebenerStand(
+            SchreibeZugdaten(Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl));
         Dokument.Abweichend.clear();
-        Dokument.Referenz = ZugTabelle;
-        Dokument.ReferenzAnzahl = GruppenAnzahl;
+        Dokument.Referenz = Form.Aufgabe().ZugTabelle;
+        Dokument.ReferenzAnzahl = Form.Aufgabe().GruppenAnzahl;
         Form.DateiGespeichert(Voll);
         MarkeSetzen();
         Gespeichert = true;
