@@ -877,6 +877,10 @@ private slots:
         const QRect Breit(0, 0, 1920, 1050);
         QTest::newRow("breit, Platz rechts") << Breit << QPoint(358, 166) << true << true;
         QTest::newRow("breit, Platz nur links") << Breit << QPoint(1400, 166) << true << true;
+        // Room beside it for a narrowed picture only, but for the whole one once the main
+        // window moves: it moves.
+        QTest::newRow("1280 x 1024: das Hauptfenster rückt für das ganze Bild")
+            << QRect(0, 0, 1280, 996) << QPoint(358, 166) << true << false;
         QTest::newRow("1024 x 768: das Hauptfenster rückt zur Seite")
             << QRect(0, 0, 1024, 740) << QPoint(358, 166) << true << false;
         QTest::newRow("1024 x 768, Leiste links")
@@ -905,6 +909,9 @@ private slots:
         QCOMPARE(!Lage.Haupt.intersects(Lage.Gleisbild), Platz);
         if (Nebeneinander) {
             QVERIFY(Lage.Gleisbild.width() >= GleisbildLesbar);
+            if (Frei.width() >= Vorher.width() + FensterLuecke + GleisbildGanz) {
+                QVERIFY(Lage.Gleisbild.width() >= GleisbildGanz);
+            }
             QCOMPARE(Lage.Gleisbild.height(), Wunsch.height());
             QVERIFY(Lage.Gleisbild.right() < Lage.Haupt.left() ||
                     Lage.Gleisbild.left() > Lage.Haupt.right());

@@ -49,21 +49,24 @@ TGleisbildLage GleisbildLage(const QRect& HauptVorher, QSize Wunsch, const QRect
     if (Links >= Wunsch.width()) {
         return LinksDaneben(Wunsch.width());
     }
-    if (std::max(Rechts, Links) >= GleisbildLesbar) {
-        return Rechts >= Links ? RechtsDaneben(Rechts) : LinksDaneben(Links);
-    }
-    // Side by side once the main window moves towards the edge.
+    // Beside it as it stands, else side by side once the main window moves towards the edge:
+    // first with room for the whole picture, then with room to read it scrolled.
     const int Nebeneinander = Frei.width() - Haupt.width() - FensterLuecke;
-    if (Nebeneinander >= GleisbildLesbar) {
-        const int Breite = std::min(Wunsch.width(), Nebeneinander);
-        if (Rechts >= Links) {
-            Haupt.moveLeft(std::max(Frei.left(), Frei.left() + Frei.width() - Haupt.width() -
-                                                     FensterLuecke - Breite));
-            return RechtsDaneben(Breite);
+    for (const int Mindestens : {GleisbildGanz, GleisbildLesbar}) {
+        if (std::max(Rechts, Links) >= Mindestens) {
+            return Rechts >= Links ? RechtsDaneben(Rechts) : LinksDaneben(Links);
         }
-        Haupt.moveLeft(std::min(Frei.left() + Breite + FensterLuecke,
-                                Frei.left() + Frei.width() - Haupt.width()));
-        return LinksDaneben(Breite);
+        if (Nebeneinander >= Mindestens) {
+            const int Breite = std::min(Wunsch.width(), Nebeneinander);
+            if (Rechts >= Links) {
+                Haupt.moveLeft(std::max(Frei.left(), Frei.left() + Frei.width() - Haupt.width() -
+                                                         FensterLuecke - Breite));
+                return RechtsDaneben(Breite);
+            }
+            Haupt.moveLeft(std::min(Frei.left() + Breite + FensterLuecke,
+                                    Frei.left() + Frei.width() - Haupt.width()));
+            return LinksDaneben(Breite);
+        }
     }
     // One above the other: below where there is room for it, else above, else the main window
     // moves up as far as it takes.

@@ -137,6 +137,8 @@ void TPlanbild::GleisbildZeigen() {
 // Beside the main window where the screen has room for both, never over its list and buttons
 // then; the main window moves aside where that makes the room.
 void TPlanbild::NebenDasHauptfenster() {
+    static_assert(GleisbildGanz >= TGleisbild::MindestGroesse.width() + 36,
+                  "room beside the main window for the whole picture");
     const QRect Frei = Form.screen()->availableGeometry();
     // Before it shows, the Gleisbild's frame is taken to be the main window's.
     const QMargins Rahmen = Fenster->isVisible() ? Fensterrahmen(*Fenster) : Fensterrahmen(Form);
