@@ -20,3 +20,14 @@ public:
     // The same plan as records, handed last; a display that shows only texts ignores it.
     virtual void PlanDatenSetzen(const TPlanDaten& Daten) { static_cast<void>(Daten); }
 };
+
+// Hands a publication that was kept to Anzeige, in the calls a run makes for it.
+inline void ZeigeVeroeffentlichung(TPlanAnzeige& Anzeige, const TVeroeffentlichung& Plan) {
+    Anzeige.AnweisungenLeeren();
+    for (const std::string& Zeile : Plan.Anweisungen) {
+        Anzeige.AnweisungAnhaengen(Zeile);
+    }
+    Anzeige.KonsuweilerFolgeSetzen(Plan.KonsuweilerFolge);
+    Anzeige.VerberauFolgeSetzen(Plan.VerberauFolge);
+    Anzeige.PlanDatenSetzen(Plan.Daten);
+}

@@ -207,13 +207,7 @@ void TLaufZustand::Veroeffentliche(const TAnweisungen& Anweisungen, std::uint32_
 
 void TLaufZustand::VeroeffentlicheAufgezeichnet(const TVeroeffentlichung& Plan) {
     SichtbareKopplungen.store(MinKopplungen, std::memory_order_relaxed);
-    Anzeige.AnweisungenLeeren();
-    for (const std::string& Zeile : Plan.Anweisungen) {
-        Anzeige.AnweisungAnhaengen(Zeile);
-    }
-    Anzeige.KonsuweilerFolgeSetzen(Plan.KonsuweilerFolge);
-    Anzeige.VerberauFolgeSetzen(Plan.VerberauFolge);
-    Anzeige.PlanDatenSetzen(Plan.Daten);
+    ZeigeVeroeffentlichung(Anzeige, Plan);
 }
 
 void TLaufZustand::Beende() {

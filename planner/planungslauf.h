@@ -68,7 +68,6 @@ public:
     // another hands each the same memory, so that none touches fresh pages. Never shared by two
     // runs at a time.
     void SetzeSuchspeicher(std::shared_ptr<TSuchspeicher> Speicher);
-    const std::shared_ptr<TSuchspeicher>& Suchspeicher() const noexcept { return Speicher; }
 
     // Whether the last Berechne stopped before its search was complete (cancelled, time limit or
     // step limit). Up to ten groups its publications are then a prefix of the complete run's.

@@ -367,8 +367,8 @@ TEAFehler Systemfehler(int Fehler) {
     }
 }
 
-bool OhneGruppen(const TGruppenAnzahl& Anzahl) {
-    return std::all_of(Anzahl.begin(), Anzahl.end(), [](std::uint32_t n) { return n == 0; });
+bool OhneGruppen(const TGruppenAnzahl& Anzahl, TStation Ab) {
+    return std::all_of(Anzahl.begin() + Ab, Anzahl.end(), [](std::uint32_t n) { return n == 0; });
 }
 
 TDateiStand GeschriebenerStand(std::string Daten) {

@@ -52,8 +52,9 @@ TEAFehler Systemfehler(int Fehler);
 // station whose block the file lacks has no groups, whatever the table held before.
 void LeseZugdaten(TByteQuelle& Quelle, TZugTabelle& Tabelle, TGruppenAnzahl& Anzahl);
 
-// A table without a single group: what a file that is no train data mostly loads as.
-bool OhneGruppen(const TGruppenAnzahl& Anzahl);
+// A table without a single group (from station Ab on): what a file that is no train data
+// mostly loads as.
+bool OhneGruppen(const TGruppenAnzahl& Anzahl, TStation Ab = 0);
 inline constexpr const char* OhneGruppenText = "Die Datei enthält keine einzige Wagengruppe";
 
 // What a load read of a regular file, or a save wrote: enough to tell later whether the file

@@ -294,7 +294,6 @@ public:
         }
     }
 
-    bool AmEnde() const { return Pos == Bytes.size(); }
     std::string Grund;
 
 private:
@@ -303,10 +302,6 @@ private:
     std::size_t Pos = 0;
     std::uint64_t Nummer = 0;
 };
-
-bool RestOhneGruppen(const TGruppenAnzahl& Anzahl, TStation Ab) {
-    return std::all_of(Anzahl.begin() + Ab, Anzahl.end(), [](std::uint32_t n) { return n == 0; });
-}
 
 std::string ErsteAbweichung(std::string_view Bytes, bool Ganz, const TZugTabelle& Tabelle,
                             const TGruppenAnzahl& Anzahl) {
@@ -318,7 +313,7 @@ std::string ErsteAbweichung(std::string_view Bytes, bool Ganz, const TZugTabelle
             return V.Grund;
         }
         if (!Kopf || Kopf->empty()) {
-            if (!RestOhneGruppen(Anzahl, s)) {
+            if (!OhneGruppen(Anzahl, s)) {
                 V.Anders();
                 return V.Grund;
             }
@@ -342,7 +337,7 @@ std::string ErsteAbweichung(std::string_view Bytes, bool Ganz, const TZugTabelle
             return V.Grund;
         }
         if (!Schluss) {
-            if (!RestOhneGruppen(Anzahl, s + 1)) {
+            if (!OhneGruppen(Anzahl, s + 1)) {
                 V.Anders();
             }
             V.Ende();

@@ -267,13 +267,7 @@ void THintergrund::Abholen() {
             break;
         }
         try {
-            Anzeige->AnweisungenLeeren();
-            for (const std::string& Zeile : Plan.Anweisungen) {
-                Anzeige->AnweisungAnhaengen(Zeile);
-            }
-            Anzeige->KonsuweilerFolgeSetzen(Plan.KonsuweilerFolge);
-            Anzeige->VerberauFolgeSetzen(Plan.VerberauFolge);
-            Anzeige->PlanDatenSetzen(Plan.Daten);
+            ZeigeVeroeffentlichung(*Anzeige, Plan);
         } catch (...) {
             // The display failed: the run ends, and its end carries the failure.
             A->Abbrechen();
