@@ -142,7 +142,7 @@ void Helfe(TLaufZustand& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt) {
     } Loesen{Inhalt};
     try {
         Inhalt.Beginne();
-        Inhalt.Zustaende.Geteilt = &R.Tabelle;
+        Inhalt.Zustaende.Nutze(R.Tabelle);
         Hier.emplace(Lauf.Tabelle, Lauf.Anzahl, Fang);
         Hier->Hilft(Lauf, R.Fund);
         for (std::size_t z = 0; z < 2; ++z) {

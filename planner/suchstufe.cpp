@@ -8,7 +8,7 @@ TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Z
                const std::array<TLokfahrt, 2>& Loks, TZustandstabellen& Tabellen,
                std::vector<TWagen>& Zaehlungen, TAusgabe& Ausgabe)
     : Lauf(Lauf), StartFolge(Zugfolge), StartSchritt(Schritt), Loks(Loks),
-      StartAnweisungen(Anweisungen), Ausgabe(Ausgabe), Zaehlungen(Zaehlungen), Tabelle(Start),
+      NeueEintraege(Tabellen.NeueGeteilte), StartAnweisungen(Anweisungen), Ausgabe(Ausgabe), Zaehlungen(Zaehlungen), Tabelle(Start),
       Schritt(Schritt) {
     Zaehlungen.clear();
     for (TStation q : {Produdorf, Herstaellen}) {
@@ -244,7 +244,7 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
         const std::uint32_t Geteilt = GemeinsameSchranke(a, Lage, Schwelle);
         Gemeinsam.Merke(Schwelle - Mindestens, Geteilt >= Schwelle);
         if (Geteilt >= Schwelle) {
-            Zustaende->Speichere(Zustand, Hash, Geteilt, 0);
+            Zustaende->Speichere(Zustand, Hash, Geteilt, 0, NeueEintraege);
             return Geteilt;
         }
     }
@@ -302,7 +302,8 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     const std::uint32_t Schranke =
         std::max(Billigste, std::min(Unerreichbar, MinKopplungen - Kopplungen));
     if (Schranke > 0) {
-        Zustaende->Speichere(Zustand, Hash, Schranke, Lauf.Suchschritte - SchritteVorher);
+        Zustaende->Speichere(Zustand, Hash, Schranke, Lauf.Suchschritte - SchritteVorher,
+                             NeueEintraege);
     }
     return Schranke;
 }

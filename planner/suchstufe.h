@@ -64,10 +64,18 @@ struct TZustandstabellen {
     std::unique_ptr<TZustandstabelle> LangKurzerSchluessel;
     std::unique_ptr<TZustandstabelle> Lang;
     // A run over long trains on several threads: one table that they share, made by the first
-    // search of the run.
+    // search of the run, and what this thread added to it.
     bool Teilen = false;
     std::array<std::unique_ptr<TZustandstabelle>, 2> GeteilteTabellen; // by key length
     TZustandstabelle* Geteilt = nullptr;
+    TZustandstabelle::TNeueEintraege NeueGeteilte;
+
+    // From now on the searches of this thread use the shared table t, with a count of their
+    // own new entries from 0.
+    void Nutze(TZustandstabelle& t) {
+        Geteilt = &t;
+        NeueGeteilte = {};
+    }
 
     TZustandstabelle& Fuer(std::size_t Worte, std::uint32_t Gruppen) {
         if (Geteilt) {
@@ -82,7 +90,7 @@ struct TZustandstabellen {
                     Worte <= KurzeSchluessel ? KurzeSchluessel : ZustandsWorte, GeteiltesBudget,
                     TZustandstabelle::TGeteilt{});
             }
-            Geteilt = t.get();
+            Nutze(*t);
             return *Geteilt;
         }
         if (Worte <= KurzeSchluessel && Gruppen <= KurzeZuege) {
@@ -301,6 +309,7 @@ private:
     // The locomotive lines, from the root call's pairings.
     const std::array<TLokfahrt, 2> Loks;
     TZustandstabelle* Zustaende = nullptr; // the table for this task's keys
+    TZustandstabelle::TNeueEintraege& NeueEintraege; // this thread's, in a shared table
     std::array<std::uint32_t, 2> n{};
     std::array<std::array<char, MaxGruppen>, 2> Typ{};
     // Slot at destination Ziel that AnzahlVon reads for the type of source group g, or KeinSlot.

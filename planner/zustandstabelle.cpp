@@ -9,9 +9,6 @@
 #include <sys/mman.h>
 
 namespace {
-// The uses of all shared tables, numbered across the process: a thread's count of new entries must not
-// go on with a new table that the allocator placed where an old one was.
-std::atomic<std::uint64_t> Nutzungen{0};
 // Four entries share a slot, one after the other, each as generation, bound, work and key.
 // Generation tells live entries from those of an earlier run, so the table is emptied without
 // touching its memory.
@@ -114,7 +111,6 @@ TZustandstabelle::TZustandstabelle(std::size_t Worte, std::size_t Bytes, TGeteil
     : TZustandstabelle(Worte, Bytes) {
     Geteilt = true;
     GeteilteFaecher.store(Faecher, std::memory_order_relaxed);
-    GeteilteNutzung.store(Nutzungen.fetch_add(1) + 1, std::memory_order_relaxed);
 }
 
 TZustandstabelle::~TZustandstabelle() = default;
@@ -145,15 +141,8 @@ bool Sperre(std::uint32_t* Version, std::uint32_t Erwartet) {
     return std::atomic_ref<std::uint32_t>(*Version).compare_exchange_strong(
         Erwartet, Erwartet | 1, std::memory_order_acquire, std::memory_order_relaxed);
 }
-// Entries counted by each thread, handed to the shared count in batches; a thread starts
-// afresh in each use of a table, so that one thread alone stores and grows the same way in every
-// run.
+// New entries that a thread hands to a shared table's count at once.
 constexpr std::size_t ZaehlTakt = 64;
-struct TNeueEintraege {
-    std::uint64_t Nutzung = 0;
-    std::size_t Anzahl = 0;
-};
-thread_local TNeueEintraege NeueEintraege;
 } // namespace
 
 std::optional<std::uint32_t> TZustandstabelle::SchrankeGeteilt(const TZustand& Zustand,
@@ -179,7 +168,8 @@ std::optional<std::uint32_t> TZustandstabelle::SchrankeGeteilt(const TZustand& Z
 }
 
 void TZustandstabelle::SpeichereGeteilt(const TZustand& Zustand, std::uint64_t Hash,
-                                        std::uint32_t Schranke, std::uint32_t Aufwand) {
+                                        std::uint32_t Schranke, std::uint32_t Aufwand,
+                                        TNeueEintraege& Neue) {
     std::uint32_t* f = Fach(Hash & (GeteilteFaecher.load(std::memory_order_acquire) - 1));
     const std::size_t w = Platzworte();
     // The same state if it is there, else an empty place, else the cheapest to repeat. A place
@@ -240,12 +230,7 @@ void TZustandstabelle::SpeichereGeteilt(const TZustand& Zustand, std::uint64_t H
         Schreibe(e + SchluesselWort + i, Zustand.Worte[i]);
     }
     Schreibe(e + GenerationWort, Danach(ZielVersion, true), std::memory_order_release);
-    TNeueEintraege& Neu = NeueEintraege;
-    const std::uint64_t Nutzung = GeteilteNutzung.load(std::memory_order_relaxed);
-    if (Neu.Nutzung != Nutzung) {
-        Neu = {Nutzung, 0};
-    }
-    if (!HatEintrag(ZielVersion) && ++Neu.Anzahl % ZaehlTakt == 0) {
+    if (!HatEintrag(ZielVersion) && ++Neue.Anzahl % ZaehlTakt == 0) {
         const std::size_t Belegt =
             GeteiltBelegt.fetch_add(ZaehlTakt, std::memory_order_relaxed) + ZaehlTakt;
         const std::size_t InGebrauch = GeteilteFaecher.load(std::memory_order_relaxed);
@@ -299,7 +284,6 @@ void TZustandstabelle::Leeren() {
                     GeteilteFaecher.load() * Plaetze * Platzworte() * sizeof(std::uint32_t));
         GeteilteFaecher.store(StartFaecher);
         GeteiltBelegt.store(0);
-        GeteilteNutzung.store(Nutzungen.fetch_add(1) + 1);
         return;
     }
     Faecher = StartFaecher;
@@ -368,10 +352,11 @@ std::optional<std::uint32_t> TZustandstabelle::Schranke(const TZustand& Zustand,
 }
 
 void TZustandstabelle::Speichere(const TZustand& Zustand, std::uint64_t Hash,
-                                 std::uint32_t Schranke, std::uint64_t Arbeit) {
+                                 std::uint32_t Schranke, std::uint64_t Arbeit,
+                                 TNeueEintraege& Neue) {
     const auto Aufwand = static_cast<std::uint32_t>(std::min<std::uint64_t>(Arbeit, UINT32_MAX));
     if (Geteilt) {
-        SpeichereGeteilt(Zustand, Hash, Schranke, Aufwand);
+        SpeichereGeteilt(Zustand, Hash, Schranke, Aufwand, Neue);
         return;
     }
     std::uint32_t* f = FachFuer(Hash);
@@ -402,7 +387,7 @@ void TZustandstabelle::Speichere(const TZustand& Zustand, std::uint64_t Hash,
         // A new entry: keep the table at most half full while the budget allows.
         if (++Eintraege > Faecher * Plaetze / 2 && Faecher < MaxFaecher) {
             Wachse();
-            Speichere(Zustand, Hash, Schranke, Arbeit);
+            Speichere(Zustand, Hash, Schranke, Arbeit, Neue);
             --Eintraege;
             return;
         }

@@ -41,6 +41,14 @@ public:
     // Its entries are never emptied; it lives for one run.
     struct TGeteilt {};
     TZustandstabelle(std::size_t Worte, std::size_t Bytes, TGeteilt);
+    // The entries that one thread has added to a shared table, which takes them into its own
+    // count in batches, so that the threads seldom write one shared word. Whoever searches keeps
+    // one for each use of a shared table and begins it afresh with each, so that one thread
+    // alone stores and grows the same way in every run; a table of one thread counts itself.
+    class TNeueEintraege {
+        friend class TZustandstabelle;
+        std::size_t Anzahl = 0;
+    };
     ~TZustandstabelle();
     TZustandstabelle(const TZustandstabelle&) = delete;
     TZustandstabelle& operator=(const TZustandstabelle&) = delete;
@@ -51,9 +59,10 @@ public:
     std::size_t Schluesselworte() const { return Breite; }
     // The bound stored for Zustand, if any.
     std::optional<std::uint32_t> Schranke(const TZustand& Zustand, std::uint64_t Hash) const;
-    // Raises the bound for Zustand. Arbeit (search steps spent on it) decides what is replaced.
+    // Raises the bound for Zustand. Arbeit (search steps spent on it) decides what is replaced;
+    // Neue counts the storing thread's new entries in a shared table.
     void Speichere(const TZustand& Zustand, std::uint64_t Hash, std::uint32_t Schranke,
-                   std::uint64_t Arbeit);
+                   std::uint64_t Arbeit, TNeueEintraege& Neue);
     // Entries currently in use, for tests.
     std::size_t Belegt() const { return Geteilt ? GeteiltBelegt.load() : Eintraege; }
 
@@ -70,7 +79,7 @@ private:
     void Wachse();
     std::optional<std::uint32_t> SchrankeGeteilt(const TZustand& Zustand, std::uint64_t Hash) const;
     void SpeichereGeteilt(const TZustand& Zustand, std::uint64_t Hash, std::uint32_t Schranke,
-                          std::uint32_t Aufwand);
+                          std::uint32_t Aufwand, TNeueEintraege& Neue);
     void WachseGeteilt();
 
     std::size_t Breite;
@@ -87,7 +96,4 @@ private:
     std::atomic<std::size_t> GeteilteFaecher{0};
     std::atomic<std::size_t> GeteiltBelegt{0};
     std::atomic<bool> Waechst{false};
-    // Which use of the table: new with every Leeren, and never that of another table, even of
-    // one that had its address before.
-    std::atomic<std::uint64_t> GeteilteNutzung{0};
 };

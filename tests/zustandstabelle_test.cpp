@@ -36,10 +36,12 @@ std::size_t Gefunden(const TZustandstabelle& t, std::uint32_t n) {
     return Anzahl;
 }
 
+// Stores keys [0, n) as one thread in one use of the table.
 void Fuelle(TZustandstabelle& t, std::uint32_t n) {
+    TZustandstabelle::TNeueEintraege Neue;
     for (std::uint32_t i = 0; i < n; ++i) {
         const TZustand z = Schluessel(i);
-        t.Speichere(z, z.Hash(), SchrankeVon(i), 1 + i % 5);
+        t.Speichere(z, z.Hash(), SchrankeVon(i), 1 + i % 5, Neue);
     }
 }
 
@@ -59,18 +61,19 @@ TEST(ZustandstabelleTest, AFullSlotGivesUpTheCheapestEntry) {
     // Five keys in one slot (the hash is the caller's): the fifth takes the place of the entry
     // whose exploration cost least; the same state again only raises its bound.
     TZustandstabelle t(Worte, 1024 * 1024);
+    TZustandstabelle::TNeueEintraege Neue;
     const std::uint64_t Hash = 7;
     const std::vector<std::uint64_t> Arbeit{10, 5, 20, 30};
     for (std::uint32_t i = 0; i < 4; ++i) {
-        t.Speichere(Schluessel(i), Hash, 10 + i, Arbeit[i]);
+        t.Speichere(Schluessel(i), Hash, 10 + i, Arbeit[i], Neue);
     }
-    t.Speichere(Schluessel(0), Hash, 3, 1);
+    t.Speichere(Schluessel(0), Hash, 3, 1, Neue);
     EXPECT_EQ(t.Schranke(Schluessel(0), Hash), std::optional<std::uint32_t>(10));
-    t.Speichere(Schluessel(0), Hash, 12, 1);
+    t.Speichere(Schluessel(0), Hash, 12, 1, Neue);
     EXPECT_EQ(t.Schranke(Schluessel(0), Hash), std::optional<std::uint32_t>(12));
     EXPECT_EQ(t.Belegt(), 4u);
 
-    t.Speichere(Schluessel(4), Hash, 40, 1);
+    t.Speichere(Schluessel(4), Hash, 40, 1, Neue);
     EXPECT_EQ(t.Schranke(Schluessel(4), Hash), std::optional<std::uint32_t>(40));
     EXPECT_EQ(t.Schranke(Schluessel(1), Hash), std::nullopt) << "the cheapest was replaced";
     for (std::uint32_t i : {0u, 2u, 3u}) {
