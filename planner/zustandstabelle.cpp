@@ -145,6 +145,20 @@ bool Sperre(std::uint32_t* Version, std::uint32_t Erwartet) {
 constexpr std::size_t ZaehlTakt = 64;
 } // namespace
 
+// When the Alt slots in use double: each of their places with the place in the new half that
+// its entry moves to if its hash says so.
+template <typename TPaar>
+void TZustandstabelle::JedesPlatzpaar(std::size_t Alt, TPaar&& Paar) const {
+    const std::size_t w = Platzworte();
+    for (std::size_t i = 0; i < Alt; ++i) {
+        std::uint32_t* Von = Fach(i);
+        std::uint32_t* Nach = Fach(i + Alt);
+        for (std::size_t p = 0; p < Plaetze; ++p) {
+            Paar(Von + p * w, Nach + p * w);
+        }
+    }
+}
+
 std::optional<std::uint32_t> TZustandstabelle::SchrankeGeteilt(const TZustand& Zustand,
                                                                std::uint64_t Hash) const {
     const std::uint32_t* f = Fach(Hash & (GeteilteFaecher.load(std::memory_order_acquire) - 1));
@@ -248,32 +262,26 @@ void TZustandstabelle::WachseGeteilt() {
     const std::size_t Alt = GeteilteFaecher.load(std::memory_order_relaxed);
     const std::size_t w = Platzworte();
     TZustand Zustand;
-    for (std::size_t i = 0; i < Alt; ++i) {
-        std::uint32_t* Von = Fach(i);
-        std::uint32_t* Nach = Fach(i + Alt);
-        for (std::size_t p = 0; p < Plaetze; ++p) {
-            std::uint32_t* v = Von + p * w;
-            const std::uint32_t Version = Lies(v + GenerationWort, std::memory_order_acquire);
-            if (!HatEintrag(Version) || !Sperre(v + GenerationWort, Version)) {
-                continue;
-            }
-            for (std::size_t k = 0; k < Breite; ++k) {
-                Zustand.Worte[k] = Lies(v + SchluesselWort + k);
-            }
-            if ((Zustand.Hash() & Alt) == 0) {
-                Schreibe(v + GenerationWort, Danach(Version, true), std::memory_order_release);
-                continue;
-            }
-            // Nobody looks at the new half before the count of slots grows.
-            std::uint32_t* n = Nach + p * w;
-            for (std::size_t k = 1; k < w; ++k) {
-                Schreibe(n + k, Lies(v + k));
-            }
-            Schreibe(n + GenerationWort, Danach(Lies(n + GenerationWort), true),
-                     std::memory_order_release);
-            Schreibe(v + GenerationWort, Danach(Version, false), std::memory_order_release);
+    JedesPlatzpaar(Alt, [&](std::uint32_t* v, std::uint32_t* n) {
+        const std::uint32_t Version = Lies(v + GenerationWort, std::memory_order_acquire);
+        if (!HatEintrag(Version) || !Sperre(v + GenerationWort, Version)) {
+            return;
         }
-    }
+        for (std::size_t k = 0; k < Breite; ++k) {
+            Zustand.Worte[k] = Lies(v + SchluesselWort + k);
+        }
+        if ((Zustand.Hash() & Alt) == 0) {
+            Schreibe(v + GenerationWort, Danach(Version, true), std::memory_order_release);
+            return;
+        }
+        // Nobody looks at the new half before the count of slots grows.
+        for (std::size_t k = 1; k < w; ++k) {
+            Schreibe(n + k, Lies(v + k));
+        }
+        Schreibe(n + GenerationWort, Danach(Lies(n + GenerationWort), true),
+                 std::memory_order_release);
+        Schreibe(v + GenerationWort, Danach(Version, false), std::memory_order_release);
+    });
     GeteilteFaecher.store(2 * Alt, std::memory_order_release);
 }
 
@@ -317,23 +325,17 @@ void TZustandstabelle::Wachse() {
     const std::size_t w = Platzworte();
     Faecher = 2 * Alt;
     TZustand Zustand;
-    for (std::size_t i = 0; i < Alt; ++i) {
-        std::uint32_t* Von = Fach(i);
-        std::uint32_t* Nach = Fach(i + Alt);
-        for (std::size_t p = 0; p < Plaetze; ++p) {
-            std::uint32_t* v = Von + p * w;
-            std::uint32_t* n = Nach + p * w;
-            n[GenerationWort] = 0;
-            if (v[GenerationWort] != Generation) {
-                continue;
-            }
-            std::memcpy(Zustand.Worte.data(), v + SchluesselWort, Breite * sizeof(std::uint32_t));
-            if ((Zustand.Hash() & Alt) != 0) {
-                std::memcpy(n, v, w * sizeof(std::uint32_t));
-                v[GenerationWort] = 0;
-            }
+    JedesPlatzpaar(Alt, [&](std::uint32_t* v, std::uint32_t* n) {
+        n[GenerationWort] = 0;
+        if (v[GenerationWort] != Generation) {
+            return;
         }
-    }
+        std::memcpy(Zustand.Worte.data(), v + SchluesselWort, Breite * sizeof(std::uint32_t));
+        if ((Zustand.Hash() & Alt) != 0) {
+            std::memcpy(n, v, w * sizeof(std::uint32_t));
+            v[GenerationWort] = 0;
+        }
+    });
 }
 
 std::optional<std::uint32_t> TZustandstabelle::Schranke(const TZustand& Zustand,

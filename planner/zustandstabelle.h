@@ -77,6 +77,7 @@ private:
     std::uint32_t* FachFuer(std::uint64_t Hash) const { return Fach(Hash & (Faecher - 1)); }
     bool Gleich(const std::uint32_t* Platz, const TZustand& Zustand) const;
     void Wachse();
+    template <typename TPaar> void JedesPlatzpaar(std::size_t Alt, TPaar&& Paar) const;
     std::optional<std::uint32_t> SchrankeGeteilt(const TZustand& Zustand, std::uint64_t Hash) const;
     void SpeichereGeteilt(const TZustand& Zustand, std::uint64_t Hash, std::uint32_t Schranke,
                           std::uint32_t Aufwand, TNeueEintraege& Neue);
