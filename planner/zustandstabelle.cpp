@@ -297,10 +297,20 @@ void TZustandstabelle::Leeren() {
     Faecher = StartFaecher;
     Eintraege = 0;
     if (++Generation == 0) {
+        // Every generation is taken: entries of each may be anywhere. Only the slots in use
+        // from now on are cleared; growth clears each slot that it takes up.
         std::memset(static_cast<void*>(Speicher.get()), 0,
-                    MaxFaecher * Plaetze * Platzworte() * sizeof(std::uint32_t));
+                    Faecher * Plaetze * Platzworte() * sizeof(std::uint32_t));
         Generation = 1;
     }
+}
+
+void TZustandstabelle::LeereBis(std::uint32_t Bis) {
+    if (Geteilt || Bis <= Generation) {
+        throw std::invalid_argument("Zustandstabelle: Generation " + std::to_string(Bis));
+    }
+    Generation = Bis - 1;
+    Leeren();
 }
 
 std::uint32_t* TZustandstabelle::Fach(std::size_t i) const {

@@ -65,6 +65,9 @@ public:
                    std::uint64_t Arbeit, TNeueEintraege& Neue);
     // Entries currently in use, for tests.
     std::size_t Belegt() const { return Geteilt ? GeteiltBelegt.load() : Eintraege; }
+    // For tests: empties the table as often as it takes to make Bis its generation, at once.
+    // Bis must lie above the present generation; a shared table has none.
+    void LeereBis(std::uint32_t Bis);
 
 private:
     struct TFreigabe {
