@@ -13,8 +13,8 @@ namespace {
 
 constexpr std::size_t Worte = 3;
 
-TZustand Schluessel(std::uint32_t i) {
-    TZustand z;
+TSchluessel Schluessel(std::uint32_t i) {
+    TSchluessel z;
     z.Worte[0] = i;
     z.Worte[1] = i * 7 + 1;
     z.Worte[2] = i % 13;
@@ -30,7 +30,7 @@ std::uint32_t SchrankeVon(std::uint32_t i) {
 std::size_t Gefunden(const TZustandstabelle& t, std::uint32_t n, std::uint32_t Erster = 0) {
     std::size_t Anzahl = 0;
     for (std::uint32_t i = Erster; i < Erster + n; ++i) {
-        const TZustand z = Schluessel(i);
+        const TSchluessel z = Schluessel(i);
         if (const auto s = t.Schranke(z, z.Hash())) {
             EXPECT_EQ(*s, SchrankeVon(i)) << "key " << i;
             ++Anzahl;
@@ -43,7 +43,7 @@ std::size_t Gefunden(const TZustandstabelle& t, std::uint32_t n, std::uint32_t E
 void Fuelle(TZustandstabelle& t, std::uint32_t n, std::uint32_t Erster = 0) {
     TZustandstabelle::TNeueEintraege Neue;
     for (std::uint32_t i = Erster; i < Erster + n; ++i) {
-        const TZustand z = Schluessel(i);
+        const TSchluessel z = Schluessel(i);
         t.Speichere(z, z.Hash(), SchrankeVon(i), 1 + i % 5, Neue);
     }
 }
@@ -128,7 +128,7 @@ TEST(ZustandstabelleTest, NoEntryOfAnEarlierGenerationLivesOnAfterTheGenerationW
         EXPECT_EQ(Gefunden(t, n, Erste), 0u) << "keys from " << Erste;
     }
     // An emptied place holds zeros, the all-zero key among them: it is no entry either.
-    const TZustand Null;
+    const TSchluessel Null;
     EXPECT_EQ(t.Schranke(Null, Null.Hash()), std::nullopt);
 
     // Filled and grown again, it holds what a new table holds, and nothing of before, also in
