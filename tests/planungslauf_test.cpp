@@ -160,34 +160,24 @@ TEST_F(PlanungslaufTest, TwoRunsInTwoThreadsPublishWhatEachPublishesAlone) {
     EXPECT_TRUE(Nacheinander[1][Nacheinander[1].size() - 2].Abgebrochen);
 }
 
-TEST_F(PlanungslaufTest, CancelFromAnotherThreadEndsALongLiteralRun) {
-    const TErgebnis Ganz = Rechne(LangeLiteral, TSuchart::Schnell);
-    ASSERT_EQ(Ganz.Plaene.size(), 4u);
+// When a run is cancelled, and from where.
+enum class TAbbruch {
+    VorDemStart,
+    AusDerAnzeige,     // by the display, at the first publication
+    BeimErstenPlan,    // by another thread, while the display holds the first publication
+    NachDemErstenPlan, // by another thread, once the run has a plan and 30000 steps
+};
 
-    TPlanAufzeichnung Aufzeichnung;
-    TPlanungslauf Lauf(LangeLiteral.ZugTabelle, LangeLiteral.GruppenAnzahl, Aufzeichnung);
-    std::thread Rechner([&Lauf] { Lauf.BerechneLiteral(); });
-    // The figures are readable while it runs: wait for its first plan and some steps more.
-    while (Lauf.BesteKopplungen() == KeinPlan || Lauf.Schritte() < 30000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    Lauf.Abbrechen();
-    Rechner.join();
-    EXPECT_TRUE(Lauf.Abgebrochen());
-    const auto& Plaene = Aufzeichnung.Veroeffentlichungen;
-    ASSERT_FALSE(Plaene.empty());
-    ErwartePraefix(Plaene, Ganz.Plaene);
-    EXPECT_EQ(Lauf.BesteKopplungen(), KopplungenVon(Plaene.back()));
-    EXPECT_GE(Lauf.Schritte(), 30000u);
-}
-
-// A display that, at its first publication, notes the run's visible step count and holds the
-// run until another thread has cancelled it.
-class TAngehalteneAnzeige : public TPlanAufzeichnung {
+// A display that, at the run's first publication, cancels the run itself, or notes the run's
+// visible step count and holds it until another thread has cancelled it.
+class TAbbruchAnzeige : public TPlanAufzeichnung {
 public:
+    explicit TAbbruchAnzeige(TAbbruch Wann) : Wann(Wann) {}
     void AnweisungenLeeren() override {
         TPlanAufzeichnung::AnweisungenLeeren();
-        if (Veroeffentlichungen.size() == 1) {
+        if (Wann == TAbbruch::AusDerAnzeige) {
+            Lauf->Abbrechen();
+        } else if (Wann == TAbbruch::BeimErstenPlan && Veroeffentlichungen.size() == 1) {
             SchritteBeimHalt = Lauf->Schritte();
             Angehalten.store(true);
             while (!Weiter.load()) {
@@ -195,85 +185,125 @@ public:
             }
         }
     }
+    const TAbbruch Wann;
     TPlanungslauf* Lauf = nullptr;
     std::uint64_t SchritteBeimHalt = 0;
     std::atomic<bool> Angehalten{false};
     std::atomic<bool> Weiter{false};
 };
 
-TEST_F(PlanungslaufTest, CancelFromAnotherThreadStopsWithinOneLookOfEitherSearch) {
-    for (const TSuchart Art : {TSuchart::Schnell, TSuchart::Literal}) {
-        SCOPED_TRACE(Art == TSuchart::Schnell ? "fast" : "literal");
-        const TAufgabe& A = Art == TSuchart::Schnell ? HartSchnell : LangeLiteral;
-        const TErgebnis Ganz = Rechne(A, TSuchart::Schnell);
-        TAngehalteneAnzeige Anzeige;
-        TPlanungslauf Lauf(A.ZugTabelle, A.GruppenAnzahl, Anzeige);
-        Anzeige.Lauf = &Lauf;
-        std::thread Rechner(
-            [&Lauf, Art] { Art == TSuchart::Schnell ? Lauf.Berechne() : Lauf.BerechneLiteral(); });
+struct TAbbruchfall {
+    const char* Name;
+    const TAufgabe* Aufgabe;
+    TSuchart Art;
+    TAbbruch Wann;
+};
+
+const TAbbruchfall Abbruchfaelle[] = {
+    {"BeforeTheStart", &LangeSchnell, TSuchart::Schnell, TAbbruch::VorDemStart},
+    {"FromThePlanDisplayFast", &LangeSchnell, TSuchart::Schnell, TAbbruch::AusDerAnzeige},
+    {"FromThePlanDisplayLiteral", &LangeLiteral, TSuchart::Literal, TAbbruch::AusDerAnzeige},
+    // The table keeps the fast search busy well past its first plan.
+    {"FromAnotherThreadAtTheFirstPlanFast", &HartSchnell, TSuchart::Schnell,
+     TAbbruch::BeimErstenPlan},
+    {"FromAnotherThreadAtTheFirstPlanLiteral", &LangeLiteral, TSuchart::Literal,
+     TAbbruch::BeimErstenPlan},
+    {"FromAnotherThreadDuringALongLiteralRun", &LangeLiteral, TSuchart::Literal,
+     TAbbruch::NachDemErstenPlan},
+};
+
+void PrintTo(const TAbbruchfall& Fall, std::ostream* os) {
+    *os << Fall.Name;
+}
+
+class AbbruchTest : public ::testing::TestWithParam<TAbbruchfall> {};
+
+TEST_P(AbbruchTest, ACancelledRunStopsAndHasPublishedHowTheCompleteRunBegins) {
+    const TAbbruchfall& Fall = GetParam();
+    const TAufgabe& A = *Fall.Aufgabe;
+    // The literal search publishes what the fast one publishes.
+    const TErgebnis Ganz = Rechne(A, TSuchart::Schnell);
+    TAbbruchAnzeige Anzeige(Fall.Wann);
+    TPlanungslauf Lauf(A.ZugTabelle, A.GruppenAnzahl, Anzeige);
+    Anzeige.Lauf = &Lauf;
+    const auto Berechne = [&Lauf, Art = Fall.Art] {
+        Art == TSuchart::Schnell ? Lauf.Berechne() : Lauf.BerechneLiteral();
+    };
+    switch (Fall.Wann) {
+    case TAbbruch::VorDemStart:
+        Lauf.Abbrechen();
+        Berechne();
+        break;
+    case TAbbruch::AusDerAnzeige:
+        Berechne();
+        break;
+    case TAbbruch::BeimErstenPlan: {
+        std::thread Rechner(Berechne);
         while (!Anzeige.Angehalten.load()) {
             std::this_thread::yield();
         }
         Lauf.Abbrechen();
         Anzeige.Weiter.store(true);
         Rechner.join();
+        break;
+    }
+    case TAbbruch::NachDemErstenPlan: {
+        std::thread Rechner(Berechne);
+        // The figures are readable while it runs: wait for its first plan and some steps more.
+        while (Lauf.BesteKopplungen() == KeinPlan || Lauf.Schritte() < 30000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Lauf.Abbrechen();
+        Rechner.join();
+        break;
+    }
+    }
 
-        EXPECT_TRUE(Lauf.Abgebrochen());
-        ASSERT_FALSE(Anzeige.Veroeffentlichungen.empty());
-        ErwartePraefix(Anzeige.Veroeffentlichungen, Ganz.Plaene);
-        EXPECT_LE(Lauf.UntereSchranke(), Ganz.Beste)
-            << "a stopped run never claims more than the fewest there is";
+    const std::vector<TVeroeffentlichung>& Plaene = Anzeige.Veroeffentlichungen;
+    EXPECT_TRUE(Lauf.Abgebrochen());
+    ErwartePraefix(Plaene, Ganz.Plaene);
+    EXPECT_LE(Lauf.UntereSchranke(), Ganz.Beste)
+        << "a stopped run never claims more than the fewest there is";
+    if (Fall.Wann == TAbbruch::VorDemStart) {
+        EXPECT_TRUE(Plaene.empty());
+        EXPECT_EQ(Lauf.Schritte(), 0u);
+        EXPECT_EQ(Lauf.UntereSchranke(), 0u) << "nothing is proven before the first step";
+    } else {
+        ASSERT_FALSE(Plaene.empty());
+        EXPECT_EQ(Lauf.BesteKopplungen(), KopplungenVon(Plaene.back()));
+    }
+    switch (Fall.Wann) {
+    case TAbbruch::VorDemStart:
+        break;
+    case TAbbruch::AusDerAnzeige:
+        EXPECT_LT(Plaene.size(), Ganz.Plaene.size());
+        break;
+    case TAbbruch::BeimErstenPlan:
         // The visible count lags the run by less than PruefTakt steps, and the run stops at its
         // next look: at most two check intervals after the held publication.
         EXPECT_LE(Lauf.Schritte(), Anzeige.SchritteBeimHalt + 2 * TLaufZustand::PruefTakt);
-        if (Art == TSuchart::Schnell) {
+        if (Fall.Art == TSuchart::Schnell) {
             ASSERT_GT(Ganz.Schritte, Anzeige.SchritteBeimHalt + 4 * TLaufZustand::PruefTakt)
                 << "the table is to keep the fast search busy well past its first plan";
         }
+        break;
+    case TAbbruch::NachDemErstenPlan:
+        EXPECT_EQ(Ganz.Plaene.size(), 4u);
+        EXPECT_GE(Lauf.Schritte(), 30000u);
+        break;
     }
-}
 
-// A display that cancels its own run at the first publication.
-class TAbbrechendeAnzeige : public TPlanAufzeichnung {
-public:
-    void AnweisungenLeeren() override {
-        TPlanAufzeichnung::AnweisungenLeeren();
-        Lauf->Abbrechen();
-    }
-    TPlanungslauf* Lauf = nullptr;
-};
-
-TEST_F(PlanungslaufTest, CancelFromThePlanDisplayStopsBothSearches) {
-    for (const TSuchart Art : {TSuchart::Schnell, TSuchart::Literal}) {
-        SCOPED_TRACE(Art == TSuchart::Schnell ? "fast" : "literal");
-        const TAufgabe& A = Art == TSuchart::Schnell ? LangeSchnell : LangeLiteral;
-        const TErgebnis Ganz = Rechne(A, TSuchart::Schnell);
-        TAbbrechendeAnzeige Anzeige;
-        TPlanungslauf Lauf(A.ZugTabelle, A.GruppenAnzahl, Anzeige);
-        Anzeige.Lauf = &Lauf;
-        Art == TSuchart::Schnell ? Lauf.Berechne() : Lauf.BerechneLiteral();
-        EXPECT_TRUE(Lauf.Abgebrochen());
-        ASSERT_FALSE(Anzeige.Veroeffentlichungen.empty());
-        EXPECT_LT(Anzeige.Veroeffentlichungen.size(), Ganz.Plaene.size());
-        ErwartePraefix(Anzeige.Veroeffentlichungen, Ganz.Plaene);
-        // A cancelled run stays cancelled: the next Berechne ends before its first step.
-        Lauf.Berechne();
-        EXPECT_TRUE(Lauf.Abgebrochen());
-        EXPECT_EQ(Lauf.Schritte(), 0u);
-        EXPECT_EQ(Lauf.BesteKopplungen(), KeinPlan);
-    }
-}
-
-TEST_F(PlanungslaufTest, CancelBeforeTheStartPublishesNothing) {
-    TPlanAufzeichnung Aufzeichnung;
-    TPlanungslauf Lauf(LangeSchnell.ZugTabelle, LangeSchnell.GruppenAnzahl, Aufzeichnung);
-    Lauf.Abbrechen();
+    // A cancelled run stays cancelled: the next Berechne ends before its first step.
+    const std::size_t Veroeffentlicht = Plaene.size();
     Lauf.Berechne();
     EXPECT_TRUE(Lauf.Abgebrochen());
-    EXPECT_TRUE(Aufzeichnung.Veroeffentlichungen.empty());
     EXPECT_EQ(Lauf.Schritte(), 0u);
-    EXPECT_EQ(Lauf.UntereSchranke(), 0u) << "nothing is proven before the first step";
+    EXPECT_EQ(Lauf.BesteKopplungen(), KeinPlan);
+    EXPECT_EQ(Plaene.size(), Veroeffentlicht);
 }
+
+INSTANTIATE_TEST_SUITE_P(Abbrueche, AbbruchTest, ::testing::ValuesIn(Abbruchfaelle),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(PlanungslaufTest, TimeAndStepLimitsStopAtTheFirstLookAfterPruefTakt) {
     const TErgebnis Ganz = Rechne(LangeSchnell, TSuchart::Schnell);
