@@ -21,28 +21,20 @@
 
 namespace {
 
-TAufgabe Aufgabe(const std::array<std::string, 4>& Zuege) {
-    TAufgabe A;
-    for (TStation s = 0; s < StationenAnzahl; ++s) {
-        SetzeStation(A.ZugTabelle, A.GruppenAnzahl, s, Zuege[s]);
-    }
-    return A;
-}
-
 // A ten-group table on which the fast search takes 3485 steps and publishes eleven plans, seven
 // of them within its first 1024 steps.
 const TAufgabe LangeSchnell =
-    Aufgabe({"D3 C23 A9 A15 A16 B17 C11 F26 C22 C10", "B19 A2 C0 B14 C0 A7 E30 D17 E21 D7",
-             "D12 T30 P30 P15 F9 D8 E28 C34 B10 A35", "H28 Y0 M11 L28 A14 E23 B40 D19 F19 C32"});
+    AufgabeAus({"D3 C23 A9 A15 A16 B17 C11 F26 C22 C10", "B19 A2 C0 B14 C0 A7 E30 D17 E21 D7",
+                "D12 T30 P30 P15 F9 D8 E28 C34 B10 A35", "H28 Y0 M11 L28 A14 E23 B40 D19 F19 C32"});
 // A ten-group table on which the literal search publishes within its first 20000 steps and is
 // still busy after millions; the fast search completes it with four plans.
 const TAufgabe LangeLiteral =
-    Aufgabe({"C17 A24 C4 A24 A9 C19 C14 C19 C5 C10", "A27 C4 B29 B16 C6 B10 A18 C28 A29 C25",
-             "J24 D13 T2 I16 R11 D9 B16 B1 A125 C7", "X5 N13 O8 N10 A30 N17 Q30 C144 A6 B56"});
+    AufgabeAus({"C17 A24 C4 A24 A9 C19 C14 C19 C5 C10", "A27 C4 B29 B16 C6 B10 A18 C28 A29 C25",
+                "J24 D13 T2 I16 R11 D9 B16 B1 A125 C7", "X5 N13 O8 N10 A30 N17 Q30 C144 A6 B56"});
 
 // A hard ten-group table on which the fast search publishes its one plan early and then needs
 // some hundred thousand steps to finish.
-const TAufgabe HartSchnell = Aufgabe(
+const TAufgabe HartSchnell = AufgabeAus(
     {"C2 A5 C3 B1 C4 B1 A4 B2 A4 B2", "A3 B2 C1 A4 C6 B2 C3 A5 B2 A5", "C19 A27 B3", "C19 B13 A6"});
 
 struct TErgebnis {
@@ -90,7 +82,7 @@ void ErwartePraefix(const std::vector<TVeroeffentlichung>& Teil,
 class PlanungslaufTest : public TKernTest {};
 
 TEST_F(PlanungslaufTest, WorksOnItsOwnCopy) {
-    const TAufgabe Beispiel = Aufgabe({"A3 B2", "C4", "A3 C1", "B2 C3"});
+    const TAufgabe Beispiel = AufgabeAus({"A3 B2", "C4", "A3 C1", "B2 C3"});
     TPlanAufzeichnung Aufzeichnung;
     TPlanungslauf Lauf(Beispiel.ZugTabelle, Beispiel.GruppenAnzahl, Aufzeichnung);
     // The loaded task changes after the run was made: the run plans what it was given.
@@ -338,7 +330,7 @@ TEST_F(PlanungslaufTest, TimeAndStepLimitsStopAtTheFirstLookAfterPruefTakt) {
     EXPECT_EQ(Genug, Ganz) << "a run within its step limit is complete";
 
     // A run shorter than PruefTakt never looks at the clock: it completes whatever the limit.
-    const TAufgabe Beispiel = Aufgabe({"A3 B2", "C4", "A3 C1", "B2 C3"});
+    const TAufgabe Beispiel = AufgabeAus({"A3 B2", "C4", "A3 C1", "B2 C3"});
     const TErgebnis Kurz = Rechne(Beispiel, TSuchart::Schnell, [](TPlanungslauf& Lauf) {
         Lauf.SetzeZeitlimit(std::chrono::steady_clock::duration::zero());
     });
@@ -350,7 +342,7 @@ TEST_F(PlanungslaufTest, ARunKeepsItsFiguresWhenItEndsByAnError) {
         void VerberauFolgeSetzen(const std::string&) override { throw std::bad_alloc(); }
     } Anzeige;
     SetzeZuege({"A3 B2", "C4", "A3 C1", "B2 C3"});
-    TPlanungslauf Lauf(TestAufgabe, Anzeige);
+    TPlanungslauf Lauf(Aufgabe, Anzeige);
     EXPECT_THROW(Lauf.Berechne(), std::bad_alloc);
     ASSERT_EQ(Anzeige.Veroeffentlichungen.size(), 1u);
     EXPECT_EQ(Lauf.BesteKopplungen(), 7u) << "the count of the plan published before the error";
@@ -404,7 +396,7 @@ class GrenzfallTest : public TKernTest, public ::testing::WithParamInterface<TGr
 
 TEST_P(GrenzfallTest, RunAndCommitRefuseWhatLiesOutsideTheLimits) {
     const TGrenzfall& Fall = GetParam();
-    TAufgabe A = Aufgabe({"A3 B2", "C4", "A3 C1", "B2 C3"});
+    TAufgabe A = AufgabeAus({"A3 B2", "C4", "A3 C1", "B2 C3"});
     Fall.Verderben(A.ZugTabelle, A.GruppenAnzahl);
     TPlanAufzeichnung Aufzeichnung;
     if (Fall.Gueltig) {
@@ -412,8 +404,8 @@ TEST_P(GrenzfallTest, RunAndCommitRefuseWhatLiesOutsideTheLimits) {
         Lauf.Berechne();
         Lauf.BerechneLiteral();
         EXPECT_NO_THROW(PruefeAufgabe(A.ZugTabelle, A.GruppenAnzahl));
-        TestAufgabe.UebernimmZugdaten(A);
-        EXPECT_EQ(TestAufgabe.ZugTabelle, A.ZugTabelle);
+        Aufgabe.UebernimmZugdaten(A);
+        EXPECT_EQ(Aufgabe.ZugTabelle, A.ZugTabelle);
     } else {
         EXPECT_THROW(TPlanungslauf(A.ZugTabelle, A.GruppenAnzahl, Aufzeichnung),
                      TUngueltigeAufgabe);
@@ -421,11 +413,11 @@ TEST_P(GrenzfallTest, RunAndCommitRefuseWhatLiesOutsideTheLimits) {
             << "the searches' own entry checks as well";
         EXPECT_THROW(PruefeAufgabe(A.ZugTabelle, A.GruppenAnzahl), TUngueltigeAufgabe);
         SetzeZuege({"Z9", "Y8", "X7", "W6"});
-        const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
-        const TGruppenAnzahl AnzahlVorher = TestAufgabe.GruppenAnzahl;
-        EXPECT_THROW(TestAufgabe.UebernimmZugdaten(A), TUngueltigeAufgabe);
-        EXPECT_EQ(TestAufgabe.ZugTabelle, Vorher) << "a refused commit changes nothing";
-        EXPECT_EQ(TestAufgabe.GruppenAnzahl, AnzahlVorher);
+        const TZugTabelle Vorher = Aufgabe.ZugTabelle;
+        const TGruppenAnzahl AnzahlVorher = Aufgabe.GruppenAnzahl;
+        EXPECT_THROW(Aufgabe.UebernimmZugdaten(A), TUngueltigeAufgabe);
+        EXPECT_EQ(Aufgabe.ZugTabelle, Vorher) << "a refused commit changes nothing";
+        EXPECT_EQ(Aufgabe.GruppenAnzahl, AnzahlVorher);
     }
 }
 
@@ -466,11 +458,11 @@ TEST_F(PlanungslaufTest, TableOperationsStayWithinTheRow) {
     Anzahl[Produdorf] = MaxGruppen;
     EXPECT_NO_THROW(Warnungen(Tabelle, Anzahl));
     Anzahl[Produdorf] = MaxGruppen + 1;
-    TestAufgabe.GruppenAnzahl[Verberau] = MaxGruppen + 1;
-    EXPECT_THROW(TestAufgabe.ZugText(Verberau), TUngueltigeAufgabe);
-    EXPECT_THROW(BedarfNullen('A', Verberau, TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl),
+    Aufgabe.GruppenAnzahl[Verberau] = MaxGruppen + 1;
+    EXPECT_THROW(Aufgabe.ZugText(Verberau), TUngueltigeAufgabe);
+    EXPECT_THROW(BedarfNullen('A', Verberau, Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl),
                  TUngueltigeAufgabe);
-    EXPECT_THROW(TestAufgabe.ZugText(7), TUngueltigeAufgabe);
+    EXPECT_THROW(Aufgabe.ZugText(7), TUngueltigeAufgabe);
 }
 
 TEST_F(PlanungslaufTest, LineTextsAndWagonOrdersRefuseStationsOutsideTheTable) {
@@ -512,7 +504,7 @@ TEST_F(PlanungslaufTest, PublicationAndSearchEntriesCheckTheLinesRoom) {
     EXPECT_THROW(VeroeffentlichePlan(Aufzeichnung, Anweisungen, MaxAnweisungen + 1, Zugfolge, 0),
                  std::out_of_range);
 
-    const TAufgabe A = Aufgabe({"A3 B2", "C4", "A3 C1", "B2 C3"});
+    const TAufgabe A = AufgabeAus({"A3 B2", "C4", "A3 C1", "B2 C3"});
     TLaufZustand Lauf(A.ZugTabelle, A.GruppenAnzahl, Aufzeichnung);
     Lauf.Beginne(std::nullopt, TLaufZustand::KeineGrenze);
     TSuchspeicher Speicher;
