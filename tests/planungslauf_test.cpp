@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "tests/aufzeichnung.h"
 #include "tests/erzeuger.h"
 #include "tests/hilfen.h"
+#include "tests/tabellendatei.h"
 #include "trainfile/zugdaten.h"
 
 namespace {
@@ -99,6 +101,33 @@ TEST_F(PlanungslaufTest, WorksOnItsOwnCopy) {
     Lauf.Berechne();
     EXPECT_EQ(Aufzeichnung.Veroeffentlichungen.size(), 6u);
     EXPECT_EQ(Lauf.Schritte(), 24u);
+}
+
+TEST_F(PlanungslaufTest, ALongRunOnOneThreadTakesTheSameStepsInMemoryThatEarlierRunsUsed) {
+    // Runs over long trains that one memory serves, one after the other, as in the window and
+    // the benchmark: each takes the steps it takes in fresh memory, so that the shared table's
+    // growth is not moved by what the threads stored in an earlier run.
+    const std::vector<TAufgabe> Satz =
+        LiesTabellendatei(std::string(HARTE_TABELLEN) + "/hart16.txt");
+    ASSERT_GE(Satz.size(), 8u);
+    const auto Schritte = [](const TAufgabe& A, const std::shared_ptr<TSuchspeicher>& Speicher) {
+        return Rechne(A, TSuchart::Schnell,
+                      [&Speicher](TPlanungslauf& Lauf) {
+                          Lauf.SetzeThreads(1);
+                          if (Speicher) {
+                              Lauf.SetzeSuchspeicher(Speicher);
+                          }
+                      })
+            .Schritte;
+    };
+    const auto Behalten = std::make_shared<TSuchspeicher>();
+    for (const std::size_t i : {1u, 7u, 2u, 1u, 7u}) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(IstLangerZug(Satz[i].GruppenAnzahl));
+        const std::uint64_t Frisch = Schritte(Satz[i], nullptr);
+        EXPECT_GT(Frisch, 2 * TLaufZustand::PruefTakt) << "a run that stores many states";
+        EXPECT_EQ(Schritte(Satz[i], Behalten), Frisch);
+    }
 }
 
 TEST_F(PlanungslaufTest, TwoRunsInTwoThreadsPublishWhatEachPublishesAlone) {
