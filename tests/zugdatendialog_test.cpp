@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QSettings>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -40,14 +40,13 @@ private:
         }
     }
 
-    QTableWidget* Gruppen(TStation s) const { return Dialog->Stationen[s].GruppenTabelle; }
+    QTableView* Gruppen(TStation s) const { return Dialog->Stationen[s].GruppenTabelle; }
 
     QStringList Zeilen(TStation s) const {
         QStringList Ergebnis;
-        for (int z = 0; z < Gruppen(s)->rowCount(); ++z) {
-            const auto* Typ = Gruppen(s)->item(z, TZugdatenDialog::TypSpalte);
-            const auto* Zahl = Gruppen(s)->item(z, TZugdatenDialog::AnzahlSpalte);
-            Ergebnis << (Typ ? Typ->text() : "") + "|" + (Zahl ? Zahl->text() : "");
+        for (int z = 0; z < Gruppen(s)->model()->rowCount(); ++z) {
+            Ergebnis << Zellentext(Gruppen(s), z, TZugdatenDialog::TypSpalte) + "|" +
+                            Zellentext(Gruppen(s), z, TZugdatenDialog::AnzahlSpalte);
         }
         return Ergebnis;
     }
@@ -69,7 +68,7 @@ private:
     // Opens the editor of a cell as F2 does, with its text selected.
     void BearbeiteZelle(TStation s, int Zeile, int Spalte) {
         Gruppen(s)->setFocus();
-        Gruppen(s)->setCurrentCell(Zeile, Spalte);
+        WaehleZelle(Gruppen(s), Zeile, Spalte);
         Taste(Qt::Key_F2);
         QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
         Taste(Qt::Key_A, Qt::ControlModifier);
@@ -177,7 +176,7 @@ private slots:
         Taste(Qt::Key_Return);
 
         // An emptied count cannot be accepted, by the button or by Return.
-        Gruppen(0)->setCurrentCell(0, TZugdatenDialog::AnzahlSpalte);
+        WaehleZelle(Gruppen(0), 0, TZugdatenDialog::AnzahlSpalte);
         Taste(Qt::Key_F2);
         Taste(Qt::Key_A, Qt::ControlModifier);
         Taste(Qt::Key_Backspace);
@@ -189,7 +188,7 @@ private slots:
         QVERIFY(Dialog->isVisible());
         QCOMPARE(Dialog->result(), int(QDialog::Rejected));
 
-        Gruppen(0)->setCurrentCell(0, TZugdatenDialog::AnzahlSpalte);
+        WaehleZelle(Gruppen(0), 0, TZugdatenDialog::AnzahlSpalte);
         Tippe("007");
         Taste(Qt::Key_Return);
         QCOMPARE(Zeilen(0), (QStringList{"Q|7"}));
@@ -222,7 +221,7 @@ private slots:
         for (std::size_t g = 0; g < MaxGruppen; ++g) {
             NeueGruppe(1, QString(QChar(static_cast<char16_t>(u'A' + g % 26))), QString::number(g));
         }
-        QCOMPARE(Gruppen(1)->rowCount(), int(MaxGruppen));
+        QCOMPARE(Gruppen(1)->model()->rowCount(), int(MaxGruppen));
         const auto& Feld = Dialog->Stationen[1];
         QVERIFY(!Feld.HinzufuegenButton->isEnabled());
         const QString Grund =
@@ -234,7 +233,7 @@ private slots:
         // Nor by the keyboard.
         Gruppen(1)->setFocus();
         Taste(Qt::Key_Insert);
-        QCOMPARE(Gruppen(1)->rowCount(), int(MaxGruppen));
+        QCOMPARE(Gruppen(1)->model()->rowCount(), int(MaxGruppen));
         // One fewer and it opens again.
         Taste(Qt::Key_Delete);
         QVERIFY(Feld.HinzufuegenButton->isEnabled());
@@ -246,7 +245,7 @@ private slots:
         const auto& Feld = Dialog->Stationen[0];
         NeueGruppe(0, "e", "5");
         QCOMPARE(Zeilen(0), (QStringList{"A|3", "B|2", "E|5"}));
-        QCOMPARE(Gruppen(0)->currentRow(), 2);
+        QCOMPARE(Gruppen(0)->currentIndex().row(), 2);
 
         QTest::mouseClick(Feld.NachObenButton, Qt::LeftButton);
         QCOMPARE(Zeilen(0), (QStringList{"A|3", "E|5", "B|2"}));
@@ -263,7 +262,7 @@ private slots:
         QVERIFY(!Feld.NachUntenButton->isEnabled());
         QCOMPARE(Zusammenfassungen()[0], QStringLiteral("A3 B2 E5 "));
 
-        Gruppen(0)->setCurrentCell(0, 0);
+        WaehleZelle(Gruppen(0), 0, 0);
         Gruppen(0)->setFocus();
         Taste(Qt::Key_Delete);
         QCOMPARE(Zeilen(0), (QStringList{"B|2", "E|5"}));
@@ -341,11 +340,11 @@ private slots:
             NeueGruppe(0, "Z", "9");
         } else if (Aenderung == QStringLiteral("entfernt")) {
             Gruppen(1)->setFocus();
-            Gruppen(1)->setCurrentCell(0, 0);
+            WaehleZelle(Gruppen(1), 0, 0);
             Taste(Qt::Key_Delete);
         } else if (Aenderung == QStringLiteral("verschoben")) {
             Gruppen(3)->setFocus();
-            Gruppen(3)->setCurrentCell(0, 0);
+            WaehleZelle(Gruppen(3), 0, 0);
             Taste(Qt::Key_Down, Qt::ControlModifier);
         } else if (Aenderung != QStringLiteral("keine")) {
             BearbeiteZelle(2, 1, TZugdatenDialog::AnzahlSpalte);
@@ -402,7 +401,7 @@ private slots:
         QFETCH(QStringList, Danach);
         Oeffne(BeispielTabelle(), BeispielAnzahl);
         if (NeueGruppe) {
-            Gruppen(0)->setCurrentCell(1, 0);
+            WaehleZelle(Gruppen(0), 1, 0);
             QTest::mouseClick(Dialog->Stationen[0].HinzufuegenButton, Qt::LeftButton);
             QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
         } else {
@@ -487,13 +486,13 @@ private:
                 BearbeiteZelle(0, 0, TZugdatenDialog::AnzahlSpalte);
             } else {
                 Gruppen(0)->setFocus();
-                Gruppen(0)->setCurrentCell(0, TZugdatenDialog::AnzahlSpalte);
+                WaehleZelle(Gruppen(0), 0, TZugdatenDialog::AnzahlSpalte);
             }
             Taste(Qt::Key_V, Qt::ControlModifier);
         } else {
             // Typed on the cell without opening it first: the key opens the field.
             Gruppen(0)->setFocus();
-            Gruppen(0)->setCurrentCell(0, TZugdatenDialog::AnzahlSpalte);
+            WaehleZelle(Gruppen(0), 0, TZugdatenDialog::AnzahlSpalte);
             Tippe(Eingabe);
         }
         QCOMPARE(Dialog->HinweisLabel->text(),
@@ -526,7 +525,7 @@ private slots:
         Oeffne(VolleTabelle(MaxGruppen), Anzahl);
         const QStringList Vorher = Zeilen(Herstaellen);
         Gruppen(Herstaellen)->setFocus();
-        Gruppen(Herstaellen)->setCurrentCell(0, Spalte);
+        WaehleZelle(Gruppen(Herstaellen), 0, Spalte);
         Taste(Qt::Key_Insert);
         const QString Grund = Dialog->HinweisLabel->text();
         QVERIFY2(Grund.contains(QStringLiteral("Herställen ist voll")), qPrintable(Grund));
@@ -542,7 +541,7 @@ private slots:
 
         // Moved on: the next key edits the cell it is on.
         Gruppen(Herstaellen)->setFocus();
-        Gruppen(Herstaellen)->setCurrentCell(0, Spalte);
+        WaehleZelle(Gruppen(Herstaellen), 0, Spalte);
         Taste(Qt::Key_Insert);
         Taste(Qt::Key_Down);
         const QString Neu = Spalte == TZugdatenDialog::TypSpalte ? "k" : "23";
@@ -574,7 +573,7 @@ private slots:
             for (int Zeile : {-1, 0}) {
                 this->Gruppen(s)->setFocus();
                 if (Zeile >= 0 && Gruppen > 0) {
-                    this->Gruppen(s)->setCurrentCell(Zeile, 1);
+                    WaehleZelle(this->Gruppen(s), Zeile, 1);
                 }
                 Taste(Qt::Key_Tab);
                 QCOMPARE(QApplication::focusWidget(), this->Gruppen(s + 1));
@@ -624,7 +623,7 @@ private slots:
                                                        .arg(Aussen.height())
                                                        .arg(Frei.width())
                                                        .arg(Frei.height())));
-        QTableWidget* Voll = this->Gruppen(Produdorf);
+        QTableView* Voll = this->Gruppen(Produdorf);
         const int Zeilenhoehe = Voll->verticalHeader()->defaultSectionSize();
         const int Sichtbar = Voll->viewport()->height() / Zeilenhoehe;
         // All its rows, or all the room the screen has, but for a frame that no window manager
