@@ -10,17 +10,22 @@
 #include <QScreen>
 #include <QSet>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <functional>
 #include <memory>
 
+#include "planner/aufgabe.h"
 #include "planner/zugtabelle.h"
 #include "ui/gleisortform.h"
 #include "ui/zugdatendialog.h"
 
 #include "fenster_hilfen.h"
+
+Q_DECLARE_METATYPE(TAufgabe)
 
 class TZugdatenDialogTest : public QObject {
     Q_OBJECT
@@ -106,6 +111,98 @@ private:
             }
         }
         return T;
+    }
+
+    // Keys on the example, and what they make of its task.
+    struct TTastenFall {
+        const char* Name;
+        std::function<void(TZugdatenDialogTest&)> Tasten;
+        std::function<void(TAufgabe&)> Erwartet;
+    };
+    static const std::vector<TTastenFall>& TastenFaelle() {
+        static const std::vector<TTastenFall> Faelle = {
+            {"Anzahl mit führenden Nullen überschrieben",
+             [](TZugdatenDialogTest& T) {
+                 T.BearbeiteZelle(Produdorf, 1, TZugdatenDialog::AnzahlSpalte);
+                 Tippe("0012");
+                 SchliesseFeld();
+             },
+             [](TAufgabe& A) { A.ZugTabelle[Produdorf][1].Anzahl = 12; }},
+            {"Typ klein überschrieben",
+             [](TZugdatenDialogTest& T) {
+                 T.BearbeiteZelle(Herstaellen, 0, TZugdatenDialog::TypSpalte);
+                 Tippe("d");
+                 SchliesseFeld();
+             },
+             [](TAufgabe& A) { A.ZugTabelle[Herstaellen][0].Typ = 'D'; }},
+            {"größte Anzahl in der Mitte eingefügt",
+             [](TZugdatenDialogTest& T) {
+                 T.Gruppen(Verberau)->setFocus();
+                 WaehleZelle(T.Gruppen(Verberau), 0, TZugdatenDialog::AnzahlSpalte);
+                 Taste(Qt::Key_Insert);
+                 Tippe("a");
+                 Taste(Qt::Key_Tab);
+                 Tippe("4294967295");
+                 Taste(Qt::Key_Return);
+             },
+             [](TAufgabe& A) {
+                 A.ZugTabelle[Verberau][2] = A.ZugTabelle[Verberau][1];
+                 A.ZugTabelle[Verberau][1] = {'A', 4294967295u};
+                 A.GruppenAnzahl[Verberau] = 3;
+             }},
+            {"abgelehnte Ziffer und Null",
+             [](TZugdatenDialogTest& T) {
+                 T.BearbeiteZelle(Konsuweiler, 0, TZugdatenDialog::AnzahlSpalte);
+                 Tippe("12x9");
+                 SchliesseFeld();
+                 T.BearbeiteZelle(Konsuweiler, 1, TZugdatenDialog::AnzahlSpalte);
+                 Tippe("00");
+                 SchliesseFeld();
+             },
+             [](TAufgabe& A) {
+                 A.ZugTabelle[Konsuweiler][0].Anzahl = 129;
+                 A.ZugTabelle[Konsuweiler][1].Anzahl = 0;
+             }},
+            {"nach oben verschoben, dann entfernt",
+             [](TZugdatenDialogTest& T) {
+                 T.Gruppen(Konsuweiler)->setFocus();
+                 WaehleZelle(T.Gruppen(Konsuweiler), 1, TZugdatenDialog::TypSpalte);
+                 Taste(Qt::Key_Up, Qt::ControlModifier);
+                 Taste(Qt::Key_Down); // onto the group that moved down
+                 Taste(Qt::Key_Delete);
+             },
+             [](TAufgabe& A) {
+                 // The slot behind the new count keeps what it held.
+                 A.ZugTabelle[Konsuweiler][0] = {'C', 1};
+                 A.GruppenAnzahl[Konsuweiler] = 1;
+             }},
+            {"alle Gruppen eines Bahnhofs entfernt",
+             [](TZugdatenDialogTest& T) {
+                 T.Gruppen(Produdorf)->setFocus();
+                 WaehleZelle(T.Gruppen(Produdorf), 1, TZugdatenDialog::TypSpalte);
+                 Taste(Qt::Key_Delete);
+                 Taste(Qt::Key_Delete);
+                 Taste(Qt::Key_Delete); // nothing left to remove
+             },
+             [](TAufgabe& A) { A.GruppenAnzahl[Produdorf] = 0; }},
+            {"Esc im Feld behält die Anzahl",
+             [](TZugdatenDialogTest& T) {
+                 T.BearbeiteZelle(Produdorf, 0, TZugdatenDialog::AnzahlSpalte);
+                 Tippe("9");
+                 Taste(Qt::Key_Escape);
+             },
+             [](TAufgabe& A) { A.ZugTabelle[Produdorf][0].Anzahl = 9; }},
+            {"Gruppe an einem leeren Bahnhof",
+             [](TZugdatenDialogTest& T) {
+                 T.Gruppen(Herstaellen)->setFocus();
+                 Taste(Qt::Key_Delete);
+                 T.NeueGruppe(Herstaellen, "x", "0");
+             },
+             [](TAufgabe& A) {
+                 A.ZugTabelle[Herstaellen][0] = {'X', 0};
+             }},
+        };
+        return Faelle;
     }
 
 private slots:
@@ -196,6 +293,159 @@ private slots:
         QCOMPARE(Dialog->result(), int(QDialog::Accepted));
         QCOMPARE(Dialog->Anzahl(), (TGruppenAnzahl{1, 0, 0, 0}));
         QCOMPARE(Dialog->Tabelle()[0][0], (TWaggonGruppe{'Q', 7}));
+    }
+
+    // An edit that reaches the model other than through a field is checked there once: what is
+    // no type or count is refused, the cell keeps its value and the hint line says why; the
+    // value the cell holds already changes nothing.
+    void theModelTakesOnlyTypesAndCounts_data() {
+        QTest::addColumn<int>("Spalte");
+        QTest::addColumn<QVariant>("Wert");
+        QTest::addColumn<bool>("Angenommen");
+        QTest::addColumn<QString>("Zelle"); // afterwards; group 1 of Produdorf holds A3
+        const auto Typ = [](const char* Name, QVariant Wert, bool Angenommen, QString Zelle) {
+            QTest::newRow(Name) << TZugdatenDialog::TypSpalte << Wert << Angenommen << Zelle;
+        };
+        const auto Zahl = [](const char* Name, QVariant Wert, bool Angenommen, QString Zelle) {
+            QTest::newRow(Name) << TZugdatenDialog::AnzahlSpalte << Wert << Angenommen << Zelle;
+        };
+        Typ("Typ: kleiner Buchstabe", "q", true, "Q");
+        Typ("Typ: Z", "Z", true, "Z");
+        Typ("Typ: derselbe", "A", true, "A");
+        Typ("Typ: leer", "", true, "");
+        Typ("Typ: Umlaut", QStringLiteral("Ä"), false, "A");
+        Typ("Typ: zwei Buchstaben", "AB", false, "A");
+        Typ("Typ: Ziffer", "1", false, "A");
+        Typ("Typ: Leerzeichen", " ", false, "A");
+        Typ("Typ: Zahl als Wert", 66, false, "A");
+        Zahl("Anzahl: größte", "4294967295", true, "4294967295");
+        Zahl("Anzahl: größte als Wert", 4294967295u, true, "4294967295");
+        Zahl("Anzahl: null", "0", true, "0");
+        Zahl("Anzahl: dieselbe mit Nullen", "0003", true, "3");
+        Zahl("Anzahl: führende Nullen", "000000000000000000000042", true, "42");
+        Zahl("Anzahl: leer", "", true, "");
+        Zahl("Anzahl: 2 hoch 32", "4294967296", false, "3");
+        Zahl("Anzahl: 2 hoch 32 als Wert", qulonglong(4294967296ull), false, "3");
+        Zahl("Anzahl: 2 hoch 64 plus 1", "18446744073709551617", false, "3");
+        Zahl("Anzahl: negativ als Wert", -1, false, "3");
+        Zahl("Anzahl: Plus", "+5", false, "3");
+        Zahl("Anzahl: Leerzeichen davor", " 5", false, "3");
+        Zahl("Anzahl: Bruch", "2.5", false, "3");
+        Zahl("Anzahl: arabische Ziffer", QStringLiteral("\u0663"), false, "3");
+        Zahl("Anzahl: Buchstabe", "x", false, "3");
+    }
+
+    void theModelTakesOnlyTypesAndCounts() {
+        QFETCH(int, Spalte);
+        QFETCH(QVariant, Wert);
+        QFETCH(bool, Angenommen);
+        QFETCH(QString, Zelle);
+        Oeffne(BeispielTabelle(), BeispielAnzahl);
+        TGruppenModell* Modell = Dialog->Stationen[Produdorf].Modell;
+        const std::vector<TGruppenZeile> Vorher = Modell->Zeilen();
+        QSignalSpy Geaendert(Modell, &TGruppenModell::dataChanged);
+        QCOMPARE(Modell->setData(Modell->index(0, Spalte), Wert), Angenommen);
+        QCOMPARE(Zellentext(Gruppen(Produdorf), 0, Spalte), Zelle);
+        QCOMPARE(Dialog->HinweisLabel->text(), Angenommen ? QString()
+                                               : Spalte == TZugdatenDialog::TypSpalte
+                                                   ? TZugdatenDialog::TypHinweis
+                                                   : TZugdatenDialog::AnzahlHinweis);
+        // The other cell and the other group are untouched, whatever happened to this one.
+        QCOMPARE(Modell->Zeilen()[1], Vorher[1]);
+        const TGruppenZeile& Gruppe = Modell->Zeilen()[0];
+        if (Spalte == TZugdatenDialog::TypSpalte) {
+            QCOMPARE(Gruppe.Anzahl, Vorher[0].Anzahl);
+            QCOMPARE(Gruppe.Typ, Zelle.isEmpty() ? '\0' : char(Zelle[0].unicode()));
+        } else {
+            QCOMPARE(Gruppe.Typ, Vorher[0].Typ);
+            QCOMPARE(Gruppe.Anzahl.has_value(), !Zelle.isEmpty());
+            QCOMPARE(Gruppe.Anzahl.value_or(0), Zelle.toUInt());
+        }
+        QCOMPARE(Dialog->IstGeaendert(), Modell->Zeilen() != Vorher);
+        QCOMPARE(Geaendert.count(), Modell->Zeilen() != Vorher ? 1 : 0);
+        QCOMPARE(Ok()->isEnabled(), Gruppe.IstVollstaendig());
+        QCOMPARE(Dialog->Tabelle()[Produdorf][0].Anzahl, Gruppe.Anzahl.value_or(0));
+    }
+
+    // What OK hands back after edits by the keyboard: the whole task, slots behind the new group
+    // counts as they were.
+    void keyedEditsEndInTheirTask_data() {
+        QTest::addColumn<int>("Fall");
+        for (std::size_t i = 0; i < TastenFaelle().size(); ++i) {
+            QTest::newRow(TastenFaelle()[i].Name) << int(i);
+        }
+    }
+
+    void keyedEditsEndInTheirTask() {
+        QFETCH(int, Fall);
+        const TTastenFall& Eintrag = TastenFaelle()[std::size_t(Fall)];
+        Oeffne(BeispielTabelle(), BeispielAnzahl);
+        Eintrag.Tasten(*this);
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) == nullptr);
+        TAufgabe Erwartet{BeispielTabelle(), BeispielAnzahl};
+        Eintrag.Erwartet(Erwartet);
+        QVERIFY(Dialog->IstGeaendert());
+        QVERIFY(Ok()->isEnabled());
+        QTest::mouseClick(Ok(), Qt::LeftButton);
+        QCOMPARE(Dialog->result(), int(QDialog::Accepted));
+        const TAufgabe Ergebnis = Dialog->Aufgabe();
+        for (TStation s = 0; s < StationenAnzahl; ++s) {
+            QCOMPARE(Ergebnis.GruppenAnzahl[s], Erwartet.GruppenAnzahl[s]);
+            QCOMPARE(QString::fromStdString(Ergebnis.ZugText(s)),
+                     QString::fromStdString(Erwartet.ZugText(s)));
+        }
+        QVERIFY(Ergebnis == Erwartet);
+    }
+
+    // Opened and left with OK unchanged, the dialog gives back the very task it was given.
+    void anUnchangedTaskComesBackAsItWas_data() {
+        QTest::addColumn<TAufgabe>("Aufgabe");
+        QTest::newRow("Beispiel") << TAufgabe{BeispielTabelle(), BeispielAnzahl};
+        QTest::newRow("40 Gruppen")
+            << TAufgabe{VolleTabelle(MaxGruppen), {MaxGruppen, MaxGruppen, MaxGruppen, MaxGruppen}};
+        // Slots behind the counts hold groups: they stay for whoever reads the table later.
+        QTest::newRow("Reste hinter den Gruppen")
+            << TAufgabe{VolleTabelle(MaxGruppen), {1, 0, MaxGruppen - 1, 7}};
+        TZugTabelle Rand{};
+        const std::uint32_t Groesste = 4294967295u;
+        for (TStation s = 0; s < StationenAnzahl; ++s) {
+            Rand[s][0] = {'A', Groesste};
+            Rand[s][1] = {'Z', 0};
+            Rand[s][2] = {'M', Groesste - 1};
+            Rand[s][3] = {'B', 2147483648u};
+            Rand[s][4] = {'C', 1};
+        }
+        QTest::newRow("Anzahlen am Rand von 32 Bit") << TAufgabe{Rand, {5, 5, 5, 5}};
+        TZugTabelle Lang = VolleTabelle(MaxGruppen);
+        for (std::size_t g = 0; g < MaxGruppen; g += 3) {
+            Lang[Verberau][g].Anzahl = Groesste - std::uint32_t(g);
+        }
+        QTest::newRow("40 Gruppen am Rand von 32 Bit")
+            << TAufgabe{Lang, {MaxGruppen, 3, MaxGruppen, MaxGruppen}};
+    }
+
+    void anUnchangedTaskComesBackAsItWas() {
+        QFETCH(TAufgabe, Aufgabe);
+        Oeffne(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl);
+        QVERIFY(!Dialog->IstGeaendert());
+        for (TStation s = 0; s < StationenAnzahl; ++s) {
+            QCOMPARE(Gruppen(s)->model()->rowCount(), int(Aufgabe.GruppenAnzahl[s]));
+            for (std::uint32_t g = 0; g < Aufgabe.GruppenAnzahl[s]; ++g) {
+                QCOMPARE(Zellentext(Gruppen(s), int(g), TZugdatenDialog::AnzahlSpalte),
+                         QString::number(Aufgabe.ZugTabelle[s][g].Anzahl));
+            }
+            QCOMPARE(Dialog->Stationen[s].ZugTextLabel->text(),
+                     QString::fromStdString(Aufgabe.ZugText(s)));
+            // A full station's model takes no further row, however it is asked.
+            if (Aufgabe.GruppenAnzahl[s] == MaxGruppen) {
+                QVERIFY(!Dialog->Stationen[s].Modell->insertRow(0));
+                QCOMPARE(Gruppen(s)->model()->rowCount(), int(MaxGruppen));
+            }
+        }
+        QVERIFY(Ok()->isEnabled());
+        QTest::mouseClick(Ok(), Qt::LeftButton);
+        QCOMPARE(Dialog->result(), int(QDialog::Accepted));
+        QVERIFY(Dialog->Aufgabe() == Aufgabe);
     }
 
     // Keyboard only: Tab goes from each station's table on to its buttons and the next station,
