@@ -327,7 +327,7 @@ private slots:
         const QStringList Vorher = Liste();
         QVERIFY(!Vorher.isEmpty());
         ImDialog([](TZugdatenDialog* Dialog) {
-            QCOMPARE(Dialog->Anzahl(), (TGruppenAnzahl{}));
+            QCOMPARE(Dialog->Aufgabe().GruppenAnzahl, (TGruppenAnzahl{}));
             TippeBeispiel(*Dialog);
             QCOMPARE(Dialog->WarnungLabel->text(), QString());
             OkKnopf(Dialog)->click();
@@ -440,7 +440,7 @@ private slots:
         ImDialog([&Kam, Station](TZugdatenDialog* Dialog) {
             Kam = true;
             QCOMPARE(QApplication::focusWidget(), Dialog->Stationen[Station].GruppenTabelle);
-            QCOMPARE(Dialog->Anzahl(), BeispielAnzahl);
+            QCOMPARE(Dialog->Aufgabe().GruppenAnzahl, BeispielAnzahl);
             Dialog->reject();
         });
         QTest::mouseDClick(Labels[Station], Qt::LeftButton);
@@ -464,7 +464,7 @@ private slots:
         const QString Titel = Form->windowTitle();
         ImDialog([Neu](TZugdatenDialog* Dialog) {
             TippeGruppe(*Dialog, Verberau, QStringLiteral("D"), QStringLiteral("9"));
-            QCOMPARE(Dialog->Anzahl()[Verberau], Neu ? 1u : 3u);
+            QCOMPARE(Dialog->Aufgabe().GruppenAnzahl[Verberau], Neu ? 1u : 3u);
             bool Gefragt = false;
             BeantworteVerwerfen(QStringLiteral("Verwerfen"), &Gefragt);
             Dialog->Knoepfe->button(QDialogButtonBox::Cancel)->click();

@@ -36,7 +36,7 @@ private:
     // Aktiv: ready for keys. Without it only shown, as its size and place need no more, and a
     // real X server without a window manager activates no window.
     void Oeffne(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, bool Aktiv = true) {
-        Dialog = std::make_unique<TZugdatenDialog>(Tabelle, Anzahl);
+        Dialog = std::make_unique<TZugdatenDialog>(TAufgabe{Tabelle, Anzahl});
         Dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(Dialog.get()));
         if (Aktiv) {
@@ -221,8 +221,8 @@ private slots:
         QCOMPARE(Zusammenfassungen(), (QStringList{"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "}));
         QCOMPARE(Dialog->WarnungLabel->text(), QString());
         QVERIFY(Ok()->isEnabled());
-        QVERIFY(Dialog->Tabelle() == BeispielTabelle());
-        QCOMPARE(Dialog->Anzahl(), BeispielAnzahl);
+        QVERIFY(Dialog->Aufgabe().ZugTabelle == BeispielTabelle());
+        QCOMPARE(Dialog->Aufgabe().GruppenAnzahl, BeispielAnzahl);
         QCOMPARE(Dialog->Stationen[0].BelegungLabel->text(),
                  QStringLiteral("2 von %1 Gruppen").arg(MaxGruppen));
     }
@@ -291,8 +291,8 @@ private slots:
         QCOMPARE(Zeilen(0), (QStringList{"Q|7"}));
         QTest::mouseClick(Ok(), Qt::LeftButton);
         QCOMPARE(Dialog->result(), int(QDialog::Accepted));
-        QCOMPARE(Dialog->Anzahl(), (TGruppenAnzahl{1, 0, 0, 0}));
-        QCOMPARE(Dialog->Tabelle()[0][0], (TWaggonGruppe{'Q', 7}));
+        QCOMPARE(Dialog->Aufgabe().GruppenAnzahl, (TGruppenAnzahl{1, 0, 0, 0}));
+        QCOMPARE(Dialog->Aufgabe().ZugTabelle[0][0], (TWaggonGruppe{'Q', 7}));
     }
 
     // An edit that reaches the model other than through a field is checked there once: what is
@@ -364,7 +364,7 @@ private slots:
         QCOMPARE(Dialog->IstGeaendert(), Modell->Zeilen() != Vorher);
         QCOMPARE(Geaendert.count(), Modell->Zeilen() != Vorher ? 1 : 0);
         QCOMPARE(Ok()->isEnabled(), Gruppe.IstVollstaendig());
-        QCOMPARE(Dialog->Tabelle()[Produdorf][0].Anzahl, Gruppe.Anzahl.value_or(0));
+        QCOMPARE(Dialog->Aufgabe().ZugTabelle[Produdorf][0].Anzahl, Gruppe.Anzahl.value_or(0));
     }
 
     // What OK hands back after edits by the keyboard: the whole task, slots behind the new group
@@ -487,7 +487,7 @@ private slots:
         // One fewer and it opens again.
         Taste(Qt::Key_Delete);
         QVERIFY(Feld.HinzufuegenButton->isEnabled());
-        QCOMPARE(Dialog->Anzahl()[1], std::uint32_t(MaxGruppen - 1));
+        QCOMPARE(Dialog->Aufgabe().GruppenAnzahl[1], std::uint32_t(MaxGruppen - 1));
     }
 
     void removeAndMoveByButtonsAndKeys() {
@@ -749,7 +749,7 @@ private:
                  Abgelehnt ? TZugdatenDialog::AnzahlHinweis : QString());
         Taste(Qt::Key_Return);
         QCOMPARE(Zeilen(0)[0], "A|" + Zelle);
-        QCOMPARE(Dialog->Tabelle()[0][0].Anzahl, Zelle.toUInt());
+        QCOMPARE(Dialog->Aufgabe().ZugTabelle[0][0].Anzahl, Zelle.toUInt());
         QCOMPARE(Dialog->HinweisLabel->text(),
                  Abgelehnt ? TZugdatenDialog::AnzahlHinweis : QString());
         QVERIFY(Dialog->HinweisLabel->isVisible());

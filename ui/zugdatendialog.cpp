@@ -235,9 +235,8 @@ TGruppenTabelle* Gruppentabelle(QTableView* Tabelle) {
 
 } // namespace
 
-TZugdatenDialog::TZugdatenDialog(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl,
-                                 QWidget* Eltern)
-    : QDialog(Eltern), Ausgang(Tabelle) {
+TZugdatenDialog::TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern)
+    : QDialog(Eltern), Ausgang(Vorlage.ZugTabelle) {
     setWindowTitle(QStringLiteral("Zugdaten bearbeiten"));
     // The four stations side by side in one grid, so that their tables, buttons and summaries
     // stand in rows whatever their texts' lengths. On a screen too small for it, it scrolls.
@@ -249,7 +248,7 @@ TZugdatenDialog::TZugdatenDialog(const TZugTabelle& Tabelle, const TGruppenAnzah
     Raster->setHorizontalSpacing(3 * Raster->horizontalSpacing() / 2 + 6);
     int Wunschzeilen = 10;
     for (TStation s = 0; s < StationenAnzahl; ++s) {
-        Wunschzeilen = std::max(Wunschzeilen, static_cast<int>(Anzahl[s]) + 1);
+        Wunschzeilen = std::max(Wunschzeilen, static_cast<int>(Vorlage.GruppenAnzahl[s]) + 1);
     }
     Wunschzeilen = std::min(Wunschzeilen, static_cast<int>(MaxGruppen));
     for (TStation s = 0; s < StationenAnzahl; ++s) {
@@ -263,7 +262,7 @@ TZugdatenDialog::TZugdatenDialog(const TZugTabelle& Tabelle, const TGruppenAnzah
         Feld.TitelLabel->setFont(Fett);
 
         Gruppen->setObjectName(QStringLiteral("Gruppen%1").arg(s));
-        Feld.Modell = new TGruppenModell(Tabelle, s, Anzahl[s], Gruppen);
+        Feld.Modell = new TGruppenModell(Vorlage.ZugTabelle, s, Vorlage.GruppenAnzahl[s], Gruppen);
         Gruppen->setModel(Feld.Modell);
         Ausgangszeilen[s] = Feld.Modell->Zeilen();
         // One delegate per table: a delegate's signals go to every view that uses it.

@@ -25,15 +25,12 @@ class TZugdatenDialog : public QDialog {
     Q_OBJECT
 
 public:
-    TZugdatenDialog(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl,
-                    QWidget* Eltern = nullptr);
+    explicit TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern = nullptr);
 
     // The edited task; only complete while every group has a type and a count. Slots behind
     // the new group counts keep what they held.
     bool IstVollstaendig() const;
     TAufgabe Aufgabe() const;
-    TZugTabelle Tabelle() const { return Aufgabe().ZugTabelle; }
-    TGruppenAnzahl Anzahl() const { return Aufgabe().GruppenAnzahl; }
 
     // The table differs from the one the dialog opened with.
     bool IstGeaendert() const;
