@@ -448,6 +448,27 @@ private slots:
         QVERIFY(Dialog->Aufgabe() == Aufgabe);
     }
 
+    // Strg+C on a cell copies the text it shows; pasted on another cell that is only selected,
+    // it becomes that group's count.
+    void aCopiedCountPastesIntoAnotherCell() {
+        TZugTabelle Tabelle = BeispielTabelle();
+        Tabelle[Verberau][1].Anzahl = 4294967295u;
+        Oeffne(Tabelle, BeispielAnzahl);
+        QApplication::clipboard()->clear();
+        Gruppen(Verberau)->setFocus();
+        WaehleZelle(Gruppen(Verberau), 1, TZugdatenDialog::AnzahlSpalte);
+        Taste(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("4294967295"));
+        Gruppen(Produdorf)->setFocus();
+        WaehleZelle(Gruppen(Produdorf), 0, TZugdatenDialog::AnzahlSpalte);
+        Taste(Qt::Key_V, Qt::ControlModifier);
+        Taste(Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) == nullptr);
+        QCOMPARE(Zeilen(Produdorf), (QStringList{"A|4294967295", "B|2"}));
+        QCOMPARE(Dialog->Aufgabe().ZugTabelle[Produdorf][0], (TWaggonGruppe{'A', 4294967295u}));
+        QCOMPARE(Dialog->HinweisLabel->text(), QString());
+    }
+
     // Keyboard only: Tab goes from each station's table on to its buttons and the next station,
     // and on to OK, instead of circling in the first table's cells.
     void tabReachesEveryStationAndTheButtons() {

@@ -30,8 +30,7 @@ std::optional<std::uint32_t> LiesAnzahl(QStringView Text) {
     while (Null + 1 < Text.size() && Text[Null] == u'0') {
         ++Null;
     }
-    // More than ten digits after the zeros can only be too large; converting them would wrap
-    // past 64 bits.
+    // More than ten digits after the zeros can only be too large, however many there are.
     const QStringView Ziffern = Text.mid(Null);
     bool Gelesen = false;
     const qulonglong Wert = Ziffern.size() <= 10 ? Ziffern.toULongLong(&Gelesen) : 0;
