@@ -59,7 +59,7 @@ public:
     }
 };
 
-// Editors that accept only a type or a count and hand every keystroke to the table at once, so
+// Editors that accept only a type or a count and hand every keystroke to the model at once, so
 // that the summaries follow the typing and OK needs no extra Return.
 class TGruppenDelegate : public QStyledItemDelegate {
 public:
