@@ -83,7 +83,7 @@ QVariant TGruppenModell::data(const QModelIndex& Index, int Rolle) const {
         return QVariant::fromValue(Typ ? Qt::Alignment(Qt::AlignCenter)
                                        : Qt::AlignRight | Qt::AlignVCenter);
     case Qt::BackgroundRole:
-        // A missing part stands out until it is typed.
+        // A missing value stands out until it is typed.
         return Fehlt ? QVariant(QColor(0xff, 0xd8, 0xd0)) : QVariant();
     default:
         return {};

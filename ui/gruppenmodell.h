@@ -11,7 +11,7 @@
 
 #include "planner/zugtabelle.h"
 
-// A group as it stands while the user types: either part may still be missing.
+// A group as it stands while the user types: its type or its count may still be missing.
 struct TGruppenZeile {
     char Typ = 0; // a capital letter A to Z, or 0 while none is typed
     std::optional<std::uint32_t> Anzahl;
@@ -45,7 +45,7 @@ public:
     QVariant headerData(int Abschnitt, Qt::Orientation Richtung,
                         int Rolle = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& Index) const override;
-    // Takes a cell's text (or any value whose text it is): empty for a missing part, otherwise a
+    // Takes a cell's text (or any value whose text it is): empty for a missing value, otherwise a
     // type or a count. Anything else is refused, the cell keeps its value and Abgelehnt says so.
     // The value already held changes nothing and signals nothing.
     bool setData(const QModelIndex& Index, const QVariant& Wert, int Rolle = Qt::EditRole) override;
