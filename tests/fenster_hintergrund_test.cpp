@@ -500,7 +500,10 @@ private slots:
         delete Form;
         Form = nullptr;
         QTRY_VERIFY(!ThreadLebt(Arbeiter->load()));
-        QCOMPARE(GleisortForm, nullptr);
+        // Nothing of the window is left behind.
+        for (QWidget* Fenster : QApplication::topLevelWidgets()) {
+            QVERIFY(qobject_cast<TGleisortForm*>(Fenster) == nullptr);
+        }
     }
 
     // A load that cannot end by itself, cancelled through the progress dialog: a FIFO that no

@@ -225,7 +225,6 @@ private slots:
     }
 
     void startState() {
-        QCOMPARE(GleisortForm, Form);
         QCOMPARE(Form->windowTitle(), QStringLiteral("Gleisort Mittelstadt"));
         QCOMPARE(Form->pos(), QPoint(358, 166));
         QCOMPARE(Form->centralWidget(), Form->Klientbereich);
@@ -687,10 +686,10 @@ private slots:
         KlickeLaden();
         QCOMPARE(Vorschlag, QString()); // nothing chosen yet
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
-        WaehleDatei(Pfad, [&Vorschlag](QFileDialog* Dialog) {
+        WaehleDatei(Pfad, [this, &Vorschlag](QFileDialog* Dialog) {
             Vorschlag = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
             QCOMPARE(Dialog->windowTitle(), QStringLiteral("Zugdaten laden"));
-            QCOMPARE(Dialog->parentWidget(), GleisortForm);
+            QCOMPARE(Dialog->parentWidget(), Form);
             QVERIFY(Dialog->isModal());
         });
         KlickeLaden();

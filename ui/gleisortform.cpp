@@ -49,17 +49,14 @@
 #include "ui/klientbereich.h"
 #include "ui/kurzlabel.h"
 #include "ui/planbild.h"
+#include "ui/programmname.h"
 #include "ui/zugdatenbearbeitung.h"
 
 #ifndef GLEISORT_VERSION
 #define GLEISORT_VERSION "0"
 #endif
 
-TGleisortForm* GleisortForm = nullptr;
-
 namespace {
-
-const QString Programmname = QStringLiteral("Gleisort Mittelstadt");
 
 constexpr int Knopfbreite = 121;
 constexpr int Textzeile = 13; // text and list row height at 96 dpi
@@ -164,7 +161,7 @@ TKern StandardKern() {
 }
 
 TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(StandardKern()) {
-    setWindowTitle(Programmname);
+    setWindowTitle(ProgrammTitel);
     QPalette Farben = palette();
     Farben.setColor(QPalette::Window, Farben.color(QPalette::Button));
     setPalette(Farben);
@@ -183,17 +180,12 @@ TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(Standa
     MenuesAnlegen();
     StatusleisteAnlegen();
     EinstellungenLesen();
-
-    GleisortForm = this;
 }
 
 TGleisortForm::~TGleisortForm() {
     // A job that still runs is cancelled before anything it reports to goes.
     delete Hintergrund;
     Hintergrund = nullptr;
-    if (GleisortForm == this) {
-        GleisortForm = nullptr;
-    }
 }
 
 // The client area of the start layout, every control at its place, created in the order in
@@ -581,7 +573,7 @@ void TGleisortForm::DateiZeigen(const QString& Datei) {
     // File first, then the program: Qt's order for a document window. [*] is where Qt shows
     // that the table has unsaved changes.
     setWindowTitle(QStringLiteral("%1[*] — %2")
-                       .arg(Datei.isEmpty() ? QStringLiteral("Unbenannt") : Name, Programmname));
+                       .arg(Datei.isEmpty() ? QStringLiteral("Unbenannt") : Name, ProgrammTitel));
     DateiLabel->setText(Name);
     DateiLabel->setToolTip(QDir::toNativeSeparators(Datei));
 }
@@ -884,7 +876,7 @@ void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {
 }
 
 void TGleisortForm::ZeigeFehler(const QString& Meldung, const QString& Einzelheiten) {
-    QMessageBox Box(QMessageBox::Critical, Programmname, Meldung, QMessageBox::Ok, this);
+    QMessageBox Box(QMessageBox::Critical, ProgrammTitel, Meldung, QMessageBox::Ok, this);
     if (!FehlerDatei.isEmpty()) {
         Box.setInformativeText(
             QStringLiteral("Datei: %1").arg(QDir::toNativeSeparators(FehlerDatei)));

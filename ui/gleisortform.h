@@ -210,9 +210,6 @@ private:
     bool Eingerahmt = false;     // exposed once: the frame is the window manager's
 };
 
-// The one main window, from its creation to the end of the program.
-extern TGleisortForm* GleisortForm;
-
 // Start-up shared by the program and its tests: names for the settings, the version, and Qt's
 // own texts in German, whatever the locale.
 void RichteAnwendungEin(QApplication& Anwendung);

@@ -17,6 +17,7 @@
 #include "planner/planungslauf.h"
 #include "trainfile/zugdaten.h"
 #include "ui/planstand.h"
+#include "ui/programmname.h"
 
 namespace {
 
@@ -324,7 +325,7 @@ void THintergrund::ZeigeFortschritt() {
     }
     if (Dialog == nullptr) {
         Dialog = new QProgressDialog(Fenster);
-        Dialog->setWindowTitle(QStringLiteral("Gleisort Mittelstadt"));
+        Dialog->setWindowTitle(ProgrammTitel);
         // Not modal: the window stays usable as far as its commands allow, and closing it
         // cancels the job as at any other time.
         Dialog->setWindowModality(Qt::NonModal);
