@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +33,7 @@
 #include "ui/hintergrund.h"
 #include "ui/planbild.h"
 #include "ui/plandruck.h"
+#include "ui/zahltext.h"
 
 #include "fenster_hilfen.h"
 
@@ -333,6 +335,17 @@ private slots:
         Uhr.start(10);
         const qulonglong Erst = SchritteIm(Dialog->labelText());
         QTRY_VERIFY(SchritteIm(Dialog->labelText()) > Erst);
+        // Past a thousand steps the figure has its thousands marked, as every figure in the
+        // window has.
+        QTRY_VERIFY(SchritteIm(Dialog->labelText()) >= 1000);
+        const QString Text = Dialog->labelText();
+        const QString Figur =
+            Text.section('\n', 1, 1).mid(QStringLiteral("Suchschritte bisher: ").size());
+        QCOMPARE(Figur, ZahlText(SchritteIm(Text)));
+        QVERIFY2(QRegularExpression(QStringLiteral("^[1-9][0-9]{0,2}(\\.[0-9]{3})+$"))
+                     .match(Figur)
+                     .hasMatch(),
+                 qPrintable(Figur));
         QTRY_VERIFY(Ticks >= 5);
         Form->AnweisungListBox->repaint();
         QVERIFY(Form->Beschaeftigt());

@@ -564,6 +564,16 @@ private slots:
         QTest::newRow("bewiesen") << int(A::Bewiesen) << 1u << 1u
                                   << "Plan mit 1 Koppelvorgang, nachweislich der beste"
                                   << "";
+        // Every figure the window shows has its thousands marked, the bound as the count.
+        QTest::newRow("abgebrochen, Schranke über tausend")
+            << int(A::Abgebrochen) << 1500u << 1234u
+            << Abbruch + QStringLiteral(" (mindestens 1.234 Koppelvorgänge nötig)")
+            << "Berechnung abgebrochen: nicht unbedingt der beste Plan (mindestens 1.234 "
+               "Koppelvorgänge nötig)";
+        QTest::newRow("bewiesen, über tausend")
+            << int(A::Bewiesen) << 12345u << 12345u
+            << "Plan mit 12.345 Koppelvorgängen, nachweislich der beste"
+            << "";
     }
 
     void planStandTexts() {
@@ -596,6 +606,15 @@ private slots:
         QCOMPARE(
             BesterPlanBisherText(KeinPlan, 24),
             QStringLiteral("Bester Plan bisher: noch keiner, mindestens 24 Koppelvorgänge nötig"));
+        QCOMPARE(
+            BesterPlanBisherText(12345, 1234),
+            QStringLiteral("Bester Plan bisher: 12.345 Koppelvorgänge, mindestens 1.234 nötig"));
+        QCOMPARE(BesterPlanBisherText(KeinPlan, 1234),
+                 QStringLiteral(
+                     "Bester Plan bisher: noch keiner, mindestens 1.234 Koppelvorgänge nötig"));
+        // And the count of reasons beyond those the status bar names.
+        const std::vector<std::string> Gruende(1236, "Ein Grund.");
+        QVERIFY(KeinPlanText(Gruende).endsWith(QStringLiteral(" Dazu 1.234 weitere Gründe.")));
     }
 
     void secondLoadMarksThePlanStaleAndAFruitlessRunSaysSo() {

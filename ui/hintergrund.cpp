@@ -1,6 +1,5 @@
 #include "ui/hintergrund.h"
 
-#include <QLocale>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
@@ -18,16 +17,13 @@
 #include "trainfile/zugdaten.h"
 #include "ui/planstand.h"
 #include "ui/programmname.h"
+#include "ui/zahltext.h"
 
 namespace {
 
 // How long the receiver waits for a cancelled worker when it goes away.
 constexpr auto ArbeiterFrist = std::chrono::seconds(2);
 constexpr int FortschrittTaktMs = 100;
-
-QString Zahl(std::uint64_t Wert) {
-    return QLocale(QLocale::German, QLocale::Germany).toString(static_cast<qulonglong>(Wert));
-}
 
 } // namespace
 
@@ -114,7 +110,7 @@ struct TLaufAuftrag final : THintergrundAuftrag {
     void Abbrechen() override { Lauf.Abbrechen(); }
     QString FortschrittText() const override {
         return QStringLiteral("Kopplungen werden berechnet ...\nSuchschritte bisher: %1\n%2")
-            .arg(Zahl(Lauf.Schritte()),
+            .arg(ZahlText(Lauf.Schritte()),
                  BesterPlanBisherText(Lauf.BesteKopplungen(), Lauf.UntereSchranke()));
     }
 
@@ -131,7 +127,7 @@ struct TLadeAuftrag final : THintergrundAuftrag {
     QString FortschrittText() const override {
         const std::uint64_t Bytes = Laden->GeleseneBytes();
         return QStringLiteral("Zugdaten werden gelesen ...\nGelesen: %1 %2")
-            .arg(Zahl(Bytes), Bytes == 1 ? QStringLiteral("Byte") : QStringLiteral("Bytes"));
+            .arg(ZahlText(Bytes), Bytes == 1 ? QStringLiteral("Byte") : QStringLiteral("Bytes"));
     }
 
     std::shared_ptr<TLadevorgang> Laden;
