@@ -524,11 +524,8 @@ void TGleisortForm::SetzeStand(const TPlanStand& Neu) {
     }
     AnweisungListBox->setPalette(Farben);
     AnweisungListBox->setAccessibleDescription(Veraltet ? ZustandText(Stand) : QString());
-    PlanKopierenAction->setEnabled(!Veraltet && Stand.Art != TPlanStand::TArt::Keiner);
     SetzeZustand(ZustandText(Stand));
-    if (Planbild != nullptr) {
-        Planbild->DruckenFreigeben();
-    }
+    BefehleFreigeben();
 }
 
 void TGleisortForm::SetzeZustand(const QString& Text, const QString& Einzelheiten) {
@@ -717,9 +714,11 @@ void TGleisortForm::BefehleFreigeben() {
     const bool Frei = !Beschaeftigt();
     DatenLadenAction->setEnabled(Frei);
     KopplungenAction->setEnabled(Frei && AufgabeGeladen);
-    if (Planbild != nullptr) {
-        Planbild->DruckenFreigeben();
-    }
+    // A plan is copied while its run goes on, with its mark; printed once the run has ended.
+    PlanKopierenAction->setEnabled(Dokument.Stand.Art != TPlanStand::TArt::Keiner &&
+                                   !PlanIstVeraltet());
+    Planbild->DruckenAction->setEnabled(Planbild->DruckenMoeglich());
+    Planbild->PdfAction->setEnabled(Planbild->DruckenMoeglich());
     ZuletztMenu->setEnabled(Frei && !Zuletzt.isEmpty());
     Bearbeitung->NeuAction->setEnabled(Frei);
     Bearbeitung->BearbeitenAction->setEnabled(Frei);
@@ -855,7 +854,7 @@ void TGleisortForm::ZuletztMenuFuellen() {
             }
         });
     }
-    ZuletztMenu->setEnabled(!Beschaeftigt() && !Zuletzt.isEmpty());
+    BefehleFreigeben();
 }
 
 void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {

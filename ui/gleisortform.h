@@ -138,6 +138,9 @@ public:
     // Whether a run or a load goes on; meanwhile every command that loads, plans or changes the
     // table is disabled.
     bool Beschaeftigt() const;
+    // Enables each command as the document and a job going on allow: the one place that decides,
+    // called whenever either changes.
+    void BefehleFreigeben();
     // Runs and loads off the window's thread, with their progress dialog.
     THintergrund* Hintergrund;
     QStringList ZuletztGeoeffnet() const { return Zuletzt; }
@@ -188,8 +191,6 @@ private:
     // The plan shown became worth this: the list's colour, the status bar and the commands that
     // take the plan follow.
     void SetzeStand(const TPlanStand& Neu);
-    // Enables each command as the loaded task and a job going on allow.
-    void BefehleFreigeben();
     void SetzeZustand(const QString& Text, const QString& Einzelheiten = {});
     void DateiZeigen(const QString& Datei);
     void MerkeGewaehlt(const QString& Pfad);
