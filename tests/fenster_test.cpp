@@ -128,6 +128,15 @@ private:
 
     QStringList Zusammenfassungen() const { return ZusammenfassungenDes(*Form); }
 
+    // The list's rows as they show, each step with its number.
+    QStringList AngezeigteZeilen() const {
+        QStringList Zeilen;
+        for (int i = 0; i < Form->AnweisungListBox->count(); ++i) {
+            Zeilen << Form->AngezeigteZeile(i);
+        }
+        return Zeilen;
+    }
+
     QList<QLabel*> WertLabels() const {
         return {Form->ProdudorfLabel,     Form->HerstaellenLabel, Form->KonsuweilerLabel,
                 Form->KonsuZugfolgeLabel, Form->VerberauLabel,    Form->VerbeZugfolgeLabel};
@@ -615,6 +624,38 @@ private slots:
         // And the count of reasons beyond those the status bar names.
         const std::vector<std::string> Gruende(1236, "Ein Grund.");
         QVERIFY(KeinPlanText(Gruende).endsWith(QStringLiteral(" Dazu 1.234 weitere Gründe.")));
+    }
+
+    // The list numbers the steps of the plan it shows, counted anew whenever its lines change:
+    // after a plan with fewer steps than the one before, with more, and while a plan of the
+    // earlier data stays in it, grey.
+    void stepNumbersFollowEachPlanShown() {
+        const QString Klein = Schreibe(
+            "klein.txt",
+            Zugdaten({Gruppen("A", "1"), Gruppen("B", "1"), Gruppen("A", "1"), Gruppen("B", "1")}));
+        const QString Zehn = QFINDTESTDATA("../examples/zehn_gruppen.txt");
+        QStringList Vorher;
+        for (const QString& Datei :
+             {QFINDTESTDATA("../examples/beispiel.txt"), Klein, Zehn, Klein}) {
+            Lade(Datei);
+            // The plan of the earlier data keeps its numbers.
+            QCOMPARE(AngezeigteZeilen(), Vorher);
+            Berechne();
+            QVERIFY(!Form->PlanIstVeraltet());
+            const std::size_t Schritte = Form->DasDokument().Plan.value().Daten.Schritte.size();
+            const QStringList Zeilen = Liste();
+            QCOMPARE(Zeilen.indexOf(QString()), static_cast<int>(Schritte) + 2);
+            QStringList Erwartet;
+            for (int i = 0; i < Zeilen.size(); ++i) {
+                const bool Schritt = i >= 2 && i < static_cast<int>(Schritte) + 2;
+                Erwartet << (Schritt ? QStringLiteral("%1. %2").arg(i - 1).arg(Zeilen[i])
+                                     : Zeilen[i]);
+            }
+            QCOMPARE(AngezeigteZeilen(), Erwartet);
+            // Painted through the same numbers.
+            QVERIFY(!Form->AnweisungListBox->grab().isNull());
+            Vorher = Erwartet;
+        }
     }
 
     void secondLoadMarksThePlanStaleAndAFruitlessRunSaysSo() {

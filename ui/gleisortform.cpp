@@ -98,35 +98,62 @@ QLabel* NeuesLabel(QWidget* Eltern, const QString& Text, int Links, int Oben, co
     return Label;
 }
 
-// A row of the list as it shows: a step's line with the step's number in front.
-QString ZeileMitNummer(const QAbstractItemModel& Modell, int Zeile) {
-    std::vector<QString> Zeilen;
-    for (int i = 0; i < Modell.rowCount(); ++i) {
-        Zeilen.push_back(Modell.index(i, 0).data().toString());
-    }
-    const QString Text = Zeile < static_cast<int>(Zeilen.size()) ? Zeilen[Zeile] : QString();
-    const int Nummer = SchrittDerZeile(Zeile, SchritteDerZeilen(Zeilen));
-    return Nummer > 0 ? QStringLiteral("%1. %2").arg(Nummer).arg(Text) : Text;
-}
+} // namespace
 
 // List rows of the start layout's height: 13 pixels at 96 dpi, more where the screen's logical
-// resolution is higher, and never lower than the text. Each step's row shows its number.
+// resolution is higher, and never lower than the text. Each step's row shows its number. The
+// steps are counted once after the list changed, not again for every row that is painted.
 class TZeilenDelegate : public QStyledItemDelegate {
 public:
-    TZeilenDelegate(int Hoehe, QObject* Eltern) : QStyledItemDelegate(Eltern), Hoehe(Hoehe) {}
+    TZeilenDelegate(int Hoehe, QListWidget& Liste)
+        : QStyledItemDelegate(&Liste), Hoehe(Hoehe), Modell(*Liste.model()) {
+        const auto Vergessen = [this] { Gezaehlt = false; };
+        connect(&Modell, &QAbstractItemModel::rowsInserted, this, Vergessen);
+        connect(&Modell, &QAbstractItemModel::rowsRemoved, this, Vergessen);
+        connect(&Modell, &QAbstractItemModel::rowsMoved, this, Vergessen);
+        connect(&Modell, &QAbstractItemModel::dataChanged, this, Vergessen);
+        connect(&Modell, &QAbstractItemModel::layoutChanged, this, Vergessen);
+        connect(&Modell, &QAbstractItemModel::modelReset, this, Vergessen);
+    }
+
     QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
         return {QStyledItemDelegate::sizeHint(Option, Index).width(), Hoehe};
+    }
+
+    // Row Zeile as it shows: a step's line with the step's number in front.
+    QString AngezeigteZeile(int Zeile) const {
+        const QString Text = Modell.index(Zeile, 0).data().toString();
+        const int Nummer = SchrittDerZeile(Zeile, Schritte());
+        return Nummer > 0 ? QStringLiteral("%1. %2").arg(Nummer).arg(Text) : Text;
     }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override {
         QStyledItemDelegate::initStyleOption(Option, Index);
-        Option->text = ZeileMitNummer(*Index.model(), Index.row());
+        Option->text = AngezeigteZeile(Index.row());
     }
 
 private:
+    int Schritte() const {
+        if (!Gezaehlt) {
+            std::vector<QString> Zeilen;
+            Zeilen.reserve(static_cast<std::size_t>(Modell.rowCount()));
+            for (int i = 0; i < Modell.rowCount(); ++i) {
+                Zeilen.push_back(Modell.index(i, 0).data().toString());
+            }
+            Anzahl = SchritteDerZeilen(Zeilen);
+            Gezaehlt = true;
+        }
+        return Anzahl;
+    }
+
     int Hoehe;
+    const QAbstractItemModel& Modell;
+    mutable bool Gezaehlt = false;
+    mutable int Anzahl = 0; // steps of the lines the list holds
 };
+
+namespace {
 
 int ListenZeilenHoehe(const QWidget* Liste) {
     const int Skaliert = (Textzeile * Liste->logicalDpiY() + 48) / 96;
@@ -224,8 +251,8 @@ void TGleisortForm::KlientbereichAnlegen() {
     AnweisungListBox->setSortingEnabled(false);
     AnweisungListBox->setSelectionMode(QAbstractItemView::SingleSelection);
     AnweisungListBox->setUniformItemSizes(true);
-    AnweisungListBox->setItemDelegate(
-        new TZeilenDelegate(ListenZeilenHoehe(AnweisungListBox), AnweisungListBox));
+    Nummerierung = new TZeilenDelegate(ListenZeilenHoehe(AnweisungListBox), *AnweisungListBox);
+    AnweisungListBox->setItemDelegate(Nummerierung);
     AnweisungListBox->setAccessibleName(QStringLiteral("Anweisungen des Plans"));
 
     DatenLadenButton = new QPushButton(QStringLiteral("Daten laden"), Bereich);
@@ -726,7 +753,7 @@ void TGleisortForm::BefehleFreigeben() {
 }
 
 QString TGleisortForm::AngezeigteZeile(int Zeile) const {
-    return ZeileMitNummer(*AnweisungListBox->model(), Zeile);
+    return Nummerierung->AngezeigteZeile(Zeile);
 }
 
 QString TGleisortForm::PlanText() const {

@@ -28,6 +28,7 @@ class TLadevorgang;
 class TZugdatenBearbeitung;
 class TPlanbild;
 class TPlanungslauf;
+class TZeilenDelegate;
 
 // What the window's commands call in the core, in the worker's thread. Tests hand in their own to
 // reach failures that no train data file can cause, or runs that take long.
@@ -199,8 +200,9 @@ private:
     void EinstellungenLesen();
 
     TKern Kern;
-    QString ZuletztGewaehlt; // proposed when the dialog opens again
-    QStringList Zuletzt;     // recently loaded files, newest first
+    TZeilenDelegate* Nummerierung; // the list's rows with their steps' numbers
+    QString ZuletztGewaehlt;       // proposed when the dialog opens again
+    QStringList Zuletzt;           // recently loaded files, newest first
     TDokument Dokument;
     TVeroeffentlichung Eingang; // the publication being received, handed on once whole
     bool LaufVeroeffentlicht = false;
