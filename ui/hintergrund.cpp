@@ -14,6 +14,7 @@
 
 #include "planner/plandaten.h"
 #include "planner/planungslauf.h"
+#include "planner/suchspeicher.h"
 #include "trainfile/zugdaten.h"
 #include "ui/planstand.h"
 #include "ui/programmname.h"
@@ -61,6 +62,8 @@ struct THintergrundAuftrag {
     // Set on the receiver's thread only.
     bool AbbruchGewuenscht = false;
     std::thread Arbeiter;
+    // A run's search memory; the receiver takes it back once Arbeiter is joined.
+    std::shared_ptr<TSuchspeicher> Suchspeicher;
 
     explicit THintergrundAuftrag(THintergrund* Empfaenger) : Empfaenger(Empfaenger) {}
     virtual ~THintergrundAuftrag() = default;
@@ -103,9 +106,13 @@ namespace {
 
 // A planning run over its own copy of the task; it publishes through Weiterleitung.
 struct TLaufAuftrag final : THintergrundAuftrag {
-    TLaufAuftrag(THintergrund* Empfaenger, const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl)
+    TLaufAuftrag(THintergrund* Empfaenger, const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl,
+                 std::shared_ptr<TSuchspeicher> Speicher)
         : THintergrundAuftrag(Empfaenger), Weiterleitung(*this),
-          Lauf(Tabelle, Anzahl, Weiterleitung) {}
+          Lauf(Tabelle, Anzahl, Weiterleitung) {
+        Lauf.SetzeSuchspeicher(Speicher);
+        Suchspeicher = std::move(Speicher);
+    }
 
     void Abbrechen() override { Lauf.Abbrechen(); }
     QString FortschrittText() const override {
@@ -179,7 +186,11 @@ void THintergrund::StarteLauf(const TZugTabelle& Tabelle, const TGruppenAnzahl& 
     if (Auftrag != nullptr) {
         throw std::logic_error("Es läuft schon eine Berechnung oder ein Ladevorgang.");
     }
-    auto A = std::make_shared<TLaufAuftrag>(this, Tabelle, Anzahl);
+    auto A = std::make_shared<TLaufAuftrag>(
+        this, Tabelle, Anzahl,
+        Suchspeicher != nullptr ? Suchspeicher : std::make_shared<TSuchspeicher>());
+    // Out with the run from here on; an invalid task kept it.
+    Suchspeicher = nullptr;
     Anzeige = &Ziel;
     Ende = std::move(NachEnde);
     TLaufAuftrag* Roh = A.get();
@@ -274,6 +285,10 @@ void THintergrund::Abholen() {
     }
     if (Fertig && Auftrag == A) {
         A->Arbeiter.join();
+        // The run's thread has ended: nothing searches in its memory any more.
+        if (A->Suchspeicher != nullptr) {
+            Suchspeicher = std::move(A->Suchspeicher);
+        }
         if (FehlerDerAnzeige && !Ergebnis.Fehler) {
             Ergebnis.Fehler = FehlerDerAnzeige;
         }
