@@ -237,6 +237,18 @@ private:
                  QStringLiteral("Berechnung läuft: bester Plan bisher, nicht unbedingt der beste"));
     }
 
+    // The window shows, proven, the plan that a run of its own in fresh memory ends with.
+    void PruefeWieInFrischemSpeicher() {
+        TAufzeichnung Frisch;
+        TPlanungslauf Lauf(Form->Aufgabe(), Frisch);
+        Lauf.Berechne();
+        QVERIFY(!Frisch.Plaene.empty());
+        QVERIFY(Form->DasDokument().Plan.value() == Frisch.Plaene.back());
+        QCOMPARE(Form->StatusLabel->text(),
+                 ZustandText(
+                     {TPlanStand::TArt::Bewiesen, Lauf.BesteKopplungen(), Lauf.BesteKopplungen()}));
+    }
+
 private slots:
     void initTestCase() { QVERIFY(Ordner.isValid()); }
 
@@ -328,14 +340,7 @@ private slots:
             QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), Speicher);
             Berechne();
             QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), Speicher);
-            TAufzeichnung Frisch;
-            TPlanungslauf Lauf(Form->Aufgabe(), Frisch);
-            Lauf.Berechne();
-            QVERIFY(!Frisch.Plaene.empty());
-            QVERIFY(Form->DasDokument().Plan.value() == Frisch.Plaene.back());
-            QCOMPARE(Form->StatusLabel->text(),
-                     ZustandText({TPlanStand::TArt::Bewiesen, Lauf.BesteKopplungen(),
-                                  Lauf.BesteKopplungen()}));
+            PruefeWieInFrischemSpeicher();
         }
     }
 
@@ -454,10 +459,7 @@ private slots:
         }
         Berechne();
         QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), Speicher);
-        TAufzeichnung Frisch;
-        TPlanungslauf Lauf(Form->Aufgabe(), Frisch);
-        Lauf.Berechne();
-        QVERIFY(Form->DasDokument().Plan.value() == Frisch.Plaene.back());
+        PruefeWieInFrischemSpeicher();
     }
 
     // A long run, cancelled through the progress dialog's "Abbrechen": with a plan published
