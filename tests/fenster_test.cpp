@@ -41,6 +41,7 @@
 #include "ui/gleisortform.h"
 #include "ui/klientbereich.h"
 #include "ui/kurzlabel.h"
+#include "ui/planbild.h"
 #include "ui/planstand.h"
 
 #include "fenster_hilfen.h"
@@ -127,6 +128,12 @@ private:
     QStringList Liste() const { return ListenZeilen(*Form); }
 
     QStringList Zusammenfassungen() const { return ZusammenfassungenDes(*Form); }
+
+    // Whether "Plan kopieren", "Plan drucken..." and "Plan als PDF speichern..." are enabled.
+    QList<bool> PlanBefehle() const {
+        return {Form->PlanKopierenAction->isEnabled(), Form->Planbild->DruckenAction->isEnabled(),
+                Form->Planbild->PdfAction->isEnabled()};
+    }
 
     // The list's rows as they show, each step with its number.
     QStringList AngezeigteZeilen() const {
@@ -628,8 +635,9 @@ private slots:
 
     // The list numbers the steps of the plan it shows, counted anew whenever its lines change:
     // after a plan with fewer steps than the one before, with more, and while a plan of the
-    // earlier data stays in it, grey.
-    void stepNumbersFollowEachPlanShown() {
+    // earlier data stays in it, grey. The commands that take the plan (copy, print, PDF)
+    // follow it alike: off for the earlier data's plan, on for a new one.
+    void stepNumbersAndPlanCommandsFollowEachPlanShown() {
         const QString Klein = Schreibe(
             "klein.txt",
             Zugdaten({Gruppen("A", "1"), Gruppen("B", "1"), Gruppen("A", "1"), Gruppen("B", "1")}));
@@ -640,8 +648,10 @@ private slots:
             Lade(Datei);
             // The plan of the earlier data keeps its numbers.
             QCOMPARE(AngezeigteZeilen(), Vorher);
+            QCOMPARE(PlanBefehle(), QList<bool>(3, false));
             Berechne();
             QVERIFY(!Form->PlanIstVeraltet());
+            QCOMPARE(PlanBefehle(), QList<bool>(3, true));
             const std::size_t Schritte = Form->DasDokument().Plan.value().Daten.Schritte.size();
             const QStringList Zeilen = Liste();
             QCOMPARE(Zeilen.indexOf(QString()), static_cast<int>(Schritte) + 2);
