@@ -54,6 +54,14 @@ void Setze(std::string& Text, std::initializer_list<std::string_view> Teile) {
     }
 }
 
+// A new string set by one of the Setze functions below.
+template <typename... TTeile, typename... TWerte>
+std::string Neu(void (*Setze)(std::string&, TTeile...), const TWerte&... Werte) {
+    std::string Zeile;
+    Setze(Zeile, Werte...);
+    return Zeile;
+}
+
 void SetzePaar(std::string& Zeile, std::string_view Vorn, const TPaarform& Form, TStation Quelle,
                TStation Ziel) {
     Setze(Zeile, {Vorn, Form.Anfang, Name(Quelle), Form.Mitte, Name(Ziel)});
@@ -155,9 +163,7 @@ void GruppenTokenAnhaengen(std::string& Text, char Typ, std::uint32_t Anzahl) {
 }
 
 std::string UebergabeZeile(const std::string& Token, TStation Quelle, TStation Ziel) {
-    std::string Zeile;
-    SetzeUebergabeZeile(Zeile, Token, Quelle, Ziel);
-    return Zeile;
+    return Neu(SetzeUebergabeZeile, Token, Quelle, Ziel);
 }
 
 void SetzeUebergabeZeile(std::string& Zeile, std::string_view Token, TStation Quelle,
@@ -166,9 +172,7 @@ void SetzeUebergabeZeile(std::string& Zeile, std::string_view Token, TStation Qu
 }
 
 std::string AnkoppelZeile(TStation Quelle, TStation Ziel) {
-    std::string Zeile;
-    SetzeAnkoppelZeile(Zeile, Quelle, Ziel);
-    return Zeile;
+    return Neu(SetzeAnkoppelZeile, Quelle, Ziel);
 }
 
 void SetzeAnkoppelZeile(std::string& Zeile, TStation Quelle, TStation Ziel) {
@@ -176,9 +180,7 @@ void SetzeAnkoppelZeile(std::string& Zeile, TStation Quelle, TStation Ziel) {
 }
 
 std::string AbkoppelZeile(TStation Quelle, TStation Ziel) {
-    std::string Zeile;
-    SetzeAbkoppelZeile(Zeile, Quelle, Ziel);
-    return Zeile;
+    return Neu(SetzeAbkoppelZeile, Quelle, Ziel);
 }
 
 void SetzeAbkoppelZeile(std::string& Zeile, TStation Quelle, TStation Ziel) {
@@ -186,9 +188,7 @@ void SetzeAbkoppelZeile(std::string& Zeile, TStation Quelle, TStation Ziel) {
 }
 
 std::string AnzahlZeile(std::uint32_t Kopplungen) {
-    std::string Zeile;
-    SetzeAnzahlZeile(Zeile, Kopplungen);
-    return Zeile;
+    return Neu(SetzeAnzahlZeile, Kopplungen);
 }
 
 void SetzeAnzahlZeile(std::string& Zeile, std::uint32_t Kopplungen) {
@@ -199,9 +199,7 @@ void SetzeAnzahlZeile(std::string& Zeile, std::uint32_t Kopplungen) {
 }
 
 std::string ZeileVon(const TPlanschritt& Schritt) {
-    std::string Zeile;
-    SetzeZeileVon(Zeile, Schritt);
-    return Zeile;
+    return Neu(SetzeZeileVon, Schritt);
 }
 
 void SetzeZeileVon(std::string& Zeile, const TPlanschritt& Schritt) {
