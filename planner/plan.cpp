@@ -8,9 +8,8 @@ void SetzeLokZeilen(TAnweisungen& Anweisungen, const std::array<TLokfahrt, 2>& L
     Anweisungen[1] = LokZeileVon(Loks[1]);
 }
 
-const TVeroeffentlichung& TPlanPuffer::Setze(const TAnweisungen& Anweisungen,
-                                             std::uint32_t Schritt, const TZugfolgen& Zugfolge,
-                                             const TPlanDaten& Daten) {
+const TVeroeffentlichung& TPlanPuffer::Setze(const TAnweisungen& Anweisungen, std::uint32_t Schritt,
+                                             const TZugfolgen& Zugfolge, const TPlanDaten& Daten) {
     if (Schritt > MaxAnweisungen) {
         throw std::out_of_range("VeroeffentlichePlan: " + std::to_string(Schritt) +
                                 " Zeilen, Platz für " + std::to_string(MaxAnweisungen));

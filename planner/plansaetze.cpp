@@ -104,7 +104,7 @@ std::optional<TStation> Station(std::string_view& Text, TStation Von, TStation B
 
 // The whole of Zeile in Form: a source and a destination.
 std::optional<std::pair<TStation, TStation>> LiesPaar(std::string_view Zeile,
-                                                       const TPaarform& Form) {
+                                                      const TPaarform& Form) {
     if (!Vorne(Zeile, Form.Anfang)) {
         return std::nullopt;
     }
@@ -143,8 +143,8 @@ std::optional<TPlanschritt> LiesSchritt(std::string_view Zeile) {
     if (Zeile == BeideAbkoppelnZeile) {
         return TPlanschritt{A::BeideAbkoppeln, 0, 0, 0, 0};
     }
-    for (const auto& [Form, Art] : {std::pair{AnkoppelForm, A::Ankoppeln},
-                                    std::pair{AbkoppelForm, A::Abkoppeln}}) {
+    for (const auto& [Form, Art] :
+         {std::pair{AnkoppelForm, A::Ankoppeln}, std::pair{AbkoppelForm, A::Abkoppeln}}) {
         if (const auto Paar = LiesPaar(Zeile, Form)) {
             return TPlanschritt{Art, Paar->first, Paar->second, 0, 0};
         }
@@ -193,9 +193,10 @@ std::string AnzahlZeile(std::uint32_t Kopplungen) {
 
 void SetzeAnzahlZeile(std::string& Zeile, std::uint32_t Kopplungen) {
     std::array<char, std::numeric_limits<std::uint32_t>::digits10 + 1> Ziffern;
-    const char* Ende = std::to_chars(Ziffern.data(), Ziffern.data() + Ziffern.size(), Kopplungen).ptr;
-    Setze(Zeile, {AnzahlAnfang,
-                  std::string_view(Ziffern.data(), static_cast<std::size_t>(Ende - Ziffern.data()))});
+    const char* Ende =
+        std::to_chars(Ziffern.data(), Ziffern.data() + Ziffern.size(), Kopplungen).ptr;
+    Setze(Zeile, {AnzahlAnfang, std::string_view(Ziffern.data(),
+                                                 static_cast<std::size_t>(Ende - Ziffern.data()))});
 }
 
 std::string ZeileVon(const TPlanschritt& Schritt) {

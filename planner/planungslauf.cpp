@@ -21,8 +21,8 @@ template <typename TSuchfunktion> void BeideZuordnungen(TSuchfunktion Suche) {
     // count. Each search starts on the first locomotive's pairing.
     for (const std::array<TLokfahrt, 2>& Loks : {ErsteZuordnung, ZweiteZuordnung}) {
         SetzeLokZeilen(Anweisungen, Loks);
-        Suche(Loks[0].Ziel, Loks[0].Lok, Loks[1].Ziel, Loks[1].Lok, true, 0, Zugfolge,
-              Anweisungen, 2);
+        Suche(Loks[0].Ziel, Loks[0].Lok, Loks[1].Ziel, Loks[1].Lok, true, 0, Zugfolge, Anweisungen,
+              2);
     }
 }
 

@@ -150,8 +150,8 @@ void VeroeffentlichePfad(TLaufZustand& Lauf, const TAnweisungen& StartAnweisunge
             SetzeZeileVon(Zeilen[i], Pfad[i]);
         }
     }
-    const TPlanDaten Daten{Loks, {Pfad.begin() + StartSchritt, Pfad.begin() + Schritt},
-                           Lauf.MinKopplungen};
+    const TPlanDaten Daten{
+        Loks, {Pfad.begin() + StartSchritt, Pfad.begin() + Schritt}, Lauf.MinKopplungen};
     TPlanPuffer Puffer;
     Lauf.Veroeffentliche(Puffer.Setze(Zeilen, Schritt, Zugfolge, Daten));
 }
@@ -162,7 +162,9 @@ void SucheKopplungenLiteral(TLaufZustand& Lauf, TStation Ziel, TStation Quelle,
                             const TAnweisungen& Anweisungen, std::uint32_t Schritt) {
     PruefeSuchbeginn(Ziel, Quelle, AnderesZiel, AndereQuelle, Schritt);
     // The root call's active pairing is line 0's locomotive, as in the fast search.
-    const TWurzel Wurzel{Lauf, Anweisungen, Schritt,
+    const TWurzel Wurzel{Lauf,
+                         Anweisungen,
+                         Schritt,
                          {TLokfahrt{Quelle, Ziel}, TLokfahrt{AndereQuelle, AnderesZiel}}};
     Stufe(Wurzel, Lauf.Tabelle, Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen,
           Zugfolge, TPfad{}, Schritt);

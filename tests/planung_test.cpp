@@ -219,8 +219,8 @@ TEST_F(VeroeffentlichungTest, AKeptBufferGivesWhatAFreshOneGives) {
         }
         Zugfolge[Konsuweiler] = std::string(Nummer, 'K');
         Zugfolge[Verberau] = std::string(Schritt, 'V');
-        Daten.Schritte.assign(Schritt % 4, TPlanschritt{TPlanschritt::TArt::Ankoppeln, Produdorf,
-                                                        Verberau, 0, 0});
+        Daten.Schritte.assign(
+            Schritt % 4, TPlanschritt{TPlanschritt::TArt::Ankoppeln, Produdorf, Verberau, 0, 0});
         Daten.Kopplungen = Nummer * 3;
         TPlanPuffer Frisch;
         const TVeroeffentlichung& Plan = Gehalten.Setze(Anweisungen, Schritt, Zugfolge, Daten);
@@ -251,11 +251,10 @@ TEST_F(VeroeffentlichungTest, APublicationArrivesInOneCall) {
         EXPECT_EQ(Plan.KonsuweilerFolge, "A3 ");
         EXPECT_EQ(Plan.VerberauFolge, "B2 ");
         using A = TPlanschritt::TArt;
-        EXPECT_EQ(Plan.Daten,
-                  (TPlanDaten{ZweiteZuordnung,
-                              {{A::Uebergabe, Produdorf, Konsuweiler, 'A', 3},
-                               {A::Uebergabe, Herstaellen, Verberau, 'B', 2}},
-                              0}));
+        EXPECT_EQ(Plan.Daten, (TPlanDaten{ZweiteZuordnung,
+                                          {{A::Uebergabe, Produdorf, Konsuweiler, 'A', 3},
+                                           {A::Uebergabe, Herstaellen, Verberau, 'B', 2}},
+                                          0}));
     }
 }
 

@@ -485,7 +485,7 @@ TEST_F(PlanungslaufTest, PublicationAndSearchEntriesCheckTheLinesRoom) {
         VeroeffentlichePlan(Aufzeichnung, Anweisungen, MaxAnweisungen, Zugfolge, TPlanDaten{}));
     EXPECT_THROW(
         VeroeffentlichePlan(Aufzeichnung, Anweisungen, MaxAnweisungen + 1, Zugfolge, TPlanDaten{}),
-                 std::out_of_range);
+        std::out_of_range);
 
     const TAufgabe A = Aufgabe({"A3 B2", "C4", "A3 C1", "B2 C3"});
     TLaufZustand Lauf(A.ZugTabelle, A.GruppenAnzahl, Aufzeichnung);

@@ -1,6 +1,6 @@
 // An exact reference for tables on which the literal search would run for hours: the literal
-// search's levels, in its order and with its take step and records, plus a memo of the states that it has
-// explored and the cost at which it entered each.
+// search's levels, in its order and with its take step and records, plus a memo of the states that
+// it has explored and the cost at which it entered each.
 //
 // Why its publications are the literal search's: a state (the counts of every group of the four
 // stations, the active pairing and the manoeuvre mode) decides everything a level does except
