@@ -194,8 +194,8 @@ enum class TAbbruch {
 class TAbbruchAnzeige : public TPlanAufzeichnung {
 public:
     explicit TAbbruchAnzeige(TAbbruch Wann) : Wann(Wann) {}
-    void AnweisungenLeeren() override {
-        TPlanAufzeichnung::AnweisungenLeeren();
+    void PlanZeigen(const TVeroeffentlichung& Plan) override {
+        TPlanAufzeichnung::PlanZeigen(Plan);
         if (Wann == TAbbruch::AusDerAnzeige) {
             Lauf->Abbrechen();
         } else if (Wann == TAbbruch::BeimErstenPlan && Veroeffentlichungen.size() == 1) {
@@ -368,7 +368,10 @@ TEST_F(PlanungslaufTest, TimeAndStepLimitsStopAtTheFirstLookAfterPruefTakt) {
 
 TEST_F(PlanungslaufTest, ARunKeepsItsFiguresWhenItEndsByAnError) {
     struct TFehlerhafteAnzeige : TPlanAufzeichnung {
-        void VerberauFolgeSetzen(const std::string&) override { throw std::bad_alloc(); }
+        void PlanZeigen(const TVeroeffentlichung& Plan) override {
+            TPlanAufzeichnung::PlanZeigen(Plan);
+            throw std::bad_alloc();
+        }
     } Anzeige;
     SetzeZuege({"A3 B2", "C4", "A3 C1", "B2 C3"});
     TPlanungslauf Lauf(Aufgabe, Anzeige);
@@ -529,9 +532,11 @@ TEST_F(PlanungslaufTest, PublicationAndSearchEntriesCheckTheLinesRoom) {
     TPlanAufzeichnung Aufzeichnung;
     const TAnweisungen Anweisungen;
     const TZugfolgen Zugfolge;
-    EXPECT_NO_THROW(VeroeffentlichePlan(Aufzeichnung, Anweisungen, MaxAnweisungen, Zugfolge, 0));
-    EXPECT_THROW(VeroeffentlichePlan(Aufzeichnung, Anweisungen, MaxAnweisungen + 1, Zugfolge, 0),
-                 std::out_of_range);
+    EXPECT_NO_THROW(
+        VeroeffentlichePlan(Aufzeichnung, Anweisungen, MaxAnweisungen, Zugfolge, TPlanDaten{}));
+    EXPECT_THROW(
+        VeroeffentlichePlan(Aufzeichnung, Anweisungen, MaxAnweisungen + 1, Zugfolge, TPlanDaten{}),
+        std::out_of_range);
 
     const TAufgabe A = AufgabeAus({"A3 B2", "C4", "A3 C1", "B2 C3"});
     TLaufZustand Lauf(A.ZugTabelle, A.GruppenAnzahl, Aufzeichnung);
