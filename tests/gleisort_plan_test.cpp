@@ -583,24 +583,7 @@ TEST(GleisortPlanTest, Usage) {
                                                    {"--pruefen", "--alle", BEISPIEL},
                                                    {"--statistik", "--pruefen", BEISPIEL},
                                                    {"--zeitlimit", "1", "--pruefen", BEISPIEL},
-                                                   {BEISPIEL, "--zeitlimit"},
-                                                   {"--zeitlimit", "", BEISPIEL},
-                                                   {"--zeitlimit=", BEISPIEL},
-                                                   {"--zeitlimit", "zwei", BEISPIEL},
-                                                   {"--zeitlimit", "-1", BEISPIEL},
-                                                   {"--zeitlimit", "1.2.3", BEISPIEL},
-                                                   {"--zeitlimit", ".", BEISPIEL},
-                                                   {"--zeitlimit", "1e3", BEISPIEL},
-                                                   {"--zeitlimit", "5000000000", BEISPIEL},
                                                    {"--threads", BEISPIEL},
-                                                   {BEISPIEL, "--threads"},
-                                                   {"--threads", "0", BEISPIEL},
-                                                   {"--threads=", BEISPIEL},
-                                                   {"--threads", "-2", BEISPIEL},
-                                                   {"--threads", "acht", BEISPIEL},
-                                                   {"--threads", "2.5", BEISPIEL},
-                                                   {"--threads", "1025", BEISPIEL},
-                                                   {"--threads", "99999999999", BEISPIEL},
                                                    {"--threads", "2", "--pruefen", BEISPIEL}}) {
         const TErgebnis e = Starte(Falsch);
         EXPECT_EQ(e.Code, 64);
@@ -615,6 +598,80 @@ TEST(GleisortPlanTest, Usage) {
     EXPECT_TRUE(Version.Ausgabe.starts_with("gleisort-plan ")) << Version.Ausgabe;
     const TErgebnis Trenner = Starte({"--", BEISPIEL});
     EXPECT_EQ(Trenner.Code, 0) << "a file name after -- is taken as it is";
+}
+
+// The values of --zeitlimit and --threads, as the next argument and behind '=' alike: a value
+// taken plans as without the option (the example's run never looks at the clock and has no long
+// trains), one refused is a wrong call that names it, and so is a value missing at the end.
+TEST(GleisortPlanTest, OptionValuesInBothForms) {
+    const std::string Aufruf = Starte({"--help"}).Ausgabe;
+    ASSERT_FALSE(Aufruf.empty());
+    const TErgebnis Ohne = Starte({BEISPIEL});
+    ASSERT_EQ(Ohne.Code, 0);
+    const std::string Zeit = "ungültiges Zeitlimit ";
+    const std::string Sekunden = " (Sekunden wie 0.5 erwartet)";
+    const std::string Threads = "ungültige Anzahl Threads ";
+    const std::string Zahl = " (eine Zahl von 1 bis 1024 erwartet)";
+    struct TFall {
+        std::string Option;
+        std::string Wert;
+        std::string Grund; // empty: taken
+    };
+    const TFall Faelle[] = {
+        {"--zeitlimit", "3600", ""},
+        {"--zeitlimit", "1,5", ""},
+        {"--zeitlimit", "0.25", ""},
+        {"--zeitlimit", "1000000000", ""},
+        {"--zeitlimit", "", Zeit + Sekunden},
+        {"--zeitlimit", "zwei", Zeit + "zwei" + Sekunden},
+        {"--zeitlimit", "-1", Zeit + "-1" + Sekunden},
+        {"--zeitlimit", "1.2.3", Zeit + "1.2.3" + Sekunden},
+        {"--zeitlimit", ".", Zeit + "." + Sekunden},
+        {"--zeitlimit", "1e3", Zeit + "1e3" + Sekunden},
+        {"--zeitlimit", "5000000000", Zeit + "5000000000" + Sekunden},
+        {"--zeitlimit", "1000000001", Zeit + "1000000001" + Sekunden},
+        {"--zeitlimit", "=1", Zeit + "=1" + Sekunden},
+        {"--threads", "1", ""},
+        {"--threads", "8", ""},
+        {"--threads", "007", ""},
+        {"--threads", "1024", ""},
+        {"--threads", "", Threads + Zahl},
+        {"--threads", "0", Threads + "0" + Zahl},
+        {"--threads", "-2", Threads + "-2" + Zahl},
+        {"--threads", "acht", Threads + "acht" + Zahl},
+        {"--threads", "2.5", Threads + "2.5" + Zahl},
+        {"--threads", "1025", Threads + "1025" + Zahl},
+        {"--threads", "99999999999", Threads + "99999999999" + Zahl},
+    };
+    for (const TFall& Fall : Faelle) {
+        for (const bool MitGleich : {false, true}) {
+            const std::vector<std::string> Argumente =
+                MitGleich ? std::vector<std::string>{Fall.Option + "=" + Fall.Wert, BEISPIEL}
+                          : std::vector<std::string>{Fall.Option, Fall.Wert, BEISPIEL};
+            SCOPED_TRACE(Argumente[0] + (MitGleich ? "" : " '" + Fall.Wert + "'"));
+            const TErgebnis e = Starte(Argumente);
+            if (Fall.Grund.empty()) {
+                EXPECT_EQ(e.Code, 0);
+                EXPECT_EQ(e.Ausgabe, Ohne.Ausgabe);
+                EXPECT_EQ(e.Fehler, "");
+            } else {
+                EXPECT_EQ(e.Code, 64);
+                EXPECT_EQ(e.Ausgabe, "");
+                EXPECT_EQ(e.Fehler, "gleisort-plan: " + Fall.Grund + "\n" + Aufruf);
+            }
+        }
+    }
+    // A value missing at the end; a name that only begins like the option is another option.
+    for (const std::string Option : {"--zeitlimit", "--threads"}) {
+        SCOPED_TRACE(Option);
+        const TErgebnis Fehlt = Starte({BEISPIEL, Option});
+        EXPECT_EQ(Fehlt.Code, 64);
+        EXPECT_EQ(Fehlt.Fehler, "gleisort-plan: " + Option + " ohne " +
+                                    (Option == "--threads" ? "N" : "SEKUNDEN") + "\n" + Aufruf);
+        const TErgebnis Laenger = Starte({Option + "x=1", BEISPIEL});
+        EXPECT_EQ(Laenger.Code, 64);
+        EXPECT_EQ(Laenger.Fehler, "gleisort-plan: unbekannte Option " + Option + "x=1\n" + Aufruf);
+    }
 }
 
 } // namespace
