@@ -608,69 +608,58 @@ TEST(GleisortPlanTest, OptionValuesInBothForms) {
     ASSERT_FALSE(Aufruf.empty());
     const TErgebnis Ohne = Starte({BEISPIEL});
     ASSERT_EQ(Ohne.Code, 0);
-    const std::string Zeit = "ungültiges Zeitlimit ";
-    const std::string Sekunden = " (Sekunden wie 0.5 erwartet)";
-    const std::string Threads = "ungültige Anzahl Threads ";
-    const std::string Zahl = " (eine Zahl von 1 bis 1024 erwartet)";
-    struct TFall {
-        std::string Option;
-        std::string Wert;
-        std::string Grund; // empty: taken
+    struct TOption {
+        std::string Name;
+        std::string Platzhalter;
+        std::vector<std::string> Angenommen;
+        std::vector<std::string> Abgelehnt;
+        std::string Vor, Nach; // the reason of a refused value around it
     };
-    const TFall Faelle[] = {
-        {"--zeitlimit", "3600", ""},
-        {"--zeitlimit", "1,5", ""},
-        {"--zeitlimit", "0.25", ""},
-        {"--zeitlimit", "1000000000", ""},
-        {"--zeitlimit", "", Zeit + Sekunden},
-        {"--zeitlimit", "zwei", Zeit + "zwei" + Sekunden},
-        {"--zeitlimit", "-1", Zeit + "-1" + Sekunden},
-        {"--zeitlimit", "1.2.3", Zeit + "1.2.3" + Sekunden},
-        {"--zeitlimit", ".", Zeit + "." + Sekunden},
-        {"--zeitlimit", "1e3", Zeit + "1e3" + Sekunden},
-        {"--zeitlimit", "5000000000", Zeit + "5000000000" + Sekunden},
-        {"--zeitlimit", "1000000001", Zeit + "1000000001" + Sekunden},
-        {"--zeitlimit", "=1", Zeit + "=1" + Sekunden},
-        {"--threads", "1", ""},
-        {"--threads", "8", ""},
-        {"--threads", "007", ""},
-        {"--threads", "1024", ""},
-        {"--threads", "", Threads + Zahl},
-        {"--threads", "0", Threads + "0" + Zahl},
-        {"--threads", "-2", Threads + "-2" + Zahl},
-        {"--threads", "acht", Threads + "acht" + Zahl},
-        {"--threads", "2.5", Threads + "2.5" + Zahl},
-        {"--threads", "1025", Threads + "1025" + Zahl},
-        {"--threads", "99999999999", Threads + "99999999999" + Zahl},
+    const TOption Optionen[] = {
+        {"--zeitlimit",
+         "SEKUNDEN",
+         {"3600", "1,5", "0.25", "1000000000"},
+         {"", "zwei", "-1", "1.2.3", ".", "1e3", "5000000000", "1000000001", "=1"},
+         "ungültiges Zeitlimit ",
+         " (Sekunden wie 0.5 erwartet)"},
+        {"--threads",
+         "N",
+         {"1", "8", "007", "1024"},
+         {"", "0", "-2", "acht", "2.5", "1025", "99999999999"},
+         "ungültige Anzahl Threads ",
+         " (eine Zahl von 1 bis 1024 erwartet)"},
     };
-    for (const TFall& Fall : Faelle) {
-        for (const bool MitGleich : {false, true}) {
-            const std::vector<std::string> Argumente =
-                MitGleich ? std::vector<std::string>{Fall.Option + "=" + Fall.Wert, BEISPIEL}
-                          : std::vector<std::string>{Fall.Option, Fall.Wert, BEISPIEL};
-            SCOPED_TRACE(Argumente[0] + (MitGleich ? "" : " '" + Fall.Wert + "'"));
-            const TErgebnis e = Starte(Argumente);
-            if (Fall.Grund.empty()) {
-                EXPECT_EQ(e.Code, 0);
-                EXPECT_EQ(e.Ausgabe, Ohne.Ausgabe);
-                EXPECT_EQ(e.Fehler, "");
-            } else {
-                EXPECT_EQ(e.Code, 64);
-                EXPECT_EQ(e.Ausgabe, "");
-                EXPECT_EQ(e.Fehler, "gleisort-plan: " + Fall.Grund + "\n" + Aufruf);
+    for (const TOption& Option : Optionen) {
+        for (const bool Abgelehnt : {false, true}) {
+            for (const std::string& Wert : Abgelehnt ? Option.Abgelehnt : Option.Angenommen) {
+                for (const bool MitGleich : {false, true}) {
+                    const std::vector<std::string> Argumente =
+                        MitGleich ? std::vector<std::string>{Option.Name + "=" + Wert, BEISPIEL}
+                                  : std::vector<std::string>{Option.Name, Wert, BEISPIEL};
+                    SCOPED_TRACE(Argumente[0] + (MitGleich ? "" : " '" + Wert + "'"));
+                    const TErgebnis e = Starte(Argumente);
+                    if (Abgelehnt) {
+                        EXPECT_EQ(e.Code, 64);
+                        EXPECT_EQ(e.Ausgabe, "");
+                        EXPECT_EQ(e.Fehler, "gleisort-plan: " + Option.Vor + Wert + Option.Nach +
+                                                "\n" + Aufruf);
+                    } else {
+                        EXPECT_EQ(e.Code, 0);
+                        EXPECT_EQ(e.Ausgabe, Ohne.Ausgabe);
+                        EXPECT_EQ(e.Fehler, "");
+                    }
+                }
             }
         }
-    }
-    // A value missing at the end; a name that only begins like the option is another option.
-    for (const std::string Option : {"--zeitlimit", "--threads"}) {
-        SCOPED_TRACE(Option);
-        const TErgebnis Fehlt = Starte({BEISPIEL, Option});
+        // A value missing at the end; a name that only begins like the option is another one.
+        const TErgebnis Fehlt = Starte({BEISPIEL, Option.Name});
         EXPECT_EQ(Fehlt.Code, 64);
-        EXPECT_EQ(Fehlt.Fehler, "gleisort-plan: " + Option + " ohne " +
-                                    (Option == "--threads" ? "N" : "SEKUNDEN") + "\n" + Aufruf);
-        const TErgebnis Laenger = Starte({Option + "x=1", BEISPIEL});
+        EXPECT_EQ(Fehlt.Fehler,
+                  "gleisort-plan: " + Option.Name + " ohne " + Option.Platzhalter + "\n" + Aufruf);
+        const TErgebnis Laenger = Starte({Option.Name + "x=1", BEISPIEL});
         EXPECT_EQ(Laenger.Code, 64);
-        EXPECT_EQ(Laenger.Fehler, "gleisort-plan: unbekannte Option " + Option + "x=1\n" + Aufruf);
+        EXPECT_EQ(Laenger.Fehler,
+                  "gleisort-plan: unbekannte Option " + Option.Name + "x=1\n" + Aufruf);
     }
 }
 

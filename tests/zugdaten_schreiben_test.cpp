@@ -376,30 +376,17 @@ TBefund Speichere(const fs::path& Ziel) {
     return Speichere(Ziel, System, Ziel.parent_path());
 }
 
-// Runs Schritt in a child process, which may first change what it is allowed to do; the result
-// comes back through a pipe. An empty optional with Grund set: the child could not be set up.
-std::optional<TBefund> ImKind(const std::function<std::string()>& Vorbereitung,
-                              const std::function<TBefund()>& Schritt, std::string& Grund) {
+// Runs Schritt in a forked child and returns its answer, which comes back through a pipe;
+// nothing when there was no pipe or the child did not end by itself.
+std::optional<std::string> AntwortDesKindes(const std::function<std::string()>& Schritt) {
     int Rohr[2];
     if (::pipe(Rohr) != 0) {
-        Grund = "no pipe";
         return std::nullopt;
     }
     const pid_t Kind = ::fork();
     if (Kind == 0) {
         ::close(Rohr[0]);
-        std::string Antwort;
-        const std::string Hindernis = Vorbereitung();
-        if (!Hindernis.empty()) {
-            Antwort = "-" + Hindernis;
-        } else {
-            const TBefund b = Schritt();
-            Antwort = "+" + std::to_string(b.Code) + '\n' + b.Meldung + '\n' +
-                      std::to_string(b.Inhalt.size()) + '\n' + b.Inhalt;
-            for (const auto& Name : b.Namen) {
-                Antwort += Name + '\n';
-            }
-        }
+        const std::string Antwort = Schritt();
         for (std::size_t i = 0; i < Antwort.size();) {
             const ssize_t n = ::write(Rohr[1], Antwort.data() + i, Antwort.size() - i);
             if (n <= 0) {
@@ -418,10 +405,34 @@ std::optional<TBefund> ImKind(const std::function<std::string()>& Vorbereitung,
     ::close(Rohr[0]);
     int Status = 0;
     ::waitpid(Kind, &Status, 0);
-    if (Antwort.empty() || !WIFEXITED(Status)) {
+    if (!WIFEXITED(Status)) {
+        return std::nullopt;
+    }
+    return Antwort;
+}
+
+// Runs Schritt in a child process, which may first change what it is allowed to do. An empty
+// optional with Grund set: the child could not be set up.
+std::optional<TBefund> ImKind(const std::function<std::string()>& Vorbereitung,
+                              const std::function<TBefund()>& Schritt, std::string& Grund) {
+    const std::optional<std::string> Kind = AntwortDesKindes([&] {
+        const std::string Hindernis = Vorbereitung();
+        if (!Hindernis.empty()) {
+            return "-" + Hindernis;
+        }
+        const TBefund b = Schritt();
+        std::string Antwort = "+" + std::to_string(b.Code) + '\n' + b.Meldung + '\n' +
+                              std::to_string(b.Inhalt.size()) + '\n' + b.Inhalt;
+        for (const auto& Name : b.Namen) {
+            Antwort += Name + '\n';
+        }
+        return Antwort;
+    });
+    if (!Kind || Kind->empty()) {
         Grund = "the child process failed";
         return std::nullopt;
     }
+    const std::string& Antwort = *Kind;
     if (Antwort[0] == '-') {
         Grund = Antwort.substr(1);
         return std::nullopt;
@@ -1107,7 +1118,7 @@ TEST_F(SpeichernTest, TheBytesASaveReturnsAreTheBytesOfTheFile) {
 }
 
 // Temporary names are distinct: in a row, in threads that save at once, and in a forked process
-// after its parent has drawn names, which draws on as the child does. Every one has the hidden
+// and its parent after it, both after the parent has drawn names. Every one has the hidden
 // form in the target's folder, and each save takes its own away.
 TEST_F(SpeichernTest, TemporaryNamesAreDistinctAndEverySaveTakesItsOwnAway) {
     const std::string Neu = SchreibeZugdaten(Beispiel().Tabelle, Beispiel().Anzahl);
@@ -1167,47 +1178,26 @@ TEST_F(SpeichernTest, TemporaryNamesAreDistinctAndEverySaveTakesItsOwnAway) {
     std::sort(Erwartet.begin(), Erwartet.end());
     EXPECT_EQ(Eintraege(Ordner), Erwartet);
 
-    // A child and its parent, each drawing on after the fork.
-    int Rohr[2];
-    ASSERT_EQ(::pipe(Rohr), 0);
-    const pid_t Kind = ::fork();
-    if (Kind == 0) {
-        ::close(Rohr[0]);
+    // A child, and its parent after it: each draws on from where the fork left it.
+    const std::optional<std::string> Antwort = AntwortDesKindes([this] {
         TNamensbuch Buch(false);
-        const fs::path Datei = Ordner / "kind.txt";
-        std::string Antwort;
+        std::string Namen;
         for (int i = 0; i < 50; ++i) {
-            if (Speichere(Datei, Buch, Ordner).Code != 0) {
-                ::_exit(1);
+            if (Speichere(Ordner / "kind.txt", Buch, Ordner).Code != 0) {
+                return std::string("failed");
             }
         }
         for (const std::string& Name : Buch.Namen) {
-            Antwort += Name + '\n';
+            Namen += Name + '\n';
         }
-        for (std::size_t i = 0; i < Antwort.size();) {
-            const ssize_t n = ::write(Rohr[1], Antwort.data() + i, Antwort.size() - i);
-            if (n <= 0) {
-                ::_exit(2);
-            }
-            i += static_cast<std::size_t>(n);
-        }
-        ::_exit(0);
-    }
-    ::close(Rohr[1]);
+        return Namen;
+    });
+    ASSERT_TRUE(Antwort.has_value());
     TNamensbuch Eltern(false);
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(Speichere(Ordner / "eltern.txt", Eltern, Ordner).Code, 0);
     }
-    std::string Antwort;
-    char Puffer[4096];
-    for (ssize_t n; (n = ::read(Rohr[0], Puffer, sizeof Puffer)) > 0;) {
-        Antwort.append(Puffer, static_cast<std::size_t>(n));
-    }
-    ::close(Rohr[0]);
-    int Status = 0;
-    ASSERT_EQ(::waitpid(Kind, &Status, 0), Kind);
-    ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
-    std::istringstream Zeilen(Antwort);
+    std::istringstream Zeilen(*Antwort);
     std::size_t VomKind = 0;
     for (std::string Zeile; std::getline(Zeilen, Zeile); ++VomKind) {
         Alle.push_back(Zeile);
