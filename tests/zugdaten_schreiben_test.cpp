@@ -1083,7 +1083,8 @@ TEST_F(SpeichernTest, TheBytesASaveReturnsAreTheBytesOfTheFile) {
     std::vector<TTabellenStand> Aufgaben;
     for (const auto& Eintrag : fs::directory_iterator(KORPUS)) {
         TTabellenStand A;
-        TSpeicherQuelle Quelle(LiesDatei(Eintrag.path()));
+        const std::string Inhalt = LiesDatei(Eintrag.path());
+        TSpeicherQuelle Quelle(Inhalt);
         try {
             LeseZugdaten(Quelle, A.Tabelle, A.Anzahl);
         } catch (const TEAFehler&) {
