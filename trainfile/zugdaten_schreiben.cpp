@@ -304,6 +304,15 @@ public:
         }
     }
 
+    // The data end before station Ab, which a save writes only where no station from Ab on has
+    // a group.
+    void EndeVor(const TGruppenAnzahl& Anzahl, TStation Ab) {
+        if (!OhneGruppen(Anzahl, Ab)) {
+            Anders();
+        }
+        Ende();
+    }
+
     std::string Grund;
 
 private:
@@ -323,11 +332,7 @@ std::string ErsteAbweichung(std::string_view Bytes, bool Ganz, const TZugTabelle
             return V.Grund;
         }
         if (!Kopf || Kopf->empty()) {
-            if (!OhneGruppen(Anzahl, s)) {
-                V.Anders();
-                return V.Grund;
-            }
-            V.Ende();
+            V.EndeVor(Anzahl, s);
             return V.Grund;
         }
         if (*Kopf != AlsWindows1252(StationsName(s))) {
@@ -347,10 +352,7 @@ std::string ErsteAbweichung(std::string_view Bytes, bool Ganz, const TZugTabelle
             return V.Grund;
         }
         if (!Schluss) {
-            if (!OhneGruppen(Anzahl, s + 1)) {
-                V.Anders();
-            }
-            V.Ende();
+            V.EndeVor(Anzahl, s + 1);
             return V.Grund;
         }
         if (!Schluss->empty() && *Schluss != "-") {
