@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStringList>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -243,12 +243,22 @@ inline void Taste(int Taste, Qt::KeyboardModifiers Umschalter = Qt::NoModifier) 
     QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(Taste), Umschalter);
 }
 
+// Makes a cell of a dialog's table the current one, as a click on it does.
+inline void WaehleZelle(QTableView* Gruppen, int Zeile, int Spalte) {
+    Gruppen->setCurrentIndex(Gruppen->model()->index(Zeile, Spalte));
+}
+
+// A cell's text as the table shows it.
+inline QString Zellentext(const QTableView* Gruppen, int Zeile, int Spalte) {
+    return Gruppen->model()->index(Zeile, Spalte).data().toString();
+}
+
 // A new group at the end of station s, typed in as a user types it: the add button, the type,
 // Tab, the count, Return.
 inline void TippeGruppe(TZugdatenDialog& Dialog, TStation s, const QString& Typ,
                         const QString& Anzahl) {
-    QTableWidget* Gruppen = Dialog.Stationen[s].GruppenTabelle;
-    Gruppen->setCurrentCell(Gruppen->rowCount() - 1, 0);
+    QTableView* Gruppen = Dialog.Stationen[s].GruppenTabelle;
+    WaehleZelle(Gruppen, Gruppen->model()->rowCount() - 1, 0);
     QTest::mouseClick(Dialog.Stationen[s].HinzufuegenButton, Qt::LeftButton);
     QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
     Tippe(Typ);

@@ -114,15 +114,15 @@ void ImDialog(std::function<void(TZugdatenDialog*)> Handlung) {
 
 // One group's count in the open dialog changed to Anzahl, as typed over the old one.
 void AendereAnzahl(TZugdatenDialog* Dialog, TStation s, int Zeile, const QString& Anzahl) {
-    QTableWidget* Gruppen = Dialog->Stationen[s].GruppenTabelle;
+    QTableView* Gruppen = Dialog->Stationen[s].GruppenTabelle;
     Gruppen->setFocus();
-    Gruppen->setCurrentCell(Zeile, TZugdatenDialog::AnzahlSpalte);
+    WaehleZelle(Gruppen, Zeile, TZugdatenDialog::AnzahlSpalte);
     Taste(Qt::Key_F2);
     Taste(Qt::Key_A, Qt::ControlModifier);
     Tippe(Anzahl);
     Taste(Qt::Key_Return);
     // At most ten digits get in: 4294967295 is the largest count.
-    QCOMPARE(Gruppen->item(Zeile, TZugdatenDialog::AnzahlSpalte)->text(), Anzahl.left(10));
+    QCOMPARE(Zellentext(Gruppen, Zeile, TZugdatenDialog::AnzahlSpalte), Anzahl.left(10));
 }
 
 // A save that fails as told: creating its new file, or writing after half of the data went to
@@ -327,7 +327,7 @@ private slots:
         const QStringList Vorher = Liste();
         QVERIFY(!Vorher.isEmpty());
         ImDialog([](TZugdatenDialog* Dialog) {
-            QCOMPARE(Dialog->Anzahl(), (TGruppenAnzahl{}));
+            QCOMPARE(Dialog->Aufgabe().GruppenAnzahl, (TGruppenAnzahl{}));
             TippeBeispiel(*Dialog);
             QCOMPARE(Dialog->WarnungLabel->text(), QString());
             OkKnopf(Dialog)->click();
@@ -440,7 +440,7 @@ private slots:
         ImDialog([&Kam, Station](TZugdatenDialog* Dialog) {
             Kam = true;
             QCOMPARE(QApplication::focusWidget(), Dialog->Stationen[Station].GruppenTabelle);
-            QCOMPARE(Dialog->Anzahl(), BeispielAnzahl);
+            QCOMPARE(Dialog->Aufgabe().GruppenAnzahl, BeispielAnzahl);
             Dialog->reject();
         });
         QTest::mouseDClick(Labels[Station], Qt::LeftButton);
@@ -464,7 +464,7 @@ private slots:
         const QString Titel = Form->windowTitle();
         ImDialog([Neu](TZugdatenDialog* Dialog) {
             TippeGruppe(*Dialog, Verberau, QStringLiteral("D"), QStringLiteral("9"));
-            QCOMPARE(Dialog->Anzahl()[Verberau], Neu ? 1u : 3u);
+            QCOMPARE(Dialog->Aufgabe().GruppenAnzahl[Verberau], Neu ? 1u : 3u);
             bool Gefragt = false;
             BeantworteVerwerfen(QStringLiteral("Verwerfen"), &Gefragt);
             Dialog->Knoepfe->button(QDialogButtonBox::Cancel)->click();
@@ -519,25 +519,25 @@ private slots:
     void invalidInputCannotBeAccepted() {
         bool Fertig = false;
         ImDialog([&Fertig](TZugdatenDialog* Dialog) {
-            QTableWidget* Gruppen = Dialog->Stationen[Produdorf].GruppenTabelle;
+            QTableView* Gruppen = Dialog->Stationen[Produdorf].GruppenTabelle;
             // A digit and an umlaut are no type; the count is left out.
             QTest::mouseClick(Dialog->Stationen[Produdorf].HinzufuegenButton, Qt::LeftButton);
             Tippe(QStringLiteral("1ä"));
             Taste(Qt::Key_Return);
-            QCOMPARE(Gruppen->item(0, TZugdatenDialog::TypSpalte)->text(), QString());
-            QCOMPARE(Gruppen->item(0, TZugdatenDialog::AnzahlSpalte)->text(), QString());
+            QCOMPARE(Zellentext(Gruppen, 0, TZugdatenDialog::TypSpalte), QString());
+            QCOMPARE(Zellentext(Gruppen, 0, TZugdatenDialog::AnzahlSpalte), QString());
             QVERIFY(!OkKnopf(Dialog)->isEnabled());
             AendereAnzahl(Dialog, Produdorf, 0, QStringLiteral("42949672950"));
-            QCOMPARE(Gruppen->item(0, TZugdatenDialog::AnzahlSpalte)->text(),
+            QCOMPARE(Zellentext(Gruppen, 0, TZugdatenDialog::AnzahlSpalte),
                      QStringLiteral("4294967295"));
             QVERIFY(!OkKnopf(Dialog)->isEnabled()); // the type is still missing
-            Gruppen->setCurrentCell(0, TZugdatenDialog::TypSpalte);
+            WaehleZelle(Gruppen, 0, TZugdatenDialog::TypSpalte);
             Taste(Qt::Key_F2);
             Tippe(QStringLiteral("b"));
             Taste(Qt::Key_Return);
             QVERIFY(OkKnopf(Dialog)->isEnabled());
             // Emptied again: nothing to accept.
-            Gruppen->setCurrentCell(0, TZugdatenDialog::TypSpalte);
+            WaehleZelle(Gruppen, 0, TZugdatenDialog::TypSpalte);
             Taste(Qt::Key_F2);
             Taste(Qt::Key_Backspace);
             Taste(Qt::Key_Return);

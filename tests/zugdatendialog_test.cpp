@@ -10,17 +10,22 @@
 #include <QScreen>
 #include <QSet>
 #include <QSettings>
-#include <QTableWidget>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <functional>
 #include <memory>
 
+#include "planner/aufgabe.h"
 #include "planner/zugtabelle.h"
 #include "ui/gleisortform.h"
 #include "ui/zugdatendialog.h"
 
 #include "fenster_hilfen.h"
+
+Q_DECLARE_METATYPE(TAufgabe)
 
 class TZugdatenDialogTest : public QObject {
     Q_OBJECT
@@ -31,7 +36,7 @@ private:
     // Aktiv: ready for keys. Without it only shown, as its size and place need no more, and a
     // real X server without a window manager activates no window.
     void Oeffne(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, bool Aktiv = true) {
-        Dialog = std::make_unique<TZugdatenDialog>(Tabelle, Anzahl);
+        Dialog = std::make_unique<TZugdatenDialog>(TAufgabe{Tabelle, Anzahl});
         Dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(Dialog.get()));
         if (Aktiv) {
@@ -40,14 +45,13 @@ private:
         }
     }
 
-    QTableWidget* Gruppen(TStation s) const { return Dialog->Stationen[s].GruppenTabelle; }
+    QTableView* Gruppen(TStation s) const { return Dialog->Stationen[s].GruppenTabelle; }
 
     QStringList Zeilen(TStation s) const {
         QStringList Ergebnis;
-        for (int z = 0; z < Gruppen(s)->rowCount(); ++z) {
-            const auto* Typ = Gruppen(s)->item(z, TZugdatenDialog::TypSpalte);
-            const auto* Zahl = Gruppen(s)->item(z, TZugdatenDialog::AnzahlSpalte);
-            Ergebnis << (Typ ? Typ->text() : "") + "|" + (Zahl ? Zahl->text() : "");
+        for (int z = 0; z < Gruppen(s)->model()->rowCount(); ++z) {
+            Ergebnis << Zellentext(Gruppen(s), z, TZugdatenDialog::TypSpalte) + "|" +
+                            Zellentext(Gruppen(s), z, TZugdatenDialog::AnzahlSpalte);
         }
         return Ergebnis;
     }
@@ -69,7 +73,7 @@ private:
     // Opens the editor of a cell as F2 does, with its text selected.
     void BearbeiteZelle(TStation s, int Zeile, int Spalte) {
         Gruppen(s)->setFocus();
-        Gruppen(s)->setCurrentCell(Zeile, Spalte);
+        WaehleZelle(Gruppen(s), Zeile, Spalte);
         Taste(Qt::Key_F2);
         QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
         Taste(Qt::Key_A, Qt::ControlModifier);
@@ -109,6 +113,98 @@ private:
         return T;
     }
 
+    // Keys on the example, and what they make of its task.
+    struct TTastenFall {
+        const char* Name;
+        std::function<void(TZugdatenDialogTest&)> Tasten;
+        std::function<void(TAufgabe&)> Erwartet;
+    };
+    static const std::vector<TTastenFall>& TastenFaelle() {
+        static const std::vector<TTastenFall> Faelle = {
+            {"Anzahl mit führenden Nullen überschrieben",
+             [](TZugdatenDialogTest& T) {
+                 T.BearbeiteZelle(Produdorf, 1, TZugdatenDialog::AnzahlSpalte);
+                 Tippe("0012");
+                 SchliesseFeld();
+             },
+             [](TAufgabe& A) { A.ZugTabelle[Produdorf][1].Anzahl = 12; }},
+            {"Typ klein überschrieben",
+             [](TZugdatenDialogTest& T) {
+                 T.BearbeiteZelle(Herstaellen, 0, TZugdatenDialog::TypSpalte);
+                 Tippe("d");
+                 SchliesseFeld();
+             },
+             [](TAufgabe& A) { A.ZugTabelle[Herstaellen][0].Typ = 'D'; }},
+            {"größte Anzahl in der Mitte eingefügt",
+             [](TZugdatenDialogTest& T) {
+                 T.Gruppen(Verberau)->setFocus();
+                 WaehleZelle(T.Gruppen(Verberau), 0, TZugdatenDialog::AnzahlSpalte);
+                 Taste(Qt::Key_Insert);
+                 Tippe("a");
+                 Taste(Qt::Key_Tab);
+                 Tippe("4294967295");
+                 Taste(Qt::Key_Return);
+             },
+             [](TAufgabe& A) {
+                 A.ZugTabelle[Verberau][2] = A.ZugTabelle[Verberau][1];
+                 A.ZugTabelle[Verberau][1] = {'A', 4294967295u};
+                 A.GruppenAnzahl[Verberau] = 3;
+             }},
+            {"abgelehnte Ziffer und Null",
+             [](TZugdatenDialogTest& T) {
+                 T.BearbeiteZelle(Konsuweiler, 0, TZugdatenDialog::AnzahlSpalte);
+                 Tippe("12x9");
+                 SchliesseFeld();
+                 T.BearbeiteZelle(Konsuweiler, 1, TZugdatenDialog::AnzahlSpalte);
+                 Tippe("00");
+                 SchliesseFeld();
+             },
+             [](TAufgabe& A) {
+                 A.ZugTabelle[Konsuweiler][0].Anzahl = 129;
+                 A.ZugTabelle[Konsuweiler][1].Anzahl = 0;
+             }},
+            {"nach oben verschoben, dann entfernt",
+             [](TZugdatenDialogTest& T) {
+                 T.Gruppen(Konsuweiler)->setFocus();
+                 WaehleZelle(T.Gruppen(Konsuweiler), 1, TZugdatenDialog::TypSpalte);
+                 Taste(Qt::Key_Up, Qt::ControlModifier);
+                 Taste(Qt::Key_Down); // onto the group that moved down
+                 Taste(Qt::Key_Delete);
+             },
+             [](TAufgabe& A) {
+                 // The slot behind the new count keeps what it held.
+                 A.ZugTabelle[Konsuweiler][0] = {'C', 1};
+                 A.GruppenAnzahl[Konsuweiler] = 1;
+             }},
+            {"alle Gruppen eines Bahnhofs entfernt",
+             [](TZugdatenDialogTest& T) {
+                 T.Gruppen(Produdorf)->setFocus();
+                 WaehleZelle(T.Gruppen(Produdorf), 1, TZugdatenDialog::TypSpalte);
+                 Taste(Qt::Key_Delete);
+                 Taste(Qt::Key_Delete);
+                 Taste(Qt::Key_Delete); // nothing left to remove
+             },
+             [](TAufgabe& A) { A.GruppenAnzahl[Produdorf] = 0; }},
+            {"Esc im Feld behält die Anzahl",
+             [](TZugdatenDialogTest& T) {
+                 T.BearbeiteZelle(Produdorf, 0, TZugdatenDialog::AnzahlSpalte);
+                 Tippe("9");
+                 Taste(Qt::Key_Escape);
+             },
+             [](TAufgabe& A) { A.ZugTabelle[Produdorf][0].Anzahl = 9; }},
+            {"Gruppe an einem leeren Bahnhof",
+             [](TZugdatenDialogTest& T) {
+                 T.Gruppen(Herstaellen)->setFocus();
+                 Taste(Qt::Key_Delete);
+                 T.NeueGruppe(Herstaellen, "x", "0");
+             },
+             [](TAufgabe& A) {
+                 A.ZugTabelle[Herstaellen][0] = {'X', 0};
+             }},
+        };
+        return Faelle;
+    }
+
 private slots:
     void init() {
         QSettings().clear(); // a size kept by an earlier case
@@ -125,8 +221,8 @@ private slots:
         QCOMPARE(Zusammenfassungen(), (QStringList{"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "}));
         QCOMPARE(Dialog->WarnungLabel->text(), QString());
         QVERIFY(Ok()->isEnabled());
-        QVERIFY(Dialog->Tabelle() == BeispielTabelle());
-        QCOMPARE(Dialog->Anzahl(), BeispielAnzahl);
+        QVERIFY(Dialog->Aufgabe().ZugTabelle == BeispielTabelle());
+        QCOMPARE(Dialog->Aufgabe().GruppenAnzahl, BeispielAnzahl);
         QCOMPARE(Dialog->Stationen[0].BelegungLabel->text(),
                  QStringLiteral("2 von %1 Gruppen").arg(MaxGruppen));
     }
@@ -177,7 +273,7 @@ private slots:
         Taste(Qt::Key_Return);
 
         // An emptied count cannot be accepted, by the button or by Return.
-        Gruppen(0)->setCurrentCell(0, TZugdatenDialog::AnzahlSpalte);
+        WaehleZelle(Gruppen(0), 0, TZugdatenDialog::AnzahlSpalte);
         Taste(Qt::Key_F2);
         Taste(Qt::Key_A, Qt::ControlModifier);
         Taste(Qt::Key_Backspace);
@@ -189,14 +285,188 @@ private slots:
         QVERIFY(Dialog->isVisible());
         QCOMPARE(Dialog->result(), int(QDialog::Rejected));
 
-        Gruppen(0)->setCurrentCell(0, TZugdatenDialog::AnzahlSpalte);
+        WaehleZelle(Gruppen(0), 0, TZugdatenDialog::AnzahlSpalte);
         Tippe("007");
         Taste(Qt::Key_Return);
         QCOMPARE(Zeilen(0), (QStringList{"Q|7"}));
         QTest::mouseClick(Ok(), Qt::LeftButton);
         QCOMPARE(Dialog->result(), int(QDialog::Accepted));
-        QCOMPARE(Dialog->Anzahl(), (TGruppenAnzahl{1, 0, 0, 0}));
-        QCOMPARE(Dialog->Tabelle()[0][0], (TWaggonGruppe{'Q', 7}));
+        QCOMPARE(Dialog->Aufgabe().GruppenAnzahl, (TGruppenAnzahl{1, 0, 0, 0}));
+        QCOMPARE(Dialog->Aufgabe().ZugTabelle[0][0], (TWaggonGruppe{'Q', 7}));
+    }
+
+    // An edit that reaches the model other than through a field is checked there once: what is
+    // no type or count is refused, the cell keeps its value and the hint line says why; the
+    // value the cell holds already changes nothing.
+    void theModelTakesOnlyTypesAndCounts_data() {
+        QTest::addColumn<int>("Spalte");
+        QTest::addColumn<QVariant>("Wert");
+        QTest::addColumn<bool>("Angenommen");
+        QTest::addColumn<QString>("Zelle"); // afterwards; group 1 of Produdorf holds A3
+        const auto Typ = [](const char* Name, QVariant Wert, bool Angenommen, QString Zelle) {
+            QTest::newRow(Name) << TZugdatenDialog::TypSpalte << Wert << Angenommen << Zelle;
+        };
+        const auto Zahl = [](const char* Name, QVariant Wert, bool Angenommen, QString Zelle) {
+            QTest::newRow(Name) << TZugdatenDialog::AnzahlSpalte << Wert << Angenommen << Zelle;
+        };
+        Typ("Typ: kleiner Buchstabe", "q", true, "Q");
+        Typ("Typ: Z", "Z", true, "Z");
+        Typ("Typ: derselbe", "A", true, "A");
+        Typ("Typ: leer", "", true, "");
+        Typ("Typ: Umlaut", QStringLiteral("Ä"), false, "A");
+        Typ("Typ: zwei Buchstaben", "AB", false, "A");
+        Typ("Typ: Ziffer", "1", false, "A");
+        Typ("Typ: Leerzeichen", " ", false, "A");
+        Typ("Typ: Zahl als Wert", 66, false, "A");
+        Zahl("Anzahl: größte", "4294967295", true, "4294967295");
+        Zahl("Anzahl: größte als Wert", 4294967295u, true, "4294967295");
+        Zahl("Anzahl: null", "0", true, "0");
+        Zahl("Anzahl: dieselbe mit Nullen", "0003", true, "3");
+        Zahl("Anzahl: führende Nullen", "000000000000000000000042", true, "42");
+        Zahl("Anzahl: leer", "", true, "");
+        Zahl("Anzahl: 2 hoch 32", "4294967296", false, "3");
+        Zahl("Anzahl: 2 hoch 32 als Wert", qulonglong(4294967296ull), false, "3");
+        Zahl("Anzahl: 2 hoch 64 plus 1", "18446744073709551617", false, "3");
+        Zahl("Anzahl: negativ als Wert", -1, false, "3");
+        Zahl("Anzahl: Plus", "+5", false, "3");
+        Zahl("Anzahl: Leerzeichen davor", " 5", false, "3");
+        Zahl("Anzahl: Bruch", "2.5", false, "3");
+        Zahl("Anzahl: arabische Ziffer", QStringLiteral("\u0663"), false, "3");
+        Zahl("Anzahl: Buchstabe", "x", false, "3");
+    }
+
+    void theModelTakesOnlyTypesAndCounts() {
+        QFETCH(int, Spalte);
+        QFETCH(QVariant, Wert);
+        QFETCH(bool, Angenommen);
+        QFETCH(QString, Zelle);
+        Oeffne(BeispielTabelle(), BeispielAnzahl);
+        TGruppenModell* Modell = Dialog->Stationen[Produdorf].Modell;
+        const std::vector<TGruppenZeile> Vorher = Modell->Zeilen();
+        QSignalSpy Geaendert(Modell, &TGruppenModell::dataChanged);
+        QCOMPARE(Modell->setData(Modell->index(0, Spalte), Wert), Angenommen);
+        QCOMPARE(Zellentext(Gruppen(Produdorf), 0, Spalte), Zelle);
+        QCOMPARE(Dialog->HinweisLabel->text(), Angenommen ? QString()
+                                               : Spalte == TZugdatenDialog::TypSpalte
+                                                   ? TZugdatenDialog::TypHinweis
+                                                   : TZugdatenDialog::AnzahlHinweis);
+        // The other cell and the other group are untouched, whatever happened to this one.
+        QCOMPARE(Modell->Zeilen()[1], Vorher[1]);
+        const TGruppenZeile& Gruppe = Modell->Zeilen()[0];
+        if (Spalte == TZugdatenDialog::TypSpalte) {
+            QCOMPARE(Gruppe.Anzahl, Vorher[0].Anzahl);
+            QCOMPARE(Gruppe.Typ, Zelle.isEmpty() ? '\0' : char(Zelle[0].unicode()));
+        } else {
+            QCOMPARE(Gruppe.Typ, Vorher[0].Typ);
+            QCOMPARE(Gruppe.Anzahl.has_value(), !Zelle.isEmpty());
+            QCOMPARE(Gruppe.Anzahl.value_or(0), Zelle.toUInt());
+        }
+        QCOMPARE(Dialog->IstGeaendert(), Modell->Zeilen() != Vorher);
+        QCOMPARE(Geaendert.count(), Modell->Zeilen() != Vorher ? 1 : 0);
+        QCOMPARE(Ok()->isEnabled(), Gruppe.IstVollstaendig());
+        QCOMPARE(Dialog->Aufgabe().ZugTabelle[Produdorf][0].Anzahl, Gruppe.Anzahl.value_or(0));
+    }
+
+    // What OK hands back after edits by the keyboard: the whole task, slots behind the new group
+    // counts as they were.
+    void keyedEditsEndInTheirTask_data() {
+        QTest::addColumn<int>("Fall");
+        for (std::size_t i = 0; i < TastenFaelle().size(); ++i) {
+            QTest::newRow(TastenFaelle()[i].Name) << int(i);
+        }
+    }
+
+    void keyedEditsEndInTheirTask() {
+        QFETCH(int, Fall);
+        const TTastenFall& Eintrag = TastenFaelle()[std::size_t(Fall)];
+        Oeffne(BeispielTabelle(), BeispielAnzahl);
+        Eintrag.Tasten(*this);
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) == nullptr);
+        TAufgabe Erwartet{BeispielTabelle(), BeispielAnzahl};
+        Eintrag.Erwartet(Erwartet);
+        QVERIFY(Dialog->IstGeaendert());
+        QVERIFY(Ok()->isEnabled());
+        QTest::mouseClick(Ok(), Qt::LeftButton);
+        QCOMPARE(Dialog->result(), int(QDialog::Accepted));
+        const TAufgabe Ergebnis = Dialog->Aufgabe();
+        for (TStation s = 0; s < StationenAnzahl; ++s) {
+            QCOMPARE(Ergebnis.GruppenAnzahl[s], Erwartet.GruppenAnzahl[s]);
+            QCOMPARE(QString::fromStdString(Ergebnis.ZugText(s)),
+                     QString::fromStdString(Erwartet.ZugText(s)));
+        }
+        QVERIFY(Ergebnis == Erwartet);
+    }
+
+    // Opened and left with OK unchanged, the dialog gives back the very task it was given.
+    void anUnchangedTaskComesBackAsItWas_data() {
+        QTest::addColumn<TAufgabe>("Aufgabe");
+        QTest::newRow("Beispiel") << TAufgabe{BeispielTabelle(), BeispielAnzahl};
+        QTest::newRow("40 Gruppen")
+            << TAufgabe{VolleTabelle(MaxGruppen), {MaxGruppen, MaxGruppen, MaxGruppen, MaxGruppen}};
+        // Slots behind the counts hold groups: they stay for whoever reads the table later.
+        QTest::newRow("Reste hinter den Gruppen")
+            << TAufgabe{VolleTabelle(MaxGruppen), {1, 0, MaxGruppen - 1, 7}};
+        TZugTabelle Rand{};
+        const std::uint32_t Groesste = 4294967295u;
+        for (TStation s = 0; s < StationenAnzahl; ++s) {
+            Rand[s][0] = {'A', Groesste};
+            Rand[s][1] = {'Z', 0};
+            Rand[s][2] = {'M', Groesste - 1};
+            Rand[s][3] = {'B', 2147483648u};
+            Rand[s][4] = {'C', 1};
+        }
+        QTest::newRow("Anzahlen am Rand von 32 Bit") << TAufgabe{Rand, {5, 5, 5, 5}};
+        TZugTabelle Lang = VolleTabelle(MaxGruppen);
+        for (std::size_t g = 0; g < MaxGruppen; g += 3) {
+            Lang[Verberau][g].Anzahl = Groesste - std::uint32_t(g);
+        }
+        QTest::newRow("40 Gruppen am Rand von 32 Bit")
+            << TAufgabe{Lang, {MaxGruppen, 3, MaxGruppen, MaxGruppen}};
+    }
+
+    void anUnchangedTaskComesBackAsItWas() {
+        QFETCH(TAufgabe, Aufgabe);
+        Oeffne(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl);
+        QVERIFY(!Dialog->IstGeaendert());
+        for (TStation s = 0; s < StationenAnzahl; ++s) {
+            QCOMPARE(Gruppen(s)->model()->rowCount(), int(Aufgabe.GruppenAnzahl[s]));
+            for (std::uint32_t g = 0; g < Aufgabe.GruppenAnzahl[s]; ++g) {
+                QCOMPARE(Zellentext(Gruppen(s), int(g), TZugdatenDialog::AnzahlSpalte),
+                         QString::number(Aufgabe.ZugTabelle[s][g].Anzahl));
+            }
+            QCOMPARE(Dialog->Stationen[s].ZugTextLabel->text(),
+                     QString::fromStdString(Aufgabe.ZugText(s)));
+            // A full station's model takes no further row, however it is asked.
+            if (Aufgabe.GruppenAnzahl[s] == MaxGruppen) {
+                QVERIFY(!Dialog->Stationen[s].Modell->insertRow(0));
+                QCOMPARE(Gruppen(s)->model()->rowCount(), int(MaxGruppen));
+            }
+        }
+        QVERIFY(Ok()->isEnabled());
+        QTest::mouseClick(Ok(), Qt::LeftButton);
+        QCOMPARE(Dialog->result(), int(QDialog::Accepted));
+        QVERIFY(Dialog->Aufgabe() == Aufgabe);
+    }
+
+    // Strg+C on a cell copies the text it shows; pasted on another cell that is only selected,
+    // it becomes that group's count.
+    void aCopiedCountPastesIntoAnotherCell() {
+        TZugTabelle Tabelle = BeispielTabelle();
+        Tabelle[Verberau][1].Anzahl = 4294967295u;
+        Oeffne(Tabelle, BeispielAnzahl);
+        QApplication::clipboard()->clear();
+        Gruppen(Verberau)->setFocus();
+        WaehleZelle(Gruppen(Verberau), 1, TZugdatenDialog::AnzahlSpalte);
+        Taste(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("4294967295"));
+        Gruppen(Produdorf)->setFocus();
+        WaehleZelle(Gruppen(Produdorf), 0, TZugdatenDialog::AnzahlSpalte);
+        Taste(Qt::Key_V, Qt::ControlModifier);
+        Taste(Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) == nullptr);
+        QCOMPARE(Zeilen(Produdorf), (QStringList{"A|4294967295", "B|2"}));
+        QCOMPARE(Dialog->Aufgabe().ZugTabelle[Produdorf][0], (TWaggonGruppe{'A', 4294967295u}));
+        QCOMPARE(Dialog->HinweisLabel->text(), QString());
     }
 
     // Keyboard only: Tab goes from each station's table on to its buttons and the next station,
@@ -222,7 +492,7 @@ private slots:
         for (std::size_t g = 0; g < MaxGruppen; ++g) {
             NeueGruppe(1, QString(QChar(static_cast<char16_t>(u'A' + g % 26))), QString::number(g));
         }
-        QCOMPARE(Gruppen(1)->rowCount(), int(MaxGruppen));
+        QCOMPARE(Gruppen(1)->model()->rowCount(), int(MaxGruppen));
         const auto& Feld = Dialog->Stationen[1];
         QVERIFY(!Feld.HinzufuegenButton->isEnabled());
         const QString Grund =
@@ -234,11 +504,11 @@ private slots:
         // Nor by the keyboard.
         Gruppen(1)->setFocus();
         Taste(Qt::Key_Insert);
-        QCOMPARE(Gruppen(1)->rowCount(), int(MaxGruppen));
+        QCOMPARE(Gruppen(1)->model()->rowCount(), int(MaxGruppen));
         // One fewer and it opens again.
         Taste(Qt::Key_Delete);
         QVERIFY(Feld.HinzufuegenButton->isEnabled());
-        QCOMPARE(Dialog->Anzahl()[1], std::uint32_t(MaxGruppen - 1));
+        QCOMPARE(Dialog->Aufgabe().GruppenAnzahl[1], std::uint32_t(MaxGruppen - 1));
     }
 
     void removeAndMoveByButtonsAndKeys() {
@@ -246,7 +516,7 @@ private slots:
         const auto& Feld = Dialog->Stationen[0];
         NeueGruppe(0, "e", "5");
         QCOMPARE(Zeilen(0), (QStringList{"A|3", "B|2", "E|5"}));
-        QCOMPARE(Gruppen(0)->currentRow(), 2);
+        QCOMPARE(Gruppen(0)->currentIndex().row(), 2);
 
         QTest::mouseClick(Feld.NachObenButton, Qt::LeftButton);
         QCOMPARE(Zeilen(0), (QStringList{"A|3", "E|5", "B|2"}));
@@ -263,7 +533,7 @@ private slots:
         QVERIFY(!Feld.NachUntenButton->isEnabled());
         QCOMPARE(Zusammenfassungen()[0], QStringLiteral("A3 B2 E5 "));
 
-        Gruppen(0)->setCurrentCell(0, 0);
+        WaehleZelle(Gruppen(0), 0, 0);
         Gruppen(0)->setFocus();
         Taste(Qt::Key_Delete);
         QCOMPARE(Zeilen(0), (QStringList{"B|2", "E|5"}));
@@ -341,11 +611,11 @@ private slots:
             NeueGruppe(0, "Z", "9");
         } else if (Aenderung == QStringLiteral("entfernt")) {
             Gruppen(1)->setFocus();
-            Gruppen(1)->setCurrentCell(0, 0);
+            WaehleZelle(Gruppen(1), 0, 0);
             Taste(Qt::Key_Delete);
         } else if (Aenderung == QStringLiteral("verschoben")) {
             Gruppen(3)->setFocus();
-            Gruppen(3)->setCurrentCell(0, 0);
+            WaehleZelle(Gruppen(3), 0, 0);
             Taste(Qt::Key_Down, Qt::ControlModifier);
         } else if (Aenderung != QStringLiteral("keine")) {
             BearbeiteZelle(2, 1, TZugdatenDialog::AnzahlSpalte);
@@ -402,7 +672,7 @@ private slots:
         QFETCH(QStringList, Danach);
         Oeffne(BeispielTabelle(), BeispielAnzahl);
         if (NeueGruppe) {
-            Gruppen(0)->setCurrentCell(1, 0);
+            WaehleZelle(Gruppen(0), 1, 0);
             QTest::mouseClick(Dialog->Stationen[0].HinzufuegenButton, Qt::LeftButton);
             QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
         } else {
@@ -487,20 +757,20 @@ private:
                 BearbeiteZelle(0, 0, TZugdatenDialog::AnzahlSpalte);
             } else {
                 Gruppen(0)->setFocus();
-                Gruppen(0)->setCurrentCell(0, TZugdatenDialog::AnzahlSpalte);
+                WaehleZelle(Gruppen(0), 0, TZugdatenDialog::AnzahlSpalte);
             }
             Taste(Qt::Key_V, Qt::ControlModifier);
         } else {
             // Typed on the cell without opening it first: the key opens the field.
             Gruppen(0)->setFocus();
-            Gruppen(0)->setCurrentCell(0, TZugdatenDialog::AnzahlSpalte);
+            WaehleZelle(Gruppen(0), 0, TZugdatenDialog::AnzahlSpalte);
             Tippe(Eingabe);
         }
         QCOMPARE(Dialog->HinweisLabel->text(),
                  Abgelehnt ? TZugdatenDialog::AnzahlHinweis : QString());
         Taste(Qt::Key_Return);
         QCOMPARE(Zeilen(0)[0], "A|" + Zelle);
-        QCOMPARE(Dialog->Tabelle()[0][0].Anzahl, Zelle.toUInt());
+        QCOMPARE(Dialog->Aufgabe().ZugTabelle[0][0].Anzahl, Zelle.toUInt());
         QCOMPARE(Dialog->HinweisLabel->text(),
                  Abgelehnt ? TZugdatenDialog::AnzahlHinweis : QString());
         QVERIFY(Dialog->HinweisLabel->isVisible());
@@ -526,7 +796,7 @@ private slots:
         Oeffne(VolleTabelle(MaxGruppen), Anzahl);
         const QStringList Vorher = Zeilen(Herstaellen);
         Gruppen(Herstaellen)->setFocus();
-        Gruppen(Herstaellen)->setCurrentCell(0, Spalte);
+        WaehleZelle(Gruppen(Herstaellen), 0, Spalte);
         Taste(Qt::Key_Insert);
         const QString Grund = Dialog->HinweisLabel->text();
         QVERIFY2(Grund.contains(QStringLiteral("Herställen ist voll")), qPrintable(Grund));
@@ -542,7 +812,7 @@ private slots:
 
         // Moved on: the next key edits the cell it is on.
         Gruppen(Herstaellen)->setFocus();
-        Gruppen(Herstaellen)->setCurrentCell(0, Spalte);
+        WaehleZelle(Gruppen(Herstaellen), 0, Spalte);
         Taste(Qt::Key_Insert);
         Taste(Qt::Key_Down);
         const QString Neu = Spalte == TZugdatenDialog::TypSpalte ? "k" : "23";
@@ -574,7 +844,7 @@ private slots:
             for (int Zeile : {-1, 0}) {
                 this->Gruppen(s)->setFocus();
                 if (Zeile >= 0 && Gruppen > 0) {
-                    this->Gruppen(s)->setCurrentCell(Zeile, 1);
+                    WaehleZelle(this->Gruppen(s), Zeile, 1);
                 }
                 Taste(Qt::Key_Tab);
                 QCOMPARE(QApplication::focusWidget(), this->Gruppen(s + 1));
@@ -624,7 +894,7 @@ private slots:
                                                        .arg(Aussen.height())
                                                        .arg(Frei.width())
                                                        .arg(Frei.height())));
-        QTableWidget* Voll = this->Gruppen(Produdorf);
+        QTableView* Voll = this->Gruppen(Produdorf);
         const int Zeilenhoehe = Voll->verticalHeader()->defaultSectionSize();
         const int Sichtbar = Voll->viewport()->height() / Zeilenhoehe;
         // All its rows, or all the room the screen has, but for a frame that no window manager

@@ -156,13 +156,13 @@ void TZugdatenBearbeitung::Bearbeiten(TStation Station) {
 
 void TZugdatenBearbeitung::Bearbeite(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl,
                                      TStation Station, bool NeueTabelle) {
-    TZugdatenDialog Dialog(Tabelle, Anzahl, &Form);
+    TZugdatenDialog Dialog({Tabelle, Anzahl}, &Form);
     Dialog.Stationen[Station].GruppenTabelle->setFocus();
     if (Dialog.exec() != QDialog::Accepted) {
         return;
     }
     // Replaced whole or not at all, in the one place where a load commits too.
-    Form.UebernimmZugdaten({Dialog.Tabelle(), Dialog.Anzahl()});
+    Form.UebernimmZugdaten(Dialog.Aufgabe());
     if (NeueTabelle) {
         Dokument.Referenz = {};
         Dokument.ReferenzAnzahl = {};

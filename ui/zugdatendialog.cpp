@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,20 +18,20 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValidator>
 #include <algorithm>
 #include <functional>
-#include <limits>
 
-#include "planner/warnungen.h"
+#include "ui/programmname.h"
 
 namespace {
 
-// One letter A to Z; a small letter is taken as its capital.
+// The field's check, key by key: what the model would refuse is refused before it is typed.
+// A small letter becomes its capital.
 class TTypValidator : public QValidator {
 public:
     using QValidator::QValidator;
@@ -38,21 +39,15 @@ public:
         if (Eingabe.isEmpty()) {
             return Intermediate;
         }
-        if (Eingabe.size() != 1) {
+        const std::optional<char> Typ = LiesTyp(Eingabe);
+        if (!Typ) {
             return Invalid;
         }
-        const char16_t c = Eingabe[0].unicode();
-        if (c >= u'a' && c <= u'z') {
-            Eingabe = QChar(c - u'a' + u'A');
-            return Acceptable;
-        }
-        return c >= u'A' && c <= u'Z' ? Acceptable : Invalid;
+        Eingabe = QChar(*Typ);
+        return Acceptable;
     }
 };
 
-// Digits only, up to the largest count a group can hold. Leading zeros count for nothing; more
-// than ten digits after them can only be too large, and are refused before they are converted,
-// which would wrap past 64 bits.
 class TAnzahlValidator : public QValidator {
 public:
     using QValidator::QValidator;
@@ -60,23 +55,11 @@ public:
         if (Eingabe.isEmpty()) {
             return Intermediate;
         }
-        for (QChar c : Eingabe) {
-            if (c < u'0' || c > u'9') {
-                return Invalid;
-            }
-        }
-        qsizetype Null = 0;
-        while (Null + 1 < Eingabe.size() && Eingabe[Null] == u'0') {
-            ++Null;
-        }
-        const QStringView Ziffern = QStringView(Eingabe).mid(Null);
-        bool Gelesen = false;
-        const qulonglong Wert = Ziffern.size() <= 10 ? Ziffern.toULongLong(&Gelesen) : 0;
-        return Gelesen && Wert <= std::numeric_limits<std::uint32_t>::max() ? Acceptable : Invalid;
+        return LiesAnzahl(Eingabe) ? Acceptable : Invalid;
     }
 };
 
-// Editors that accept only a type or a count and hand every keystroke to the table at once, so
+// Editors that accept only a type or a count and hand every keystroke to the model at once, so
 // that the summaries follow the typing and OK needs no extra Return.
 class TGruppenDelegate : public QStyledItemDelegate {
 public:
@@ -112,17 +95,10 @@ public:
         static_cast<QLineEdit*>(Editor)->setText(Index.data(Qt::EditRole).toString());
     }
 
-    // Only what the validator let through reaches the table; a count loses its leading zeros.
+    // The model reads the text into a value; a count loses its leading zeros there.
     void setModelData(QWidget* Editor, QAbstractItemModel* Modell,
                       const QModelIndex& Index) const override {
-        const QString Text = static_cast<QLineEdit*>(Editor)->text();
-        QString Wert = Text;
-        if (Index.column() == TZugdatenDialog::AnzahlSpalte && !Text.isEmpty()) {
-            Wert = QString::number(Text.toULongLong());
-        }
-        if (Modell->data(Index, Qt::EditRole).toString() != Wert) {
-            Modell->setData(Index, Wert, Qt::EditRole);
-        }
+        Modell->setData(Index, static_cast<QLineEdit*>(Editor)->text(), Qt::EditRole);
     }
 
 private:
@@ -131,9 +107,9 @@ private:
 
 // A station's table: asks room for as many rows as it is told, marks the focus also when it has
 // no cell to mark it in, and can hold back typed keys that were not meant for its cells.
-class TGruppenTabelle : public QTableWidget {
+class TGruppenTabelle : public QTableView {
 public:
-    TGruppenTabelle() : QTableWidget(0, 2) {
+    TGruppenTabelle() {
         verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         // Rows as high as the text needs: a long train shows more of its groups at once.
         verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
@@ -184,33 +160,34 @@ protected:
             Ereignis->accept();
             return;
         }
-        QTableWidget::keyPressEvent(Ereignis);
+        QTableView::keyPressEvent(Ereignis);
     }
 
     void mousePressEvent(QMouseEvent* Ereignis) override {
         Zurueckhalten = nullptr;
-        QTableWidget::mousePressEvent(Ereignis);
+        QTableView::mousePressEvent(Ereignis);
     }
 
     void focusInEvent(QFocusEvent* Ereignis) override {
-        QTableWidget::focusInEvent(Ereignis);
+        QTableView::focusInEvent(Ereignis);
         viewport()->update();
     }
 
     void focusOutEvent(QFocusEvent* Ereignis) override {
         Zurueckhalten = nullptr;
-        QTableWidget::focusOutEvent(Ereignis);
+        QTableView::focusOutEvent(Ereignis);
         viewport()->update();
     }
 
     void paintEvent(QPaintEvent* Ereignis) override {
-        QTableWidget::paintEvent(Ereignis);
-        if (rowCount() > 0 && !hasFocus()) {
+        QTableView::paintEvent(Ereignis);
+        const int Zeilen = model() != nullptr ? model()->rowCount() : 0;
+        if (Zeilen > 0 && !hasFocus()) {
             return;
         }
         QPainter Maler(viewport());
         const QRect Flaeche = viewport()->rect();
-        if (rowCount() == 0) {
+        if (Zeilen == 0) {
             Maler.setPen(palette().color(QPalette::PlaceholderText));
             Maler.drawText(Flaeche.adjusted(6, 6, -6, -6),
                            Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
@@ -252,41 +229,14 @@ QString StationsTitel(TStation Station) {
                                   : Name + QStringLiteral(" (Bedarf)");
 }
 
-QTableWidgetItem* NeueZelle(const QString& Text, Qt::Alignment Ausrichtung) {
-    auto* Zelle = new QTableWidgetItem(Text);
-    Zelle->setTextAlignment(Ausrichtung);
-    return Zelle;
-}
-
-void SetzeZeile(QTableWidget* Tabelle, int Zeile, const QString& Typ, const QString& Anzahl) {
-    Tabelle->setItem(Zeile, TZugdatenDialog::TypSpalte, NeueZelle(Typ, Qt::AlignCenter));
-    Tabelle->setItem(Zeile, TZugdatenDialog::AnzahlSpalte,
-                     NeueZelle(Anzahl, Qt::AlignRight | Qt::AlignVCenter));
-}
-
-QString Zellentext(const QTableWidget* Tabelle, int Zeile, int Spalte) {
-    const QTableWidgetItem* Zelle = Tabelle->item(Zeile, Spalte);
-    return Zelle ? Zelle->text() : QString();
-}
-
-QStringList Zellentexte(const QTableWidget* Tabelle) {
-    QStringList Texte;
-    for (int z = 0; z < Tabelle->rowCount(); ++z) {
-        Texte << Zellentext(Tabelle, z, TZugdatenDialog::TypSpalte)
-              << Zellentext(Tabelle, z, TZugdatenDialog::AnzahlSpalte);
-    }
-    return Texte;
-}
-
-TGruppenTabelle* Gruppentabelle(QTableWidget* Tabelle) {
+TGruppenTabelle* Gruppentabelle(QTableView* Tabelle) {
     return static_cast<TGruppenTabelle*>(Tabelle);
 }
 
 } // namespace
 
-TZugdatenDialog::TZugdatenDialog(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl,
-                                 QWidget* Eltern)
-    : QDialog(Eltern), Ausgang(Tabelle) {
+TZugdatenDialog::TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern)
+    : QDialog(Eltern), Ausgang(Vorlage.ZugTabelle) {
     setWindowTitle(QStringLiteral("Zugdaten bearbeiten"));
     // The four stations side by side in one grid, so that their tables, buttons and summaries
     // stand in rows whatever their texts' lengths. On a screen too small for it, it scrolls.
@@ -298,7 +248,7 @@ TZugdatenDialog::TZugdatenDialog(const TZugTabelle& Tabelle, const TGruppenAnzah
     Raster->setHorizontalSpacing(3 * Raster->horizontalSpacing() / 2 + 6);
     int Wunschzeilen = 10;
     for (TStation s = 0; s < StationenAnzahl; ++s) {
-        Wunschzeilen = std::max(Wunschzeilen, static_cast<int>(Anzahl[s]) + 1);
+        Wunschzeilen = std::max(Wunschzeilen, static_cast<int>(Vorlage.GruppenAnzahl[s]) + 1);
     }
     Wunschzeilen = std::min(Wunschzeilen, static_cast<int>(MaxGruppen));
     for (TStation s = 0; s < StationenAnzahl; ++s) {
@@ -312,7 +262,9 @@ TZugdatenDialog::TZugdatenDialog(const TZugTabelle& Tabelle, const TGruppenAnzah
         Feld.TitelLabel->setFont(Fett);
 
         Gruppen->setObjectName(QStringLiteral("Gruppen%1").arg(s));
-        Gruppen->setHorizontalHeaderLabels({QStringLiteral("Typ"), QStringLiteral("Anzahl")});
+        Feld.Modell = new TGruppenModell(Vorlage.ZugTabelle, s, Vorlage.GruppenAnzahl[s], Gruppen);
+        Gruppen->setModel(Feld.Modell);
+        Ausgangszeilen[s] = Feld.Modell->Zeilen();
         // One delegate per table: a delegate's signals go to every view that uses it.
         Gruppen->setItemDelegate(
             new TGruppenDelegate([this](const QString& Hinweis) { Melde(Hinweis); }, Gruppen));
@@ -327,13 +279,7 @@ TZugdatenDialog::TZugdatenDialog(const TZugTabelle& Tabelle, const TGruppenAnzah
         // Tab leaves the table for the next station's; within an open field it still goes on
         // from the type to the count. Arrow keys move between cells.
         Gruppen->setTabKeyNavigation(false);
-        for (std::uint32_t g = 0; g < Anzahl[s]; ++g) {
-            Gruppen->insertRow(static_cast<int>(g));
-            SetzeZeile(Gruppen, static_cast<int>(g), QString(QChar(Tabelle[s][g].Typ)),
-                       QString::number(Tabelle[s][g].Anzahl));
-        }
         Gruppen->SetzeWunschzeilen(Wunschzeilen);
-        Ausgangstexte[s] = Zellentexte(Gruppen);
 
         Feld.HinzufuegenButton = new QPushButton(QStringLiteral("Hinzufügen"));
         Feld.EntfernenButton = new QPushButton(QStringLiteral("Entfernen"));
@@ -385,10 +331,14 @@ TZugdatenDialog::TZugdatenDialog(const TZugTabelle& Tabelle, const TGruppenAnzah
         Taste(QKeySequence(Qt::CTRL | Qt::Key_Up), [this, s] { Verschiebe(s, -1); });
         Taste(QKeySequence(Qt::CTRL | Qt::Key_Down), [this, s] { Verschiebe(s, +1); });
 
-        // A change that went in makes an earlier refusal old news.
-        connect(Gruppen, &QTableWidget::itemChanged, this, [this] { Melde(QString()); });
-        connect(Gruppen, &QTableWidget::itemChanged, this, &TZugdatenDialog::Aktualisiere);
-        connect(Gruppen, &QTableWidget::currentCellChanged, this, &TZugdatenDialog::Aktualisiere);
+        // A change that went in makes an earlier refusal old news; a refused one says why.
+        connect(Feld.Modell, &TGruppenModell::dataChanged, this, [this] { Melde(QString()); });
+        connect(Feld.Modell, &TGruppenModell::dataChanged, this, &TZugdatenDialog::Aktualisiere);
+        connect(Feld.Modell, &TGruppenModell::Abgelehnt, this, [this](const QModelIndex& Index) {
+            Melde(Index.column() == TypSpalte ? TypHinweis : AnzahlHinweis);
+        });
+        connect(Gruppen->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                &TZugdatenDialog::Aktualisiere);
     }
     Raster->setRowStretch(1, 1);
     auto* Stationsbereich = new QScrollArea;
@@ -519,42 +469,25 @@ void TZugdatenDialog::PasseInDenSchirm() {
 }
 
 bool TZugdatenDialog::IstVollstaendig() const {
-    for (const TStationsFeld& Feld : Stationen) {
-        for (int z = 0; z < Feld.GruppenTabelle->rowCount(); ++z) {
-            if (Zellentext(Feld.GruppenTabelle, z, TypSpalte).isEmpty() ||
-                Zellentext(Feld.GruppenTabelle, z, AnzahlSpalte).isEmpty()) {
-                return false;
-            }
-        }
-    }
-    return true;
+    return std::all_of(Stationen.begin(), Stationen.end(),
+                       [](const TStationsFeld& Feld) { return Feld.Modell->IstVollstaendig(); });
 }
 
-TZugTabelle TZugdatenDialog::Tabelle() const {
-    TZugTabelle Ergebnis = Ausgang;
+TAufgabe TZugdatenDialog::Aufgabe() const {
+    TAufgabe Ergebnis{Ausgang, {}};
     for (TStation s = 0; s < StationenAnzahl; ++s) {
-        const QTableWidget* Gruppen = Stationen[s].GruppenTabelle;
-        for (int z = 0; z < Gruppen->rowCount(); ++z) {
-            const QString Typ = Zellentext(Gruppen, z, TypSpalte);
-            Ergebnis[s][z].Typ = Typ.isEmpty() ? '\0' : static_cast<char>(Typ[0].unicode());
-            Ergebnis[s][z].Anzahl =
-                static_cast<std::uint32_t>(Zellentext(Gruppen, z, AnzahlSpalte).toULongLong());
+        const std::vector<TGruppenZeile>& Zeilen = Stationen[s].Modell->Zeilen();
+        for (std::size_t g = 0; g < Zeilen.size(); ++g) {
+            Ergebnis.ZugTabelle[s][g] = {Zeilen[g].Typ, Zeilen[g].Anzahl.value_or(0)};
         }
-    }
-    return Ergebnis;
-}
-
-TGruppenAnzahl TZugdatenDialog::Anzahl() const {
-    TGruppenAnzahl Ergebnis{};
-    for (TStation s = 0; s < StationenAnzahl; ++s) {
-        Ergebnis[s] = static_cast<std::uint32_t>(Stationen[s].GruppenTabelle->rowCount());
+        Ergebnis.GruppenAnzahl[s] = static_cast<std::uint32_t>(Zeilen.size());
     }
     return Ergebnis;
 }
 
 bool TZugdatenDialog::IstGeaendert() const {
     for (TStation s = 0; s < StationenAnzahl; ++s) {
-        if (Zellentexte(Stationen[s].GruppenTabelle) != Ausgangstexte[s]) {
+        if (Stationen[s].Modell->Zeilen() != Ausgangszeilen[s]) {
             return true;
         }
     }
@@ -571,8 +504,8 @@ void TZugdatenDialog::accept() {
 void TZugdatenDialog::reject() {
     if (IstGeaendert()) {
         // Return and Esc keep the table: one key too many must not cost what was typed.
-        QMessageBox Frage(QMessageBox::Question, QStringLiteral("Gleisort Mittelstadt"),
-                          VerwerfenFrage, QMessageBox::NoButton, this);
+        QMessageBox Frage(QMessageBox::Question, ProgrammTitel, VerwerfenFrage,
+                          QMessageBox::NoButton, this);
         QPushButton* Verwerfen =
             Frage.addButton(QStringLiteral("&Verwerfen"), QMessageBox::DestructiveRole);
         QPushButton* Weiter =
@@ -601,8 +534,9 @@ void TZugdatenDialog::Melde(const QString& Hinweis) {
 }
 
 void TZugdatenDialog::Hinzufuegen(TStation Station) {
-    QTableWidget* Gruppen = Stationen[Station].GruppenTabelle;
-    if (Gruppen->rowCount() >= static_cast<int>(MaxGruppen)) {
+    QTableView* Gruppen = Stationen[Station].GruppenTabelle;
+    TGruppenModell* Modell = Stationen[Station].Modell;
+    if (Modell->rowCount() >= static_cast<int>(MaxGruppen)) {
         const QString Grund =
             QStringLiteral("%1 ist voll: Höchstens %2 Wagengruppen je Bahnhof, es kommt keine "
                            "Gruppe dazu.")
@@ -612,73 +546,63 @@ void TZugdatenDialog::Hinzufuegen(TStation Station) {
         Gruppentabelle(Gruppen)->HalteTippenZurueck([this, Grund] { Melde(Grund); });
         return;
     }
-    const int Zeile = Gruppen->currentRow() < 0 ? Gruppen->rowCount() : Gruppen->currentRow() + 1;
-    {
-        const QSignalBlocker Still(Gruppen);
-        Gruppen->insertRow(Zeile);
-        SetzeZeile(Gruppen, Zeile, QString(), QString());
-    }
+    const int Aktuell = Gruppen->currentIndex().row();
+    const int Zeile = Aktuell < 0 ? Modell->rowCount() : Aktuell + 1;
+    Modell->insertRow(Zeile);
     Gruppen->setFocus();
-    Gruppen->setCurrentCell(Zeile, TypSpalte);
-    Gruppen->edit(Gruppen->model()->index(Zeile, TypSpalte));
+    Gruppen->setCurrentIndex(Modell->index(Zeile, TypSpalte));
+    Gruppen->edit(Modell->index(Zeile, TypSpalte));
     Melde(QString());
     Aktualisiere();
 }
 
 void TZugdatenDialog::Entfernen(TStation Station) {
-    QTableWidget* Gruppen = Stationen[Station].GruppenTabelle;
-    const int Zeile = Gruppen->currentRow();
+    QTableView* Gruppen = Stationen[Station].GruppenTabelle;
+    TGruppenModell* Modell = Stationen[Station].Modell;
+    const int Zeile = Gruppen->currentIndex().row();
     if (Zeile < 0) {
         return;
     }
-    const int Spalte = Gruppen->currentColumn();
-    {
-        const QSignalBlocker Still(Gruppen);
-        Gruppen->removeRow(Zeile);
-    }
-    if (Gruppen->rowCount() > 0) {
-        Gruppen->setCurrentCell(std::min(Zeile, Gruppen->rowCount() - 1), std::max(Spalte, 0));
+    const int Spalte = Gruppen->currentIndex().column();
+    Modell->removeRow(Zeile);
+    if (Modell->rowCount() > 0) {
+        Gruppen->setCurrentIndex(
+            Modell->index(std::min(Zeile, Modell->rowCount() - 1), std::max(Spalte, 0)));
     }
     Melde(QString());
     Aktualisiere();
 }
 
 void TZugdatenDialog::Verschiebe(TStation Station, int Richtung) {
-    QTableWidget* Gruppen = Stationen[Station].GruppenTabelle;
-    const int Zeile = Gruppen->currentRow();
+    QTableView* Gruppen = Stationen[Station].GruppenTabelle;
+    TGruppenModell* Modell = Stationen[Station].Modell;
+    const int Zeile = Gruppen->currentIndex().row();
     const int Ziel = Zeile + Richtung;
-    if (Zeile < 0 || Ziel < 0 || Ziel >= Gruppen->rowCount()) {
+    if (Zeile < 0 || Ziel < 0 || Ziel >= Modell->rowCount()) {
         return;
     }
-    const int Spalte = Gruppen->currentColumn();
-    {
-        const QSignalBlocker Still(Gruppen);
-        const QString Typ = Zellentext(Gruppen, Zeile, TypSpalte);
-        const QString Anzahl = Zellentext(Gruppen, Zeile, AnzahlSpalte);
-        SetzeZeile(Gruppen, Zeile, Zellentext(Gruppen, Ziel, TypSpalte),
-                   Zellentext(Gruppen, Ziel, AnzahlSpalte));
-        SetzeZeile(Gruppen, Ziel, Typ, Anzahl);
-    }
-    Gruppen->setCurrentCell(Ziel, std::max(Spalte, 0));
+    const int Spalte = Gruppen->currentIndex().column();
+    // Downwards the model counts the target before the move: one row further.
+    Modell->moveRow(QModelIndex(), Zeile, QModelIndex(), Richtung > 0 ? Ziel + 1 : Ziel);
+    Gruppen->setCurrentIndex(Modell->index(Ziel, std::max(Spalte, 0)));
     Melde(QString());
     Aktualisiere();
 }
 
 void TZugdatenDialog::Aktualisiere() {
-    const TZugTabelle Stand = Tabelle();
-    const TGruppenAnzahl Zahlen = Anzahl();
+    const TAufgabe Stand = Aufgabe();
     QStringList Meldungen;
     bool Vollstaendig = true;
     for (TStation s = 0; s < StationenAnzahl; ++s) {
         TStationsFeld& Feld = Stationen[s];
-        QTableWidget* Gruppen = Feld.GruppenTabelle;
-        const int Zeilen = Gruppen->rowCount();
-        const int Aktuell = Gruppen->currentRow();
-        const bool Voll = Zeilen >= static_cast<int>(MaxGruppen);
+        const std::vector<TGruppenZeile>& Zeilen = Feld.Modell->Zeilen();
+        const int Aktuell = Feld.GruppenTabelle->currentIndex().row();
+        const bool Voll = Zeilen.size() >= MaxGruppen;
         Feld.HinzufuegenButton->setEnabled(!Voll);
         Feld.EntfernenButton->setEnabled(Aktuell >= 0);
         Feld.NachObenButton->setEnabled(Aktuell > 0);
-        Feld.NachUntenButton->setEnabled(Aktuell >= 0 && Aktuell + 1 < Zeilen);
+        Feld.NachUntenButton->setEnabled(Aktuell >= 0 &&
+                                         static_cast<std::size_t>(Aktuell) + 1 < Zeilen.size());
         const QString Grenze = QStringLiteral("Höchstens %1 Wagengruppen je Bahnhof: mehr kann "
                                               "eine Zugdaten-Datei nicht enthalten.")
                                    .arg(MaxGruppen);
@@ -686,40 +610,35 @@ void TZugdatenDialog::Aktualisiere() {
             Voll ? Grenze : QStringLiteral("Gruppe hinter der gewählten einfügen (Einfg)"));
         Feld.BelegungLabel->setText(
             Voll ? QStringLiteral("Voll. ") + Grenze
-                 : QStringLiteral("%1 von %2 Gruppen").arg(Zeilen).arg(MaxGruppen));
+                 : QStringLiteral("%1 von %2 Gruppen").arg(Zeilen.size()).arg(MaxGruppen));
 
-        // Missing values: marked in the table, named below, and shown as ? in the summary.
-        bool StationVollstaendig = true;
+        // Missing values: marked in the table by the model, named below, and shown as ? in the
+        // summary.
         QString Text;
-        const QSignalBlocker Still(Gruppen);
-        for (int z = 0; z < Zeilen; ++z) {
-            for (int Spalte : {TypSpalte, AnzahlSpalte}) {
-                QTableWidgetItem* Zelle = Gruppen->item(z, Spalte);
-                const bool Fehlt = Zelle->text().isEmpty();
-                Zelle->setData(Qt::BackgroundRole,
-                               Fehlt ? QVariant(QColor(0xff, 0xd8, 0xd0)) : QVariant());
-                if (Fehlt) {
-                    StationVollstaendig = false;
+        for (std::size_t z = 0; z < Zeilen.size(); ++z) {
+            const TGruppenZeile& Zeile = Zeilen[z];
+            for (const bool Typ : {true, false}) {
+                if (Typ ? Zeile.Typ == 0 : !Zeile.Anzahl) {
                     Meldungen << QStringLiteral("%1, Gruppe %2: %3 fehlt.")
                                      .arg(QString::fromStdString(StationsName(s)))
                                      .arg(z + 1)
-                                     .arg(Spalte == TypSpalte ? QStringLiteral("der Typ")
-                                                              : QStringLiteral("die Anzahl"));
+                                     .arg(Typ ? QStringLiteral("der Typ")
+                                              : QStringLiteral("die Anzahl"));
                 }
             }
-            const QString Typ = Zellentext(Gruppen, z, TypSpalte);
-            const QString Zahl = Zellentext(Gruppen, z, AnzahlSpalte);
-            Text += (Typ.isEmpty() ? QStringLiteral("?") : Typ) +
-                    (Zahl.isEmpty() ? QStringLiteral("?") : Zahl) + QLatin1Char(' ');
+            Text += (Zeile.Typ != 0 ? QString(QChar(Zeile.Typ)) : QStringLiteral("?")) +
+                    (Zeile.Anzahl ? QString::number(*Zeile.Anzahl) : QStringLiteral("?")) +
+                    QLatin1Char(' ');
         }
-        if (StationVollstaendig) {
-            Text = QString::fromStdString(ZugText(Stand, Zahlen, s));
+        if (Feld.Modell->IstVollstaendig()) {
+            Text = QString::fromStdString(Stand.ZugText(s));
+        } else {
+            Vollstaendig = false;
         }
         Feld.ZugTextLabel->setText(Text);
-        Vollstaendig = Vollstaendig && StationVollstaendig;
     }
     if (Vollstaendig) {
-        for (const std::string& Warnung : Warnungen(Stand, Zahlen)) {
+        for (const std::string& Warnung : Stand.Warnungen()) {
             Meldungen << QString::fromStdString(Warnung);
         }
     }

@@ -1,6 +1,7 @@
 // "Zugdaten bearbeiten": the groups of the four stations as tables to edit, with each station's
-// summary and the table's warnings shown while typing. The dialog edits a copy; what becomes of
-// the result is the window's business. Nothing typed is dropped without a question, and a key or
+// summary and the table's warnings shown while typing. The dialog edits a copy held as values, one
+// model per station (ui/gruppenmodell.h); its result is a task, and what becomes of it is the
+// window's business. Nothing typed is dropped without a question, and a key or
 // a paste that the table refuses says why in the hint line.
 #pragma once
 
@@ -9,24 +10,27 @@
 #include <QString>
 #include <array>
 
+#include <vector>
+
+#include "planner/aufgabe.h"
 #include "planner/zugtabelle.h"
+#include "ui/gruppenmodell.h"
 
 class QDialogButtonBox;
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 class TZugdatenDialog : public QDialog {
     Q_OBJECT
 
 public:
-    TZugdatenDialog(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl,
-                    QWidget* Eltern = nullptr);
+    explicit TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern = nullptr);
 
-    // The edited table; only complete while every group has a type and a count.
+    // The edited task; only complete while every group has a type and a count. Slots behind
+    // the new group counts keep what they held.
     bool IstVollstaendig() const;
-    TZugTabelle Tabelle() const;
-    TGruppenAnzahl Anzahl() const;
+    TAufgabe Aufgabe() const;
 
     // The table differs from the one the dialog opened with.
     bool IstGeaendert() const;
@@ -41,8 +45,8 @@ protected:
 
 public:
     // Columns of a station's table.
-    static constexpr int TypSpalte = 0;
-    static constexpr int AnzahlSpalte = 1;
+    static constexpr int TypSpalte = TGruppenModell::TypSpalte;
+    static constexpr int AnzahlSpalte = TGruppenModell::AnzahlSpalte;
     // Shown under a field that refused a key or a paste, and in the hint line.
     static inline const QString TypHinweis =
         QStringLiteral("Ein Typ ist ein Buchstabe von A bis Z.");
@@ -55,7 +59,8 @@ public:
 
     struct TStationsFeld {
         QLabel* TitelLabel; // with the mnemonic that reaches the table
-        QTableWidget* GruppenTabelle;
+        QTableView* GruppenTabelle;
+        TGruppenModell* Modell; // the station's groups, which the table shows
         QPushButton* HinzufuegenButton;
         QPushButton* EntfernenButton;
         QPushButton* NachObenButton;
@@ -86,6 +91,6 @@ private:
     // The size the dialog last gave itself: a size other than this at the end is the user's.
     QSize EigeneGroesse;
     QSize Rahmen; // what the window manager adds around the dialog, known or estimated
-    // Every cell's text at the start, row by row: what IstGeaendert compares with.
-    std::array<QStringList, StationenAnzahl> Ausgangstexte;
+    // Every station's groups at the start: what IstGeaendert compares with.
+    std::array<std::vector<TGruppenZeile>, StationenAnzahl> Ausgangszeilen;
 };
