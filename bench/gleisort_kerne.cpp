@@ -32,11 +32,11 @@ using TUhr = std::chrono::steady_clock;
 // A display that notes when its first plan arrived.
 class TZeitAufzeichnung : public TPlanAufzeichnung {
 public:
-    void AnweisungenLeeren() override {
+    void PlanZeigen(const TVeroeffentlichung& Plan) override {
         if (!Erste) {
             Erste = TUhr::now();
         }
-        TPlanAufzeichnung::AnweisungenLeeren();
+        TPlanAufzeichnung::PlanZeigen(Plan);
     }
     std::optional<TUhr::time_point> Erste;
 };

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <thread>
 
+#include "planner/aufzeichnung.h"
 #include "planner/fadenpool.h"
 #include "planner/suche.h"
 #include "planner/suchstufe.h"
@@ -39,21 +40,12 @@ constexpr std::size_t KeinFund = std::numeric_limits<std::size_t>::max();
 
 // A helper's plan display: it keeps the plan and ends the piece's search.
 struct TGefunden {};
-class TFang : public TPlanAnzeige {
+class TFang : public TPlanAufzeichnung {
 public:
-    void AnweisungenLeeren() override { Plan = TVeroeffentlichung{}; }
-    void AnweisungAnhaengen(const std::string& Zeile) override {
-        Plan.Anweisungen.push_back(Zeile);
-    }
-    void KonsuweilerFolgeSetzen(const std::string& Folge) override {
-        Plan.KonsuweilerFolge = Folge;
-    }
-    void VerberauFolgeSetzen(const std::string& Folge) override { Plan.VerberauFolge = Folge; }
-    void PlanDatenSetzen(const TPlanDaten& Daten) override {
-        Plan.Daten = Daten;
+    void PlanZeigen(const TVeroeffentlichung& Plan) override {
+        TPlanAufzeichnung::PlanZeigen(Plan);
         throw TGefunden{};
     }
-    TVeroeffentlichung Plan;
 };
 
 struct TZuordnung {
@@ -66,13 +58,10 @@ struct TZuordnung {
 std::array<TZuordnung, 2> Zuordnungen() {
     std::array<TZuordnung, 2> z{TZuordnung{Wurzelaufrufe[0], {}, {}},
                                 TZuordnung{Wurzelaufrufe[1], {}, {}}};
-    z[0].Anweisungen[0] = ErsteZuordnung.Zeile0;
-    z[0].Anweisungen[1] = ErsteZuordnung.Zeile1;
-    z[1].Anweisungen[0] = ZweiteZuordnung.Zeile0;
-    z[1].Anweisungen[1] = ZweiteZuordnung.Zeile1;
     for (TZuordnung& e : z) {
         e.Loks = {TLokfahrt{e.Wurzel.Quelle, e.Wurzel.Ziel},
                   TLokfahrt{e.Wurzel.AndereQuelle, e.Wurzel.AnderesZiel}};
+        SetzeLokZeilen(e.Anweisungen, e.Loks);
     }
     return z;
 }
@@ -171,7 +160,8 @@ void Helfe(TLaufZustand& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt) {
                 std::max(R.Schranke[i], static_cast<std::uint32_t>(std::min<std::uint64_t>(
                                             Unerreichbar, std::uint64_t{a.Kopplungen} + Rest)));
         } catch (const TGefunden&) {
-            R.Plan[i] = std::move(Fang.Plan);
+            R.Plan[i] = std::move(Fang.Veroeffentlichungen.back());
+            Fang.Veroeffentlichungen.clear();
             std::size_t Bisher = R.Fund.load(std::memory_order_relaxed);
             while (i < Bisher && !R.Fund.compare_exchange_weak(Bisher, i)) {
             }
@@ -392,7 +382,7 @@ void SucheLangeZuege(TLaufZustand& Lauf, TSuchspeicher& Speicher, unsigned Threa
     std::optional<TVeroeffentlichung> Kandidat;
     const auto Veroeffentliche = [&](const TVeroeffentlichung& Plan) {
         Lauf.MinKopplungen = Plan.Daten.Kopplungen;
-        Lauf.VeroeffentlicheAufgezeichnet(Plan);
+        Lauf.Veroeffentliche(Plan);
     };
     for (;;) {
         const std::uint32_t Obergrenze = Kandidat ? Kandidat->Daten.Kopplungen : Oben;

@@ -56,16 +56,9 @@ public:
         }
     }
 
-    // Hands a complete plan with MinKopplungen coupling operations to the display; without
-    // records they are read back from the lines.
-    void Veroeffentliche(const TAnweisungen& Anweisungen, std::uint32_t Schritt,
-                         const TZugfolgen& Zugfolge);
-    void Veroeffentliche(const TAnweisungen& Anweisungen, std::uint32_t Schritt,
-                         const TZugfolgen& Zugfolge, const TPlanDaten& Daten);
-
-    // Hands a plan that another thread's display kept to this run's display, as it arrived
-    // there; MinKopplungen is its count.
-    void VeroeffentlicheAufgezeichnet(const TVeroeffentlichung& Plan);
+    // Hands a complete plan with MinKopplungen coupling operations to the display, built by this
+    // run's search or kept from another thread's display.
+    void Veroeffentliche(const TVeroeffentlichung& Plan);
 
     // Makes the final figures visible.
     void Beende();

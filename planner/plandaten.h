@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,17 +46,15 @@ struct TPlanDaten {
     friend bool operator==(const TPlanDaten&, const TPlanDaten&) = default;
 };
 
-// The text line of a record, exactly as the search writes it; a station other than 0 to 3
-// throws std::invalid_argument.
-std::string ZeileVon(const TPlanschritt& Schritt);
-std::string LokZeileVon(const TLokfahrt& Fahrt);
+// The locomotive assignments of the planning run, in its order; each one's first locomotive heads
+// the active pairing when its search starts.
+inline constexpr std::array<TLokfahrt, 2> ErsteZuordnung{TLokfahrt{Herstaellen, Konsuweiler},
+                                                         TLokfahrt{Produdorf, Verberau}};
+inline constexpr std::array<TLokfahrt, 2> ZweiteZuordnung{TLokfahrt{Produdorf, Konsuweiler},
+                                                          TLokfahrt{Herstaellen, Verberau}};
 
-// The records of instruction lines 0 to Anzahl - 1 (the two locomotive lines first), or nothing
-// when a line is none of the planner's forms. Kopplungen stays 0.
-std::optional<TPlanDaten> LiesPlanDaten(const std::string* Zeilen, std::size_t Anzahl);
-
-// One publication as the plan display received it: every line of the list (the closing three
-// included), both wagon orders, and the records.
+// One publication, handed to the plan display whole: every line of the list (the closing three
+// included), both wagon orders, and the records with the plan's count (Daten.Kopplungen).
 struct TVeroeffentlichung {
     std::vector<std::string> Anweisungen;
     std::string KonsuweilerFolge;

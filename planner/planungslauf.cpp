@@ -17,15 +17,13 @@ template <typename TSuchfunktion> void BeideZuordnungen(TSuchfunktion Suche) {
     TZugfolgen Zugfolge;
     TAnweisungen Anweisungen;
 
-    // Herställen's locomotive to Konsuweiler.
-    Anweisungen[0] = ErsteZuordnung.Zeile0;
-    Anweisungen[1] = ErsteZuordnung.Zeile1;
-    Suche(Konsuweiler, Herstaellen, Verberau, Produdorf, true, 0, Zugfolge, Anweisungen, 2);
-
-    // Produdorf's locomotive to Konsuweiler, bounded by the first's best count.
-    Anweisungen[0] = ZweiteZuordnung.Zeile0;
-    Anweisungen[1] = ZweiteZuordnung.Zeile1;
-    Suche(Konsuweiler, Produdorf, Verberau, Herstaellen, true, 0, Zugfolge, Anweisungen, 2);
+    // Herställen's locomotive to Konsuweiler, then Produdorf's, bounded by the first's best
+    // count. Each search starts on the first locomotive's pairing.
+    for (const std::array<TLokfahrt, 2>& Loks : {ErsteZuordnung, ZweiteZuordnung}) {
+        SetzeLokZeilen(Anweisungen, Loks);
+        Suche(Loks[0].Ziel, Loks[0].Lok, Loks[1].Ziel, Loks[1].Lok, true, 0, Zugfolge, Anweisungen,
+              2);
+    }
 }
 
 } // namespace
@@ -193,21 +191,9 @@ void TLaufZustand::Pruefe() {
     NaechstePruefung = Grenze == KeineGrenze ? Takt : std::min(Takt, Grenze + 1);
 }
 
-void TLaufZustand::Veroeffentliche(const TAnweisungen& Anweisungen, std::uint32_t Schritt,
-                                   const TZugfolgen& Zugfolge) {
+void TLaufZustand::Veroeffentliche(const TVeroeffentlichung& Plan) {
     SichtbareKopplungen.store(MinKopplungen, std::memory_order_relaxed);
-    VeroeffentlichePlan(Anzeige, Anweisungen, Schritt, Zugfolge, MinKopplungen);
-}
-
-void TLaufZustand::Veroeffentliche(const TAnweisungen& Anweisungen, std::uint32_t Schritt,
-                                   const TZugfolgen& Zugfolge, const TPlanDaten& Daten) {
-    SichtbareKopplungen.store(MinKopplungen, std::memory_order_relaxed);
-    VeroeffentlichePlan(Anzeige, Anweisungen, Schritt, Zugfolge, MinKopplungen, Daten);
-}
-
-void TLaufZustand::VeroeffentlicheAufgezeichnet(const TVeroeffentlichung& Plan) {
-    SichtbareKopplungen.store(MinKopplungen, std::memory_order_relaxed);
-    ZeigeVeroeffentlichung(Anzeige, Plan);
+    Anzeige.PlanZeigen(Plan);
 }
 
 void TLaufZustand::Beende() {

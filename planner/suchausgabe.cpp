@@ -18,47 +18,24 @@ void TSuche::Veroeffentliche() const {
     }
     for (std::uint32_t i = StartSchritt; i < Schritt; ++i) {
         const TZug& Zug = Pfad[i];
-        // Unknown while it is rebuilt: a failed allocation must not leave a text that claims
-        // to be made from this entry.
-        const bool Neu = Ausgabe.Gemacht[i] != Zug;
-        if (Neu) {
-            Ausgabe.Gemacht[i].reset();
-        }
-        switch (Zug.Art) {
-        case TZug::TArt::Uebergabe: {
+        if (Zug.Art == TZug::TArt::Uebergabe) {
             std::string& Folge = Zugfolge[Zug.Ziel];
-            const std::size_t Anfang = Folge.size();
             GruppenTokenAnhaengen(Folge, Zug.Typ, Zug.Anzahl);
-            if (Neu) {
-                SetzeUebergabeZeile(Anweisungen[i], std::string_view(Folge).substr(Anfang),
-                                    Zug.Quelle, Zug.Ziel);
-            }
             Folge.push_back(' ');
-            break;
         }
-        case TZug::TArt::BeideAbkoppeln:
-            if (Neu) {
-                Anweisungen[i] = BeideAbkoppelnZeile;
-            }
-            break;
-        case TZug::TArt::Ankoppeln:
-            if (Neu) {
-                SetzeAnkoppelZeile(Anweisungen[i], Zug.Quelle, Zug.Ziel);
-            }
-            break;
-        case TZug::TArt::Abkoppeln:
-            if (Neu) {
-                SetzeAbkoppelZeile(Anweisungen[i], Zug.Quelle, Zug.Ziel);
-            }
-            break;
+        if (Ausgabe.Gemacht[i] != Zug) {
+            // Unknown while it is rebuilt: a failed allocation must not leave a text that
+            // claims to be made from this entry.
+            Ausgabe.Gemacht[i].reset();
+            SetzeZeileVon(Anweisungen[i], Zug);
+            Ausgabe.Gemacht[i] = Zug;
         }
-        Ausgabe.Gemacht[i] = Zug;
     }
     TPlanDaten& Daten = Ausgabe.Daten;
     Daten.Loks = Loks;
     Daten.Schritte.assign(Pfad.begin() + StartSchritt, Pfad.begin() + Schritt);
     Daten.Kopplungen = Lauf.MinKopplungen;
-    Lauf.Veroeffentliche(Anweisungen, Schritt, Zugfolge, Daten);
+    Lauf.Veroeffentliche(Ausgabe.Plan.Setze(Anweisungen, Schritt, Zugfolge, Daten));
 }
 
 } // namespace Suchkern

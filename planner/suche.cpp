@@ -56,10 +56,7 @@ TStufenblick BlickeAufStufe(const TZugTabelle& Tabelle, const TGruppenAnzahl& An
                             bool WechselFrei) {
     PruefeSuchbeginn(Ziel, Quelle, AnderesZiel, AndereQuelle, 2);
     struct TStumm : TPlanAnzeige {
-        void AnweisungenLeeren() override {}
-        void AnweisungAnhaengen(const std::string&) override {}
-        void KonsuweilerFolgeSetzen(const std::string&) override {}
-        void VerberauFolgeSetzen(const std::string&) override {}
+        void PlanZeigen(const TVeroeffentlichung&) override {}
     } Stumm;
     TLaufZustand Lauf(Tabelle, Anzahl, Stumm);
     TSuchspeicher Speicher;

@@ -6,13 +6,29 @@
 
 namespace {
 
+using A = TPlanschritt::TArt;
+
+constexpr TPlanschritt Manoever(A Art, TStation Quelle, TStation Ziel) {
+    return {Art, Quelle, Ziel, 0, 0};
+}
+constexpr TPlanschritt BeideAbkoppeln = Manoever(A::BeideAbkoppeln, 0, 0);
+
+// What every level of one search reads: the run and the root's lines and locomotives.
+struct TWurzel {
+    TLaufZustand& Lauf;
+    const TAnweisungen& Anweisungen;
+    std::uint32_t Schritt;
+    std::array<TLokfahrt, 2> Loks;
+};
+
 // One level. The table operations take the group counts from the run's task.
-void Stufe(TLaufZustand& Lauf, TZugTabelle Tabelle, TStation Ziel, TStation Quelle,
+void Stufe(const TWurzel& Wurzel, TZugTabelle Tabelle, TStation Ziel, TStation Quelle,
            TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei, std::uint32_t Kopplungen,
-           TZugfolgen Zugfolge, TAnweisungen Anweisungen, std::uint32_t Schritt) {
+           TZugfolgen Zugfolge, TPfad Pfad, std::uint32_t Schritt) {
     assert(Quelle <= Herstaellen && AndereQuelle <= Herstaellen && Quelle != AndereQuelle);
     assert(Ziel >= Konsuweiler && AnderesZiel >= Konsuweiler && Ziel != AnderesZiel);
     assert(Schritt + 3 <= MaxAnweisungen);
+    TLaufZustand& Lauf = Wurzel.Lauf;
     Lauf.Schritt();
     const TGruppenAnzahl& Anzahl = Lauf.Anzahl;
     std::uint32_t& MinKopplungen = Lauf.MinKopplungen;
@@ -40,84 +56,116 @@ void Stufe(TLaufZustand& Lauf, TZugTabelle Tabelle, TStation Ziel, TStation Quel
     }
 
     // Take step: all of the group, or the part that the destination still needs.
-    const std::uint32_t Vorrat = Tabelle[Quelle][g].Anzahl;
-    const bool Teil = Bedarf < Vorrat;
-    const std::string Token = GruppenToken(Typ, Teil ? Bedarf : Vorrat);
-    Anweisungen[Schritt] = UebergabeZeile(Token, Quelle, Ziel);
+    const TNahme Nahme = NimmGruppe(Tabelle, Anzahl, Zugfolge, Quelle, g, Ziel, Bedarf);
+    Pfad[Schritt] = Nahme.Zug;
     ++Schritt;
-    Zugfolge[Ziel] += Token + " ";
-    if (Teil) {
-        Tabelle[Quelle][g].Anzahl -= Bedarf;
-        BedarfNullen(Typ, Ziel, Tabelle, Anzahl);
-    } else {
-        BedarfMindern(Ziel, Tabelle[Quelle][g], Tabelle, Anzahl);
-        Tabelle[Quelle][g].Anzahl = 0;
-        // The same pairing goes on at once, at no cost.
-        if (!IstLeer(Tabelle, Quelle, Anzahl)) {
-            Stufe(Lauf, Tabelle, Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen,
-                  Zugfolge, Anweisungen, Schritt);
-        }
+    // The same pairing goes on at once, at no cost.
+    if (Nahme.Ganz && !IstLeer(Tabelle, Quelle, Anzahl)) {
+        Stufe(Wurzel, Tabelle, Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen,
+              Zugfolge, Pfad, Schritt);
     }
 
     // Completion: both sources empty, whatever the destinations still need.
     if (IstLeer(Tabelle, Quelle, Anzahl) && IstLeer(Tabelle, AndereQuelle, Anzahl)) {
         if (Kopplungen < MinKopplungen) {
             MinKopplungen = Kopplungen;
-            Lauf.Veroeffentliche(Anweisungen, Schritt, Zugfolge);
+            VeroeffentlichePfad(Lauf, Wurzel.Anweisungen, Wurzel.Schritt, Wurzel.Loks, Pfad,
+                                Schritt, Zugfolge);
         }
         return;
     }
 
-    // Branches, cheapest first; a later branch overwrites the lines of an earlier one.
+    // Branches, cheapest first; a later branch overwrites the records of an earlier one.
     const bool AndereHatWagen = !IstLeer(Tabelle, AndereQuelle, Anzahl);
     const bool QuelleHatWagen = !IstLeer(Tabelle, Quelle, Anzahl);
     if (WechselFrei) {
         if (AndereHatWagen) { // 1: exchange both pairings, free of cost
-            Stufe(Lauf, Tabelle, AnderesZiel, AndereQuelle, Ziel, Quelle, true, Kopplungen,
-                  Zugfolge, Anweisungen, Schritt);
+            Stufe(Wurzel, Tabelle, AnderesZiel, AndereQuelle, Ziel, Quelle, true, Kopplungen,
+                  Zugfolge, Pfad, Schritt);
         }
         if (AndereHatWagen) { // 2: exchange the sources
-            Anweisungen[Schritt] = BeideAbkoppelnZeile;
-            Anweisungen[Schritt + 1] = AnkoppelZeile(AndereQuelle, Ziel);
-            Stufe(Lauf, Tabelle, Ziel, AndereQuelle, AnderesZiel, Quelle, false,
-                  Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile, Zugfolge, Anweisungen,
+            Pfad[Schritt] = BeideAbkoppeln;
+            Pfad[Schritt + 1] = Manoever(A::Ankoppeln, AndereQuelle, Ziel);
+            Stufe(Wurzel, Tabelle, Ziel, AndereQuelle, AnderesZiel, Quelle, false,
+                  Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile, Zugfolge, Pfad,
                   Schritt + 2);
         }
         if (QuelleHatWagen) { // 3: exchange the destinations
-            Anweisungen[Schritt] = BeideAbkoppelnZeile;
-            Anweisungen[Schritt + 1] = AnkoppelZeile(Quelle, AnderesZiel);
-            Stufe(Lauf, Tabelle, AnderesZiel, Quelle, Ziel, AndereQuelle, false,
-                  Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile, Zugfolge, Anweisungen,
+            Pfad[Schritt] = BeideAbkoppeln;
+            Pfad[Schritt + 1] = Manoever(A::Ankoppeln, Quelle, AnderesZiel);
+            Stufe(Wurzel, Tabelle, AnderesZiel, Quelle, Ziel, AndereQuelle, false,
+                  Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile, Zugfolge, Pfad,
                   Schritt + 2);
         }
     } else {
         if (AndereHatWagen) { // 1: exchange both pairings
-            Anweisungen[Schritt] = AnkoppelZeile(AndereQuelle, AnderesZiel);
-            Stufe(Lauf, Tabelle, AnderesZiel, AndereQuelle, Ziel, Quelle, QuelleHatWagen,
-                  Kopplungen + KostenKoppelzeile, Zugfolge, Anweisungen, Schritt + 1);
+            Pfad[Schritt] = Manoever(A::Ankoppeln, AndereQuelle, AnderesZiel);
+            Stufe(Wurzel, Tabelle, AnderesZiel, AndereQuelle, Ziel, Quelle, QuelleHatWagen,
+                  Kopplungen + KostenKoppelzeile, Zugfolge, Pfad, Schritt + 1);
         }
         if (AndereHatWagen) { // 2: exchange the sources
-            Anweisungen[Schritt] = AbkoppelZeile(Quelle, Ziel);
-            Anweisungen[Schritt + 1] = AnkoppelZeile(AndereQuelle, Ziel);
-            Stufe(Lauf, Tabelle, Ziel, AndereQuelle, AnderesZiel, Quelle, false,
-                  Kopplungen + 2 * KostenKoppelzeile, Zugfolge, Anweisungen, Schritt + 2);
+            Pfad[Schritt] = Manoever(A::Abkoppeln, Quelle, Ziel);
+            Pfad[Schritt + 1] = Manoever(A::Ankoppeln, AndereQuelle, Ziel);
+            Stufe(Wurzel, Tabelle, Ziel, AndereQuelle, AnderesZiel, Quelle, false,
+                  Kopplungen + 2 * KostenKoppelzeile, Zugfolge, Pfad, Schritt + 2);
         }
         if (QuelleHatWagen) { // 3: exchange the destinations
-            Anweisungen[Schritt] = AbkoppelZeile(Quelle, Ziel);
-            Anweisungen[Schritt + 1] = AnkoppelZeile(Quelle, AnderesZiel);
-            Stufe(Lauf, Tabelle, AnderesZiel, Quelle, Ziel, AndereQuelle, false,
-                  Kopplungen + 2 * KostenKoppelzeile, Zugfolge, Anweisungen, Schritt + 2);
+            Pfad[Schritt] = Manoever(A::Abkoppeln, Quelle, Ziel);
+            Pfad[Schritt + 1] = Manoever(A::Ankoppeln, Quelle, AnderesZiel);
+            Stufe(Wurzel, Tabelle, AnderesZiel, Quelle, Ziel, AndereQuelle, false,
+                  Kopplungen + 2 * KostenKoppelzeile, Zugfolge, Pfad, Schritt + 2);
         }
     }
 }
 
 } // namespace
 
+TNahme NimmGruppe(TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TZugfolgen& Zugfolge,
+                  TStation Quelle, std::uint32_t g, TStation Ziel, std::uint32_t Bedarf) {
+    assert(Bedarf > 0);
+    TWaggonGruppe& Gruppe = Tabelle[Quelle][g];
+    const char Typ = Gruppe.Typ;
+    const bool Teil = Bedarf < Gruppe.Anzahl;
+    const TNahme Nahme{{A::Uebergabe, Quelle, Ziel, Typ, Teil ? Bedarf : Gruppe.Anzahl}, !Teil};
+    GruppenTokenAnhaengen(Zugfolge[Ziel], Typ, Nahme.Zug.Anzahl);
+    Zugfolge[Ziel] += ' ';
+    if (Teil) {
+        Gruppe.Anzahl -= Bedarf;
+        BedarfNullen(Typ, Ziel, Tabelle, Anzahl);
+    } else {
+        BedarfMindern(Ziel, Gruppe, Tabelle, Anzahl);
+        Gruppe.Anzahl = 0;
+    }
+    return Nahme;
+}
+
+void VeroeffentlichePfad(TLaufZustand& Lauf, const TAnweisungen& StartAnweisungen,
+                         std::uint32_t StartSchritt, const std::array<TLokfahrt, 2>& Loks,
+                         const TPfad& Pfad, std::uint32_t Schritt, const TZugfolgen& Zugfolge) {
+    TAnweisungen Zeilen;
+    for (std::uint32_t i = 0; i < Schritt; ++i) {
+        if (i < StartSchritt) {
+            Zeilen[i] = StartAnweisungen[i];
+        } else {
+            SetzeZeileVon(Zeilen[i], Pfad[i]);
+        }
+    }
+    const TPlanDaten Daten{
+        Loks, {Pfad.begin() + StartSchritt, Pfad.begin() + Schritt}, Lauf.MinKopplungen};
+    TPlanPuffer Puffer;
+    Lauf.Veroeffentliche(Puffer.Setze(Zeilen, Schritt, Zugfolge, Daten));
+}
+
 void SucheKopplungenLiteral(TLaufZustand& Lauf, TStation Ziel, TStation Quelle,
                             TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,
                             std::uint32_t Kopplungen, const TZugfolgen& Zugfolge,
                             const TAnweisungen& Anweisungen, std::uint32_t Schritt) {
     PruefeSuchbeginn(Ziel, Quelle, AnderesZiel, AndereQuelle, Schritt);
-    Stufe(Lauf, Lauf.Tabelle, Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen,
-          Zugfolge, Anweisungen, Schritt);
+    // The root call's active pairing is line 0's locomotive, as in the fast search.
+    const TWurzel Wurzel{Lauf,
+                         Anweisungen,
+                         Schritt,
+                         {TLokfahrt{Quelle, Ziel}, TLokfahrt{AndereQuelle, AnderesZiel}}};
+    Stufe(Wurzel, Lauf.Tabelle, Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen,
+          Zugfolge, TPfad{}, Schritt);
 }

@@ -161,8 +161,9 @@ struct TAusgabe {
     TAnweisungen Anweisungen;
     TZugfolgen Zugfolge;
     std::array<std::optional<TZug>, MaxAnweisungen> Gemacht;
-    // The records, with the room of their steps kept as well.
+    // The records, with the room of their steps kept as well, and the publication built of all.
     TPlanDaten Daten;
+    TPlanPuffer Plan;
 
     // A new run builds every text anew.
     void Vergessen() { Gemacht.fill(std::nullopt); }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "planner/kosten.h"
-#include "planner/plan.h"
+#include "planner/plansaetze.h"
 
 namespace {
 

@@ -83,20 +83,10 @@ void Uebernimm(const TZuege& Zuege, TZugTabelle& Tabelle, TGruppenAnzahl& Anzahl
 // Records publications and the thread they arrive on.
 class TAufzeichnung : public TPlanAnzeige {
 public:
-    void AnweisungenLeeren() override {
-        Plaene.emplace_back();
+    void PlanZeigen(const TVeroeffentlichung& Plan) override {
+        Plaene.push_back(Plan);
         Threads.push_back(QThread::currentThread());
     }
-    void AnweisungAnhaengen(const std::string& Zeile) override {
-        Plaene.back().Anweisungen.push_back(Zeile);
-    }
-    void KonsuweilerFolgeSetzen(const std::string& Folge) override {
-        Plaene.back().KonsuweilerFolge = Folge;
-    }
-    void VerberauFolgeSetzen(const std::string& Folge) override {
-        Plaene.back().VerberauFolge = Folge;
-    }
-    void PlanDatenSetzen(const TPlanDaten& Daten) override { Plaene.back().Daten = Daten; }
 
     std::vector<TVeroeffentlichung> Plaene;
     std::vector<QThread*> Threads;

@@ -360,7 +360,7 @@ void GleisbildTest::ManyGroupsFitTheirFields() {
     TVeroeffentlichung Plan;
     // Only the start state is needed: the locomotive lines and no step.
     Plan.Daten.Loks = {TLokfahrt{Produdorf, Konsuweiler}, TLokfahrt{Herstaellen, Verberau}};
-    Plan.Anweisungen = {std::string(ZweiteZuordnung.Zeile0), std::string(ZweiteZuordnung.Zeile1)};
+    Plan.Anweisungen = {LokZeileVon(ZweiteZuordnung[0]), LokZeileVon(ZweiteZuordnung[1])};
     TGleisbildModell Modell =
         GleisbildModell(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plan);
     QVERIFY(!Modell.Leer());
@@ -421,7 +421,7 @@ void GleisbildTest::EveryTypeOfTheTaskHasItsOwnFill() {
     SetzeZuege({"H3 B2", "C4", "H3 C1", "B2 C3"});
     TVeroeffentlichung Plan;
     Plan.Daten.Loks = {TLokfahrt{Produdorf, Konsuweiler}, TLokfahrt{Herstaellen, Verberau}};
-    Plan.Anweisungen = {std::string(ZweiteZuordnung.Zeile0), std::string(ZweiteZuordnung.Zeile1)};
+    Plan.Anweisungen = {LokZeileVon(ZweiteZuordnung[0]), LokZeileVon(ZweiteZuordnung[1])};
     QCOMPARE(GleisbildModell(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plan).Typen,
              std::string("BCH"));
 }

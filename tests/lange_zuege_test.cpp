@@ -37,8 +37,8 @@ public:
     const TPlanungslauf* Lauf = nullptr;
     std::vector<std::uint32_t> Schranken; // at each publication
     std::function<void()> BeiPlan;
-    void PlanDatenSetzen(const TPlanDaten& Daten) override {
-        TPlanAufzeichnung::PlanDatenSetzen(Daten);
+    void PlanZeigen(const TVeroeffentlichung& Plan) override {
+        TPlanAufzeichnung::PlanZeigen(Plan);
         Schranken.push_back(Lauf->UntereSchranke());
         if (BeiPlan) {
             BeiPlan();

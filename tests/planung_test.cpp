@@ -188,35 +188,101 @@ TEST_F(VeroeffentlichungTest, ShowsOnlyThePathsOwnLinesAndReplacesTheWholePlan) 
     TZugfolgen Zugfolge;
     Zugfolge[Konsuweiler] = "A3 ";
     Zugfolge[Verberau] = "";
+    TPlanDaten Daten;
+    Daten.Kopplungen = 12;
     TPlanAufzeichnung Aufzeichnung;
-    VeroeffentlichePlan(Aufzeichnung, Anweisungen, 3, Zugfolge, 12);
+    VeroeffentlichePlan(Aufzeichnung, Anweisungen, 3, Zugfolge, Daten);
     ASSERT_EQ(Aufzeichnung.Veroeffentlichungen.size(), 1u);
     EXPECT_EQ(Aufzeichnung.Veroeffentlichungen[0],
               (TVeroeffentlichung{{"Zeile 0", "Zeile 1", "Zeile 2", "",
                                    "Koppelvorgänge abgeschlossen", "Anzahl der Koppelvorgänge: 12"},
                                   "A3 ",
                                   "",
-                                  {}}))
-        << "lines of no planner form carry no records";
+                                  Daten}))
+        << "the records as the caller built them; no line is read back";
 }
 
-// The display's four operations arrive in the order that TPlanAnzeige promises: list, lines, then
-// both orders.
-TEST_F(VeroeffentlichungTest, OperationsInOrder) {
+// One buffer that publishes plans of changing length, as the fast search's does, gives each
+// exactly what a fresh one gives: the lines a shorter plan left over never show.
+TEST_F(VeroeffentlichungTest, AKeptBufferGivesWhatAFreshOneGives) {
+    TPlanPuffer Gehalten;
+    TAnweisungen Anweisungen;
+    TZugfolgen Zugfolge;
+    TPlanDaten Daten;
+    std::uint32_t Nummer = 0;
+    for (const std::uint32_t Schritt :
+         {std::uint32_t{7}, 3u, 0u, 9u, 9u, 2u, std::uint32_t{MaxAnweisungen}, 5u}) {
+        SCOPED_TRACE(Schritt);
+        ++Nummer;
+        for (std::uint32_t i = 0; i < Schritt; ++i) {
+            Anweisungen[i] = "Plan " + std::to_string(Nummer) + " Zeile " + std::to_string(i);
+        }
+        Zugfolge[Konsuweiler] = std::string(Nummer, 'K');
+        Zugfolge[Verberau] = std::string(Schritt, 'V');
+        Daten.Schritte.assign(
+            Schritt % 4, TPlanschritt{TPlanschritt::TArt::Ankoppeln, Produdorf, Verberau, 0, 0});
+        Daten.Kopplungen = Nummer * 3;
+        TPlanPuffer Frisch;
+        const TVeroeffentlichung& Plan = Gehalten.Setze(Anweisungen, Schritt, Zugfolge, Daten);
+        ASSERT_EQ(Plan.Anweisungen.size(), Schritt + 3u);
+        EXPECT_EQ(Plan.Anweisungen.back(), AnzahlZeile(Nummer * 3));
+        EXPECT_EQ(Plan, Frisch.Setze(Anweisungen, Schritt, Zugfolge, Daten));
+    }
+}
+
+// A publication reaches the display in one call, the whole plan at once, from either search:
+// the lines, both orders, and records that give the same lines.
+TEST_F(VeroeffentlichungTest, APublicationArrivesInOneCall) {
     struct TProtokoll : TPlanAnzeige {
-        std::vector<std::string> Aufrufe;
-        void AnweisungenLeeren() override { Aufrufe.push_back("leeren"); }
-        void AnweisungAnhaengen(const std::string& z) override { Aufrufe.push_back("+" + z); }
-        void KonsuweilerFolgeSetzen(const std::string& f) override { Aufrufe.push_back("K" + f); }
-        void VerberauFolgeSetzen(const std::string& f) override { Aufrufe.push_back("V" + f); }
-    } Protokoll;
+        std::vector<TVeroeffentlichung> Aufrufe;
+        void PlanZeigen(const TVeroeffentlichung& Plan) override { Aufrufe.push_back(Plan); }
+    };
     SetzeZuege({"A3", "B2", "A3", "B2"});
-    BerechneKopplungen(TestAufgabe, Protokoll);
-    EXPECT_EQ(Protokoll.Aufrufe,
-              (std::vector<std::string>{
-                  "leeren", "+" + LokPK, "+" + LokHV, "+A3 von Produdorf nach Konsuweiler",
-                  "+B2 von Herställen nach Verberau", "+", "+Koppelvorgänge abgeschlossen",
-                  "+Anzahl der Koppelvorgänge: 0", "KA3 ", "VB2 "}));
+    for (const TLauf& Lauf : Laeufe) {
+        SCOPED_TRACE(Lauf.Name);
+        TProtokoll Protokoll;
+        Lauf.Berechne(TestAufgabe, Protokoll);
+        ASSERT_EQ(Protokoll.Aufrufe.size(), 1u);
+        const TVeroeffentlichung& Plan = Protokoll.Aufrufe[0];
+        EXPECT_EQ(Plan.Anweisungen,
+                  (TZeilen{LokPK, LokHV, "A3 von Produdorf nach Konsuweiler",
+                           "B2 von Herställen nach Verberau", "", "Koppelvorgänge abgeschlossen",
+                           "Anzahl der Koppelvorgänge: 0"}));
+        EXPECT_EQ(Plan.KonsuweilerFolge, "A3 ");
+        EXPECT_EQ(Plan.VerberauFolge, "B2 ");
+        using A = TPlanschritt::TArt;
+        EXPECT_EQ(Plan.Daten, (TPlanDaten{ZweiteZuordnung,
+                                          {{A::Uebergabe, Produdorf, Konsuweiler, 'A', 3},
+                                           {A::Uebergabe, Herstaellen, Verberau, 'B', 2}},
+                                          0}));
+    }
+}
+
+// Every record's line reads back as the record: each form with every pair of stations, and the
+// locomotive lines of every assignment. The reader is the only one for a plan text from outside.
+TEST_F(VeroeffentlichungTest, EveryLineReadsBackAsItsRecord) {
+    using A = TPlanschritt::TArt;
+    for (const TStation q : {Produdorf, Herstaellen}) {
+        for (const TStation z : {Konsuweiler, Verberau}) {
+            const TLokfahrt Lok0{q, z};
+            const TLokfahrt Lok1{static_cast<TStation>(1 - q), static_cast<TStation>(5 - z)};
+            for (const TPlanschritt& s :
+                 {TPlanschritt{A::Uebergabe, q, z, 'A', 1},
+                  TPlanschritt{A::Uebergabe, q, z, 'Z', 4294967295u},
+                  TPlanschritt{A::Uebergabe, q, z, 'c', 10}, TPlanschritt{A::Ankoppeln, q, z, 0, 0},
+                  TPlanschritt{A::Abkoppeln, q, z, 0, 0},
+                  TPlanschritt{A::BeideAbkoppeln, 0, 0, 0, 0}}) {
+                const std::string Zeilen[] = {LokZeileVon(Lok0), LokZeileVon(Lok1), ZeileVon(s)};
+                SCOPED_TRACE(Zeilen[2]);
+                std::string Gesetzt = "ein alter, langer Text, der überschrieben wird";
+                SetzeZeileVon(Gesetzt, s);
+                EXPECT_EQ(Gesetzt, Zeilen[2]);
+                const auto Gelesen = LiesPlanDaten(Zeilen, 3);
+                ASSERT_TRUE(Gelesen);
+                EXPECT_EQ(*Gelesen, (TPlanDaten{{Lok0, Lok1}, {s}, 0}));
+            }
+        }
+    }
 }
 
 } // namespace

@@ -185,8 +185,8 @@ TEST_F(PlanungslaufTest, CancelFromAnotherThreadEndsALongLiteralRun) {
 // run until another thread has cancelled it.
 class TAngehalteneAnzeige : public TPlanAufzeichnung {
 public:
-    void AnweisungenLeeren() override {
-        TPlanAufzeichnung::AnweisungenLeeren();
+    void PlanZeigen(const TVeroeffentlichung& Plan) override {
+        TPlanAufzeichnung::PlanZeigen(Plan);
         if (Veroeffentlichungen.size() == 1) {
             SchritteBeimHalt = Lauf->Schritte();
             Angehalten.store(true);
@@ -236,8 +236,8 @@ TEST_F(PlanungslaufTest, CancelFromAnotherThreadStopsWithinOneLookOfEitherSearch
 // A display that cancels its own run at the first publication.
 class TAbbrechendeAnzeige : public TPlanAufzeichnung {
 public:
-    void AnweisungenLeeren() override {
-        TPlanAufzeichnung::AnweisungenLeeren();
+    void PlanZeigen(const TVeroeffentlichung& Plan) override {
+        TPlanAufzeichnung::PlanZeigen(Plan);
         Lauf->Abbrechen();
     }
     TPlanungslauf* Lauf = nullptr;
@@ -317,7 +317,10 @@ TEST_F(PlanungslaufTest, TimeAndStepLimitsStopAtTheFirstLookAfterPruefTakt) {
 
 TEST_F(PlanungslaufTest, ARunKeepsItsFiguresWhenItEndsByAnError) {
     struct TFehlerhafteAnzeige : TPlanAufzeichnung {
-        void VerberauFolgeSetzen(const std::string&) override { throw std::bad_alloc(); }
+        void PlanZeigen(const TVeroeffentlichung& Plan) override {
+            TPlanAufzeichnung::PlanZeigen(Plan);
+            throw std::bad_alloc();
+        }
     } Anzeige;
     SetzeZuege({"A3 B2", "C4", "A3 C1", "B2 C3"});
     TPlanungslauf Lauf(TestAufgabe, Anzeige);
@@ -478,9 +481,11 @@ TEST_F(PlanungslaufTest, PublicationAndSearchEntriesCheckTheLinesRoom) {
     TPlanAufzeichnung Aufzeichnung;
     const TAnweisungen Anweisungen;
     const TZugfolgen Zugfolge;
-    EXPECT_NO_THROW(VeroeffentlichePlan(Aufzeichnung, Anweisungen, MaxAnweisungen, Zugfolge, 0));
-    EXPECT_THROW(VeroeffentlichePlan(Aufzeichnung, Anweisungen, MaxAnweisungen + 1, Zugfolge, 0),
-                 std::out_of_range);
+    EXPECT_NO_THROW(
+        VeroeffentlichePlan(Aufzeichnung, Anweisungen, MaxAnweisungen, Zugfolge, TPlanDaten{}));
+    EXPECT_THROW(
+        VeroeffentlichePlan(Aufzeichnung, Anweisungen, MaxAnweisungen + 1, Zugfolge, TPlanDaten{}),
+        std::out_of_range);
 
     const TAufgabe A = Aufgabe({"A3 B2", "C4", "A3 C1", "B2 C3"});
     TLaufZustand Lauf(A.ZugTabelle, A.GruppenAnzahl, Aufzeichnung);

@@ -1,10 +1,10 @@
 // An exact reference for tables on which the literal search would run for hours: the literal
-// search's levels, in its order and with its lines, plus a memo of the states that it has
-// explored and the cost at which it entered each.
+// search's levels, in its order and with its take step and records, plus a memo of the states that
+// it has explored and the cost at which it entered each.
 //
 // Why its publications are the literal search's: a state (the counts of every group of the four
 // stations, the active pairing and the manoeuvre mode) decides everything a level does except
-// the lines and wagon orders it writes. Once a level has returned from a state entered at cost c,
+// the records and wagon orders it writes. Once a level has returned from a state entered at cost c,
 // every completion from that state costing less than MinKopplungen has been found, so
 // MinKopplungen <= c + (the cheapest completion from it). A later entry at cost c2 >= c costs at
 // least c2 + that cheapest completion >= MinKopplungen, which only falls, so the literal search
@@ -22,6 +22,7 @@
 #include "planner/kosten.h"
 #include "planner/laufzustand.h"
 #include "planner/plan.h"
+#include "planner/suche_literal.h"
 #include "planner/zugtabelle.h"
 
 // The explored states and the cost at which each was entered, kept compact (millions of states
@@ -87,12 +88,11 @@ public:
     // Both assignments as the planning run makes them; the publications in order.
     const std::vector<TVeroeffentlichung>& Plane() {
         Lauf.Beginne(std::nullopt, TLaufZustand::KeineGrenze);
-        Anweisungen[0] = ErsteZuordnung.Zeile0;
-        Anweisungen[1] = ErsteZuordnung.Zeile1;
-        Stufe(Konsuweiler, Herstaellen, Verberau, Produdorf, true, 0, 2);
-        Anweisungen[0] = ZweiteZuordnung.Zeile0;
-        Anweisungen[1] = ZweiteZuordnung.Zeile1;
-        Stufe(Konsuweiler, Produdorf, Verberau, Herstaellen, true, 0, 2);
+        for (const std::array<TLokfahrt, 2>& Zuordnung : {ErsteZuordnung, ZweiteZuordnung}) {
+            Loks = Zuordnung;
+            SetzeLokZeilen(Anweisungen, Loks);
+            Stufe(Loks[0].Ziel, Loks[0].Lok, Loks[1].Ziel, Loks[1].Lok, true, 0, 2);
+        }
         Lauf.Beende();
         return Aufzeichnung.Veroeffentlichungen;
     }
@@ -113,6 +113,11 @@ private:
         return true;
     }
 
+    using A = TPlanschritt::TArt;
+    static constexpr TPlanschritt Manoever(A Art, TStation Quelle, TStation Ziel) {
+        return {Art, Quelle, Ziel, 0, 0};
+    }
+
     // The whole state: roles, mode and every count.
     const std::uint8_t* Schluessel(TStation Ziel, TStation Quelle, bool WechselFrei) {
         Puffer.clear();
@@ -130,9 +135,9 @@ private:
         return Puffer.data();
     }
 
-    // One level of the literal search. The lines behind Schritt and the wagon orders are changed
-    // in place and restored, which is what its copies amount to: a level reads only lines
-    // before its Schritt.
+    // One level of the literal search. The records behind Schritt and the wagon orders are
+    // changed in place and restored, which is what its copies amount to: a level reads only
+    // records before its Schritt.
     void Stufe(TStation Ziel, TStation Quelle, TStation AnderesZiel, TStation AndereQuelle,
                bool WechselFrei, std::uint32_t Kopplungen, std::uint32_t Schritt) {
         std::uint32_t& Min = Lauf.MinKopplungen;
@@ -160,21 +165,11 @@ private:
 
         const TZugTabelle Vorher = Tabelle;
         const std::size_t FolgeVorher = Zugfolge[Ziel].size();
-        const std::uint32_t Vorrat = Tabelle[Quelle][g].Anzahl;
-        const bool Teil = Bedarf < Vorrat;
-        const std::string Token = GruppenToken(Typ, Teil ? Bedarf : Vorrat);
-        Anweisungen[Schritt] = UebergabeZeile(Token, Quelle, Ziel);
+        const TNahme Nahme = NimmGruppe(Tabelle, Anzahl, Zugfolge, Quelle, g, Ziel, Bedarf);
+        Pfad[Schritt] = Nahme.Zug;
         ++Schritt;
-        Zugfolge[Ziel] += Token + " ";
-        if (Teil) {
-            Tabelle[Quelle][g].Anzahl -= Bedarf;
-            BedarfNullen(Typ, Ziel, Tabelle, Anzahl);
-        } else {
-            BedarfMindern(Ziel, Tabelle[Quelle][g], Tabelle, Anzahl);
-            Tabelle[Quelle][g].Anzahl = 0;
-            if (!IstLeer(Tabelle, Quelle, Anzahl)) {
-                Stufe(Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen, Schritt);
-            }
+        if (Nahme.Ganz && !IstLeer(Tabelle, Quelle, Anzahl)) {
+            Stufe(Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen, Schritt);
         }
 
         const bool QuelleHatWagen = !IstLeer(Tabelle, Quelle, Anzahl);
@@ -182,39 +177,39 @@ private:
         if (!QuelleHatWagen && !AndereHatWagen) {
             if (Kopplungen < Min) {
                 Min = Kopplungen;
-                Lauf.Veroeffentliche(Anweisungen, Schritt, Zugfolge);
+                VeroeffentlichePfad(Lauf, Anweisungen, 2, Loks, Pfad, Schritt, Zugfolge);
             }
         } else if (WechselFrei) {
             if (AndereHatWagen) {
                 Stufe(AnderesZiel, AndereQuelle, Ziel, Quelle, true, Kopplungen, Schritt);
             }
             if (AndereHatWagen) {
-                Anweisungen[Schritt] = BeideAbkoppelnZeile;
-                Anweisungen[Schritt + 1] = AnkoppelZeile(AndereQuelle, Ziel);
+                Pfad[Schritt] = Manoever(A::BeideAbkoppeln, 0, 0);
+                Pfad[Schritt + 1] = Manoever(A::Ankoppeln, AndereQuelle, Ziel);
                 Stufe(Ziel, AndereQuelle, AnderesZiel, Quelle, false,
                       Kopplungen + KostenUmgruppieren, Schritt + 2);
             }
             if (QuelleHatWagen) {
-                Anweisungen[Schritt] = BeideAbkoppelnZeile;
-                Anweisungen[Schritt + 1] = AnkoppelZeile(Quelle, AnderesZiel);
+                Pfad[Schritt] = Manoever(A::BeideAbkoppeln, 0, 0);
+                Pfad[Schritt + 1] = Manoever(A::Ankoppeln, Quelle, AnderesZiel);
                 Stufe(AnderesZiel, Quelle, Ziel, AndereQuelle, false,
                       Kopplungen + KostenUmgruppieren, Schritt + 2);
             }
         } else {
             if (AndereHatWagen) {
-                Anweisungen[Schritt] = AnkoppelZeile(AndereQuelle, AnderesZiel);
+                Pfad[Schritt] = Manoever(A::Ankoppeln, AndereQuelle, AnderesZiel);
                 Stufe(AnderesZiel, AndereQuelle, Ziel, Quelle, QuelleHatWagen,
                       Kopplungen + KostenKoppelzeile, Schritt + 1);
             }
             if (AndereHatWagen) {
-                Anweisungen[Schritt] = AbkoppelZeile(Quelle, Ziel);
-                Anweisungen[Schritt + 1] = AnkoppelZeile(AndereQuelle, Ziel);
+                Pfad[Schritt] = Manoever(A::Abkoppeln, Quelle, Ziel);
+                Pfad[Schritt + 1] = Manoever(A::Ankoppeln, AndereQuelle, Ziel);
                 Stufe(Ziel, AndereQuelle, AnderesZiel, Quelle, false, Kopplungen + KostenUmkoppeln,
                       Schritt + 2);
             }
             if (QuelleHatWagen) {
-                Anweisungen[Schritt] = AbkoppelZeile(Quelle, Ziel);
-                Anweisungen[Schritt + 1] = AnkoppelZeile(Quelle, AnderesZiel);
+                Pfad[Schritt] = Manoever(A::Abkoppeln, Quelle, Ziel);
+                Pfad[Schritt + 1] = Manoever(A::Ankoppeln, Quelle, AnderesZiel);
                 Stufe(AnderesZiel, Quelle, Ziel, AndereQuelle, false, Kopplungen + KostenUmkoppeln,
                       Schritt + 2);
             }
@@ -228,7 +223,9 @@ private:
     TZugTabelle Tabelle;
     const TGruppenAnzahl Anzahl;
     const std::size_t Zaehlbytes;
-    TAnweisungen Anweisungen;
+    TAnweisungen Anweisungen; // the locomotive lines
+    std::array<TLokfahrt, 2> Loks{};
+    TPfad Pfad{};
     TZugfolgen Zugfolge;
     TErkundet Erkundet;
     std::vector<std::uint8_t> Puffer;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <sstream>
 
-#include "planner/plan.h"
+#include "planner/plansaetze.h"
 #include "planner/planungslauf.h"
 #include "tests/aufzeichnung.h"
 #include "tests/hilfen.h"
@@ -110,7 +110,7 @@ TEST_F(WiedergabeTest, RecordsOfTheBestPlan) {
                                {A::Uebergabe, Herstaellen, Konsuweiler, 'C', 1}},
                               4};
     EXPECT_EQ(Plaene[2].Daten, Erwartet);
-    // And read back from the lines, as the literal search's publication does.
+    // And read back from the lines, as a plan text from outside is read.
     const auto& Zeilen = Plaene[2].Anweisungen;
     auto Gelesen = LiesPlanDaten(Zeilen.data(), Zeilen.size() - 3);
     ASSERT_TRUE(Gelesen);

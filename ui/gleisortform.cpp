@@ -439,36 +439,20 @@ void TGleisortForm::closeEvent(QCloseEvent* Ereignis) {
     QMainWindow::closeEvent(Ereignis);
 }
 
-void TGleisortForm::AnweisungenLeeren() {
+void TGleisortForm::PlanZeigen(const TVeroeffentlichung& Plan) {
     AnweisungListBox->clear();
+    for (const std::string& Zeile : Plan.Anweisungen) {
+        AnweisungListBox->addItem(QString::fromStdString(Zeile));
+    }
     // A new plan starts at its first line, wherever the list stood before.
     AnweisungListBox->scrollToTop();
     AnweisungListBox->horizontalScrollBar()->setValue(0);
-    Eingang = {};
     LaufVeroeffentlicht = true;
+    SetzeText(KonsuZugfolgeLabel, Plan.KonsuweilerFolge);
+    SetzeText(VerbeZugfolgeLabel, Plan.VerberauFolge);
+    Dokument.Plan = Plan;
     // Until the run ends the list shows its best plan so far, not that of the earlier data.
-    SetzeStand({TPlanStand::TArt::Laufend, KeinPlan, 0});
-}
-
-void TGleisortForm::AnweisungAnhaengen(const std::string& Zeile) {
-    AnweisungListBox->addItem(QString::fromStdString(Zeile));
-    Eingang.Anweisungen.push_back(Zeile);
-}
-
-void TGleisortForm::KonsuweilerFolgeSetzen(const std::string& Folge) {
-    SetzeText(KonsuZugfolgeLabel, Folge);
-    Eingang.KonsuweilerFolge = Folge;
-}
-
-void TGleisortForm::VerberauFolgeSetzen(const std::string& Folge) {
-    SetzeText(VerbeZugfolgeLabel, Folge);
-    Eingang.VerberauFolge = Folge;
-}
-
-void TGleisortForm::PlanDatenSetzen(const TPlanDaten& Daten) {
-    Eingang.Daten = Daten;
-    SetzeStand({TPlanStand::TArt::Laufend, Daten.Kopplungen, 0});
-    Dokument.Plan = std::exchange(Eingang, {});
+    SetzeStand({TPlanStand::TArt::Laufend, Plan.Daten.Kopplungen, 0});
     Planbild->PlanGezeigt();
 }
 

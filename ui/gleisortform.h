@@ -44,12 +44,9 @@ public:
     explicit TGleisortForm(QWidget* Eltern = nullptr);
     ~TGleisortForm() override;
 
-    // The plan display's four operations.
-    void AnweisungenLeeren() override;
-    void AnweisungAnhaengen(const std::string& Zeile) override;
-    void KonsuweilerFolgeSetzen(const std::string& Folge) override;
-    void VerberauFolgeSetzen(const std::string& Folge) override;
-    void PlanDatenSetzen(const TPlanDaten& Daten) override;
+    // The plan display: each publication replaces the list, both wagon orders and the document's
+    // plan.
+    void PlanZeigen(const TVeroeffentlichung& Plan) override;
 
     // The controls of the client area and the file dialog; the window owns every component.
     QListWidget* AnweisungListBox;
@@ -201,7 +198,6 @@ private:
     QString ZuletztGewaehlt; // proposed when the dialog opens again
     QStringList Zuletzt;     // recently loaded files, newest first
     TDokument Dokument;
-    TVeroeffentlichung Eingang; // the publication being received, handed on once whole
     bool LaufVeroeffentlicht = false;
     QString FehlerDatei; // named by the error box; see TDateiImFehler
     bool AufgabeGeladen = false;

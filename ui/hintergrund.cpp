@@ -30,23 +30,14 @@ QString Zahl(std::uint64_t Wert) {
 
 } // namespace
 
-// Collects the calls of one publication on the worker's thread and hands it on whole.
+// Hands each publication of the run, made on the worker's thread, to the job for the receiver.
 class TWeiterleitung : public TPlanAnzeige {
 public:
     explicit TWeiterleitung(THintergrundAuftrag& Auftrag) : Auftrag(Auftrag) {}
-    void AnweisungenLeeren() override { Jetzt = {}; }
-    void AnweisungAnhaengen(const std::string& Zeile) override {
-        Jetzt.Anweisungen.push_back(Zeile);
-    }
-    void KonsuweilerFolgeSetzen(const std::string& Folge) override {
-        Jetzt.KonsuweilerFolge = Folge;
-    }
-    void VerberauFolgeSetzen(const std::string& Folge) override { Jetzt.VerberauFolge = Folge; }
-    void PlanDatenSetzen(const TPlanDaten& Daten) override;
+    void PlanZeigen(const TVeroeffentlichung& Plan) override;
 
 private:
     THintergrundAuftrag& Auftrag;
-    TVeroeffentlichung Jetzt;
 };
 
 // One job, shared by the worker and the receiver; whoever lets go last frees it. Everything
@@ -138,10 +129,8 @@ struct TLadeAuftrag final : THintergrundAuftrag {
 
 } // namespace
 
-void TWeiterleitung::PlanDatenSetzen(const TPlanDaten& Daten) {
-    Jetzt.Daten = Daten;
-    Auftrag.Veroeffentliche(std::move(Jetzt));
-    Jetzt = {};
+void TWeiterleitung::PlanZeigen(const TVeroeffentlichung& Plan) {
+    Auftrag.Veroeffentliche(TVeroeffentlichung(Plan));
 }
 
 THintergrund::THintergrund(QWidget* Fenster)
@@ -261,13 +250,13 @@ void THintergrund::Abholen() {
             Ergebnis = std::move(A->Ergebnis);
         }
     }
-    // Each publication call by call, as the run made it.
+    // Each publication as the run made it, in its order.
     for (const TVeroeffentlichung& Plan : Plaene) {
         if (Anzeige == nullptr || Auftrag != A) {
             break;
         }
         try {
-            ZeigeVeroeffentlichung(*Anzeige, Plan);
+            Anzeige->PlanZeigen(Plan);
         } catch (...) {
             // The display failed: the run ends, and its end carries the failure.
             A->Abbrechen();
