@@ -6,11 +6,13 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +20,7 @@
 #include <QTimer>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
@@ -25,6 +28,7 @@
 #include <unistd.h>
 
 #include "planner/planungslauf.h"
+#include "planner/suchspeicher.h"
 #include "planner/zugtabelle.h"
 #include "tests/speicherquelle.h"
 #include "trainfile/zugdaten.h"
@@ -32,6 +36,8 @@
 #include "ui/hintergrund.h"
 #include "ui/planbild.h"
 #include "ui/plandruck.h"
+#include "ui/planstand.h"
+#include "ui/zahltext.h"
 
 #include "fenster_hilfen.h"
 
@@ -53,6 +59,12 @@ const TZuege LangOhnePlan = {
 const TZuege ElfPlaene = {
     "D3 C23 A9 A15 A16 B17 C11 F26 C22 C10", "B19 A2 C0 B14 C0 A7 E30 D17 E21 D7",
     "D12 T30 P30 P15 F9 D8 E28 C34 B10 A35", "H28 Y0 M11 L28 A14 E23 B40 D19 F19 C32"};
+
+// Sixteen groups at each source: long trains, searched on several threads, each thread with
+// memory of its own beside the run's.
+const TZuege Lang16 = {"A4 B5 B1 B1 C5 A5 A1 B5 A2 C3 A5 B1 B4 C2 A3 A6",
+                       "B3 A4 C3 A1 A2 B1 B4 B2 B2 C3 B5 A4 A2 C1 A6 B6", "C17 A36 B7",
+                       "A11 C1 B33"};
 
 // The train data file of four stations written as in a summary ("A3 B2").
 QByteArray Zugdatei(const TZuege& Zuege) {
@@ -215,6 +227,18 @@ private:
                  QStringLiteral("Berechnung läuft: bester Plan bisher, nicht unbedingt der beste"));
     }
 
+    // The window shows, proven, the plan that a run of its own in fresh memory ends with.
+    void PruefeWieInFrischemSpeicher() {
+        TAufzeichnung Frisch;
+        TPlanungslauf Lauf(Form->Aufgabe(), Frisch);
+        Lauf.Berechne();
+        QVERIFY(!Frisch.Plaene.empty());
+        QVERIFY(Form->DasDokument().Plan.value() == Frisch.Plaene.back());
+        QCOMPARE(Form->StatusLabel->text(),
+                 ZustandText(
+                     {TPlanStand::TArt::Bewiesen, Lauf.BesteKopplungen(), Lauf.BesteKopplungen()}));
+    }
+
 private slots:
     void initTestCase() { QVERIFY(Ordner.isValid()); }
 
@@ -273,6 +297,161 @@ private slots:
         QCOMPARE(Form->StatusLabel->text(), BeispielZustand);
     }
 
+    // The runs of a window search one after another in the same memory: it is out while a run
+    // holds it and back once the run's thread has ended, through loads in between; and a run in
+    // memory that earlier runs used publishes what a run in fresh memory publishes.
+    void eachRunSearchesInTheMemoryOfTheRunsBefore() {
+        QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), nullptr);
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        Berechne();
+        QCOMPARE(Liste(), BeispielListe);
+        const TSuchspeicher* Speicher = Form->Hintergrund->FreierSuchspeicher();
+        QVERIFY(Speicher != nullptr);
+
+        auto Weiter = std::make_shared<std::atomic<bool>>(false);
+        Form->SetzeKern({StandardKern().Laden, [Weiter](TPlanungslauf& L) {
+                             L.Berechne();
+                             while (!Weiter->load()) {
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                             }
+                         }});
+        QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+        QVERIFY(Form->Beschaeftigt());
+        QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), nullptr);
+        QTest::qWait(20);
+        QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), nullptr);
+        Weiter->store(true);
+        WarteBisFrei();
+        QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), Speicher);
+
+        Form->SetzeKern(StandardKern());
+        for (const TZuege* Zuege : {&Lang16, &ElfPlaene, &Lang16}) {
+            Lade(Schreibe("speicher.txt", Zugdatei(*Zuege)));
+            QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), Speicher);
+            Berechne();
+            QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), Speicher);
+            PruefeWieInFrischemSpeicher();
+        }
+    }
+
+    // Runs cancelled at once, after a moment, or just as they end, each followed at once (from
+    // the end of the one before) by the next, many times: each gets the memory back that the
+    // one before used, only after that one's thread has ended; the ThreadSanitizer build sees
+    // every access. The last run, not cancelled, publishes what a run of its own publishes.
+    void runsCancelledAndStartedAgainAtOnce_data() {
+        QTest::addColumn<int>("Tabelle");
+        QTest::newRow("zehn Gruppen, ein Thread") << 0;
+        QTest::newRow("sechzehn Gruppen, vier Threads") << 1;
+    }
+
+    void runsCancelledAndStartedAgainAtOnce() {
+        QFETCH(int, Tabelle);
+        TZugTabelle Zuege{};
+        TGruppenAnzahl Anzahl{};
+        Uebernimm(Tabelle == 0 ? LangMitPlan : Lang16, Zuege, Anzahl);
+        const auto Rechnung = [](TPlanungslauf& L) {
+            L.SetzeThreads(4);
+            L.Berechne();
+        };
+        TAufzeichnung Bezug;
+        TPlanungslauf Lauf(Zuege, Anzahl, Bezug);
+        Rechnung(Lauf);
+        QVERIFY(!Bezug.Plaene.empty());
+
+        THintergrund Hintergrund(Form);
+        TAufzeichnung Empfangen;
+        constexpr int Alle = 30;
+        int Begonnen = 0;
+        int Geendet = 0;
+        const TSuchspeicher* Speicher = nullptr;
+        bool ImmerDerselbe = true;
+        bool DraussenWaehrendDesLaufs = true;
+        THintergrundErgebnis Letztes;
+        std::function<void()> Starte;
+        const auto Ende = [&](const THintergrundErgebnis& Ergebnis) {
+            ++Geendet;
+            if (Speicher == nullptr) {
+                Speicher = Hintergrund.FreierSuchspeicher();
+            }
+            ImmerDerselbe = ImmerDerselbe && Speicher != nullptr &&
+                            Hintergrund.FreierSuchspeicher() == Speicher;
+            Letztes = Ergebnis;
+            if (Begonnen < Alle) {
+                Starte();
+            }
+        };
+        Starte = [&] {
+            const int Nummer = Begonnen++;
+            Hintergrund.StarteLauf(Zuege, Anzahl, Empfangen, Rechnung, Ende);
+            DraussenWaehrendDesLaufs =
+                DraussenWaehrendDesLaufs && Hintergrund.FreierSuchspeicher() == nullptr;
+            if (Nummer == Alle - 1) {
+                return; // the last one runs to its end
+            }
+            if (Nummer % 2 == 0) {
+                Hintergrund.Abbrechen();
+                return;
+            }
+            // Cancelled a few milliseconds later, unless it has ended by then.
+            QTimer::singleShot(Nummer % 5, &Hintergrund,
+                               [&Hintergrund, &Begonnen, &Geendet, Nummer] {
+                                   if (Begonnen == Nummer + 1 && Geendet == Nummer) {
+                                       Hintergrund.Abbrechen();
+                                   }
+                               });
+        };
+        Starte();
+        QTRY_VERIFY_WITH_TIMEOUT(Geendet == Alle, 120000);
+        QVERIFY(!Hintergrund.Beschaeftigt());
+        QVERIFY(ImmerDerselbe);
+        QVERIFY(DraussenWaehrendDesLaufs);
+        QVERIFY(!Letztes.Abgebrochen);
+        QVERIFY(!Letztes.LaufUnvollstaendig);
+        QVERIFY(!Letztes.Fehler);
+        QCOMPARE(Letztes.BesteKopplungen, Lauf.BesteKopplungen());
+        QVERIFY(!Empfangen.Plaene.empty());
+        QVERIFY(Empfangen.Plaene.back() == Bezug.Plaene.back());
+    }
+
+    // A run cancelled for a load: the load starts the moment the window is free again, the
+    // next run searches in the memory of the cancelled one, a few times over, and plans as a
+    // run of its own does.
+    void aRunCancelledForALoadLeavesItsMemoryToTheNext() {
+        const QString Lang = Schreibe("lang16.txt", Zugdatei(Lang16));
+        const QString Zehn = Schreibe("zehn.txt", Zugdatei(ElfPlaene));
+        Lade(Lang);
+        Berechne();
+        const TSuchspeicher* Speicher = Form->Hintergrund->FreierSuchspeicher();
+        QVERIFY(Speicher != nullptr);
+        for (int i = 0; i < 6; ++i) {
+            const QString Naechste = i % 2 == 0 ? Zehn : Lang;
+            bool Geladen = false;
+            QMetaObject::Connection Sobald;
+            Sobald = connect(Form->Hintergrund, &THintergrund::BeschaeftigtGeaendert, this,
+                             [&](bool Beschaeftigt) {
+                                 if (!Beschaeftigt && !Geladen) {
+                                     Geladen = true;
+                                     disconnect(Sobald);
+                                     Form->LadeDatei(Naechste);
+                                     QVERIFY(Form->Beschaeftigt());
+                                 }
+                             });
+            QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+            QVERIFY(Form->Beschaeftigt());
+            QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), nullptr);
+            if (i % 3 != 2) {
+                QTest::keyClick(Form->AnweisungListBox, Qt::Key_Escape);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(Geladen, 30000);
+            WarteBisFrei();
+            QCOMPARE(Form->DasDokument().Datei, QFileInfo(Naechste).absoluteFilePath());
+            QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), Speicher);
+        }
+        Berechne();
+        QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), Speicher);
+        PruefeWieInFrischemSpeicher();
+    }
+
     // A long run, cancelled through the progress dialog's "Abbrechen": with a plan published
     // before, the window shows the best one so far and says it may not be the best; without,
     // it keeps what it showed. Meanwhile the window goes on working and the figures move.
@@ -323,6 +502,17 @@ private slots:
         Uhr.start(10);
         const qulonglong Erst = SchritteIm(Dialog->labelText());
         QTRY_VERIFY(SchritteIm(Dialog->labelText()) > Erst);
+        // Past a thousand steps the figure has its thousands marked, as every figure in the
+        // window has.
+        QTRY_VERIFY(SchritteIm(Dialog->labelText()) >= 1000);
+        const QString Text = Dialog->labelText();
+        const QString Figur =
+            Text.section('\n', 1, 1).mid(QStringLiteral("Suchschritte bisher: ").size());
+        QCOMPARE(Figur, ZahlText(SchritteIm(Text)));
+        QVERIFY2(QRegularExpression(QStringLiteral("^[1-9][0-9]{0,2}(\\.[0-9]{3})+$"))
+                     .match(Figur)
+                     .hasMatch(),
+                 qPrintable(Figur));
         QTRY_VERIFY(Ticks >= 5);
         Form->AnweisungListBox->repaint();
         QVERIFY(Form->Beschaeftigt());
@@ -490,7 +680,10 @@ private slots:
         delete Form;
         Form = nullptr;
         QTRY_VERIFY(!ThreadLebt(Arbeiter->load()));
-        QCOMPARE(GleisortForm, nullptr);
+        // Nothing of the window is left behind.
+        for (QWidget* Fenster : QApplication::topLevelWidgets()) {
+            QVERIFY(qobject_cast<TGleisortForm*>(Fenster) == nullptr);
+        }
     }
 
     // A load that cannot end by itself, cancelled through the progress dialog: a FIFO that no
@@ -542,6 +735,34 @@ private slots:
         // And the window works as before.
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         QVERIFY(Form->PlanIstVeraltet());
+    }
+
+    // A run left behind by a window that closed keeps its search memory for as long as it
+    // runs: after the window is gone it begins a search once more, which readies that memory
+    // before the cancel stops it (the sanitizer build sees any use of freed memory).
+    void aRunLeftBehindKeepsItsMemory() {
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        auto Frei = std::make_shared<std::atomic<bool>>(false);
+        auto Arbeiter = std::make_shared<std::atomic<pid_t>>(0);
+        auto Spaeter = std::make_shared<std::atomic<unsigned>>(0);
+        Form->SetzeKern({StandardKern().Laden, [Frei, Arbeiter, Spaeter](TPlanungslauf& L) {
+                             Arbeiter->store(gettid());
+                             L.Berechne();
+                             while (!Frei->load()) {
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                             }
+                             L.Berechne();
+                             Spaeter->store(L.Abgebrochen() ? 1 : 2);
+                         }});
+        QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+        QTRY_COMPARE(Liste(), BeispielListe);
+        delete Form; // waits a little, then leaves the run
+        Form = nullptr;
+        QVERIFY(ThreadLebt(Arbeiter->load()));
+        Frei->store(true);
+        QTRY_VERIFY(!ThreadLebt(Arbeiter->load()));
+        QCOMPARE(Spaeter->load(), 1u); // begun, and stopped by the window's cancel
+        QCoreApplication::processEvents();
     }
 
     // A worker that does not react to the cancel (as one blocked in the system) does not keep

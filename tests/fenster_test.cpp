@@ -41,6 +41,7 @@
 #include "ui/gleisortform.h"
 #include "ui/klientbereich.h"
 #include "ui/kurzlabel.h"
+#include "ui/planbild.h"
 #include "ui/planstand.h"
 
 #include "fenster_hilfen.h"
@@ -127,6 +128,21 @@ private:
     QStringList Liste() const { return ListenZeilen(*Form); }
 
     QStringList Zusammenfassungen() const { return ZusammenfassungenDes(*Form); }
+
+    // Whether "Plan kopieren", "Plan drucken..." and "Plan als PDF speichern..." are enabled.
+    QList<bool> PlanBefehle() const {
+        return {Form->PlanKopierenAction->isEnabled(), Form->Planbild->DruckenAction->isEnabled(),
+                Form->Planbild->PdfAction->isEnabled()};
+    }
+
+    // The list's rows as they show, each step with its number.
+    QStringList AngezeigteZeilen() const {
+        QStringList Zeilen;
+        for (int i = 0; i < Form->AnweisungListBox->count(); ++i) {
+            Zeilen << Form->AngezeigteZeile(i);
+        }
+        return Zeilen;
+    }
 
     QList<QLabel*> WertLabels() const {
         return {Form->ProdudorfLabel,     Form->HerstaellenLabel, Form->KonsuweilerLabel,
@@ -225,7 +241,6 @@ private slots:
     }
 
     void startState() {
-        QCOMPARE(GleisortForm, Form);
         QCOMPARE(Form->windowTitle(), QStringLiteral("Gleisort Mittelstadt"));
         QCOMPARE(Form->pos(), QPoint(358, 166));
         QCOMPARE(Form->centralWidget(), Form->Klientbereich);
@@ -565,6 +580,16 @@ private slots:
         QTest::newRow("bewiesen") << int(A::Bewiesen) << 1u << 1u
                                   << "Plan mit 1 Koppelvorgang, nachweislich der beste"
                                   << "";
+        // Every figure the window shows has its thousands marked, the bound as the count.
+        QTest::newRow("abgebrochen, Schranke über tausend")
+            << int(A::Abgebrochen) << 1500u << 1234u
+            << Abbruch + QStringLiteral(" (mindestens 1.234 Koppelvorgänge nötig)")
+            << "Berechnung abgebrochen: nicht unbedingt der beste Plan (mindestens 1.234 "
+               "Koppelvorgänge nötig)";
+        QTest::newRow("bewiesen, über tausend")
+            << int(A::Bewiesen) << 12345u << 12345u
+            << "Plan mit 12.345 Koppelvorgängen, nachweislich der beste"
+            << "";
     }
 
     void planStandTexts() {
@@ -597,6 +622,50 @@ private slots:
         QCOMPARE(
             BesterPlanBisherText(KeinPlan, 24),
             QStringLiteral("Bester Plan bisher: noch keiner, mindestens 24 Koppelvorgänge nötig"));
+        QCOMPARE(
+            BesterPlanBisherText(12345, 1234),
+            QStringLiteral("Bester Plan bisher: 12.345 Koppelvorgänge, mindestens 1.234 nötig"));
+        QCOMPARE(BesterPlanBisherText(KeinPlan, 1234),
+                 QStringLiteral(
+                     "Bester Plan bisher: noch keiner, mindestens 1.234 Koppelvorgänge nötig"));
+        // And the count of reasons beyond those the status bar names.
+        const std::vector<std::string> Gruende(1236, "Ein Grund.");
+        QVERIFY(KeinPlanText(Gruende).endsWith(QStringLiteral(" Dazu 1.234 weitere Gründe.")));
+    }
+
+    // The list numbers the steps of the plan it shows, counted anew whenever its lines change:
+    // after a plan with fewer steps than the one before, with more, and while a plan of the
+    // earlier data stays in it, grey. The commands that take the plan (copy, print, PDF)
+    // follow it alike: off for the earlier data's plan, on for a new one.
+    void stepNumbersAndPlanCommandsFollowEachPlanShown() {
+        const QString Klein = Schreibe(
+            "klein.txt",
+            Zugdaten({Gruppen("A", "1"), Gruppen("B", "1"), Gruppen("A", "1"), Gruppen("B", "1")}));
+        const QString Zehn = QFINDTESTDATA("../examples/zehn_gruppen.txt");
+        QStringList Vorher;
+        for (const QString& Datei :
+             {QFINDTESTDATA("../examples/beispiel.txt"), Klein, Zehn, Klein}) {
+            Lade(Datei);
+            // The plan of the earlier data keeps its numbers.
+            QCOMPARE(AngezeigteZeilen(), Vorher);
+            QCOMPARE(PlanBefehle(), QList<bool>(3, false));
+            Berechne();
+            QVERIFY(!Form->PlanIstVeraltet());
+            QCOMPARE(PlanBefehle(), QList<bool>(3, true));
+            const std::size_t Schritte = Form->DasDokument().Plan.value().Daten.Schritte.size();
+            const QStringList Zeilen = Liste();
+            QCOMPARE(Zeilen.indexOf(QString()), static_cast<int>(Schritte) + 2);
+            QStringList Erwartet;
+            for (int i = 0; i < Zeilen.size(); ++i) {
+                const bool Schritt = i >= 2 && i < static_cast<int>(Schritte) + 2;
+                Erwartet << (Schritt ? QStringLiteral("%1. %2").arg(i - 1).arg(Zeilen[i])
+                                     : Zeilen[i]);
+            }
+            QCOMPARE(AngezeigteZeilen(), Erwartet);
+            // Painted through the same numbers.
+            QVERIFY(!Form->AnweisungListBox->grab().isNull());
+            Vorher = Erwartet;
+        }
     }
 
     void secondLoadMarksThePlanStaleAndAFruitlessRunSaysSo() {
@@ -687,10 +756,10 @@ private slots:
         KlickeLaden();
         QCOMPARE(Vorschlag, QString()); // nothing chosen yet
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
-        WaehleDatei(Pfad, [&Vorschlag](QFileDialog* Dialog) {
+        WaehleDatei(Pfad, [this, &Vorschlag](QFileDialog* Dialog) {
             Vorschlag = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
             QCOMPARE(Dialog->windowTitle(), QStringLiteral("Zugdaten laden"));
-            QCOMPARE(Dialog->parentWidget(), GleisortForm);
+            QCOMPARE(Dialog->parentWidget(), Form);
             QVERIFY(Dialog->isModal());
         });
         KlickeLaden();

@@ -659,10 +659,18 @@ void GleisbildTest::PdfOfTheWindowsPlan() {
     // stands on the picture's page (its title line is text); no text is below 8 points.
     const QStringList Texte = PdfSeitenTexte(Pdf);
     QCOMPARE(Texte.size(), Seiten);
+    // The time the sheet was made, the same in its head and at every foot.
+    const QRegularExpressionMatch Kopf =
+        QRegularExpression(
+            QStringLiteral("Erstellt: ([0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9]{2}:[0-9]{2})"))
+            .match(Gelesen);
+    QVERIFY2(Kopf.hasMatch(), qPrintable(Gelesen));
+    const QString Erstellt = Kopf.captured(1);
     for (int i = 0; i < Seiten; ++i) {
         QVERIFY2(Texte[i].contains(QStringLiteral("Seite %1 von %2").arg(i + 1).arg(Seiten)),
                  qPrintable(Texte[i]));
-        QVERIFY2(Texte[i].contains(QStringLiteral("Kopplungsplan ") + Name.fileName()),
+        QVERIFY2(Texte[i].contains(QStringLiteral("Kopplungsplan ") + Name.fileName() +
+                                   QStringLiteral(", ") + Erstellt),
                  qPrintable(Texte[i]));
         for (const auto& [Ueberschrift, Titel] :
              {std::pair{QStringLiteral("Gleisbild am Anfang"), QStringLiteral("Ausgangslage:")},

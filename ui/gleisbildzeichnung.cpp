@@ -9,6 +9,7 @@
 
 #include "planner/plan.h"
 #include "planner/zugtabelle.h"
+#include "ui/zahltext.h"
 
 namespace {
 
@@ -385,6 +386,6 @@ void ZeichneGleisbild(QPainter& p, const QRectF& R, const TGleisbildModell& Mode
     p.drawText(Fuss, Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Koppelvorgänge bisher: %1     ● ━ ● gekoppelt     ● ╍ ● an "
                               "einen leeren Zug gekoppelt")
-                   .arg(z.Kopplungen));
+                   .arg(ZahlText(z.Kopplungen)));
     p.restore();
 }

@@ -49,17 +49,14 @@
 #include "ui/klientbereich.h"
 #include "ui/kurzlabel.h"
 #include "ui/planbild.h"
+#include "ui/programmname.h"
 #include "ui/zugdatenbearbeitung.h"
 
 #ifndef GLEISORT_VERSION
 #define GLEISORT_VERSION "0"
 #endif
 
-TGleisortForm* GleisortForm = nullptr;
-
 namespace {
-
-const QString Programmname = QStringLiteral("Gleisort Mittelstadt");
 
 constexpr int Knopfbreite = 121;
 constexpr int Textzeile = 13; // text and list row height at 96 dpi
@@ -101,35 +98,62 @@ QLabel* NeuesLabel(QWidget* Eltern, const QString& Text, int Links, int Oben, co
     return Label;
 }
 
-// A row of the list as it shows: a step's line with the step's number in front.
-QString ZeileMitNummer(const QAbstractItemModel& Modell, int Zeile) {
-    std::vector<QString> Zeilen;
-    for (int i = 0; i < Modell.rowCount(); ++i) {
-        Zeilen.push_back(Modell.index(i, 0).data().toString());
-    }
-    const QString Text = Zeile < static_cast<int>(Zeilen.size()) ? Zeilen[Zeile] : QString();
-    const int Nummer = SchrittDerZeile(Zeile, SchritteDerZeilen(Zeilen));
-    return Nummer > 0 ? QStringLiteral("%1. %2").arg(Nummer).arg(Text) : Text;
-}
+} // namespace
 
 // List rows of the start layout's height: 13 pixels at 96 dpi, more where the screen's logical
-// resolution is higher, and never lower than the text. Each step's row shows its number.
+// resolution is higher, and never lower than the text. Each step's row shows its number. The
+// steps are counted once after the list changed, not again for every row that is painted.
 class TZeilenDelegate : public QStyledItemDelegate {
 public:
-    TZeilenDelegate(int Hoehe, QObject* Eltern) : QStyledItemDelegate(Eltern), Hoehe(Hoehe) {}
+    TZeilenDelegate(int Hoehe, QListWidget& Liste)
+        : QStyledItemDelegate(&Liste), Hoehe(Hoehe), Modell(*Liste.model()) {
+        const auto Vergessen = [this] { Gezaehlt = false; };
+        connect(&Modell, &QAbstractItemModel::rowsInserted, this, Vergessen);
+        connect(&Modell, &QAbstractItemModel::rowsRemoved, this, Vergessen);
+        connect(&Modell, &QAbstractItemModel::rowsMoved, this, Vergessen);
+        connect(&Modell, &QAbstractItemModel::dataChanged, this, Vergessen);
+        connect(&Modell, &QAbstractItemModel::layoutChanged, this, Vergessen);
+        connect(&Modell, &QAbstractItemModel::modelReset, this, Vergessen);
+    }
+
     QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
         return {QStyledItemDelegate::sizeHint(Option, Index).width(), Hoehe};
+    }
+
+    // Row Zeile as it shows: a step's line with the step's number in front.
+    QString AngezeigteZeile(int Zeile) const {
+        const QString Text = Modell.index(Zeile, 0).data().toString();
+        const int Nummer = SchrittDerZeile(Zeile, Schritte());
+        return Nummer > 0 ? QStringLiteral("%1. %2").arg(Nummer).arg(Text) : Text;
     }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override {
         QStyledItemDelegate::initStyleOption(Option, Index);
-        Option->text = ZeileMitNummer(*Index.model(), Index.row());
+        Option->text = AngezeigteZeile(Index.row());
     }
 
 private:
+    int Schritte() const {
+        if (!Gezaehlt) {
+            std::vector<QString> Zeilen;
+            Zeilen.reserve(static_cast<std::size_t>(Modell.rowCount()));
+            for (int i = 0; i < Modell.rowCount(); ++i) {
+                Zeilen.push_back(Modell.index(i, 0).data().toString());
+            }
+            Anzahl = SchritteDerZeilen(Zeilen);
+            Gezaehlt = true;
+        }
+        return Anzahl;
+    }
+
     int Hoehe;
+    const QAbstractItemModel& Modell;
+    mutable bool Gezaehlt = false;
+    mutable int Anzahl = 0; // steps of the lines the list holds
 };
+
+namespace {
 
 int ListenZeilenHoehe(const QWidget* Liste) {
     const int Skaliert = (Textzeile * Liste->logicalDpiY() + 48) / 96;
@@ -164,7 +188,7 @@ TKern StandardKern() {
 }
 
 TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(StandardKern()) {
-    setWindowTitle(Programmname);
+    setWindowTitle(ProgrammTitel);
     QPalette Farben = palette();
     Farben.setColor(QPalette::Window, Farben.color(QPalette::Button));
     setPalette(Farben);
@@ -183,17 +207,12 @@ TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(Standa
     MenuesAnlegen();
     StatusleisteAnlegen();
     EinstellungenLesen();
-
-    GleisortForm = this;
 }
 
 TGleisortForm::~TGleisortForm() {
     // A job that still runs is cancelled before anything it reports to goes.
     delete Hintergrund;
     Hintergrund = nullptr;
-    if (GleisortForm == this) {
-        GleisortForm = nullptr;
-    }
 }
 
 // The client area of the start layout, every control at its place, created in the order in
@@ -232,8 +251,8 @@ void TGleisortForm::KlientbereichAnlegen() {
     AnweisungListBox->setSortingEnabled(false);
     AnweisungListBox->setSelectionMode(QAbstractItemView::SingleSelection);
     AnweisungListBox->setUniformItemSizes(true);
-    AnweisungListBox->setItemDelegate(
-        new TZeilenDelegate(ListenZeilenHoehe(AnweisungListBox), AnweisungListBox));
+    Nummerierung = new TZeilenDelegate(ListenZeilenHoehe(AnweisungListBox), *AnweisungListBox);
+    AnweisungListBox->setItemDelegate(Nummerierung);
     AnweisungListBox->setAccessibleName(QStringLiteral("Anweisungen des Plans"));
 
     DatenLadenButton = new QPushButton(QStringLiteral("Daten laden"), Bereich);
@@ -516,11 +535,8 @@ void TGleisortForm::SetzeStand(const TPlanStand& Neu) {
     }
     AnweisungListBox->setPalette(Farben);
     AnweisungListBox->setAccessibleDescription(Veraltet ? ZustandText(Stand) : QString());
-    PlanKopierenAction->setEnabled(!Veraltet && Stand.Art != TPlanStand::TArt::Keiner);
     SetzeZustand(ZustandText(Stand));
-    if (Planbild != nullptr) {
-        Planbild->DruckenFreigeben();
-    }
+    BefehleFreigeben();
 }
 
 void TGleisortForm::SetzeZustand(const QString& Text, const QString& Einzelheiten) {
@@ -565,7 +581,7 @@ void TGleisortForm::DateiZeigen(const QString& Datei) {
     // File first, then the program: Qt's order for a document window. [*] is where Qt shows
     // that the table has unsaved changes.
     setWindowTitle(QStringLiteral("%1[*] — %2")
-                       .arg(Datei.isEmpty() ? QStringLiteral("Unbenannt") : Name, Programmname));
+                       .arg(Datei.isEmpty() ? QStringLiteral("Unbenannt") : Name, ProgrammTitel));
     DateiLabel->setText(Name);
     DateiLabel->setToolTip(QDir::toNativeSeparators(Datei));
 }
@@ -709,9 +725,11 @@ void TGleisortForm::BefehleFreigeben() {
     const bool Frei = !Beschaeftigt();
     DatenLadenAction->setEnabled(Frei);
     KopplungenAction->setEnabled(Frei && AufgabeGeladen);
-    if (Planbild != nullptr) {
-        Planbild->DruckenFreigeben();
-    }
+    // A plan is copied while its run goes on, with its mark; printed once the run has ended.
+    PlanKopierenAction->setEnabled(Dokument.Stand.Art != TPlanStand::TArt::Keiner &&
+                                   !PlanIstVeraltet());
+    Planbild->DruckenAction->setEnabled(Planbild->DruckenMoeglich());
+    Planbild->PdfAction->setEnabled(Planbild->DruckenMoeglich());
     ZuletztMenu->setEnabled(Frei && !Zuletzt.isEmpty());
     Bearbeitung->NeuAction->setEnabled(Frei);
     Bearbeitung->BearbeitenAction->setEnabled(Frei);
@@ -719,7 +737,7 @@ void TGleisortForm::BefehleFreigeben() {
 }
 
 QString TGleisortForm::AngezeigteZeile(int Zeile) const {
-    return ZeileMitNummer(*AnweisungListBox->model(), Zeile);
+    return Nummerierung->AngezeigteZeile(Zeile);
 }
 
 QString TGleisortForm::PlanText() const {
@@ -847,7 +865,7 @@ void TGleisortForm::ZuletztMenuFuellen() {
             }
         });
     }
-    ZuletztMenu->setEnabled(!Beschaeftigt() && !Zuletzt.isEmpty());
+    BefehleFreigeben();
 }
 
 void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {
@@ -868,7 +886,7 @@ void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {
 }
 
 void TGleisortForm::ZeigeFehler(const QString& Meldung, const QString& Einzelheiten) {
-    QMessageBox Box(QMessageBox::Critical, Programmname, Meldung, QMessageBox::Ok, this);
+    QMessageBox Box(QMessageBox::Critical, ProgrammTitel, Meldung, QMessageBox::Ok, this);
     if (!FehlerDatei.isEmpty()) {
         Box.setInformativeText(
             QStringLiteral("Datei: %1").arg(QDir::toNativeSeparators(FehlerDatei)));

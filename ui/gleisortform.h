@@ -28,6 +28,7 @@ class TLadevorgang;
 class TZugdatenBearbeitung;
 class TPlanbild;
 class TPlanungslauf;
+class TZeilenDelegate;
 
 // What the window's commands call in the core, in the worker's thread. Tests hand in their own to
 // reach failures that no train data file can cause, or runs that take long.
@@ -135,6 +136,9 @@ public:
     // Whether a run or a load goes on; meanwhile every command that loads, plans or changes the
     // table is disabled.
     bool Beschaeftigt() const;
+    // Enables each command as the document and a job going on allow: the one place that decides,
+    // called whenever either changes.
+    void BefehleFreigeben();
     // Runs and loads off the window's thread, with their progress dialog.
     THintergrund* Hintergrund;
     QStringList ZuletztGeoeffnet() const { return Zuletzt; }
@@ -185,8 +189,6 @@ private:
     // The plan shown became worth this: the list's colour, the status bar and the commands that
     // take the plan follow.
     void SetzeStand(const TPlanStand& Neu);
-    // Enables each command as the loaded task and a job going on allow.
-    void BefehleFreigeben();
     void SetzeZustand(const QString& Text, const QString& Einzelheiten = {});
     void DateiZeigen(const QString& Datei);
     void MerkeGewaehlt(const QString& Pfad);
@@ -195,8 +197,9 @@ private:
     void EinstellungenLesen();
 
     TKern Kern;
-    QString ZuletztGewaehlt; // proposed when the dialog opens again
-    QStringList Zuletzt;     // recently loaded files, newest first
+    TZeilenDelegate* Nummerierung; // the list's rows with their steps' numbers
+    QString ZuletztGewaehlt;       // proposed when the dialog opens again
+    QStringList Zuletzt;           // recently loaded files, newest first
     TDokument Dokument;
     bool LaufVeroeffentlicht = false;
     QString FehlerDatei; // named by the error box; see TDateiImFehler
@@ -205,9 +208,6 @@ private:
     QStringList WartendeDateien; // to load once the window is exposed
     bool Eingerahmt = false;     // exposed once: the frame is the window manager's
 };
-
-// The one main window, from its creation to the end of the program.
-extern TGleisortForm* GleisortForm;
 
 // Start-up shared by the program and its tests: names for the settings, the version, and Qt's
 // own texts in German, whatever the locale.

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include "ui/programmname.h"
+
 #ifndef GLEISORT_VERSION
 #define GLEISORT_VERSION "0"
 #endif
@@ -69,12 +71,12 @@ QString DateiformatText() {
 
 QString UeberText() {
     return QStringLiteral(
-               "<h3>Gleisort Mittelstadt %1</h3>"
+               "<h3>%1 %2</h3>"
                "<p>Plant eine Rangieraufgabe im Bahnhof Mittelstadt: Zwei Güterzüge kommen an "
                "(aus Produdorf und aus Herställen), zwei fahren ab (nach Konsuweiler und nach "
                "Verberau). Gleisort lädt die Zugdaten und sucht für beide Zuordnungen der "
                "Lokomotiven den Plan mit den wenigsten Koppelvorgängen.</p>"
                "<p>Lizenz: MIT. Das Programm wird ohne jede Gewährleistung bereitgestellt.</p>"
-               "<p>Erstellt mit Qt %2.</p>")
-        .arg(QStringLiteral(GLEISORT_VERSION), QString::fromLatin1(qVersion()));
+               "<p>Erstellt mit Qt %3.</p>")
+        .arg(ProgrammTitel, QStringLiteral(GLEISORT_VERSION), QString::fromLatin1(qVersion()));
 }

@@ -1,6 +1,5 @@
 #include "ui/hintergrund.h"
 
-#include <QLocale>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
@@ -15,18 +14,17 @@
 
 #include "planner/plandaten.h"
 #include "planner/planungslauf.h"
+#include "planner/suchspeicher.h"
 #include "trainfile/zugdaten.h"
 #include "ui/planstand.h"
+#include "ui/programmname.h"
+#include "ui/zahltext.h"
 
 namespace {
 
 // How long the receiver waits for a cancelled worker when it goes away.
 constexpr auto ArbeiterFrist = std::chrono::seconds(2);
 constexpr int FortschrittTaktMs = 100;
-
-QString Zahl(std::uint64_t Wert) {
-    return QLocale(QLocale::German, QLocale::Germany).toString(static_cast<qulonglong>(Wert));
-}
 
 } // namespace
 
@@ -55,6 +53,8 @@ struct THintergrundAuftrag {
     // Set on the receiver's thread only.
     bool AbbruchGewuenscht = false;
     std::thread Arbeiter;
+    // A run's search memory; the receiver takes it back once Arbeiter is joined.
+    std::shared_ptr<TSuchspeicher> Suchspeicher;
 
     explicit THintergrundAuftrag(THintergrund* Empfaenger) : Empfaenger(Empfaenger) {}
     virtual ~THintergrundAuftrag() = default;
@@ -97,14 +97,18 @@ namespace {
 
 // A planning run over its own copy of the task; it publishes through Weiterleitung.
 struct TLaufAuftrag final : THintergrundAuftrag {
-    TLaufAuftrag(THintergrund* Empfaenger, const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl)
+    TLaufAuftrag(THintergrund* Empfaenger, const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl,
+                 std::shared_ptr<TSuchspeicher> Speicher)
         : THintergrundAuftrag(Empfaenger), Weiterleitung(*this),
-          Lauf(Tabelle, Anzahl, Weiterleitung) {}
+          Lauf(Tabelle, Anzahl, Weiterleitung) {
+        Lauf.SetzeSuchspeicher(Speicher);
+        Suchspeicher = std::move(Speicher);
+    }
 
     void Abbrechen() override { Lauf.Abbrechen(); }
     QString FortschrittText() const override {
         return QStringLiteral("Kopplungen werden berechnet ...\nSuchschritte bisher: %1\n%2")
-            .arg(Zahl(Lauf.Schritte()),
+            .arg(ZahlText(Lauf.Schritte()),
                  BesterPlanBisherText(Lauf.BesteKopplungen(), Lauf.UntereSchranke()));
     }
 
@@ -121,7 +125,7 @@ struct TLadeAuftrag final : THintergrundAuftrag {
     QString FortschrittText() const override {
         const std::uint64_t Bytes = Laden->GeleseneBytes();
         return QStringLiteral("Zugdaten werden gelesen ...\nGelesen: %1 %2")
-            .arg(Zahl(Bytes), Bytes == 1 ? QStringLiteral("Byte") : QStringLiteral("Bytes"));
+            .arg(ZahlText(Bytes), Bytes == 1 ? QStringLiteral("Byte") : QStringLiteral("Bytes"));
     }
 
     std::shared_ptr<TLadevorgang> Laden;
@@ -171,7 +175,11 @@ void THintergrund::StarteLauf(const TZugTabelle& Tabelle, const TGruppenAnzahl& 
     if (Auftrag != nullptr) {
         throw std::logic_error("Es läuft schon eine Berechnung oder ein Ladevorgang.");
     }
-    auto A = std::make_shared<TLaufAuftrag>(this, Tabelle, Anzahl);
+    auto A = std::make_shared<TLaufAuftrag>(
+        this, Tabelle, Anzahl,
+        Suchspeicher != nullptr ? Suchspeicher : std::make_shared<TSuchspeicher>());
+    // Out with the run from here on; an invalid task kept it.
+    Suchspeicher = nullptr;
     Anzeige = &Ziel;
     Ende = std::move(NachEnde);
     TLaufAuftrag* Roh = A.get();
@@ -266,6 +274,10 @@ void THintergrund::Abholen() {
     }
     if (Fertig && Auftrag == A) {
         A->Arbeiter.join();
+        // The run's thread has ended: nothing searches in its memory any more.
+        if (A->Suchspeicher != nullptr) {
+            Suchspeicher = std::move(A->Suchspeicher);
+        }
         if (FehlerDerAnzeige && !Ergebnis.Fehler) {
             Ergebnis.Fehler = FehlerDerAnzeige;
         }
@@ -313,7 +325,7 @@ void THintergrund::ZeigeFortschritt() {
     }
     if (Dialog == nullptr) {
         Dialog = new QProgressDialog(Fenster);
-        Dialog->setWindowTitle(QStringLiteral("Gleisort Mittelstadt"));
+        Dialog->setWindowTitle(ProgrammTitel);
         // Not modal: the window stays usable as far as its commands allow, and closing it
         // cancels the job as at any other time.
         Dialog->setWindowModality(Qt::NonModal);

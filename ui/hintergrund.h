@@ -21,6 +21,7 @@ class QShortcut;
 class QTimer;
 class TPlanungslauf;
 class TLadevorgang;
+class TSuchspeicher;
 struct THintergrundAuftrag;
 
 // How a job ended, as the window's thread sees it.
@@ -55,7 +56,7 @@ public:
     // Starts a planning run over a copy of the task. Each plan it publishes is handed to Anzeige
     // on this thread, call by call as the run made them; Ende comes after the last one. Throws
     // (on this thread, starting nothing) when a job runs already or the task is outside the
-    // table's limits.
+    // table's limits. The run searches in the memory that the runs before it used.
     void StarteLauf(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TPlanAnzeige& Anzeige,
                     TRechnung Rechnung, TEnde Ende);
     // Starts a load of Pfad into an empty table of its own, which it never commits.
@@ -70,6 +71,10 @@ public:
     QProgressDialog* Fortschritt() const;
     // Its text as it stands now.
     QString FortschrittText() const;
+
+    // The search memory kept for the next run; nullptr before the first run and while a run
+    // holds it.
+    const TSuchspeicher* FreierSuchspeicher() const { return Suchspeicher.get(); }
 
     // How long a job runs before the progress dialog shows.
     static constexpr int FortschrittNachMs = 200;
@@ -90,6 +95,10 @@ private:
 
     QWidget* Fenster;
     std::shared_ptr<THintergrundAuftrag> Auftrag;
+    // One run after another reuses it: it goes with a run and comes back only once that run's
+    // thread has been joined, so that no two runs ever search in it at once. A run that starts
+    // while it is out gets one of its own; a run left behind keeps its own share.
+    std::shared_ptr<TSuchspeicher> Suchspeicher;
     TEnde Ende;
     TPlanAnzeige* Anzeige = nullptr;
     std::exception_ptr FehlerDerAnzeige;

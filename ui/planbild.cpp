@@ -85,7 +85,7 @@ const std::optional<TVeroeffentlichung>& TPlanbild::Plan() const {
 }
 
 void TPlanbild::PlanGezeigt() {
-    DruckenFreigeben();
+    Form.BefehleFreigeben();
     ModellVeraltet = true;
     if (Fenster->isVisible()) {
         ModellSetzen();
@@ -94,17 +94,14 @@ void TPlanbild::PlanGezeigt() {
 
 void TPlanbild::AufgabeGeladen() {
     Hinweis = NeueDatenHinweis;
-    DruckenFreigeben();
     ModellVeraltet = true;
     if (Fenster->isVisible()) {
         ModellSetzen();
     }
 }
 
-void TPlanbild::DruckenFreigeben() {
-    const bool Frei = Plan().has_value() && !Form.Beschaeftigt();
-    DruckenAction->setEnabled(Frei);
-    PdfAction->setEnabled(Frei);
+bool TPlanbild::DruckenMoeglich() const {
+    return Plan().has_value() && !Form.Beschaeftigt();
 }
 
 // The model of the plan on the loaded table; the state at the list's selection, or the start.
@@ -205,14 +202,14 @@ TPlanDruck TPlanbild::DruckInhalt() {
 }
 
 void TPlanbild::Drucken() {
-    if (!Plan() || Form.Beschaeftigt()) {
+    if (!DruckenMoeglich()) {
         return;
     }
     PlanDrucken(Form, [this] { return DruckInhalt(); });
 }
 
 void TPlanbild::PdfSpeichern() {
-    if (!Plan() || Form.Beschaeftigt()) {
+    if (!DruckenMoeglich()) {
         return;
     }
     PlanAlsPdfSpeichern(Form, Form.DasDokument().Datei, PdfPfadFragen,

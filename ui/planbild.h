@@ -45,9 +45,9 @@ public:
     // A new task is loaded: a plan still shown belongs to the earlier data, and the document
     // holds none.
     void AufgabeGeladen();
-    // Printing and the PDF take a plan once no run or load goes on any more: a run's plans are
-    // the best so far until it ends.
-    void DruckenFreigeben();
+    // Whether printing and the PDF take the plan now: once no run or load goes on any more, as a
+    // run's plans are the best so far until it ends. The window's BefehleFreigeben follows it.
+    bool DruckenMoeglich() const;
 
     // The plan shown, or nothing when none is, or when it belongs to the earlier data.
     const std::optional<TVeroeffentlichung>& Plan() const;

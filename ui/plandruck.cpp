@@ -26,6 +26,11 @@ namespace {
 // The smallest text on paper, in points; the Gleisbild's letters included.
 constexpr double KleinstePunkte = 8;
 
+// When the sheet was made, as its head and every foot say it.
+QString Erstellt(const TPlanDruck& Inhalt) {
+    return Inhalt.Zeitpunkt.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
 // Writes the sheet top to bottom and starts a new page where the next piece does not fit. A
 // first pass without a painter only counts the pages, so that every page can say "Seite N von
 // M"; each page carries the file, the date and that line at its foot.
@@ -137,10 +142,8 @@ private:
         p->setPen(QPen(Qt::black, Punkt * 0.4));
         p->drawLine(Zeile.topLeft(), Zeile.topRight());
         p->setFont(Schrift(KleinstePunkte));
-        p->drawText(
-            Zeile, Qt::AlignLeft | Qt::AlignBottom,
-            QStringLiteral("Kopplungsplan %1, %2")
-                .arg(Inhalt.Datei, Inhalt.Zeitpunkt.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
+        p->drawText(Zeile, Qt::AlignLeft | Qt::AlignBottom,
+                    QStringLiteral("Kopplungsplan %1, %2").arg(Inhalt.Datei, Erstellt(Inhalt)));
         p->drawText(Zeile, Qt::AlignRight | Qt::AlignBottom,
                     QStringLiteral("Seite %1 von %2").arg(Seite).arg(Gesamt));
     }
@@ -160,9 +163,7 @@ void Schreibe(TSeiten& s, const TPlanDruck& Inhalt) {
     s.Absatz(QStringLiteral("Kopplungsplan Bahnhof Mittelstadt"), 16, true);
     s.Abstand(4);
     s.Absatz(QStringLiteral("Zugdaten: ") + Inhalt.Datei, 10);
-    s.Absatz(QStringLiteral("Erstellt: ") +
-                 Inhalt.Zeitpunkt.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
-             10);
+    s.Absatz(QStringLiteral("Erstellt: ") + Erstellt(Inhalt), 10);
     if (!Inhalt.Vermerk.isEmpty()) {
         // Before anything of the plan, so that no one follows it as the best without reading it.
         s.Abstand(6);

@@ -1,14 +1,12 @@
 #include "ui/planstand.h"
 
-namespace {
+#include "ui/zahltext.h"
 
-QString Zahl(std::uint32_t Wert) {
-    return QString::number(Wert);
-}
+namespace {
 
 QString Koppelvorgaenge(std::uint32_t n) {
     return n == 1 ? QStringLiteral("1 Koppelvorgang")
-                  : QStringLiteral("%1 Koppelvorgänge").arg(Zahl(n));
+                  : QStringLiteral("%1 Koppelvorgänge").arg(ZahlText(n));
 }
 
 // A bound worth naming: one was proven (0: nothing yet), and a plan exists to need it.
@@ -21,6 +19,9 @@ QString MindestensNoetig(const TPlanStand& Stand) {
                ? QStringLiteral(" (mindestens %1 nötig)").arg(Koppelvorgaenge(Stand.UntereSchranke))
                : QString();
 }
+
+// What the status bar and every copy of a plan of the earlier data say of it.
+const QString VeraltetText = QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten");
 
 // How many reasons the status bar names before it only counts the rest.
 constexpr std::size_t GruendeHoechstens = 2;
@@ -39,14 +40,14 @@ QString ZustandText(const TPlanStand& Stand) {
     case TPlanStand::TArt::Keiner:
         return {};
     case TPlanStand::TArt::Veraltet:
-        return QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten");
+        return VeraltetText;
     case TPlanStand::TArt::Laufend:
         return QStringLiteral("Berechnung läuft: der gezeigte Plan ist der beste bisher gefundene");
     case TPlanStand::TArt::Bewiesen:
         return QStringLiteral("Plan mit %1, nachweislich der beste")
             .arg(Stand.Kopplungen == 1
                      ? QStringLiteral("1 Koppelvorgang")
-                     : QStringLiteral("%1 Koppelvorgängen").arg(Zahl(Stand.Kopplungen)));
+                     : QStringLiteral("%1 Koppelvorgängen").arg(ZahlText(Stand.Kopplungen)));
     case TPlanStand::TArt::Abgebrochen:
         return QStringLiteral("Berechnung abgebrochen: der gezeigte Plan ist der beste bis dahin "
                               "gefundene, nicht unbedingt der beste") +
@@ -63,7 +64,7 @@ QString Vermerk(const TPlanStand& Stand) {
         return QStringLiteral("Berechnung abgebrochen: nicht unbedingt der beste Plan") +
                MindestensNoetig(Stand);
     case TPlanStand::TArt::Veraltet:
-        return QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten");
+        return VeraltetText;
     case TPlanStand::TArt::Keiner:
     case TPlanStand::TArt::Bewiesen:
         break;
@@ -87,7 +88,8 @@ QString KeinPlanText(const std::vector<std::string>& Gruende, QStringList* Alle)
     const qsizetype Weitere = Saetze.size() - static_cast<qsizetype>(GruendeHoechstens);
     if (Weitere > 0) {
         Text += Weitere == 1 ? QStringLiteral(" Dazu ein weiterer Grund.")
-                             : QStringLiteral(" Dazu %1 weitere Gründe.").arg(Weitere);
+                             : QStringLiteral(" Dazu %1 weitere Gründe.")
+                                   .arg(ZahlText(static_cast<std::uint64_t>(Weitere)));
     }
     return Text;
 }
@@ -99,7 +101,7 @@ QString BesterPlanBisherText(std::uint32_t Kopplungen, std::uint32_t UntereSchra
     if (SchrankeBekannt(UntereSchranke)) {
         Text += QStringLiteral(", mindestens %1 nötig")
                     .arg(Kopplungen == KeinPlan ? Koppelvorgaenge(UntereSchranke)
-                                                : Zahl(UntereSchranke));
+                                                : ZahlText(UntereSchranke));
     }
     return Text;
 }

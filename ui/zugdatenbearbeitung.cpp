@@ -15,11 +15,10 @@
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
 #include "ui/gleisortform.h"
+#include "ui/programmname.h"
 #include "ui/zugdatendialog.h"
 
 namespace {
-
-const QString Programmname = QStringLiteral("Gleisort Mittelstadt");
 
 // Equal as tasks: the same group counts and the same groups within them. Slots behind a
 // station's count hold whatever an earlier load left there and count for nothing.
@@ -115,7 +114,7 @@ bool TZugdatenBearbeitung::DarfVerwerfen() {
     if (!IstGeaendert()) {
         return true;
     }
-    QMessageBox Frage(QMessageBox::Warning, Programmname,
+    QMessageBox Frage(QMessageBox::Warning, ProgrammTitel,
                       QStringLiteral("Die Zugdaten wurden geändert. Änderungen speichern?"),
                       QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &Form);
     // Each answer with its key: Alt+S, Alt+V, Alt+A.
@@ -210,7 +209,7 @@ bool TZugdatenBearbeitung::DarfUeberschreiben(const QString& Voll, const std::st
     const QString Anzeige = QDir::toNativeSeparators(Voll);
     if (DateiVeraendert(Name, Dokument.DateiStand)) {
         QMessageBox Frage(
-            QMessageBox::Warning, Programmname,
+            QMessageBox::Warning, ProgrammTitel,
             QStringLiteral("Die Datei %1 wurde seit dem Laden verändert.").arg(Anzeige),
             QMessageBox::NoButton, &Form);
         Frage.setInformativeText(
@@ -237,7 +236,7 @@ bool TZugdatenBearbeitung::DarfUeberschreiben(const QString& Voll, const std::st
         return true;
     }
     QMessageBox Frage(
-        QMessageBox::Warning, Programmname,
+        QMessageBox::Warning, ProgrammTitel,
         QStringLiteral("Die Datei %1 enthält mehr als die Zugdaten oder schreibt sie "
                        "anders; beim Speichern geht das verloren. Trotzdem speichern?")
             .arg(Anzeige),
