@@ -2,7 +2,6 @@
 // the fewest coupling operations, for terminals, scripts and printing.
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -123,6 +122,51 @@ std::optional<unsigned> LiesThreads(std::string_view Text) {
         return std::nullopt;
     }
     return n;
+}
+
+// An option that takes a value, as "--name VALUE" or "--name=VALUE".
+template <typename T> struct TWertOption {
+    std::string_view Name;
+    std::string_view Platzhalter; // what the help calls the value
+    std::optional<T> (*Lies)(std::string_view Text);
+    std::string (*Ungueltig)(const std::string& Wert); // why Lies did not take it
+};
+
+const TWertOption<std::chrono::nanoseconds> ZeitlimitOption = {
+    "--zeitlimit", "SEKUNDEN", LiesZeitlimit, [](const std::string& Wert) {
+        return "ungültiges Zeitlimit " + Wert + " (Sekunden wie 0.5 erwartet)";
+    }};
+
+const TWertOption<unsigned> ThreadsOption = {
+    "--threads", "N", LiesThreads, [](const std::string& Wert) {
+        return "ungültige Anzahl Threads " + Wert + " (eine Zahl von 1 bis " +
+               std::to_string(MaxThreads) + " erwartet)";
+    }};
+
+// Whether argv[i] is the option. Then its value is read into Ziel, or Grund says why the call is
+// wrong; the first form passes the value's argument too.
+template <typename T>
+bool NimmOption(const TWertOption<T>& Option, int argc, char** argv, int& i, std::optional<T>& Ziel,
+                std::string& Grund) {
+    const std::string_view Argument = argv[i];
+    std::string Wert;
+    if (Argument == Option.Name) {
+        if (i + 1 == argc) {
+            Grund = std::string(Option.Name) + " ohne " + std::string(Option.Platzhalter);
+            return true;
+        }
+        Wert = argv[++i];
+    } else if (Argument.starts_with(Option.Name) &&
+               Argument.substr(Option.Name.size()).starts_with('=')) {
+        Wert = Argument.substr(Option.Name.size() + 1);
+    } else {
+        return false;
+    }
+    Ziel = Option.Lies(Wert);
+    if (!Ziel) {
+        Grund = Option.Ungueltig(Wert);
+    }
+    return true;
 }
 
 void DruckeVeroeffentlichung(const TVeroeffentlichung& Plan) {
@@ -252,6 +296,7 @@ int main(int argc, char** argv) {
     DateigroessenSignalAbschalten();
     TOptionen Optionen;
     bool NurDateien = false;
+    std::string Grund;
     for (int i = 1; i < argc; ++i) {
         const std::string Argument = argv[i];
         if (!NurDateien && Argument == "--") {
@@ -271,36 +316,10 @@ int main(int argc, char** argv) {
         } else if (!NurDateien && Argument == "--pruefen") {
             Optionen.Pruefen = true;
         } else if (!NurDateien &&
-                   (Argument == "--zeitlimit" || Argument.starts_with("--zeitlimit="))) {
-            std::string Wert;
-            if (Argument == "--zeitlimit") {
-                if (i + 1 == argc) {
-                    return FalschAufgerufen("--zeitlimit ohne SEKUNDEN");
-                }
-                Wert = argv[++i];
-            } else {
-                Wert = Argument.substr(std::strlen("--zeitlimit="));
-            }
-            Optionen.Zeitlimit = LiesZeitlimit(Wert);
-            if (!Optionen.Zeitlimit) {
-                return FalschAufgerufen("ungültiges Zeitlimit " + Wert +
-                                        " (Sekunden wie 0.5 erwartet)");
-            }
-        } else if (!NurDateien && (Argument == "--threads" || Argument.starts_with("--threads="))) {
-            std::string Wert;
-            if (Argument == "--threads") {
-                if (i + 1 == argc) {
-                    return FalschAufgerufen("--threads ohne N");
-                }
-                Wert = argv[++i];
-            } else {
-                Wert = Argument.substr(std::strlen("--threads="));
-            }
-            Optionen.Threads = LiesThreads(Wert);
-            if (!Optionen.Threads) {
-                return FalschAufgerufen("ungültige Anzahl Threads " + Wert +
-                                        " (eine Zahl von 1 bis " + std::to_string(MaxThreads) +
-                                        " erwartet)");
+                   (NimmOption(ZeitlimitOption, argc, argv, i, Optionen.Zeitlimit, Grund) ||
+                    NimmOption(ThreadsOption, argc, argv, i, Optionen.Threads, Grund))) {
+            if (!Grund.empty()) {
+                return FalschAufgerufen(Grund);
             }
         } else if (!NurDateien && Argument.size() > 1 && Argument[0] == '-') {
             return FalschAufgerufen("unbekannte Option " + Argument);

@@ -583,24 +583,7 @@ TEST(GleisortPlanTest, Usage) {
                                                    {"--pruefen", "--alle", BEISPIEL},
                                                    {"--statistik", "--pruefen", BEISPIEL},
                                                    {"--zeitlimit", "1", "--pruefen", BEISPIEL},
-                                                   {BEISPIEL, "--zeitlimit"},
-                                                   {"--zeitlimit", "", BEISPIEL},
-                                                   {"--zeitlimit=", BEISPIEL},
-                                                   {"--zeitlimit", "zwei", BEISPIEL},
-                                                   {"--zeitlimit", "-1", BEISPIEL},
-                                                   {"--zeitlimit", "1.2.3", BEISPIEL},
-                                                   {"--zeitlimit", ".", BEISPIEL},
-                                                   {"--zeitlimit", "1e3", BEISPIEL},
-                                                   {"--zeitlimit", "5000000000", BEISPIEL},
                                                    {"--threads", BEISPIEL},
-                                                   {BEISPIEL, "--threads"},
-                                                   {"--threads", "0", BEISPIEL},
-                                                   {"--threads=", BEISPIEL},
-                                                   {"--threads", "-2", BEISPIEL},
-                                                   {"--threads", "acht", BEISPIEL},
-                                                   {"--threads", "2.5", BEISPIEL},
-                                                   {"--threads", "1025", BEISPIEL},
-                                                   {"--threads", "99999999999", BEISPIEL},
                                                    {"--threads", "2", "--pruefen", BEISPIEL}}) {
         const TErgebnis e = Starte(Falsch);
         EXPECT_EQ(e.Code, 64);
@@ -615,6 +598,69 @@ TEST(GleisortPlanTest, Usage) {
     EXPECT_TRUE(Version.Ausgabe.starts_with("gleisort-plan ")) << Version.Ausgabe;
     const TErgebnis Trenner = Starte({"--", BEISPIEL});
     EXPECT_EQ(Trenner.Code, 0) << "a file name after -- is taken as it is";
+}
+
+// The values of --zeitlimit and --threads, as the next argument and behind '=' alike: a value
+// taken plans as without the option (the example's run never looks at the clock and has no long
+// trains), one refused is a wrong call that names it, and so is a value missing at the end.
+TEST(GleisortPlanTest, OptionValuesInBothForms) {
+    const std::string Aufruf = Starte({"--help"}).Ausgabe;
+    ASSERT_FALSE(Aufruf.empty());
+    const TErgebnis Ohne = Starte({BEISPIEL});
+    ASSERT_EQ(Ohne.Code, 0);
+    struct TOption {
+        std::string Name;
+        std::string Platzhalter;
+        std::vector<std::string> Angenommen;
+        std::vector<std::string> Abgelehnt;
+        std::string Vor, Nach; // the reason of a refused value around it
+    };
+    const TOption Optionen[] = {
+        {"--zeitlimit",
+         "SEKUNDEN",
+         {"3600", "1,5", "0.25", "1000000000"},
+         {"", "zwei", "-1", "1.2.3", ".", "1e3", "5000000000", "1000000001", "=1"},
+         "ungültiges Zeitlimit ",
+         " (Sekunden wie 0.5 erwartet)"},
+        {"--threads",
+         "N",
+         {"1", "8", "007", "1024"},
+         {"", "0", "-2", "acht", "2.5", "1025", "99999999999"},
+         "ungültige Anzahl Threads ",
+         " (eine Zahl von 1 bis 1024 erwartet)"},
+    };
+    for (const TOption& Option : Optionen) {
+        for (const bool Abgelehnt : {false, true}) {
+            for (const std::string& Wert : Abgelehnt ? Option.Abgelehnt : Option.Angenommen) {
+                for (const bool MitGleich : {false, true}) {
+                    const std::vector<std::string> Argumente =
+                        MitGleich ? std::vector<std::string>{Option.Name + "=" + Wert, BEISPIEL}
+                                  : std::vector<std::string>{Option.Name, Wert, BEISPIEL};
+                    SCOPED_TRACE(Argumente[0] + (MitGleich ? "" : " '" + Wert + "'"));
+                    const TErgebnis e = Starte(Argumente);
+                    if (Abgelehnt) {
+                        EXPECT_EQ(e.Code, 64);
+                        EXPECT_EQ(e.Ausgabe, "");
+                        EXPECT_EQ(e.Fehler, "gleisort-plan: " + Option.Vor + Wert + Option.Nach +
+                                                "\n" + Aufruf);
+                    } else {
+                        EXPECT_EQ(e.Code, 0);
+                        EXPECT_EQ(e.Ausgabe, Ohne.Ausgabe);
+                        EXPECT_EQ(e.Fehler, "");
+                    }
+                }
+            }
+        }
+        // A value missing at the end; a name that only begins like the option is another one.
+        const TErgebnis Fehlt = Starte({BEISPIEL, Option.Name});
+        EXPECT_EQ(Fehlt.Code, 64);
+        EXPECT_EQ(Fehlt.Fehler,
+                  "gleisort-plan: " + Option.Name + " ohne " + Option.Platzhalter + "\n" + Aufruf);
+        const TErgebnis Laenger = Starte({Option.Name + "x=1", BEISPIEL});
+        EXPECT_EQ(Laenger.Code, 64);
+        EXPECT_EQ(Laenger.Fehler,
+                  "gleisort-plan: unbekannte Option " + Option.Name + "x=1\n" + Aufruf);
+    }
 }
 
 } // namespace

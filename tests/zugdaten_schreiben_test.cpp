@@ -10,6 +10,7 @@
 #include <grp.h>
 #include <optional>
 #include <random>
+#include <regex>
 #include <sched.h>
 #include <signal.h>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -375,30 +377,17 @@ TBefund Speichere(const fs::path& Ziel) {
     return Speichere(Ziel, System, Ziel.parent_path());
 }
 
-// Runs Schritt in a child process, which may first change what it is allowed to do; the result
-// comes back through a pipe. An empty optional with Grund set: the child could not be set up.
-std::optional<TBefund> ImKind(const std::function<std::string()>& Vorbereitung,
-                              const std::function<TBefund()>& Schritt, std::string& Grund) {
+// Runs Schritt in a forked child and returns its answer, which comes back through a pipe;
+// nothing when there was no pipe or the child did not end by itself.
+std::optional<std::string> AntwortDesKindes(const std::function<std::string()>& Schritt) {
     int Rohr[2];
     if (::pipe(Rohr) != 0) {
-        Grund = "no pipe";
         return std::nullopt;
     }
     const pid_t Kind = ::fork();
     if (Kind == 0) {
         ::close(Rohr[0]);
-        std::string Antwort;
-        const std::string Hindernis = Vorbereitung();
-        if (!Hindernis.empty()) {
-            Antwort = "-" + Hindernis;
-        } else {
-            const TBefund b = Schritt();
-            Antwort = "+" + std::to_string(b.Code) + '\n' + b.Meldung + '\n' +
-                      std::to_string(b.Inhalt.size()) + '\n' + b.Inhalt;
-            for (const auto& Name : b.Namen) {
-                Antwort += Name + '\n';
-            }
-        }
+        const std::string Antwort = Schritt();
         for (std::size_t i = 0; i < Antwort.size();) {
             const ssize_t n = ::write(Rohr[1], Antwort.data() + i, Antwort.size() - i);
             if (n <= 0) {
@@ -417,10 +406,34 @@ std::optional<TBefund> ImKind(const std::function<std::string()>& Vorbereitung,
     ::close(Rohr[0]);
     int Status = 0;
     ::waitpid(Kind, &Status, 0);
-    if (Antwort.empty() || !WIFEXITED(Status)) {
+    if (!WIFEXITED(Status)) {
+        return std::nullopt;
+    }
+    return Antwort;
+}
+
+// Runs Schritt in a child process, which may first change what it is allowed to do. An empty
+// optional with Grund set: the child could not be set up.
+std::optional<TBefund> ImKind(const std::function<std::string()>& Vorbereitung,
+                              const std::function<TBefund()>& Schritt, std::string& Grund) {
+    const std::optional<std::string> Kind = AntwortDesKindes([&] {
+        const std::string Hindernis = Vorbereitung();
+        if (!Hindernis.empty()) {
+            return "-" + Hindernis;
+        }
+        const TBefund b = Schritt();
+        std::string Antwort = "+" + std::to_string(b.Code) + '\n' + b.Meldung + '\n' +
+                              std::to_string(b.Inhalt.size()) + '\n' + b.Inhalt;
+        for (const auto& Name : b.Namen) {
+            Antwort += Name + '\n';
+        }
+        return Antwort;
+    });
+    if (!Kind || Kind->empty()) {
         Grund = "the child process failed";
         return std::nullopt;
     }
+    const std::string& Antwort = *Kind;
     if (Antwort[0] == '-') {
         Grund = Antwort.substr(1);
         return std::nullopt;
@@ -791,7 +804,16 @@ INSTANTIATE_TEST_SUITE_P(Speichern, VerweigerungTest, ::testing::ValuesIn(Verwei
 // The real calls, but one of them fails as told; writing may first write part of the data.
 class TStoerung : public TSpeicherSystem {
 public:
-    enum TSchritt { Erzeugen, Schreiben, Rechte, Sync, Schliessen, Ersetzen, OrdnerSync };
+    enum TSchritt {
+        Erzeugen,
+        Schreiben,
+        Rechte,
+        Sync,
+        Schliessen,
+        Ersetzen,
+        OrdnerSync,
+        Namenszufall
+    };
     TStoerung(TSchritt Wo, int Fehler, bool ErstEinTeil = false)
         : Wo(Wo), Fehler(Fehler), ErstEinTeil(ErstEinTeil) {}
 
@@ -837,6 +859,9 @@ public:
     }
     int SynchronisiereOrdner(const std::string& Ordner) override {
         return Wo == OrdnerSync ? Fehler : TSpeicherSystem::SynchronisiereOrdner(Ordner);
+    }
+    int Zufall(std::uint64_t& Wert) override {
+        return Wo == Namenszufall ? Fehler : TSpeicherSystem::Zufall(Wert);
     }
 
     TSchritt Wo;
@@ -885,6 +910,9 @@ const TStoerfall Stoerfaelle[] = {
      "Speichern fehlgeschlagen: E/A-Fehler 5"},
     {"RenameNotAllowed", TStoerung::Ersetzen, EPERM, false, 5,
      "Speichern fehlgeschlagen: Dateizugriff verweigert"},
+    // Both ways draw a name: the hidden file before the writing, the unnamed one at the rename.
+    {"NoRandomBitsForAName", TStoerung::Namenszufall, ENOSYS, false, Systemcode(ENOSYS),
+     "Speichern fehlgeschlagen: E/A-Fehler 38"},
 };
 
 // Each case with a file that has no name until it replaces the target, and with the hidden
@@ -1015,6 +1043,224 @@ TEST_F(SpeichernTest, FolderWithoutSyncIsNoFailure) {
         EXPECT_EQ(b.Code, 0) << b.Meldung;
         EXPECT_EQ(b.Inhalt, SchreibeZugdaten(Beispiel().Tabelle, Beispiel().Anzahl));
         EXPECT_EQ(b.Namen, std::vector<std::string>{"zugdaten.txt"});
+    }
+}
+
+// The real calls, with or without unnamed files; notes each temporary name a save gives a file.
+// Werte, where set, are the random bits of the names in turn, the last one for all after it.
+class TNamensbuch : public TSpeicherSystem {
+public:
+    explicit TNamensbuch(bool Unbenannt) : Unbenannt(Unbenannt) {}
+    int ErzeugeUnbenannt(const std::string& Ordner, mode_t Rechte, int& Fd) override {
+        return Unbenannt ? TSpeicherSystem::ErzeugeUnbenannt(Ordner, Rechte, Fd) : EOPNOTSUPP;
+    }
+    int Erzeuge(const std::string& Pfad, mode_t Rechte, int& Fd) override {
+        Namen.push_back(Pfad);
+        return TSpeicherSystem::Erzeuge(Pfad, Rechte, Fd);
+    }
+    int Ersetze(int Halter, const std::string& Von, const std::string& Nach) override {
+        if (Halter >= 0) {
+            Namen.push_back(Von);
+        }
+        return TSpeicherSystem::Ersetze(Halter, Von, Nach);
+    }
+    int Zufall(std::uint64_t& Wert) override {
+        if (Werte.empty()) {
+            return TSpeicherSystem::Zufall(Wert);
+        }
+        Wert = Werte[std::min(Gezogen++, Werte.size() - 1)];
+        return 0;
+    }
+    bool Unbenannt;
+    std::vector<std::string> Namen;
+    std::vector<std::uint64_t> Werte;
+    std::size_t Gezogen = 0;
+};
+
+// What a save hands back is what the file holds then, byte for byte: for every table of the
+// corpus and a spread of generated ones (up to full stations), on both ways to a new file. The
+// stand made of those bytes finds the file unchanged, and a save would write it back as it is.
+TEST_F(SpeichernTest, TheBytesASaveReturnsAreTheBytesOfTheFile) {
+    std::vector<TTabellenStand> Aufgaben;
+    for (const auto& Eintrag : fs::directory_iterator(KORPUS)) {
+        TTabellenStand A;
+        const std::string Inhalt = LiesDatei(Eintrag.path());
+        TSpeicherQuelle Quelle(Inhalt);
+        try {
+            LeseZugdaten(Quelle, A.Tabelle, A.Anzahl);
+        } catch (const TEAFehler&) {
+            continue;
+        }
+        Aufgaben.push_back(A);
+    }
+    ASSERT_GE(Aufgaben.size(), 5u);
+    const std::vector<TTabellenStand> Erzeugt = ErzeugteAufgaben();
+    for (std::size_t i = 0; i < Erzeugt.size(); i += 20) {
+        Aufgaben.push_back(Erzeugt[i]);
+    }
+    std::size_t Groesste = 0;
+    for (std::size_t i = 0; i < Aufgaben.size(); ++i) {
+        const TTabellenStand& A = Aufgaben[i];
+        for (const bool Unbenannt : {true, false}) {
+            SCOPED_TRACE("table " + std::to_string(i) + (Unbenannt ? "" : ", hidden name"));
+            // A file of another length before, so that a save that leaves old bytes shows.
+            SchreibeDatei(Ziel, AlteDatei + std::string(i % 3 * 700, 'x'));
+            TNamensbuch System(Unbenannt);
+            const std::string Bytes = SpeichereZugdaten(Ziel.string(), A.Tabelle, A.Anzahl, System);
+            EXPECT_EQ(Bytes, LiesDatei(Ziel));
+            EXPECT_EQ(Bytes, SchreibeZugdaten(A.Tabelle, A.Anzahl));
+            EXPECT_FALSE(DateiVeraendert(Ziel.string(), GeschriebenerStand(Bytes)));
+            EXPECT_EQ(Abweichung(Bytes, true, A.Tabelle, A.Anzahl), "");
+            EXPECT_EQ(Eintraege(Ordner), std::vector<std::string>{"zugdaten.txt"});
+            Groesste = std::max(Groesste, Bytes.size());
+        }
+    }
+    // Full stations were among them.
+    EXPECT_GT(Groesste, 4 * MaxGruppen * 5);
+}
+
+// Temporary names are distinct: in a row, in threads that save at once, and in a forked process
+// and its parent after it, both after the parent has drawn names. Every one has the hidden
+// form in the target's folder, and each save takes its own away.
+TEST_F(SpeichernTest, TemporaryNamesAreDistinctAndEverySaveTakesItsOwnAway) {
+    const std::string Neu = SchreibeZugdaten(Beispiel().Tabelle, Beispiel().Anzahl);
+    std::vector<std::string> Alle;
+    const auto Aufnehmen = [&Alle](const TNamensbuch& Buch) {
+        Alle.insert(Alle.end(), Buch.Namen.begin(), Buch.Namen.end());
+    };
+    for (const bool Unbenannt : {true, false}) {
+        SCOPED_TRACE(Unbenannt ? "unnamed" : "hidden name");
+        TNamensbuch Buch(Unbenannt);
+        for (int i = 0; i < 150; ++i) {
+            const TBefund b = Speichere(Ziel, Buch, Ordner);
+            ASSERT_EQ(b.Code, 0) << b.Meldung;
+            ASSERT_EQ(b.Namen, std::vector<std::string>{"zugdaten.txt"}) << "save " << i;
+        }
+        EXPECT_EQ(Buch.Namen.size(), 150u);
+        Aufnehmen(Buch);
+    }
+
+    // Threads, each saving its own file in the one folder.
+    constexpr int Threads = 4;
+    std::vector<TNamensbuch> Buecher;
+    for (int t = 0; t < Threads; ++t) {
+        Buecher.emplace_back(t % 2 == 0);
+    }
+    std::vector<int> Codes(Threads, -1);
+    {
+        std::vector<std::thread> Laeufe;
+        for (int t = 0; t < Threads; ++t) {
+            Laeufe.emplace_back([&, t] {
+                const std::string Datei =
+                    (Ordner / ("faden" + std::to_string(t) + ".txt")).string();
+                const TTabellenStand A = Beispiel();
+                try {
+                    for (int i = 0; i < 100; ++i) {
+                        SpeichereZugdaten(Datei, A.Tabelle, A.Anzahl, Buecher[t]);
+                    }
+                    Codes[t] = 0;
+                } catch (const TEAFehler& Fehler) {
+                    Codes[t] = Fehler.Code;
+                }
+            });
+        }
+        for (std::thread& Lauf : Laeufe) {
+            Lauf.join();
+        }
+    }
+    std::vector<std::string> Erwartet = {"zugdaten.txt"};
+    for (int t = 0; t < Threads; ++t) {
+        EXPECT_EQ(Codes[t], 0) << "thread " << t;
+        EXPECT_EQ(Buecher[t].Namen.size(), 100u);
+        Aufnehmen(Buecher[t]);
+        const std::string Name = "faden" + std::to_string(t) + ".txt";
+        EXPECT_EQ(LiesDatei(Ordner / Name), Neu);
+        Erwartet.push_back(Name);
+    }
+    std::sort(Erwartet.begin(), Erwartet.end());
+    EXPECT_EQ(Eintraege(Ordner), Erwartet);
+
+    // A child, and its parent after it: each draws on from where the fork left it.
+    const std::optional<std::string> Antwort = AntwortDesKindes([this] {
+        TNamensbuch Buch(false);
+        std::string Namen;
+        for (int i = 0; i < 50; ++i) {
+            if (Speichere(Ordner / "kind.txt", Buch, Ordner).Code != 0) {
+                return std::string("failed");
+            }
+        }
+        for (const std::string& Name : Buch.Namen) {
+            Namen += Name + '\n';
+        }
+        return Namen;
+    });
+    ASSERT_TRUE(Antwort.has_value());
+    TNamensbuch Eltern(false);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(Speichere(Ordner / "eltern.txt", Eltern, Ordner).Code, 0);
+    }
+    std::istringstream Zeilen(*Antwort);
+    std::size_t VomKind = 0;
+    for (std::string Zeile; std::getline(Zeilen, Zeile); ++VomKind) {
+        Alle.push_back(Zeile);
+    }
+    EXPECT_EQ(VomKind, 50u);
+    Aufnehmen(Eltern);
+    Erwartet.push_back("eltern.txt");
+    Erwartet.push_back("kind.txt");
+    std::sort(Erwartet.begin(), Erwartet.end());
+    EXPECT_EQ(Eintraege(Ordner), Erwartet);
+
+    ASSERT_EQ(Alle.size(), 2 * 150u + Threads * 100u + 2 * 50u);
+    const std::regex Form(R"(\.gleisort-[a-z0-9]{8}\.tmp)");
+    for (const std::string& Name : Alle) {
+        EXPECT_EQ(fs::path(Name).parent_path(), Ordner) << Name;
+        EXPECT_TRUE(std::regex_match(fs::path(Name).filename().string(), Form)) << Name;
+    }
+    std::sort(Alle.begin(), Alle.end());
+    const auto Doppelt = std::adjacent_find(Alle.begin(), Alle.end());
+    EXPECT_EQ(Doppelt, Alle.end()) << *Doppelt << " drawn twice";
+}
+
+// A temporary name that a file holds already is drawn again; after a hundred draws the save
+// gives up. The file that holds the name is never touched.
+TEST_F(SpeichernTest, ATakenTemporaryNameIsDrawnAgain) {
+    const std::string Neu = SchreibeZugdaten(Beispiel().Tabelle, Beispiel().Anzahl);
+    for (const bool Unbenannt : {true, false}) {
+        SCOPED_TRACE(Unbenannt ? "unnamed" : "hidden name");
+        fs::remove_all(Ordner);
+        fs::create_directories(Ordner);
+        // The name that the bits 7 give, taken by a file of someone else's.
+        TNamensbuch Probe(Unbenannt);
+        Probe.Werte = {7};
+        ASSERT_EQ(Speichere(Ziel, Probe, Ordner).Code, 0);
+        ASSERT_EQ(Probe.Namen.size(), 1u);
+        const fs::path Besetzt = Probe.Namen[0];
+        SchreibeDatei(Besetzt, "fremd");
+
+        SchreibeDatei(Ziel, AlteDatei);
+        TNamensbuch Wieder(Unbenannt);
+        Wieder.Werte = {7, 7, 7, 8};
+        const TBefund b = Speichere(Ziel, Wieder, Ordner);
+        EXPECT_EQ(b.Code, 0) << b.Meldung;
+        EXPECT_EQ(b.Inhalt, Neu);
+        ASSERT_EQ(Wieder.Namen.size(), 4u);
+        EXPECT_EQ(Wieder.Namen[2], Besetzt.string());
+        EXPECT_NE(Wieder.Namen[3], Besetzt.string());
+        EXPECT_EQ(LiesDatei(Besetzt), "fremd");
+        EXPECT_EQ(b.Namen, (std::vector<std::string>{Besetzt.filename().string(), "zugdaten.txt"}));
+
+        SchreibeDatei(Ziel, AlteDatei);
+        TNamensbuch Immer(Unbenannt);
+        Immer.Werte = {7};
+        const TBefund Aufgegeben = Speichere(Ziel, Immer, Ordner);
+        EXPECT_EQ(Aufgegeben.Code, Systemcode(EEXIST));
+        EXPECT_EQ(Aufgegeben.Meldung, "Speichern fehlgeschlagen: E/A-Fehler 17");
+        EXPECT_EQ(Immer.Namen.size(), 100u);
+        EXPECT_EQ(Aufgegeben.Inhalt, AlteDatei);
+        EXPECT_EQ(LiesDatei(Besetzt), "fremd");
+        EXPECT_EQ(Aufgegeben.Namen,
+                  (std::vector<std::string>{Besetzt.filename().string(), "zugdaten.txt"}));
     }
 }
 

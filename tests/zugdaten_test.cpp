@@ -451,8 +451,8 @@ TEST_F(DateiTest, AccessDenied) {
 
 TEST_F(DateiTest, TooManyOpenFiles) {
     const std::string Pfad = Schreibe("da.txt", BeispielCRLF);
-    Aufgabe = Aufgabe =
-        LadeZugdaten(Pfad); // once with descriptors to spare, so the sanitizers' runtime is set up
+    // Once with descriptors to spare, so that the sanitizers' runtime is set up.
+    Aufgabe = LadeZugdaten(Pfad);
     SetzeZuege({"Z9", "Y8", "X7", "W6"});
     const TZugTabelle Vorher = Aufgabe.ZugTabelle;
     rlimit Grenze{};

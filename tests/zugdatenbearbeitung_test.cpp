@@ -870,7 +870,7 @@ private slots:
                                                                           const TZugTabelle& T,
                                                                           const TGruppenAnzahl& A) {
                 TStoerung System(BeimErzeugen, NachHaelfte);
-                SpeichereZugdaten(P, T, A, System);
+                return SpeichereZugdaten(P, T, A, System);
             });
         }
         const QStringList Zusammen = Zusammenfassungen();

@@ -205,13 +205,8 @@ unsigned char LiesBuchstabenzeile(TLeser& Leser) {
 }
 
 bool OrdnerExistiert(const std::string& Pfad) {
-    const std::size_t Schnitt = Pfad.find_last_of('/');
-    std::string Ordner = ".";
-    if (Schnitt != std::string::npos) {
-        Ordner = Schnitt == 0 ? "/" : Pfad.substr(0, Schnitt);
-    }
     struct stat Info {};
-    return ::stat(Ordner.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
+    return ::stat(OrdnerVon(Pfad).c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
 }
 
 [[noreturn]] void OeffnenFehler(int Fehler, const std::string& Pfad) {
@@ -338,6 +333,14 @@ private:
 };
 
 } // namespace
+
+std::string OrdnerVon(const std::string& Pfad) {
+    const std::size_t Schnitt = Pfad.find_last_of('/');
+    if (Schnitt == std::string::npos) {
+        return ".";
+    }
+    return Schnitt == 0 ? "/" : Pfad.substr(0, Schnitt);
+}
 
 TEAFehler Systemfehler(int Fehler) {
     switch (Fehler) {

@@ -48,6 +48,10 @@ public:
 // A missing file or folder is told apart by the caller, who knows which of them it looked for.
 TEAFehler Systemfehler(int Fehler);
 
+// The folder that holds Pfad as the system reads the name: "." for a bare name, "/" for a name in
+// the root.
+std::string OrdnerVon(const std::string& Pfad);
+
 // Reads the blocks of a train data file into Tabelle and Anzahl, which it empties first: a
 // station whose block the file lacks has no groups, whatever the table held before.
 void LeseZugdaten(TByteQuelle& Quelle, TZugTabelle& Tabelle, TGruppenAnzahl& Anzahl);

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
-#include <random>
 #include <signal.h>
 #include <string_view>
+#include <sys/random.h>
 #include <unistd.h>
 
 namespace {
@@ -37,6 +37,10 @@ TEAFehler Speicherfehler(int Code, const std::string& Grund) {
     return TEAFehler(Code, "Speichern fehlgeschlagen: " + Grund);
 }
 
+TEAFehler UngueltigerName() {
+    return Speicherfehler(FehlerUngueltigerName, "Ungültiger Dateiname");
+}
+
 // The loader's table of the system's failures. A save creates its file, so a name that is not
 // found is always its folder.
 TEAFehler SpeicherSystemfehler(int Fehler) {
@@ -47,7 +51,15 @@ TEAFehler SpeicherSystemfehler(int Fehler) {
     return Speicherfehler(Grund.Code, Grund.what());
 }
 
-std::string OrdnerVon(const std::string& Pfad);
+// A name in the folder, as the folder's own name joins it.
+std::string ImOrdner(const std::string& Ordner, std::string_view Name) {
+    return (Ordner == "/" ? "/" : Ordner + "/") + std::string(Name);
+}
+
+// A name of the file behind an open descriptor, valid while the descriptor is.
+std::string DeskriptorPfad(int Fd) {
+    return "/proc/self/fd/" + std::to_string(Fd);
+}
 
 // The file to replace or create: the end of a chain of symbolic links, so that a link stays a
 // link, also one that names no file yet (the file is created where it points, as editors do).
@@ -74,26 +86,24 @@ std::string Zieldatei(const std::string& Pfad) {
         if (Verweis.empty()) {
             throw SpeicherSystemfehler(ENOENT);
         }
-        const std::string Ordner = OrdnerVon(Ziel);
-        Ziel = Verweis.front() == '/' ? Verweis : (Ordner == "/" ? "/" : Ordner + "/") + Verweis;
+        Ziel = Verweis.front() == '/' ? Verweis : ImOrdner(OrdnerVon(Ziel), Verweis);
     }
     throw SpeicherSystemfehler(ELOOP);
 }
 
-std::string OrdnerVon(const std::string& Pfad) {
-    const std::size_t Schnitt = Pfad.find_last_of('/');
-    if (Schnitt == std::string::npos) {
-        return ".";
+// A hidden name that no other save, in this process or another, is likely to draw: eight of
+// 36 signs, about 41 bits.
+std::string ZufallsName(TSpeicherSystem& System) {
+    std::uint64_t Zufall = 0;
+    const int Fehler = System.Zufall(Zufall);
+    if (Fehler != 0) {
+        throw SpeicherSystemfehler(Fehler);
     }
-    return Schnitt == 0 ? "/" : Pfad.substr(0, Schnitt);
-}
-
-std::string ZufallsName() {
-    thread_local std::mt19937_64 Zufall(std::random_device{}());
     constexpr std::string_view Zeichen = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::string Name = ".gleisort-";
     for (int i = 0; i < 8; ++i) {
-        Name += Zeichen[Zufall() % Zeichen.size()];
+        Name += Zeichen[Zufall % Zeichen.size()];
+        Zufall /= Zeichen.size();
     }
     return Name + ".tmp";
 }
@@ -114,7 +124,7 @@ public:
         if (Fehler == 0) {
             // A second descriptor that reads, to name the file by once the writing one is closed
             // and has reported all it has to report.
-            Halter = ::open(("/proc/self/fd/" + std::to_string(Fd)).c_str(), O_RDONLY | O_CLOEXEC);
+            Halter = ::open(DeskriptorPfad(Fd).c_str(), O_RDONLY | O_CLOEXEC);
             if (Halter >= 0) {
                 return;
             }
@@ -200,7 +210,7 @@ public:
     }
 
 private:
-    std::string NeuerName() const { return (Ordner == "/" ? "/" : Ordner + "/") + ZufallsName(); }
+    std::string NeuerName() const { return ImOrdner(Ordner, ZufallsName(System)); }
 
     TSpeicherSystem& System;
     const std::string Ordner;
@@ -294,6 +304,15 @@ public:
         }
     }
 
+    // The data end before station Ab, which a save writes only where no station from Ab on has
+    // a group.
+    void EndeVor(const TGruppenAnzahl& Anzahl, TStation Ab) {
+        if (!OhneGruppen(Anzahl, Ab)) {
+            Anders();
+        }
+        Ende();
+    }
+
     std::string Grund;
 
 private:
@@ -313,11 +332,7 @@ std::string ErsteAbweichung(std::string_view Bytes, bool Ganz, const TZugTabelle
             return V.Grund;
         }
         if (!Kopf || Kopf->empty()) {
-            if (!OhneGruppen(Anzahl, s)) {
-                V.Anders();
-                return V.Grund;
-            }
-            V.Ende();
+            V.EndeVor(Anzahl, s);
             return V.Grund;
         }
         if (*Kopf != AlsWindows1252(StationsName(s))) {
@@ -337,10 +352,7 @@ std::string ErsteAbweichung(std::string_view Bytes, bool Ganz, const TZugTabelle
             return V.Grund;
         }
         if (!Schluss) {
-            if (!OhneGruppen(Anzahl, s + 1)) {
-                V.Anders();
-            }
-            V.Ende();
+            V.EndeVor(Anzahl, s + 1);
             return V.Grund;
         }
         if (!Schluss->empty() && *Schluss != "-") {
@@ -412,8 +424,8 @@ int TSpeicherSystem::Schliesse(int Fd) {
 
 int TSpeicherSystem::Ersetze(int Halter, const std::string& Von, const std::string& Nach) {
     if (Halter >= 0) {
-        const std::string Datei = "/proc/self/fd/" + std::to_string(Halter);
-        if (::linkat(AT_FDCWD, Datei.c_str(), AT_FDCWD, Von.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (::linkat(AT_FDCWD, DeskriptorPfad(Halter).c_str(), AT_FDCWD, Von.c_str(),
+                     AT_SYMLINK_FOLLOW) != 0) {
             return errno;
         }
     }
@@ -441,30 +453,31 @@ int TSpeicherSystem::SynchronisiereOrdner(const std::string& Ordner) {
     return Fehler;
 }
 
-void SpeichereZugdaten(const std::string& Pfad, const TZugTabelle& Tabelle,
-                       const TGruppenAnzahl& Anzahl) {
-    TSpeicherSystem System;
-    SpeichereZugdaten(Pfad, Tabelle, Anzahl, System);
-}
-
-void SpeichereZugdaten(const std::string& Pfad, const TZugTabelle& Tabelle,
-                       const TGruppenAnzahl& Anzahl, TSpeicherSystem& System) {
-    // A NUL byte would cut the name short and save to another file.
-    if (Pfad.empty() || Pfad.find('\0') != std::string::npos) {
-        throw Speicherfehler(FehlerUngueltigerName, "Ungültiger Dateiname");
+int TSpeicherSystem::Zufall(std::uint64_t& Wert) {
+    // Up to 256 bytes come whole once the system's pool is ready; a signal before can cut the
+    // call short.
+    for (;;) {
+        const ssize_t n = ::getrandom(&Wert, sizeof Wert, 0);
+        if (n == static_cast<ssize_t>(sizeof Wert)) {
+            return 0;
+        }
+        if (n < 0 && errno != EINTR) {
+            return errno;
+        }
     }
-    SpeichereDatei(Pfad, SchreibeZugdaten(Tabelle, Anzahl), System);
 }
 
-void SpeichereDatei(const std::string& Pfad, std::string_view Daten) {
-    TSpeicherSystem System;
-    SpeichereDatei(Pfad, Daten, System);
-}
+namespace {
 
-void SpeichereDatei(const std::string& Pfad, std::string_view Daten, TSpeicherSystem& System) {
+// A NUL byte would cut the name short and save to another file.
+void PruefeName(const std::string& Pfad) {
     if (Pfad.empty() || Pfad.find('\0') != std::string::npos) {
-        throw Speicherfehler(FehlerUngueltigerName, "Ungültiger Dateiname");
+        throw UngueltigerName();
     }
+}
+
+// SpeichereDatei once the name is known to be one.
+void ErsetzeDatei(const std::string& Pfad, std::string_view Daten, TSpeicherSystem& System) {
     const std::string Ziel = Zieldatei(Pfad);
     struct stat Vorbild {};
     const bool Vorhanden = ::stat(Ziel.c_str(), &Vorbild) == 0;
@@ -478,7 +491,7 @@ void SpeichereDatei(const std::string& Pfad, std::string_view Daten, TSpeicherSy
         throw Speicherfehler(FehlerUngueltigerName, "Der Name gehört zu keiner gewöhnlichen Datei");
     }
     if (!Vorhanden && Ziel.back() == '/') {
-        throw Speicherfehler(FehlerUngueltigerName, "Ungültiger Dateiname");
+        throw UngueltigerName();
     }
     // The rename would replace a write-protected file, which the user did not allow.
     if (Vorhanden && ::access(Ziel.c_str(), W_OK) != 0) {
@@ -501,4 +514,31 @@ void SpeichereDatei(const std::string& Pfad, std::string_view Daten, TSpeicherSy
         throw TEAFehler(Systemcode(Fehler), "Speichern nicht sicher abgeschlossen: E/A-Fehler " +
                                                 std::to_string(Fehler));
     }
+}
+
+} // namespace
+
+std::string SpeichereZugdaten(const std::string& Pfad, const TZugTabelle& Tabelle,
+                              const TGruppenAnzahl& Anzahl) {
+    TSpeicherSystem System;
+    return SpeichereZugdaten(Pfad, Tabelle, Anzahl, System);
+}
+
+std::string SpeichereZugdaten(const std::string& Pfad, const TZugTabelle& Tabelle,
+                              const TGruppenAnzahl& Anzahl, TSpeicherSystem& System) {
+    // The name first: a table that is refused as well still gets the name's message.
+    PruefeName(Pfad);
+    std::string Daten = SchreibeZugdaten(Tabelle, Anzahl);
+    ErsetzeDatei(Pfad, Daten, System);
+    return Daten;
+}
+
+void SpeichereDatei(const std::string& Pfad, std::string_view Daten) {
+    TSpeicherSystem System;
+    SpeichereDatei(Pfad, Daten, System);
+}
+
+void SpeichereDatei(const std::string& Pfad, std::string_view Daten, TSpeicherSystem& System) {
+    PruefeName(Pfad);
+    ErsetzeDatei(Pfad, Daten, System);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -52,14 +53,18 @@ public:
     virtual int Ersetze(int Halter, const std::string& Von, const std::string& Nach);
     virtual int Loesche(const std::string& Pfad);
     virtual int SynchronisiereOrdner(const std::string& Ordner);
+    // Random bits for a hidden temporary name, drawn from the system at each call: nothing is
+    // seeded or kept, so threads and forked processes share no state and draw no same names.
+    virtual int Zufall(std::uint64_t& Wert);
 };
 
-// Saves the table to Pfad (the system's bytes), through SpeichereDatei. Throws TEAFehler with a
+// Saves the table to Pfad (the system's bytes), through SpeichereDatei, and returns the bytes
+// written, which the file holds now: SchreibeZugdaten of the table. Throws TEAFehler with a
 // German message.
-void SpeichereZugdaten(const std::string& Pfad, const TZugTabelle& Tabelle,
-                       const TGruppenAnzahl& Anzahl);
-void SpeichereZugdaten(const std::string& Pfad, const TZugTabelle& Tabelle,
-                       const TGruppenAnzahl& Anzahl, TSpeicherSystem& System);
+std::string SpeichereZugdaten(const std::string& Pfad, const TZugTabelle& Tabelle,
+                              const TGruppenAnzahl& Anzahl);
+std::string SpeichereZugdaten(const std::string& Pfad, const TZugTabelle& Tabelle,
+                              const TGruppenAnzahl& Anzahl, TSpeicherSystem& System);
 
 // Replaces the file at Pfad by Daten whole or not at all. The bytes go to a new file in the same
 // folder that has no name until it is complete and synced (where the file system allows:

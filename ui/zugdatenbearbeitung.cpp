@@ -42,7 +42,7 @@ bool GleicheAufgabe(const TZugTabelle& T1, const TGruppenAnzahl& A1, const TZugT
 TZugdatenBearbeitung::TZugdatenBearbeitung(TGleisortForm& Form, TDokument& Dokument)
     : QObject(&Form), Form(Form),
       SpeichernImKern([](const std::string& Pfad, const TZugTabelle& T, const TGruppenAnzahl& A) {
-          SpeichereZugdaten(Pfad, T, A);
+          return SpeichereZugdaten(Pfad, T, A);
       }),
       Dokument(Dokument) {
     // Whatever the window starts with is no change of the user's.
@@ -257,9 +257,8 @@ bool TZugdatenBearbeitung::SpeichereNach(const QString& Pfad) {
         if (Voll == Dokument.Datei && !DarfUeberschreiben(Voll, Name)) {
             return;
         }
-        SpeichernImKern(Name, Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl);
         Dokument.DateiStand = GeschriebenerStand(
-            SchreibeZugdaten(Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl));
+            SpeichernImKern(Name, Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl));
         Dokument.Abweichend.clear();
         Dokument.Referenz = Form.Aufgabe().ZugTabelle;
         Dokument.ReferenzAnzahl = Form.Aufgabe().GruppenAnzahl;

@@ -45,9 +45,10 @@ public:
     // questions before the first save into it.
     void DateiGelesen(const TDateiStand& Gelesen);
 
-    // What a save calls in the core; tests hand in their own to reach failures.
-    using TSpeichern = std::function<void(const std::string& Pfad, const TZugTabelle& Tabelle,
-                                          const TGruppenAnzahl& Anzahl)>;
+    // What a save calls in the core; tests hand in their own to reach failures. Returns the
+    // bytes the file holds now.
+    using TSpeichern = std::function<std::string(
+        const std::string& Pfad, const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl)>;
     void SetzeSpeichern(TSpeichern Aufruf) { SpeichernImKern = std::move(Aufruf); }
 
 public slots:
