@@ -23,13 +23,13 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
     // Rows of L lanes: row 2i, the next run starts at group i; row 2i + 1, with the rest of
     // group i, which the run before took in part. Each lane holds the fewest wagons brought so
     // far. Only rows marked in use are read; a row is filled when first marked.
-    struct TZeilen {
+    struct TReihen {
         std::array<TWagen, (2 * MaxGruppen + 2) * MaxSpuren> Werte;
         std::array<std::uint64_t, 2> InGebrauch{};
         static_assert(2 * MaxGruppen + 2 <= 128, "two words of marks");
         bool Hat(std::uint32_t e) const { return (InGebrauch[e / 64] >> (e % 64)) & 1; }
     };
-    const auto Zeile = [L](TZeilen& z, std::uint32_t e) {
+    const auto Reihe = [L](TReihen& z, std::uint32_t e) {
         TWagen* w = z.Werte.data() + std::size_t{e} * L;
         if (!z.Hat(e)) {
             z.InGebrauch[e / 64] |= std::uint64_t{1} << (e % 64);
@@ -42,13 +42,13 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
             Ziel[p] = std::min(Ziel[p], Werte[p]);
         }
     };
-    TZeilen A, B;
-    TZeilen* Eintritt = &A;
-    TZeilen* Folgend = &B;
+    TReihen A, B;
+    TReihen* Eintritt = &A;
+    TReihen* Folgend = &B;
     // By parity of the layer: the fewest with which a row was taken up. A row entered again two
     // layers later, with no fewer wagons in any lane, leads nowhere new.
-    std::array<TZeilen, 2> Erkundet;
-    std::fill_n(Zeile(*Eintritt, 0), L, 0);
+    std::array<TReihen, 2> Erkundet;
+    std::fill_n(Reihe(*Eintritt, 0), L, 0);
 
     TLaufzaehler Genommen;                // by destination slot, in the run being walked
     std::array<TWagen, MaxSpuren> Bisher; // each lane's count with this run's takes
@@ -67,7 +67,7 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
             for (std::uint64_t Bits = Eintritt->InGebrauch[Wort]; Bits != 0; Bits &= Bits - 1) {
                 const auto e = static_cast<std::uint32_t>(64 * Wort + __builtin_ctzll(Bits));
                 const TWagen* u = Eintritt->Werte.data() + std::size_t{e} * L;
-                TWagen* Gesehen = Zeile(Erkundet[c % 2], e);
+                TWagen* Gesehen = Reihe(Erkundet[c % 2], e);
                 bool Neu = false;
                 std::uint32_t Lebend = 0;
                 for (std::uint32_t p = 0; p < L; ++p) {
@@ -85,7 +85,7 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
                     continue;
                 }
                 if (e % 2 == 1) {
-                    Min(Zeile(*Folgend, 2 * Anfang), u); // a run of the rest alone
+                    Min(Reihe(*Folgend, 2 * Anfang), u); // a run of the rest alone
                 }
                 Genommen.NeuerLauf();
                 std::copy_n(u, L, Bisher.begin());
@@ -98,9 +98,9 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
                     const std::uint64_t Davor = ImLauf;
                     const int Gezaehlt = Spuren.Spur[d][s];
                     if (r.Teilbar[k] && Davor < r.Bedarf[d][k]) {
-                        TWagen* Teil = Zeile(*Folgend, 2 * k + 1);
+                        TWagen* Teil = Reihe(*Folgend, 2 * k + 1);
                         const TWagen Vorher = Gezaehlt >= 0 ? Teil[Gezaehlt] : 0;
-                        if (Davor + r.Vorrat[k] > r.Bedarf[d][k]) {
+                        if (Davor + r.InGruppe[k] > r.Bedarf[d][k]) {
                             Min(Teil, Bisher.data());
                         }
                         if (Gezaehlt >= 0) {
@@ -111,13 +111,13 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
                                                  : Vorher;
                         }
                     }
-                    ImLauf = Davor + r.Vorrat[k];
+                    ImLauf = Davor + r.InGruppe[k];
                     if (ImLauf > r.Bedarf[d][k]) {
                         break;
                     }
                     if (Gezaehlt >= 0 && Bisher[Gezaehlt] < KeinWert) {
                         TWagen& b = Bisher[Gezaehlt];
-                        const std::uint64_t Summe = static_cast<std::uint64_t>(b) + r.Vorrat[k];
+                        const std::uint64_t Summe = static_cast<std::uint64_t>(b) + r.InGruppe[k];
                         if (Summe > static_cast<std::uint64_t>(Spuren.Deckel[Gezaehlt])) {
                             b = KeinWert; // this lane ends here; the others go on
                             if (--Lebend == 0) {
@@ -127,7 +127,7 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
                             b = static_cast<TWagen>(Summe);
                         }
                     }
-                    Min(k + 1 == m ? W : Zeile(*Folgend, 2 * (k + 1)), Bisher.data());
+                    Min(k + 1 == m ? W : Reihe(*Folgend, 2 * (k + 1)), Bisher.data());
                 }
             }
         }
@@ -152,13 +152,13 @@ void TSuche::BereiteSpuren(TLage& Lage) const {
             if (Deckel == 0 || Deckel >= static_cast<std::uint32_t>(KeinWert)) {
                 continue; // no run takes from it, or its need is too large for a lane
             }
-            std::uint64_t Vorrat = 0;
+            std::uint64_t Angebot = 0;
             for (TStation q : {Produdorf, Herstaellen}) {
                 for (std::uint32_t g = Erste[q]; g < n[q]; g = Naechste[q][g]) {
-                    Vorrat += Slot[dS][q][g] == s ? Tabelle[q][g].Anzahl : 0;
+                    Angebot += Slot[dS][q][g] == s ? Tabelle[q][g].Anzahl : 0;
                 }
             }
-            if (Vorrat > Deckel) { // else the need takes all there is
+            if (Angebot > Deckel) { // else the need takes all there is
                 Spuren.Spur[dS][s] = static_cast<std::int8_t>(Spuren.Anzahl);
                 Spuren.Deckel[Spuren.Anzahl++] = static_cast<TWagen>(Deckel);
             }
@@ -176,7 +176,7 @@ void TSuche::BereiteSpuren(TLage& Lage) const {
 // Only schedules cheaper than Schwelle are looked at: the result is the cheapest of them that
 // every slot allows, or Schwelle when there is none. That is all a cut needs, and it bounds the
 // layers that the counts must fill.
-std::uint32_t TSuche::GemeinsameSchranke(const TAufruf& a, TLage& Lage, std::uint32_t Schwelle) {
+std::uint32_t TSuche::GemeinsameSchranke(const TKnoten& a, TLage& Lage, std::uint32_t Schwelle) {
     const bool AndereLeer = Leer(a.AndereQuelle);
     const std::uint32_t Q0 = Lage.Wechsel[a.Quelle][a.Ziel - Konsuweiler];
     if (Q0 >= KeinWeg) {

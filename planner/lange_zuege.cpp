@@ -49,15 +49,15 @@ public:
 };
 
 struct TZuordnung {
-    TAufruf Wurzel;
+    TKnoten Wurzel;
     TAnweisungen Anweisungen;
     std::array<TLokfahrt, 2> Loks;
 };
 
-// The two root calls with their locomotive lines.
+// The two roots with their locomotive lines.
 std::array<TZuordnung, 2> Zuordnungen() {
-    std::array<TZuordnung, 2> z{TZuordnung{Wurzelaufrufe[0], {}, {}},
-                                TZuordnung{Wurzelaufrufe[1], {}, {}}};
+    std::array<TZuordnung, 2> z{TZuordnung{Wurzelknoten[0], {}, {}},
+                                TZuordnung{Wurzelknoten[1], {}, {}}};
     for (TZuordnung& e : z) {
         e.Loks = {TLokfahrt{e.Wurzel.Quelle, e.Wurzel.Ziel},
                   TLokfahrt{e.Wurzel.AndereQuelle, e.Wurzel.AnderesZiel}};
@@ -104,7 +104,7 @@ struct TRunden {
         Stuecke = std::move(Neu);
         Schranke = Schranken;
         for (std::size_t i = 0; i < Stuecke.size(); ++i) {
-            Schranke[i] = std::max(Schranke[i], Stuecke[i].Stand.Aufruf.Kopplungen);
+            Schranke[i] = std::max(Schranke[i], Stuecke[i].Stand.Knoten.Kopplungen);
         }
         Arbeit.assign(Stuecke.size(), 0);
         Plan.assign(Stuecke.size(), std::nullopt);
@@ -131,7 +131,7 @@ void Helfe(TLaufZustand& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt) {
     } Loesen{Inhalt};
     try {
         Inhalt.Beginne();
-        Inhalt.Zustaende.Geteilt = &R.Tabelle;
+        Inhalt.Zustaende.Nutze(R.Tabelle);
         Hier.emplace(Lauf.Tabelle, Lauf.Anzahl, Fang);
         Hier->Hilft(Lauf, R.Fund);
         for (std::size_t z = 0; z < 2; ++z) {
@@ -144,7 +144,7 @@ void Helfe(TLaufZustand& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt) {
     }
     const auto Bearbeite = [&](std::size_t i) {
         const TStueck& Stueck = R.Stuecke[i];
-        const TAufruf& a = Stueck.Stand.Aufruf;
+        const TKnoten& a = Stueck.Stand.Knoten;
         if (a.Kopplungen >= R.Schnitt || R.Fund.load(std::memory_order_relaxed) < i) {
             return;
         }
@@ -332,7 +332,7 @@ void SucheLangeZuege(TLaufZustand& Lauf, TSuchspeicher& Speicher, unsigned Threa
         for (std::uint32_t Tiefe = 1;; ++Tiefe) {
             Staende.clear();
             Suche.Setze(Stueck.Stand);
-            Suche.Zerlege(Stueck.Stand.Aufruf, Tiefe, Oben, Staende);
+            Suche.Zerlege(Stueck.Stand.Knoten, Tiefe, Oben, Staende);
             if (Staende.size() >= Mindestens || Tiefe == MaxZerlegung) {
                 break;
             }

@@ -6,7 +6,7 @@ namespace Suchkern {
 void TSuche::Veroeffentliche() const {
     TAnweisungen& Anweisungen = Ausgabe.Anweisungen;
     if (!AusgabeBegonnen) {
-        for (std::uint32_t i = 0; i < StartSchritt; ++i) {
+        for (std::uint32_t i = 0; i < StartZeilen; ++i) {
             Anweisungen[i] = StartAnweisungen[i];
             Ausgabe.Gemacht[i].reset();
         }
@@ -16,7 +16,7 @@ void TSuche::Veroeffentliche() const {
     for (TStation z : {Konsuweiler, Verberau}) {
         Zugfolge[z] = StartFolge[z];
     }
-    for (std::uint32_t i = StartSchritt; i < Schritt; ++i) {
+    for (std::uint32_t i = StartZeilen; i < Zeilen; ++i) {
         const TZug& Zug = Pfad[i];
         if (Zug.Art == TZug::TArt::Uebergabe) {
             std::string& Folge = Zugfolge[Zug.Ziel];
@@ -33,9 +33,9 @@ void TSuche::Veroeffentliche() const {
     }
     TPlanDaten& Daten = Ausgabe.Daten;
     Daten.Loks = Loks;
-    Daten.Schritte.assign(Pfad.begin() + StartSchritt, Pfad.begin() + Schritt);
+    Daten.Schritte.assign(Pfad.begin() + StartZeilen, Pfad.begin() + Zeilen);
     Daten.Kopplungen = Lauf.MinKopplungen;
-    Lauf.Veroeffentliche(Ausgabe.Plan.Setze(Anweisungen, Schritt, Zugfolge, Daten));
+    Lauf.Veroeffentliche(Ausgabe.Plan.Setze(Anweisungen, Zeilen, Zugfolge, Daten));
 }
 
 } // namespace Suchkern

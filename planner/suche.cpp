@@ -15,7 +15,7 @@ std::uint32_t Wurzelschranke(TLaufZustand& Lauf, TZustandstabellen& Tabellen) {
     TAusgabe Ausgabe;
     TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, 2, {}, Tabellen, Zaehlungen, Ausgabe);
     std::uint32_t Schranke = Unerreichbar;
-    for (const TAufruf& a : Wurzelaufrufe) {
+    for (const TKnoten& a : Wurzelknoten) {
         Schranke = std::min(Schranke, Suche.Blick(a).Schranke);
     }
     return Schranke >= Unerreichbar ? 0 : Schranke;
@@ -32,18 +32,18 @@ bool HatUeberschuss(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl) {
                 continue;
             }
             Geprueft[static_cast<unsigned char>(Typ)] = true;
-            std::uint64_t Vorrat = 0;
+            std::uint64_t Angebot = 0;
             for (TStation p : {Produdorf, Herstaellen}) {
                 for (std::uint32_t h = 0; h < Anzahl[p]; ++h) {
                     if (Tabelle[p][h].Typ == Typ) {
-                        Vorrat += Tabelle[p][h].Anzahl;
+                        Angebot += Tabelle[p][h].Anzahl;
                     }
                 }
             }
             const std::uint64_t Bedarf =
                 std::uint64_t{AnzahlVon(Tabelle, Typ, Konsuweiler, Anzahl)} +
                 AnzahlVon(Tabelle, Typ, Verberau, Anzahl);
-            if (Vorrat > Bedarf) {
+            if (Angebot > Bedarf) {
                 return true;
             }
         }
@@ -72,8 +72,8 @@ TStufenblick BlickeAufStufe(const TZugTabelle& Tabelle, const TGruppenAnzahl& An
 void SucheKopplungen(TLaufZustand& Lauf, TSuchspeicher& Speicher, TStation Ziel, TStation Quelle,
                      TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,
                      std::uint32_t Kopplungen, const TZugfolgen& Zugfolge,
-                     const TAnweisungen& Anweisungen, std::uint32_t Schritt) {
-    PruefeSuchbeginn(Ziel, Quelle, AnderesZiel, AndereQuelle, Schritt);
+                     const TAnweisungen& Anweisungen, std::uint32_t Zeilen) {
+    PruefeSuchbeginn(Ziel, Quelle, AnderesZiel, AndereQuelle, Zeilen);
     // What was learnt about states holds for the run's task, which both its searches share.
     TSuchspeicher::TInhalt& Inhalt = *Speicher.Inhalt;
     if (!Inhalt.Ueberschuss) {
@@ -82,10 +82,10 @@ void SucheKopplungen(TLaufZustand& Lauf, TSuchspeicher& Speicher, TStation Ziel,
     if (*Inhalt.Ueberschuss) {
         return;
     }
-    // The root call's active pairing is line 0's locomotive in every plan it publishes.
+    // The root's active pairing is line 0's locomotive in every plan it publishes.
     const std::array<TLokfahrt, 2> Loks{TLokfahrt{Quelle, Ziel},
                                         TLokfahrt{AndereQuelle, AnderesZiel}};
-    TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, Schritt, Loks, Inhalt.Zustaende,
+    TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, Zeilen, Loks, Inhalt.Zustaende,
                  Inhalt.Zaehlungen, Inhalt.Ausgabe);
     // A run that lasts shows what the roots of the task prove, in a search of its own on the
     // task's table: this one's path is somewhere in its tree by then.

@@ -14,21 +14,21 @@
 #include "planner/zugtabelle.h"
 #include "planner/zustandstabelle.h"
 
-// One search from one root call over Lauf's task. Throws std::invalid_argument for roles that
-// are not the two sources and the two destinations, or a Schritt that leaves too few lines
-// behind it.
+// One search from one root over Lauf's task. Throws std::invalid_argument for roles that
+// are not the two sources and the two destinations, or root lines (Zeilen, before the
+// search's own) that leave too few behind them.
 void SucheKopplungen(TLaufZustand& Lauf, TSuchspeicher& Speicher, TStation Ziel, TStation Quelle,
                      TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,
                      std::uint32_t Kopplungen, const TZugfolgen& Zugfolge,
-                     const TAnweisungen& Anweisungen, std::uint32_t Schritt);
+                     const TAnweisungen& Anweisungen, std::uint32_t Zeilen);
 
 // Whether a run over a task with these counts of groups searches with SucheLangeZuege: more
 // than ten groups at some station.
 bool IstLangerZug(const TGruppenAnzahl& Anzahl);
 
-// Both root calls of a run over a long train, on Threads threads, with Speicher's memory. Its last publication is the
-// literal search's last one; each one before is a complete plan with more coupling operations
-// than the next. Raises Lauf.SichtbareSchranke as it proves more.
+// Both roots of a run over a long train, on Threads threads, with Speicher's memory. Its last
+// publication is the literal search's last one; each one before is a complete plan with more
+// coupling operations than the next. Raises Lauf.SichtbareSchranke as it proves more.
 void SucheLangeZuege(TLaufZustand& Lauf, TSuchspeicher& Speicher, unsigned Threads);
 
 // What the search makes of a level entered with Tabelle and these roles, once a plan is known:
@@ -37,7 +37,7 @@ void SucheLangeZuege(TLaufZustand& Lauf, TSuchspeicher& Speicher, unsigned Threa
 // which compare both with the exact cheapest completion.
 struct TStufenblick {
     std::uint32_t Schranke;
-    TZustand Schluessel;
+    TSchluessel Schluessel;
 };
 TStufenblick BlickeAufStufe(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TStation Ziel,
                             TStation Quelle, TStation AnderesZiel, TStation AndereQuelle,

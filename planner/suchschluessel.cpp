@@ -5,7 +5,7 @@ namespace Suchkern {
 
 // The key words that all children of a level share.
 void TSuche::Bereite(TLage& Lage) const {
-    TZustand& z = Lage.Zustand;
+    TSchluessel& z = Lage.Schluessel;
     z.Worte[0] = 0;
     std::size_t w = 1;
     for (TStation q : {Produdorf, Herstaellen}) {
@@ -33,17 +33,18 @@ void TSuche::Bereite(TLage& Lage) const {
 }
 
 // The level's key: what its children share, and its roles, mode and first groups.
-TZustand TSuche::Schluessel(const TAufruf& a, const TLage& Lage) const {
-    TZustand Zustand{TZustand::TUngefuellt{}};
-    std::copy_n(Lage.Zustand.Worte.begin(), Zustaende->Schluesselworte(), Zustand.Worte.begin());
+TSchluessel TSuche::SchluesselFuer(const TKnoten& a, const TLage& Lage) const {
+    TSchluessel Schluessel{TSchluessel::TUngefuellt{}};
+    std::copy_n(Lage.Schluessel.Worte.begin(), Zustaende->Schluesselworte(),
+                Schluessel.Worte.begin());
     // The first groups' low four bits where tables of ten groups have always had them, the rest
     // above the roles: their keys and steps stay as they were.
-    Zustand.Worte[0] = (Erste[Produdorf] & 15) | (Erste[Herstaellen] & 15) << 4 |
-                       static_cast<std::uint32_t>(a.Ziel - Konsuweiler) << 8 |
-                       static_cast<std::uint32_t>(a.Quelle) << 9 |
-                       static_cast<std::uint32_t>(a.WechselFrei) << 10 |
-                       (Erste[Produdorf] >> 4) << 11 | (Erste[Herstaellen] >> 4) << 14;
-    return Zustand;
+    Schluessel.Worte[0] = (Erste[Produdorf] & 15) | (Erste[Herstaellen] & 15) << 4 |
+                          static_cast<std::uint32_t>(a.Ziel - Konsuweiler) << 8 |
+                          static_cast<std::uint32_t>(a.Quelle) << 9 |
+                          static_cast<std::uint32_t>(a.WechselFrei) << 10 |
+                          (Erste[Produdorf] >> 4) << 11 | (Erste[Herstaellen] >> 4) << 14;
+    return Schluessel;
 }
 
 } // namespace Suchkern

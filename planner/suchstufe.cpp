@@ -4,12 +4,12 @@
 namespace Suchkern {
 
 TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Zugfolge,
-               const TAnweisungen& Anweisungen, std::uint32_t Schritt,
+               const TAnweisungen& Anweisungen, std::uint32_t Zeilen,
                const std::array<TLokfahrt, 2>& Loks, TZustandstabellen& Tabellen,
                std::vector<TWagen>& Zaehlungen, TAusgabe& Ausgabe)
-    : Lauf(Lauf), StartFolge(Zugfolge), StartSchritt(Schritt), Loks(Loks),
-      StartAnweisungen(Anweisungen), Ausgabe(Ausgabe), Zaehlungen(Zaehlungen), Tabelle(Start),
-      Schritt(Schritt) {
+    : Lauf(Lauf), StartFolge(Zugfolge), StartZeilen(Zeilen), Loks(Loks),
+      NeueEintraege(Tabellen.NeueGeteilte), StartAnweisungen(Anweisungen), Ausgabe(Ausgabe),
+      Zaehlungen(Zaehlungen), Tabelle(Start), Zeilen(Zeilen) {
     Zaehlungen.clear();
     for (TStation q : {Produdorf, Herstaellen}) {
         n[q] = Lauf.Anzahl[q];
@@ -52,11 +52,11 @@ TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Z
         }
         Schluesselworte += SchluesselslotAnzahl[z - Konsuweiler];
     }
-    assert(Schluesselworte <= ZustandsWorte);
+    assert(Schluesselworte <= MaxSchluesselworte);
     Zustaende = &Tabellen.Fuer(Schluesselworte, std::max(n[Produdorf], n[Herstaellen]));
 }
 
-void TSuche::Zerlege(const TAufruf& a, std::uint32_t Tiefe, std::uint32_t Grenze,
+void TSuche::Zerlege(const TKnoten& a, std::uint32_t Tiefe, std::uint32_t Grenze,
                      std::vector<TStand>& Staende) {
     if (a.Kopplungen >= Grenze) {
         return;
@@ -70,45 +70,45 @@ void TSuche::Zerlege(const TAufruf& a, std::uint32_t Tiefe, std::uint32_t Grenze
     if (Bedarf == 0) {
         return;
     }
-    const std::uint32_t Vorrat = Tabelle[a.Quelle][g].Anzahl;
-    const std::uint32_t Menge = Bedarf < Vorrat ? Bedarf : Vorrat;
+    const std::uint32_t InGruppe = Tabelle[a.Quelle][g].Anzahl;
+    const std::uint32_t Menge = Bedarf < InGruppe ? Bedarf : InGruppe;
     const bool Vollendet =
-        Menge == Vorrat && Naechste[a.Quelle][g] >= n[a.Quelle] && Leer(a.AndereQuelle);
+        Menge == InGruppe && Naechste[a.Quelle][g] >= n[a.Quelle] && Leer(a.AndereQuelle);
     if (Tiefe == 0 || Vollendet) {
-        Staende.push_back({a, Tabelle, Erste, Schritt,
-                           std::vector<TZug>(Pfad.begin() + StartSchritt, Pfad.begin() + Schritt)});
+        Staende.push_back({a, Tabelle, Erste, Zeilen,
+                           std::vector<TZug>(Pfad.begin() + StartZeilen, Pfad.begin() + Zeilen)});
         return;
     }
-    const std::uint32_t SchrittVorher = Schritt;
+    const std::uint32_t ZeilenVorher = Zeilen;
     Zeile({TZug::TArt::Uebergabe, a.Quelle, a.Ziel, Typ[a.Quelle][g], Menge});
     Tabelle[a.Quelle][g].Anzahl -= Menge;
     Tabelle[a.Ziel][s].Anzahl -= Menge;
-    if (Menge == Vorrat) {
+    if (Menge == InGruppe) {
         Erste[a.Quelle] = Naechste[a.Quelle][g];
         if (!Leer(a.Quelle)) {
             Zerlege(a, Tiefe - 1, Grenze, Staende);
         }
     }
     Zweige(a,
-           [&](const TAufruf& Kind, std::uint32_t) { Zerlege(Kind, Tiefe - 1, Grenze, Staende); });
+           [&](const TKnoten& Kind, std::uint32_t) { Zerlege(Kind, Tiefe - 1, Grenze, Staende); });
     Erste[a.Quelle] = g;
-    Tabelle[a.Quelle][g].Anzahl = Vorrat;
+    Tabelle[a.Quelle][g].Anzahl = InGruppe;
     Tabelle[a.Ziel][s].Anzahl = Bedarf;
-    Schritt = SchrittVorher;
+    Zeilen = ZeilenVorher;
 }
 
 void TSuche::Setze(const TStand& Stand) {
     Tabelle = Stand.Tabelle;
     Erste = Stand.Erste;
-    Schritt = Stand.Schritt;
-    std::copy(Stand.Pfad.begin(), Stand.Pfad.end(), Pfad.begin() + StartSchritt);
+    Zeilen = Stand.Zeilen;
+    std::copy(Stand.Pfad.begin(), Stand.Pfad.end(), Pfad.begin() + StartZeilen);
     Zaehlungen.clear();
     // The output may hold another search's lines now.
     AusgabeBegonnen = false;
 }
 
-TStufenblick TSuche::Blick(const TAufruf& a) {
-    TStufenblick b{Unerreichbar, TZustand{}};
+TStufenblick TSuche::Blick(const TKnoten& a) {
+    TStufenblick b{Unerreichbar, TSchluessel{}};
     const std::uint32_t g = Erste[a.Quelle];
     if (g >= n[a.Quelle]) {
         return b;
@@ -122,7 +122,7 @@ TStufenblick TSuche::Blick(const TAufruf& a) {
     BereiteWechsel(Lage);
     b.Schranke = std::max(Mindestkosten(a, Lage, Leer(a.AndereQuelle)),
                           GemeinsameSchranke(a, Lage, Unerreichbar));
-    b.Schluessel = Schluessel(a, Lage);
+    b.Schluessel = SchluesselFuer(a, Lage);
     std::fill(b.Schluessel.Worte.begin() +
                   static_cast<std::ptrdiff_t>(Zustaende->Schluesselworte()),
               b.Schluessel.Worte.end(), 0u);
@@ -130,10 +130,10 @@ TStufenblick TSuche::Blick(const TAufruf& a) {
 }
 
 // The three branches of a level after its take, cheapest first, each with its lines written
-// behind the take: Kind is called with the child's call and the branch's cost.
-template <typename TKind> void TSuche::Zweige(const TAufruf& a, TKind&& Kind) {
+// behind the take: Kind is called with the child's node and the branch's cost.
+template <typename TKind> void TSuche::Zweige(const TKnoten& a, TKind&& Kind) {
     const auto [Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen] = a;
-    const std::uint32_t NachUebergabe = Schritt;
+    const std::uint32_t NachUebergabe = Zeilen;
     const bool AndereHatWagen = !Leer(AndereQuelle);
     const bool QuelleHatWagen = !Leer(Quelle);
     using A = TZug::TArt;
@@ -146,14 +146,14 @@ template <typename TKind> void TSuche::Zweige(const TAufruf& a, TKind&& Kind) {
             Zeile({A::Ankoppeln, AndereQuelle, Ziel, 0, 0});
             Kind({Ziel, AndereQuelle, AnderesZiel, Quelle, false, Kopplungen + KostenUmgruppieren},
                  KostenUmgruppieren);
-            Schritt = NachUebergabe;
+            Zeilen = NachUebergabe;
         }
         if (QuelleHatWagen) { // 3: exchange the destinations
             Zeile({A::BeideAbkoppeln, 0, 0, 0, 0});
             Zeile({A::Ankoppeln, Quelle, AnderesZiel, 0, 0});
             Kind({AnderesZiel, Quelle, Ziel, AndereQuelle, false, Kopplungen + KostenUmgruppieren},
                  KostenUmgruppieren);
-            Schritt = NachUebergabe;
+            Zeilen = NachUebergabe;
         }
     } else {
         if (AndereHatWagen) { // 1: exchange both pairings
@@ -161,30 +161,30 @@ template <typename TKind> void TSuche::Zweige(const TAufruf& a, TKind&& Kind) {
             Kind({AnderesZiel, AndereQuelle, Ziel, Quelle, QuelleHatWagen,
                   Kopplungen + KostenKoppelzeile},
                  KostenKoppelzeile);
-            Schritt = NachUebergabe;
+            Zeilen = NachUebergabe;
         }
         if (AndereHatWagen) { // 2: exchange the sources
             Zeile({A::Abkoppeln, Quelle, Ziel, 0, 0});
             Zeile({A::Ankoppeln, AndereQuelle, Ziel, 0, 0});
             Kind({Ziel, AndereQuelle, AnderesZiel, Quelle, false, Kopplungen + KostenUmkoppeln},
                  KostenUmkoppeln);
-            Schritt = NachUebergabe;
+            Zeilen = NachUebergabe;
         }
         if (QuelleHatWagen) { // 3: exchange the destinations
             Zeile({A::Abkoppeln, Quelle, Ziel, 0, 0});
             Zeile({A::Ankoppeln, Quelle, AnderesZiel, 0, 0});
             Kind({AnderesZiel, Quelle, Ziel, AndereQuelle, false, Kopplungen + KostenUmkoppeln},
                  KostenUmkoppeln);
-            Schritt = NachUebergabe;
+            Zeilen = NachUebergabe;
         }
     }
 }
 
-std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
+std::uint32_t TSuche::Stufe(const TKnoten& a, TLage& Lage) {
     const auto [Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen] = a;
     assert(Quelle <= Herstaellen && AndereQuelle <= Herstaellen && Quelle != AndereQuelle);
     assert(Ziel >= Konsuweiler && AnderesZiel >= Konsuweiler && Ziel != AnderesZiel);
-    assert(Schritt + 3 <= MaxAnweisungen);
+    assert(Zeilen + 3 <= MaxAnweisungen);
     Lauf.Schritt();
     std::uint32_t& MinKopplungen = Lauf.MinKopplungen;
 
@@ -228,9 +228,9 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     // Explored states. After a state was explored at cost c, every completion from it
     // costs at least what that exploration stored; a path that enters it again publishes
     // nothing unless it could still beat MinKopplungen.
-    const TZustand Zustand = Schluessel(a, Lage);
-    const std::uint64_t Hash = Zustand.Hash(Lage.Rumpf);
-    if (const auto Bekannt = Zustaende->Schranke(Zustand, Hash)) {
+    const TSchluessel Schluessel = SchluesselFuer(a, Lage);
+    const std::uint64_t Hash = Schluessel.Hash(Lage.Rumpf);
+    if (const auto Bekannt = Zustaende->Schranke(Schluessel, Hash)) {
         if (Kopplungen + std::uint64_t{*Bekannt} >= MinKopplungen) {
             return *Bekannt;
         }
@@ -244,7 +244,7 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
         const std::uint32_t Geteilt = GemeinsameSchranke(a, Lage, Schwelle);
         Gemeinsam.Merke(Schwelle - Mindestens, Geteilt >= Schwelle);
         if (Geteilt >= Schwelle) {
-            Zustaende->Speichere(Zustand, Hash, Geteilt, 0);
+            Zustaende->Speichere(Schluessel, Hash, Geteilt, 0, NeueEintraege);
             return Geteilt;
         }
     }
@@ -257,9 +257,9 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     const std::uint64_t SchritteVorher = Lauf.Suchschritte;
 
     // Take step: all of the group, or the part that the destination still needs.
-    const std::uint32_t Vorrat = Tabelle[Quelle][g].Anzahl;
-    const std::uint32_t Menge = Bedarf < Vorrat ? Bedarf : Vorrat;
-    const std::uint32_t SchrittVorher = Schritt;
+    const std::uint32_t InGruppe = Tabelle[Quelle][g].Anzahl;
+    const std::uint32_t Menge = Bedarf < InGruppe ? Bedarf : InGruppe;
+    const std::uint32_t ZeilenVorher = Zeilen;
     Zeile({TZug::TArt::Uebergabe, Quelle, Ziel, Typ[Quelle][g], Menge});
     // A part take leaves the need at 0, a whole take lowers it by the group's count.
     Tabelle[Quelle][g].Anzahl -= Menge;
@@ -270,7 +270,7 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     if ((Bezug[AndereQuelle][Ziel - Konsuweiler][s] >> Erste[AndereQuelle]) == 0) {
         Danach.Unveraendert = AndereQuelle;
     }
-    if (Menge == Vorrat) {
+    if (Menge == InGruppe) {
         Erste[Quelle] = Naechste[Quelle][g];
         if (!Leer(Quelle)) {
             Weiter(0, Stufe(a, Danach));
@@ -285,7 +285,7 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
             Veroeffentliche();
         }
     } else {
-        Zweige(a, [&](const TAufruf& Kind, std::uint32_t Kosten) {
+        Zweige(a, [&](const TKnoten& Kind, std::uint32_t Kosten) {
             Weiter(Kosten, Stufe(Kind, Danach));
         });
     }
@@ -294,15 +294,16 @@ std::uint32_t TSuche::Stufe(const TAufruf& a, TLage& Lage) {
     // less than MinKopplungen - Kopplungen (MinKopplungen never fell below Kopplungen here),
     // nor less than the cheapest that its ways on reported.
     Erste[Quelle] = g;
-    Tabelle[Quelle][g].Anzahl = Vorrat;
+    Tabelle[Quelle][g].Anzahl = InGruppe;
     Tabelle[Ziel][s].Anzahl = Bedarf;
-    Schritt = SchrittVorher;
+    Zeilen = ZeilenVorher;
     Zaehlungen.resize(ZaehlungenVorher);
     assert(MinKopplungen >= Kopplungen);
     const std::uint32_t Schranke =
         std::max(Billigste, std::min(Unerreichbar, MinKopplungen - Kopplungen));
     if (Schranke > 0) {
-        Zustaende->Speichere(Zustand, Hash, Schranke, Lauf.Suchschritte - SchritteVorher);
+        Zustaende->Speichere(Schluessel, Hash, Schranke, Lauf.Suchschritte - SchritteVorher,
+                             NeueEintraege);
     }
     return Schranke;
 }

@@ -25,7 +25,6 @@
 
 namespace Suchkern {
 
-
 // Memory budget of the table of explored states. A run starts with a small part of it and
 // touches more only as it stores more states. Tables of up to ten groups per source, whose keys
 // have at most 23 words, get 32 MiB, as always; long trains explore far more states and get
@@ -64,10 +63,18 @@ struct TZustandstabellen {
     std::unique_ptr<TZustandstabelle> LangKurzerSchluessel;
     std::unique_ptr<TZustandstabelle> Lang;
     // A run over long trains on several threads: one table that they share, made by the first
-    // search of the run.
+    // search of the run, and what this thread added to it.
     bool Teilen = false;
     std::array<std::unique_ptr<TZustandstabelle>, 2> GeteilteTabellen; // by key length
     TZustandstabelle* Geteilt = nullptr;
+    TZustandstabelle::TNeueEintraege NeueGeteilte;
+
+    // From now on the searches of this thread use the shared table t, with a count of their
+    // own new entries from 0.
+    void Nutze(TZustandstabelle& t) {
+        Geteilt = &t;
+        NeueGeteilte = {};
+    }
 
     TZustandstabelle& Fuer(std::size_t Worte, std::uint32_t Gruppen) {
         if (Geteilt) {
@@ -79,10 +86,10 @@ struct TZustandstabellen {
             auto& t = GeteilteTabellen[Worte <= KurzeSchluessel ? 0 : 1];
             if (!t) {
                 t = std::make_unique<TZustandstabelle>(
-                    Worte <= KurzeSchluessel ? KurzeSchluessel : ZustandsWorte, GeteiltesBudget,
-                    TZustandstabelle::TGeteilt{});
+                    Worte <= KurzeSchluessel ? KurzeSchluessel : MaxSchluesselworte,
+                    GeteiltesBudget, TZustandstabelle::TGeteilt{});
             }
-            Geteilt = t.get();
+            Nutze(*t);
             return *Geteilt;
         }
         if (Worte <= KurzeSchluessel && Gruppen <= KurzeZuege) {
@@ -90,8 +97,9 @@ struct TZustandstabellen {
         }
         auto& t = Worte <= KurzeSchluessel ? LangKurzerSchluessel : Lang;
         if (!t) {
-            t = std::make_unique<TZustandstabelle>(
-                Worte <= KurzeSchluessel ? KurzeSchluessel : ZustandsWorte, ZustandsBudgetLang);
+            t = std::make_unique<TZustandstabelle>(Worte <= KurzeSchluessel ? KurzeSchluessel
+                                                                            : MaxSchluesselworte,
+                                                   ZustandsBudgetLang);
         }
         return *t;
     }
@@ -128,7 +136,8 @@ struct TGezaehlt {
 struct TLage {
     bool Bereit = false;
     bool WechselBereit = false;
-    TZustand Zustand{TZustand::TUngefuellt{}}; // words up to the table's key words, once Bereit
+    // The key's words up to the table's key words, once Bereit.
+    TSchluessel Schluessel{TSchluessel::TUngefuellt{}};
     std::uint64_t Rumpf = 0;
     // Wechsel[q][d - Konsuweiler]: fewest changes of destination of source q's deliveries when
     // the first goes to d (KeinWeg: none can).
@@ -144,8 +153,10 @@ struct TLage {
     std::array<std::array<TGezaehlt, 2>, 2> Gezaehlt{};
 };
 
-// A level as its parent calls it.
-struct TAufruf {
+// A node of the search as its parent enters it: the roles of the stations (the active pairing
+// first), whether both trains are coupled, and the coupling operations of the path to it. The
+// rest of its state is the search's working state (TSuche), shared by all children of a level.
+struct TKnoten {
     TStation Ziel;
     TStation Quelle;
     TStation AnderesZiel;
@@ -230,35 +241,35 @@ private:
     std::uint32_t Nummer = 0;
 };
 
-// One search from one root call: the working state of the path, changed in place by each level
+// One search from one root: the working state of the path, changed in place by each level
 // and restored before it returns, and what is fixed for the whole search.
 class TSuche {
 public:
     TSuche(TLaufZustand& Lauf, const TZugTabelle& Tabelle, const TZugfolgen& Zugfolge,
-           const TAnweisungen& Anweisungen, std::uint32_t Schritt,
+           const TAnweisungen& Anweisungen, std::uint32_t Zeilen,
            const std::array<TLokfahrt, 2>& Loks, TZustandstabellen& Zustaende,
            std::vector<TWagen>& Zaehlungen, TAusgabe& Ausgabe);
 
     // Enters a level and returns a lower bound of what any completion from its state costs
     // beyond its Kopplungen (Unerreichbar: there is none).
-    std::uint32_t Stufe(const TAufruf& Aufruf, TLage& Lage);
+    std::uint32_t Stufe(const TKnoten& Knoten, TLage& Lage);
     // The bound and the key of the root level, as Stufe computes them.
-    TStufenblick Blick(const TAufruf& Aufruf);
+    TStufenblick Blick(const TKnoten& Knoten);
 
-    // A level as the search enters it: its call and the state of the path then.
+    // A level as the search enters it: its node and the state of the path then.
     struct TStand {
-        TAufruf Aufruf;
+        TKnoten Knoten;
         TZugTabelle Tabelle;
         std::array<std::uint32_t, 2> Erste;
-        std::uint32_t Schritt;
-        std::vector<TZug> Pfad; // the entries from StartSchritt on
+        std::uint32_t Zeilen;
+        std::vector<TZug> Pfad; // the entries from StartZeilen on
     };
-    // The levels Tiefe levels below the one entered with Aufruf, in the order in which the
+    // The levels Tiefe levels below the one entered with Knoten, in the order in which the
     // search enters them, each level that completes a plan on the way as well, and none that
     // costs Grenze or more. Their subtrees hold every plan below Grenze, in the search's order.
-    void Zerlege(const TAufruf& Aufruf, std::uint32_t Tiefe, std::uint32_t Grenze,
+    void Zerlege(const TKnoten& Knoten, std::uint32_t Tiefe, std::uint32_t Grenze,
                  std::vector<TStand>& Staende);
-    // Puts the path into Stand's state, for a Stufe with Stand's call.
+    // Puts the path into Stand's state, for a Stufe with Stand's node.
     void Setze(const TStand& Stand);
 
 private:
@@ -273,7 +284,7 @@ private:
     // are filled: zeroing room for forty groups at every level would cost more than a count.
     struct TRest {
         std::uint32_t m = 0;
-        std::array<std::uint32_t, MaxGruppen> Vorrat;
+        std::array<std::uint32_t, MaxGruppen> InGruppe;
         std::array<std::array<int, MaxGruppen>, 2> SlotBei; // destination slot of the i-th group
         std::array<std::array<std::uint32_t, MaxGruppen>, 2> Bedarf; // present need there
         // Both destinations need its type, together at least its wagons.
@@ -281,7 +292,7 @@ private:
     };
     TRest Rest(TStation Quelle) const;
     void ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechsel) const;
-    static std::uint32_t Mindestkosten(const TAufruf& Aufruf, const TLage& Lage, bool AndereLeer);
+    static std::uint32_t Mindestkosten(const TKnoten& Knoten, const TLage& Lage, bool AndereLeer);
 
     void BereiteSpuren(TLage& Lage) const;
     // By number of changes (rows), for each lane: the fewest wagons that a source brings to the
@@ -289,19 +300,20 @@ private:
     using TJeWechsel = std::array<TWagen, MaxLaeufe * MaxSpuren>;
     std::uint32_t ZaehleGebunden(const TRest& Rest, const TSpuren& Spuren, int Erstes,
                                  std::uint32_t Schichten, TJeWechsel& Wenigste) const;
-    std::uint32_t GemeinsameSchranke(const TAufruf& Aufruf, TLage& Lage, std::uint32_t Schwelle);
-    TZustand Schluessel(const TAufruf& Aufruf, const TLage& Lage) const;
-    void Zeile(TZug Zug) { Pfad[Schritt++] = Zug; }
-    template <typename TKind> void Zweige(const TAufruf& Aufruf, TKind&& Kind);
+    std::uint32_t GemeinsameSchranke(const TKnoten& Knoten, TLage& Lage, std::uint32_t Schwelle);
+    TSchluessel SchluesselFuer(const TKnoten& Knoten, const TLage& Lage) const;
+    void Zeile(TZug Zug) { Pfad[Zeilen++] = Zug; }
+    template <typename TKind> void Zweige(const TKnoten& Knoten, TKind&& Kind);
     void Veroeffentliche() const;
 
     // Fixed for the whole search.
     TLaufZustand& Lauf; // the best count, the steps and the display of the planning run
     const TZugfolgen& StartFolge;
-    const std::uint32_t StartSchritt;
-    // The locomotive lines, from the root call's pairings.
+    const std::uint32_t StartZeilen; // the root's lines, before the path's
+    // The locomotive lines, from the root's pairings.
     const std::array<TLokfahrt, 2> Loks;
-    TZustandstabelle* Zustaende = nullptr; // the table for this task's keys
+    TZustandstabelle* Zustaende = nullptr;           // the table for this task's keys
+    TZustandstabelle::TNeueEintraege& NeueEintraege; // this thread's, in a shared table
     std::array<std::uint32_t, 2> n{};
     std::array<std::array<char, MaxGruppen>, 2> Typ{};
     // Slot at destination Ziel that AnzahlVon reads for the type of source group g, or KeinSlot.
@@ -318,7 +330,8 @@ private:
     static_assert(MaxGruppen < 64, "one bit per group, and a shift by the group count");
     // Key words in use: the header, the two first groups and the deciding slots.
     std::size_t Schluesselworte = 3;
-    // The root call's lines, copied into the run's output at the first publication.
+    // The lines before this search's own (the root's), copied into the run's output at the first
+    // publication.
     const TAnweisungen& StartAnweisungen;
     TAusgabe& Ausgabe;
     mutable bool AusgabeBegonnen = false;
@@ -332,14 +345,14 @@ private:
     // The state of the path, changed in place and restored on return.
     TZugTabelle Tabelle;
     std::array<std::uint32_t, 2> Erste{};
-    std::array<TZug, MaxAnweisungen> Pfad; // entries from StartSchritt to Schritt - 1 are set
-    std::uint32_t Schritt;
+    std::array<TZug, MaxAnweisungen> Pfad; // entries from StartZeilen to Zeilen - 1 are set
+    std::uint32_t Zeilen;                  // lines of the plan so far, the root's with them
 };
 
-// The two root calls of a run, in its order.
-inline constexpr std::array<TAufruf, 2> Wurzelaufrufe{
-    TAufruf{Konsuweiler, Herstaellen, Verberau, Produdorf, true, 0},
-    TAufruf{Konsuweiler, Produdorf, Verberau, Herstaellen, true, 0}};
+// The two roots of a run, in its order.
+inline constexpr std::array<TKnoten, 2> Wurzelknoten{
+    TKnoten{Konsuweiler, Herstaellen, Verberau, Produdorf, true, 0},
+    TKnoten{Konsuweiler, Produdorf, Verberau, Herstaellen, true, 0}};
 
 } // namespace Suchkern
 

@@ -8,14 +8,14 @@ TSuche::TRest TSuche::Rest(TStation Quelle) const {
     TRest r;
     std::uint32_t& m = r.m;
     for (std::uint32_t g = Erste[Quelle]; g < n[Quelle]; g = Naechste[Quelle][g], ++m) {
-        r.Vorrat[m] = Tabelle[Quelle][g].Anzahl;
+        r.InGruppe[m] = Tabelle[Quelle][g].Anzahl;
         for (int d = 0; d < 2; ++d) {
             r.SlotBei[d][m] = Slot[d][Quelle][g];
             r.Bedarf[d][m] =
                 r.SlotBei[d][m] == KeinSlot ? 0 : Tabelle[Konsuweiler + d][r.SlotBei[d][m]].Anzahl;
         }
         r.Teilbar[m] = r.Bedarf[0][m] > 0 && r.Bedarf[1][m] > 0 &&
-                       std::uint64_t{r.Bedarf[0][m]} + r.Bedarf[1][m] >= r.Vorrat[m];
+                       std::uint64_t{r.Bedarf[0][m]} + r.Bedarf[1][m] >= r.InGruppe[m];
     }
     return r;
 }
@@ -38,7 +38,7 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
 
     const TRest r = Rest(Quelle);
     const std::uint32_t m = r.m;
-    const auto& Vorrat = r.Vorrat;
+    const auto& InGruppe = r.InGruppe;
     const auto& SlotBei = r.SlotBei;
     const auto& Bedarf = r.Bedarf;
     const auto& Teilbar = r.Teilbar;
@@ -62,7 +62,7 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
     // A run to d that goes on with group j, entered at Kosten: every end it can have. The
     // wagons of a type that it takes whole must fit the type's need together.
     TLaufzaehler Genommen; // by destination slot, of the slots read
-    const auto Lauf = [&](std::uint32_t j, int d, const TPaar& Kosten) {
+    const auto FolgeLauf = [&](std::uint32_t j, int d, const TPaar& Kosten) {
         Genommen.NeuerLauf();
         for (std::uint32_t k = j; k < m; ++k) {
             const int s = SlotBei[d][k];
@@ -71,10 +71,10 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
             }
             std::uint64_t& ImLauf = Genommen[s];
             const std::uint64_t Davor = ImLauf;
-            if (Teilbar[k] && Davor < Bedarf[d][k] && Davor + Vorrat[k] > Bedarf[d][k]) {
+            if (Teilbar[k] && Davor < Bedarf[d][k] && Davor + InGruppe[k] > Bedarf[d][k]) {
                 Min(Bei[k][d][1], Kosten); // taken in part: the run ends here
             }
-            ImLauf = Davor + Vorrat[k];
+            ImLauf = Davor + InGruppe[k];
             if (ImLauf > Bedarf[d][k]) {
                 return;
             }
@@ -92,7 +92,7 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
                 Min(Eintritt, Mehr(Bei[j - 1][1 - d][1]));
             }
             if (Eintritt[0] < KeinWeg || Eintritt[1] < KeinWeg) {
-                Lauf(j, d, Eintritt);
+                FolgeLauf(j, d, Eintritt);
             }
         }
         // Runs that end in a part of group j came from runs started at j or before; the rest
@@ -108,7 +108,7 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
 // the cheapest schedule of phases in which the active source makes at least the runs it needs
 // with its first run to Ziel (this level's take goes there), and the other source at least the
 // runs it needs with its first run either where it is coupled now or at Ziel.
-std::uint32_t TSuche::Mindestkosten(const TAufruf& a, const TLage& Lage, bool AndereLeer) {
+std::uint32_t TSuche::Mindestkosten(const TKnoten& a, const TLage& Lage, bool AndereLeer) {
     // Each group opens at most two runs, so a source with wagons makes fewer than MaxLaeufe
     // changes; fewer runs never cost more, so the cap keeps the bound sound in any case.
     const auto Laeufe = [](std::uint32_t Wechsel) {

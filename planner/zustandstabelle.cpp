@@ -9,9 +9,6 @@
 #include <sys/mman.h>
 
 namespace {
-// The uses of all shared tables, numbered across the process: a thread's count of new entries must not
-// go on with a new table that the allocator placed where an old one was.
-std::atomic<std::uint64_t> Nutzungen{0};
 // Four entries share a slot, one after the other, each as generation, bound, work and key.
 // Generation tells live entries from those of an earlier run, so the table is emptied without
 // touching its memory.
@@ -34,8 +31,8 @@ constexpr std::array<std::uint32_t, ErsteSchluessel> ErsteHashSchluessel = {
     0x2767F0B1, 0x53A9E30D, 0xBF58476D, 0x1CE4E5B9, 0x94D049BB, 0x133111EB, 0x2545F491, 0x4F6CDD1D,
     0x85EBCA6B, 0xC2B2AE35, 0x27D4EB2F, 0x165667B1, 0xD6E8FEB8, 0x6A09E667, 0xBB67AE85, 0x3C6EF372};
 
-constexpr std::array<std::uint32_t, ZustandsWorte + 1> HashSchluessel = [] {
-    std::array<std::uint32_t, ZustandsWorte + 1> k{};
+constexpr std::array<std::uint32_t, MaxSchluesselworte + 1> HashSchluessel = [] {
+    std::array<std::uint32_t, MaxSchluesselworte + 1> k{};
     std::uint64_t x = 0x243F6A8885A308D3ull;
     for (std::size_t i = 0; i < k.size(); ++i) {
         x += 0x9E3779B97F4A7C15ull;
@@ -54,29 +51,29 @@ std::uint64_t Produkt(std::uint32_t a, std::uint32_t b, std::size_t i) {
 
 // What a pair of zero words beyond the first 23 would add: taken off again, so that such pairs
 // add nothing.
-constexpr std::array<std::uint64_t, ZustandsWorte> Nullprodukt = [] {
-    std::array<std::uint64_t, ZustandsWorte> n{};
-    for (std::size_t i = ErsteSchluessel - 1; i + 1 < ZustandsWorte; ++i) {
+constexpr std::array<std::uint64_t, MaxSchluesselworte> Nullprodukt = [] {
+    std::array<std::uint64_t, MaxSchluesselworte> n{};
+    for (std::size_t i = ErsteSchluessel - 1; i + 1 < MaxSchluesselworte; ++i) {
         n[i] = std::uint64_t{HashSchluessel[i]} * HashSchluessel[i + 1];
     }
     return n;
 }();
 } // namespace
 
-std::uint64_t TZustand::Rumpfsumme(std::size_t Genutzt) const {
-    static_assert(ZustandsWorte % 2 == 1, "words 1 to the end pair up after word 0");
+std::uint64_t TSchluessel::Rumpfsumme(std::size_t Genutzt) const {
+    static_assert(MaxSchluesselworte % 2 == 1, "words 1 to the end pair up after word 0");
     std::uint64_t h = 0;
     std::size_t i = 1;
     for (; i + 1 < ErsteSchluessel; i += 2) {
         h += Produkt(Worte[i], Worte[i + 1], i);
     }
-    for (; i < Genutzt && i + 1 < ZustandsWorte; i += 2) {
+    for (; i < Genutzt && i + 1 < MaxSchluesselworte; i += 2) {
         h += Produkt(Worte[i], Worte[i + 1], i) - Nullprodukt[i];
     }
     return h;
 }
 
-std::uint64_t TZustand::Hash(std::uint64_t Rumpf) const {
+std::uint64_t TSchluessel::Hash(std::uint64_t Rumpf) const {
     std::uint64_t h = Rumpf + Produkt(Worte[0], 0, ErsteSchluessel - 2);
     h ^= h >> 31;
     h *= 0xBF58476D1CE4E5B9ull;
@@ -92,7 +89,7 @@ TZustandstabelle::TZustandstabelle(std::size_t Worte, std::size_t Bytes)
     : Breite(Worte),
       MaxFaecher(std::bit_floor(std::max(StartFaecher, Bytes / (Plaetze * 4 * Platzworte())))),
       Faecher(StartFaecher) {
-    if (Worte > ZustandsWorte || Worte < 1) [[unlikely]] {
+    if (Worte > MaxSchluesselworte || Worte < 1) [[unlikely]] {
         throw std::invalid_argument("Zustandstabelle: Schlüssel von " + std::to_string(Worte) +
                                     " Wörtern");
     }
@@ -114,7 +111,6 @@ TZustandstabelle::TZustandstabelle(std::size_t Worte, std::size_t Bytes, TGeteil
     : TZustandstabelle(Worte, Bytes) {
     Geteilt = true;
     GeteilteFaecher.store(Faecher, std::memory_order_relaxed);
-    GeteilteNutzung.store(Nutzungen.fetch_add(1) + 1, std::memory_order_relaxed);
 }
 
 TZustandstabelle::~TZustandstabelle() = default;
@@ -145,18 +141,25 @@ bool Sperre(std::uint32_t* Version, std::uint32_t Erwartet) {
     return std::atomic_ref<std::uint32_t>(*Version).compare_exchange_strong(
         Erwartet, Erwartet | 1, std::memory_order_acquire, std::memory_order_relaxed);
 }
-// Entries counted by each thread, handed to the shared count in batches; a thread starts
-// afresh in each use of a table, so that one thread alone stores and grows the same way in every
-// run.
+// New entries that a thread hands to a shared table's count at once.
 constexpr std::size_t ZaehlTakt = 64;
-struct TNeueEintraege {
-    std::uint64_t Nutzung = 0;
-    std::size_t Anzahl = 0;
-};
-thread_local TNeueEintraege NeueEintraege;
 } // namespace
 
-std::optional<std::uint32_t> TZustandstabelle::SchrankeGeteilt(const TZustand& Zustand,
+// When the Alt slots in use double: each of their places with the place in the new half that
+// its entry moves to if its hash says so.
+template <typename TPaar>
+void TZustandstabelle::JedesPlatzpaar(std::size_t Alt, TPaar&& Paar) const {
+    const std::size_t w = Platzworte();
+    for (std::size_t i = 0; i < Alt; ++i) {
+        std::uint32_t* Von = Fach(i);
+        std::uint32_t* Nach = Fach(i + Alt);
+        for (std::size_t p = 0; p < Plaetze; ++p) {
+            Paar(Von + p * w, Nach + p * w);
+        }
+    }
+}
+
+std::optional<std::uint32_t> TZustandstabelle::SchrankeGeteilt(const TSchluessel& Schluessel,
                                                                std::uint64_t Hash) const {
     const std::uint32_t* f = Fach(Hash & (GeteilteFaecher.load(std::memory_order_acquire) - 1));
     const std::size_t w = Platzworte();
@@ -167,7 +170,7 @@ std::optional<std::uint32_t> TZustandstabelle::SchrankeGeteilt(const TZustand& Z
         }
         bool Passt = true;
         for (std::size_t i = 0; i < Breite && Passt; ++i) {
-            Passt = Lies(f + SchluesselWort + i) == Zustand.Worte[i];
+            Passt = Lies(f + SchluesselWort + i) == Schluessel.Worte[i];
         }
         const std::uint32_t Schranke = Lies(f + SchrankeWort);
         std::atomic_thread_fence(std::memory_order_acquire);
@@ -178,8 +181,9 @@ std::optional<std::uint32_t> TZustandstabelle::SchrankeGeteilt(const TZustand& Z
     return std::nullopt;
 }
 
-void TZustandstabelle::SpeichereGeteilt(const TZustand& Zustand, std::uint64_t Hash,
-                                        std::uint32_t Schranke, std::uint32_t Aufwand) {
+void TZustandstabelle::SpeichereGeteilt(const TSchluessel& Schluessel, std::uint64_t Hash,
+                                        std::uint32_t Schranke, std::uint32_t Aufwand,
+                                        TNeueEintraege& Neue) {
     std::uint32_t* f = Fach(Hash & (GeteilteFaecher.load(std::memory_order_acquire) - 1));
     const std::size_t w = Platzworte();
     // The same state if it is there, else an empty place, else the cheapest to repeat. A place
@@ -203,14 +207,14 @@ void TZustandstabelle::SpeichereGeteilt(const TZustand& Zustand, std::uint64_t H
         }
         bool Passt = true;
         for (std::size_t i = 0; i < Breite && Passt; ++i) {
-            Passt = Lies(e + SchluesselWort + i) == Zustand.Worte[i];
+            Passt = Lies(e + SchluesselWort + i) == Schluessel.Worte[i];
         }
         if (Passt) {
             if (Sperre(e + GenerationWort, Version)) {
                 // Another thread may have put another state here since the look.
                 bool Noch = true;
                 for (std::size_t i = 0; i < Breite && Noch; ++i) {
-                    Noch = Lies(e + SchluesselWort + i) == Zustand.Worte[i];
+                    Noch = Lies(e + SchluesselWort + i) == Schluessel.Worte[i];
                 }
                 if (Noch) {
                     Schreibe(e + SchrankeWort, std::max(Lies(e + SchrankeWort), Schranke));
@@ -237,15 +241,10 @@ void TZustandstabelle::SpeichereGeteilt(const TZustand& Zustand, std::uint64_t H
     Schreibe(e + SchrankeWort, Schranke);
     Schreibe(e + ArbeitWort, Aufwand);
     for (std::size_t i = 0; i < Breite; ++i) {
-        Schreibe(e + SchluesselWort + i, Zustand.Worte[i]);
+        Schreibe(e + SchluesselWort + i, Schluessel.Worte[i]);
     }
     Schreibe(e + GenerationWort, Danach(ZielVersion, true), std::memory_order_release);
-    TNeueEintraege& Neu = NeueEintraege;
-    const std::uint64_t Nutzung = GeteilteNutzung.load(std::memory_order_relaxed);
-    if (Neu.Nutzung != Nutzung) {
-        Neu = {Nutzung, 0};
-    }
-    if (!HatEintrag(ZielVersion) && ++Neu.Anzahl % ZaehlTakt == 0) {
+    if (!HatEintrag(ZielVersion) && ++Neue.Anzahl % ZaehlTakt == 0) {
         const std::size_t Belegt =
             GeteiltBelegt.fetch_add(ZaehlTakt, std::memory_order_relaxed) + ZaehlTakt;
         const std::size_t InGebrauch = GeteilteFaecher.load(std::memory_order_relaxed);
@@ -262,33 +261,27 @@ void TZustandstabelle::SpeichereGeteilt(const TZustand& Zustand, std::uint64_t H
 void TZustandstabelle::WachseGeteilt() {
     const std::size_t Alt = GeteilteFaecher.load(std::memory_order_relaxed);
     const std::size_t w = Platzworte();
-    TZustand Zustand;
-    for (std::size_t i = 0; i < Alt; ++i) {
-        std::uint32_t* Von = Fach(i);
-        std::uint32_t* Nach = Fach(i + Alt);
-        for (std::size_t p = 0; p < Plaetze; ++p) {
-            std::uint32_t* v = Von + p * w;
-            const std::uint32_t Version = Lies(v + GenerationWort, std::memory_order_acquire);
-            if (!HatEintrag(Version) || !Sperre(v + GenerationWort, Version)) {
-                continue;
-            }
-            for (std::size_t k = 0; k < Breite; ++k) {
-                Zustand.Worte[k] = Lies(v + SchluesselWort + k);
-            }
-            if ((Zustand.Hash() & Alt) == 0) {
-                Schreibe(v + GenerationWort, Danach(Version, true), std::memory_order_release);
-                continue;
-            }
-            // Nobody looks at the new half before the count of slots grows.
-            std::uint32_t* n = Nach + p * w;
-            for (std::size_t k = 1; k < w; ++k) {
-                Schreibe(n + k, Lies(v + k));
-            }
-            Schreibe(n + GenerationWort, Danach(Lies(n + GenerationWort), true),
-                     std::memory_order_release);
-            Schreibe(v + GenerationWort, Danach(Version, false), std::memory_order_release);
+    TSchluessel Schluessel;
+    JedesPlatzpaar(Alt, [&](std::uint32_t* v, std::uint32_t* n) {
+        const std::uint32_t Version = Lies(v + GenerationWort, std::memory_order_acquire);
+        if (!HatEintrag(Version) || !Sperre(v + GenerationWort, Version)) {
+            return;
         }
-    }
+        for (std::size_t k = 0; k < Breite; ++k) {
+            Schluessel.Worte[k] = Lies(v + SchluesselWort + k);
+        }
+        if ((Schluessel.Hash() & Alt) == 0) {
+            Schreibe(v + GenerationWort, Danach(Version, true), std::memory_order_release);
+            return;
+        }
+        // Nobody looks at the new half before the count of slots grows.
+        for (std::size_t k = 1; k < w; ++k) {
+            Schreibe(n + k, Lies(v + k));
+        }
+        Schreibe(n + GenerationWort, Danach(Lies(n + GenerationWort), true),
+                 std::memory_order_release);
+        Schreibe(v + GenerationWort, Danach(Version, false), std::memory_order_release);
+    });
     GeteilteFaecher.store(2 * Alt, std::memory_order_release);
 }
 
@@ -299,27 +292,36 @@ void TZustandstabelle::Leeren() {
                     GeteilteFaecher.load() * Plaetze * Platzworte() * sizeof(std::uint32_t));
         GeteilteFaecher.store(StartFaecher);
         GeteiltBelegt.store(0);
-        GeteilteNutzung.store(Nutzungen.fetch_add(1) + 1);
         return;
     }
     Faecher = StartFaecher;
     Eintraege = 0;
     if (++Generation == 0) {
+        // Every generation is taken: entries of each may be anywhere. Only the slots in use
+        // from now on are cleared; growth clears each slot that it takes up.
         std::memset(static_cast<void*>(Speicher.get()), 0,
-                    MaxFaecher * Plaetze * Platzworte() * sizeof(std::uint32_t));
+                    Faecher * Plaetze * Platzworte() * sizeof(std::uint32_t));
         Generation = 1;
     }
+}
+
+void TZustandstabelle::LeereBis(std::uint32_t Bis) {
+    if (Geteilt || Bis <= Generation) {
+        throw std::invalid_argument("Zustandstabelle: Generation " + std::to_string(Bis));
+    }
+    Generation = Bis - 1;
+    Leeren();
 }
 
 std::uint32_t* TZustandstabelle::Fach(std::size_t i) const {
     return Speicher.get() + i * Plaetze * Platzworte();
 }
 
-bool TZustandstabelle::Gleich(const std::uint32_t* Platz, const TZustand& Zustand) const {
+bool TZustandstabelle::Gleich(const std::uint32_t* Platz, const TSchluessel& Schluessel) const {
     // Word 0 (roles, mode, first groups) differs most often: it goes first.
     const std::uint32_t* k = Platz + SchluesselWort;
     for (std::size_t i = 0; i < Breite; ++i) {
-        if (k[i] != Zustand.Worte[i]) {
+        if (k[i] != Schluessel.Worte[i]) {
             return false;
         }
     }
@@ -332,46 +334,41 @@ void TZustandstabelle::Wachse() {
     const std::size_t Alt = Faecher;
     const std::size_t w = Platzworte();
     Faecher = 2 * Alt;
-    TZustand Zustand;
-    for (std::size_t i = 0; i < Alt; ++i) {
-        std::uint32_t* Von = Fach(i);
-        std::uint32_t* Nach = Fach(i + Alt);
-        for (std::size_t p = 0; p < Plaetze; ++p) {
-            std::uint32_t* v = Von + p * w;
-            std::uint32_t* n = Nach + p * w;
-            n[GenerationWort] = 0;
-            if (v[GenerationWort] != Generation) {
-                continue;
-            }
-            std::memcpy(Zustand.Worte.data(), v + SchluesselWort, Breite * sizeof(std::uint32_t));
-            if ((Zustand.Hash() & Alt) != 0) {
-                std::memcpy(n, v, w * sizeof(std::uint32_t));
-                v[GenerationWort] = 0;
-            }
+    TSchluessel Schluessel;
+    JedesPlatzpaar(Alt, [&](std::uint32_t* v, std::uint32_t* n) {
+        n[GenerationWort] = 0;
+        if (v[GenerationWort] != Generation) {
+            return;
         }
-    }
+        std::memcpy(Schluessel.Worte.data(), v + SchluesselWort, Breite * sizeof(std::uint32_t));
+        if ((Schluessel.Hash() & Alt) != 0) {
+            std::memcpy(n, v, w * sizeof(std::uint32_t));
+            v[GenerationWort] = 0;
+        }
+    });
 }
 
-std::optional<std::uint32_t> TZustandstabelle::Schranke(const TZustand& Zustand,
+std::optional<std::uint32_t> TZustandstabelle::Schranke(const TSchluessel& Schluessel,
                                                         std::uint64_t Hash) const {
     if (Geteilt) {
-        return SchrankeGeteilt(Zustand, Hash);
+        return SchrankeGeteilt(Schluessel, Hash);
     }
     const std::uint32_t* f = FachFuer(Hash);
     const std::size_t w = Platzworte();
     for (std::size_t p = 0; p < Plaetze; ++p, f += w) {
-        if (f[GenerationWort] == Generation && Gleich(f, Zustand)) {
+        if (f[GenerationWort] == Generation && Gleich(f, Schluessel)) {
             return f[SchrankeWort];
         }
     }
     return std::nullopt;
 }
 
-void TZustandstabelle::Speichere(const TZustand& Zustand, std::uint64_t Hash,
-                                 std::uint32_t Schranke, std::uint64_t Arbeit) {
+void TZustandstabelle::Speichere(const TSchluessel& Schluessel, std::uint64_t Hash,
+                                 std::uint32_t Schranke, std::uint64_t Arbeit,
+                                 TNeueEintraege& Neue) {
     const auto Aufwand = static_cast<std::uint32_t>(std::min<std::uint64_t>(Arbeit, UINT32_MAX));
     if (Geteilt) {
-        SpeichereGeteilt(Zustand, Hash, Schranke, Aufwand);
+        SpeichereGeteilt(Schluessel, Hash, Schranke, Aufwand, Neue);
         return;
     }
     std::uint32_t* f = FachFuer(Hash);
@@ -383,7 +380,7 @@ void TZustandstabelle::Speichere(const TZustand& Zustand, std::uint64_t Hash,
     for (std::size_t p = 0; p < Plaetze; ++p) {
         std::uint32_t* e = Platz(p);
         const bool Lebt = e[GenerationWort] == Generation;
-        if (Lebt && Gleich(e, Zustand)) {
+        if (Lebt && Gleich(e, Schluessel)) {
             e[SchrankeWort] = std::max(e[SchrankeWort], Schranke);
             e[ArbeitWort] = std::max(e[ArbeitWort], Aufwand);
             return;
@@ -402,7 +399,7 @@ void TZustandstabelle::Speichere(const TZustand& Zustand, std::uint64_t Hash,
         // A new entry: keep the table at most half full while the budget allows.
         if (++Eintraege > Faecher * Plaetze / 2 && Faecher < MaxFaecher) {
             Wachse();
-            Speichere(Zustand, Hash, Schranke, Arbeit);
+            Speichere(Schluessel, Hash, Schranke, Arbeit, Neue);
             --Eintraege;
             return;
         }
@@ -410,5 +407,5 @@ void TZustandstabelle::Speichere(const TZustand& Zustand, std::uint64_t Hash,
     e[GenerationWort] = Generation;
     e[SchrankeWort] = Schranke;
     e[ArbeitWort] = Aufwand;
-    std::memcpy(e + SchluesselWort, Zustand.Worte.data(), Breite * sizeof(std::uint32_t));
+    std::memcpy(e + SchluesselWort, Schluessel.Worte.data(), Breite * sizeof(std::uint32_t));
 }

@@ -10,26 +10,27 @@
 #include <memory>
 #include <optional>
 
-// Counts and roles that decide what a search level does: the header word, the wagons left in the
-// first group of each source, and the needs at the destinations' deciding slots. A deciding slot
-// is the last of its type letter, so a destination has at most 26.
-inline constexpr std::size_t ZustandsWorte = 3 + 2 * 26;
-struct TZustand {
+// The key of a search level in the table: the counts and roles that decide what the level does,
+// as the header word, the wagons left in the first group of each source, and the needs at the
+// destinations' deciding slots. A deciding slot is the last of its type letter, so a destination
+// has at most 26.
+inline constexpr std::size_t MaxSchluesselworte = 3 + 2 * 26;
+struct TSchluessel {
     // For a key that its maker fills up to the table's key words itself: no zeroing of the rest.
     struct TUngefuellt {};
 
-    TZustand() : Worte{} {}
-    explicit TZustand(TUngefuellt) {}
+    TSchluessel() : Worte{} {}
+    explicit TSchluessel(TUngefuellt) {}
 
-    std::array<std::uint32_t, ZustandsWorte> Worte;
+    std::array<std::uint32_t, MaxSchluesselworte> Worte;
 
-    std::uint64_t Hash() const { return Hash(Rumpfsumme(ZustandsWorte)); }
+    std::uint64_t Hash() const { return Hash(Rumpfsumme(MaxSchluesselworte)); }
     // The hash in two parts: states that differ only in word 0 share the sum over the rest.
     // Words from Genutzt on must be 0; they add nothing, so a search that fills fewer words
     // hashes only those.
     std::uint64_t Rumpfsumme(std::size_t Genutzt) const;
     std::uint64_t Hash(std::uint64_t Rumpf) const;
-    friend bool operator==(const TZustand&, const TZustand&) = default;
+    friend bool operator==(const TSchluessel&, const TSchluessel&) = default;
 };
 
 class TZustandstabelle {
@@ -41,6 +42,14 @@ public:
     // Its entries are never emptied; it lives for one run.
     struct TGeteilt {};
     TZustandstabelle(std::size_t Worte, std::size_t Bytes, TGeteilt);
+    // The entries that one thread has added to a shared table, which takes them into its own
+    // count in batches, so that the threads seldom write one shared word. Whoever searches keeps
+    // one for each use of a shared table and begins it afresh with each, so that one thread
+    // alone stores and grows the same way in every run; a table of one thread counts itself.
+    class TNeueEintraege {
+        friend class TZustandstabelle;
+        std::size_t Anzahl = 0;
+    };
     ~TZustandstabelle();
     TZustandstabelle(const TZustandstabelle&) = delete;
     TZustandstabelle& operator=(const TZustandstabelle&) = delete;
@@ -49,13 +58,17 @@ public:
     // and starts again from the smallest size.
     void Leeren();
     std::size_t Schluesselworte() const { return Breite; }
-    // The bound stored for Zustand, if any.
-    std::optional<std::uint32_t> Schranke(const TZustand& Zustand, std::uint64_t Hash) const;
-    // Raises the bound for Zustand. Arbeit (search steps spent on it) decides what is replaced.
-    void Speichere(const TZustand& Zustand, std::uint64_t Hash, std::uint32_t Schranke,
-                   std::uint64_t Arbeit);
+    // The bound stored for Schluessel, if any.
+    std::optional<std::uint32_t> Schranke(const TSchluessel& Schluessel, std::uint64_t Hash) const;
+    // Raises the bound for Schluessel. Arbeit (search steps spent on it) decides what is replaced;
+    // Neue counts the storing thread's new entries in a shared table.
+    void Speichere(const TSchluessel& Schluessel, std::uint64_t Hash, std::uint32_t Schranke,
+                   std::uint64_t Arbeit, TNeueEintraege& Neue);
     // Entries currently in use, for tests.
     std::size_t Belegt() const { return Geteilt ? GeteiltBelegt.load() : Eintraege; }
+    // For tests: empties the table as often as it takes to make Bis its generation, at once.
+    // Bis must lie above the present generation; a shared table has none.
+    void LeereBis(std::uint32_t Bis);
 
 private:
     struct TFreigabe {
@@ -66,11 +79,13 @@ private:
     std::size_t Platzworte() const { return 3 + Breite; }
     std::uint32_t* Fach(std::size_t i) const;
     std::uint32_t* FachFuer(std::uint64_t Hash) const { return Fach(Hash & (Faecher - 1)); }
-    bool Gleich(const std::uint32_t* Platz, const TZustand& Zustand) const;
+    bool Gleich(const std::uint32_t* Platz, const TSchluessel& Schluessel) const;
     void Wachse();
-    std::optional<std::uint32_t> SchrankeGeteilt(const TZustand& Zustand, std::uint64_t Hash) const;
-    void SpeichereGeteilt(const TZustand& Zustand, std::uint64_t Hash, std::uint32_t Schranke,
-                          std::uint32_t Aufwand);
+    template <typename TPaar> void JedesPlatzpaar(std::size_t Alt, TPaar&& Paar) const;
+    std::optional<std::uint32_t> SchrankeGeteilt(const TSchluessel& Schluessel,
+                                                 std::uint64_t Hash) const;
+    void SpeichereGeteilt(const TSchluessel& Schluessel, std::uint64_t Hash, std::uint32_t Schranke,
+                          std::uint32_t Aufwand, TNeueEintraege& Neue);
     void WachseGeteilt();
 
     std::size_t Breite;
@@ -87,7 +102,4 @@ private:
     std::atomic<std::size_t> GeteilteFaecher{0};
     std::atomic<std::size_t> GeteiltBelegt{0};
     std::atomic<bool> Waechst{false};
-    // Which use of the table: new with every Leeren, and never that of another table, even of
-    // one that had its address before.
-    std::atomic<std::uint64_t> GeteilteNutzung{0};
 };

@@ -20,17 +20,18 @@ struct TErgebnis {
     std::uint64_t Schritte;
 };
 
-TErgebnis Plane(TLaufErgebnis (*Berechne)(const TAufgabe&, TPlanAnzeige&)) {
+TErgebnis Plane(const TAufgabe& Aufgabe,
+                TLaufErgebnis (*Berechne)(const TAufgabe&, TPlanAnzeige&)) {
     TLaufErgebnis Zahlen;
-    auto Plaene = ZeichneAuf(Berechne, TestAufgabe, &Zahlen);
+    auto Plaene = ZeichneAuf(Berechne, Aufgabe, &Zahlen);
     return {std::move(Plaene), Zahlen.MinKopplungen, Zahlen.Suchschritte};
 }
 
-// The literal run on the loaded task, capped for the tables where it would run for minutes:
-// nothing where it would need more than Grenze steps.
-std::optional<TErgebnis> PlaneLiteral(std::uint64_t Grenze) {
+// The literal run on Aufgabe, capped for the tables where it would run for minutes: nothing
+// where it would need more than Grenze steps.
+std::optional<TErgebnis> PlaneLiteral(const TAufgabe& Aufgabe, std::uint64_t Grenze) {
     TPlanAufzeichnung Aufzeichnung;
-    TPlanungslauf Lauf(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Aufzeichnung);
+    TPlanungslauf Lauf(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Aufzeichnung);
     Lauf.SetzeSchrittgrenze(Grenze);
     Lauf.BerechneLiteral();
     if (Lauf.Abgebrochen()) {
@@ -51,26 +52,25 @@ struct TVergleich {
 
 // Every publication replays on its table without a finding: an independent check of the steps,
 // the coupling manoeuvres, the wagon orders and the count.
-void SpieleAlleAb(const std::vector<TVeroeffentlichung>& Plaene) {
+void SpieleAlleAb(const TAufgabe& Aufgabe, const std::vector<TVeroeffentlichung>& Plaene) {
     for (const TVeroeffentlichung& Plan : Plaene) {
-        const TWiedergabe W = SpieleAb(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plan);
+        const TWiedergabe W = SpieleAb(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan);
         ASSERT_FALSE(W.Befund) << "step " << W.Befund->Schritt << ": " << W.Befund->Meldung
-                               << "\ntable " << TestAufgabe.ZugText(0) << "| "
-                               << TestAufgabe.ZugText(1) << "| " << TestAufgabe.ZugText(2) << "| "
-                               << TestAufgabe.ZugText(3) << ::testing::PrintToString(Plan);
+                               << "\ntable " << Aufgabe.ZugText(0) << "| " << Aufgabe.ZugText(1)
+                               << "| " << Aufgabe.ZugText(2) << "| " << Aufgabe.ZugText(3)
+                               << ::testing::PrintToString(Plan);
         ASSERT_EQ(W.Zustaende.size(), Plan.Daten.Schritte.size() + 1);
     }
 }
 
-// What the fast run must publish against the literal one's publications, Erwartet, on the loaded
-// task: up to ten groups per station the same publications in the same order; above, the same
-// last plan, and before it only complete plans, each with fewer coupling operations than the
-// one before.
-void PruefeVertrag(const std::vector<TVeroeffentlichung>& Schnell,
+// What the fast run must publish against the literal one's publications, Erwartet, on Aufgabe: up
+// to ten groups per station the same publications in the same order; above, the same last plan, and
+// before it only complete plans, each with fewer coupling operations than the one before.
+void PruefeVertrag(const TAufgabe& Aufgabe, const std::vector<TVeroeffentlichung>& Schnell,
                    const std::vector<TVeroeffentlichung>& Erwartet) {
-    const std::string Tabelle = "table " + TestAufgabe.ZugText(0) + "| " + TestAufgabe.ZugText(1) +
-                                "| " + TestAufgabe.ZugText(2) + "| " + TestAufgabe.ZugText(3);
-    if (!IstLangerZug(TestAufgabe.GruppenAnzahl)) {
+    const std::string Tabelle = "table " + Aufgabe.ZugText(0) + "| " + Aufgabe.ZugText(1) + "| " +
+                                Aufgabe.ZugText(2) + "| " + Aufgabe.ZugText(3);
+    if (!IstLangerZug(Aufgabe.GruppenAnzahl)) {
         ASSERT_EQ(Schnell, Erwartet) << Tabelle;
         return;
     }
@@ -82,24 +82,25 @@ void PruefeVertrag(const std::vector<TVeroeffentlichung>& Schnell,
     for (std::size_t i = 1; i < Schnell.size(); ++i) {
         ASSERT_LT(Schnell[i].Daten.Kopplungen, Schnell[i - 1].Daten.Kopplungen) << Tabelle;
     }
-    SpieleAlleAb(Schnell);
+    SpieleAlleAb(Aufgabe, Schnell);
 }
 
-void Vergleiche(const TAufgabe& Aufgabe, TVergleich& Zaehler) {
-    TestAufgabe = Aufgabe;
-    const std::optional<TErgebnis> Gekappt = PlaneLiteral(LiteralGrenze);
+void Vergleiche(const TAufgabe& Erzeugt, TVergleich& Zaehler) {
+    // The runs plan a copy of their own, which they must leave as it was.
+    TAufgabe Aufgabe = Erzeugt;
+    const std::optional<TErgebnis> Gekappt = PlaneLiteral(Aufgabe, LiteralGrenze);
     if (!Gekappt) {
         ++Zaehler.Uebersprungen;
         return;
     }
     const TErgebnis& Literal = *Gekappt;
-    const TErgebnis Schnell = Plane(BerechneKopplungen);
+    const TErgebnis Schnell = Plane(Aufgabe, BerechneKopplungen);
     ++Zaehler.Verglichen;
     Zaehler.MitPlan += !Literal.Plaene.empty();
-    PruefeVertrag(Schnell.Plaene, Literal.Plaene);
+    PruefeVertrag(Aufgabe, Schnell.Plaene, Literal.Plaene);
     ASSERT_EQ(Schnell.Min, Literal.Min);
-    EXPECT_EQ(TestAufgabe.ZugTabelle, Aufgabe.ZugTabelle);
-    SpieleAlleAb(Schnell.Plaene);
+    EXPECT_EQ(Aufgabe.ZugTabelle, Erzeugt.ZugTabelle);
+    SpieleAlleAb(Aufgabe, Schnell.Plaene);
 }
 
 class DifferenzTest : public TKernTest {};
@@ -140,10 +141,9 @@ TEST_F(DifferenzTest, TenGroupTablesThatTheLiteralSearchFinishes) {
     for (int i = 0; i < 400 && Zaehler.MitPlan < MitPlan && !HasFatalFailure(); ++i) {
         // A table with a surplus would keep the literal search busy for hours; the small
         // tables above compare that case.
-        const TAufgabe Aufgabe = ErzeugeAufgabe(Zufall, Art);
-        TestAufgabe = Aufgabe;
-        if (!TestAufgabe.HatUeberschuss()) {
-            Vergleiche(Aufgabe, Zaehler);
+        const TAufgabe Erzeugt = ErzeugeAufgabe(Zufall, Art);
+        if (!Erzeugt.HatUeberschuss()) {
+            Vergleiche(Erzeugt, Zaehler);
         }
     }
     EXPECT_GE(Zaehler.MitPlan, MitPlan);
@@ -168,16 +168,16 @@ TEST_F(DifferenzTest, SurplusMeansNoPlan) {
     // A type with more wagons in the sources than both destinations need: the fast search does
     // not search at all, the literal one searches everything and completes nothing.
     SetzeZuege({"A3 B2", "C4 A1", "A3 C4", "B2"});
-    EXPECT_TRUE(TestAufgabe.HatUeberschuss());
-    EXPECT_EQ(Plane(BerechneKopplungen).Schritte, 0u);
-    const TErgebnis Literal = Plane(BerechneKopplungenLiteral);
+    EXPECT_TRUE(Aufgabe.HatUeberschuss());
+    EXPECT_EQ(Plane(Aufgabe, BerechneKopplungen).Schritte, 0u);
+    const TErgebnis Literal = Plane(Aufgabe, BerechneKopplungenLiteral);
     EXPECT_TRUE(Literal.Plaene.empty());
     EXPECT_GT(Literal.Schritte, 10u);
     // Only the last entry of a type counts as the need.
     SetzeZuege({"A5", "B1", "A5 A2", "B1"});
-    EXPECT_TRUE(TestAufgabe.HatUeberschuss());
+    EXPECT_TRUE(Aufgabe.HatUeberschuss());
     SetzeZuege({"A5", "B1", "A2 A5", "B1"});
-    EXPECT_FALSE(TestAufgabe.HatUeberschuss());
+    EXPECT_FALSE(Aufgabe.HatUeberschuss());
 }
 
 // The hard tables that the hardness generator found (bench/gleisort_haerte.cpp), a few of each
@@ -201,19 +201,19 @@ TEST_P(HarteTabellenTest, SameAsLiteralOrReference) {
         LiesTabellendatei(std::string(HARTE_TABELLEN) + "/" + GetParam().Datei);
     ASSERT_GE(Satz.size(), GetParam().Tabellen);
     for (std::size_t i = 0; i < GetParam().Tabellen && !HasFatalFailure(); ++i) {
-        TestAufgabe = Satz[i];
-        const TErgebnis Schnell = Plane(BerechneKopplungen);
+        Aufgabe = Satz[i];
+        const TErgebnis Schnell = Plane(Aufgabe, BerechneKopplungen);
         ASSERT_FALSE(Schnell.Plaene.empty()) << "the generator keeps tables with plans";
         std::vector<TVeroeffentlichung> Erwartet;
-        if (const std::optional<TErgebnis> Literal = PlaneLiteral(LiteralGrenzeHart)) {
+        if (const std::optional<TErgebnis> Literal = PlaneLiteral(Aufgabe, LiteralGrenzeHart)) {
             Erwartet = Literal->Plaene;
         } else {
-            TReferenzsuche Referenz(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl);
+            TReferenzsuche Referenz(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl);
             Erwartet = Referenz.Plane();
         }
         SCOPED_TRACE("table " + std::to_string(i) + ": " + TabellenZeile(Satz[i]));
-        PruefeVertrag(Schnell.Plaene, Erwartet);
-        SpieleAlleAb(Schnell.Plaene);
+        PruefeVertrag(Aufgabe, Schnell.Plaene, Erwartet);
+        SpieleAlleAb(Aufgabe, Schnell.Plaene);
     }
 }
 
@@ -252,14 +252,15 @@ class FesterFallTest : public TKernTest, public ::testing::WithParamInterface<TF
 TEST_P(FesterFallTest, PlansAndSteps) {
     const TFesterFall& Fall = GetParam();
     SetzeZuege(Fall.Zuege);
-    const TErgebnis Schnell = Plane(BerechneKopplungen);
-    const TErgebnis Literal = Plane(BerechneKopplungenLiteral);
+    const TErgebnis Schnell = Plane(Aufgabe, BerechneKopplungen);
+    const TErgebnis Literal = Plane(Aufgabe, BerechneKopplungenLiteral);
     EXPECT_EQ(Schnell.Plaene, Literal.Plaene);
-    SpieleAlleAb(Schnell.Plaene);
+    SpieleAlleAb(Aufgabe, Schnell.Plaene);
     EXPECT_EQ(Schnell.Min, Fall.Kopplungen);
     EXPECT_EQ(Schnell.Schritte, Fall.SchritteSchnell);
     EXPECT_EQ(Literal.Schritte, Fall.SchritteLiteral);
-    EXPECT_EQ(Plane(BerechneKopplungen).Schritte, Schnell.Schritte) << "each run starts afresh";
+    EXPECT_EQ(Plane(Aufgabe, BerechneKopplungen).Schritte, Schnell.Schritte)
+        << "each run starts afresh";
 }
 
 INSTANTIATE_TEST_SUITE_P(Suche, FesterFallTest, ::testing::ValuesIn(FesteFaelle),
@@ -276,15 +277,15 @@ TEST_F(DifferenzTest, ReferenceIsTheLiteralSearch) {
         Art.MaxQuellgruppen = 1 + i % 7;
         Art.MaxZielgruppen = 1 + (i / 7) % 5;
         Art.Typen = 1 + i % 4;
-        TestAufgabe = ErzeugeAufgabe(Zufall, Art);
-        const std::optional<TErgebnis> Literal = PlaneLiteral(LiteralGrenze);
+        Aufgabe = ErzeugeAufgabe(Zufall, Art);
+        const std::optional<TErgebnis> Literal = PlaneLiteral(Aufgabe, LiteralGrenze);
         if (!Literal) {
             continue;
         }
-        TReferenzsuche Referenz(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl);
+        TReferenzsuche Referenz(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl);
         ASSERT_EQ(Referenz.Plane(), Literal->Plaene)
-            << "table " << TestAufgabe.ZugText(0) << "| " << TestAufgabe.ZugText(1) << "| "
-            << TestAufgabe.ZugText(2) << "| " << TestAufgabe.ZugText(3);
+            << "table " << Aufgabe.ZugText(0) << "| " << Aufgabe.ZugText(1) << "| "
+            << Aufgabe.ZugText(2) << "| " << Aufgabe.ZugText(3);
         ASSERT_EQ(Referenz.MinKopplungen(), Literal->Min);
         ++Verglichen;
         MitPlan += !Literal->Plaene.empty();
@@ -293,8 +294,8 @@ TEST_F(DifferenzTest, ReferenceIsTheLiteralSearch) {
     EXPECT_GT(MitPlan, 100 / Teiler);
     for (const TFesterFall& Fall : FesteFaelle) {
         SetzeZuege(Fall.Zuege);
-        TReferenzsuche Referenz(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl);
-        EXPECT_EQ(Referenz.Plane(), Plane(BerechneKopplungenLiteral).Plaene) << Fall.Name;
+        TReferenzsuche Referenz(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl);
+        EXPECT_EQ(Referenz.Plane(), Plane(Aufgabe, BerechneKopplungenLiteral).Plaene) << Fall.Name;
     }
 }
 

@@ -11,16 +11,6 @@
 #include "planner/aufgabe.h"
 #include "planner/zugtabelle.h"
 
-// The task that the core's tests load, plan and look at, as the window and gleisort-plan keep
-// their own.
-inline TAufgabe TestAufgabe;
-
-// Every test starts from the program's start state: the empty task.
-class TKernTest : public ::testing::Test {
-protected:
-    void SetUp() override { TestAufgabe = {}; }
-};
-
 // Fills one row from groups written as in a summary, e.g. "A3 B2" (letter, count, blank).
 inline void SetzeStation(TZugTabelle& Tabelle, TGruppenAnzahl& Anzahl, TStation Station,
                          const std::string& Gruppen) {
@@ -35,14 +25,31 @@ inline void SetzeStation(TZugTabelle& Tabelle, TGruppenAnzahl& Anzahl, TStation 
     Anzahl[Station] = n;
 }
 
-// Loads the four stations into TestAufgabe, in station order.
-inline void SetzeZuege(const std::array<std::string, 4>& Zuege) {
+// Loads the four stations into Aufgabe, in station order. Each station's slots behind its groups
+// keep what they held.
+inline void SetzeZuege(TAufgabe& Aufgabe, const std::array<std::string, 4>& Zuege) {
     for (TStation s = 0; s < StationenAnzahl; ++s) {
-        SetzeStation(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, s, Zuege[s]);
+        SetzeStation(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, s, Zuege[s]);
     }
 }
 
-inline std::array<std::string, 4> Zusammenfassungen() {
-    return {TestAufgabe.ZugText(0), TestAufgabe.ZugText(1), TestAufgabe.ZugText(2),
-            TestAufgabe.ZugText(3)};
+// A task of its own with these four stations.
+inline TAufgabe AufgabeAus(const std::array<std::string, 4>& Zuege) {
+    TAufgabe Aufgabe;
+    SetzeZuege(Aufgabe, Zuege);
+    return Aufgabe;
 }
+
+inline std::array<std::string, 4> Zusammenfassungen(const TAufgabe& Aufgabe) {
+    return {Aufgabe.ZugText(0), Aufgabe.ZugText(1), Aufgabe.ZugText(2), Aufgabe.ZugText(3)};
+}
+
+// A test with a task of its own that it loads, plans and looks at, as the window and
+// gleisort-plan keep theirs. It starts from the program's start state: the empty task.
+class TKernTest : public ::testing::Test {
+protected:
+    void SetzeZuege(const std::array<std::string, 4>& Zuege) { ::SetzeZuege(Aufgabe, Zuege); }
+    std::array<std::string, 4> Zusammenfassungen() const { return ::Zusammenfassungen(Aufgabe); }
+
+    TAufgabe Aufgabe;
+};

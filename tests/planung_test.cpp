@@ -131,8 +131,9 @@ struct TLauf {
 };
 const TLauf Laeufe[] = {{"Schnell", BerechneKopplungen}, {"Literal", BerechneKopplungenLiteral}};
 
-std::vector<TVeroeffentlichung> Plane(const TLauf& Lauf, TLaufErgebnis* Zahlen = nullptr) {
-    return ZeichneAuf(Lauf.Berechne, TestAufgabe, Zahlen);
+std::vector<TVeroeffentlichung> Plane(const TAufgabe& Aufgabe, const TLauf& Lauf,
+                                      TLaufErgebnis* Zahlen = nullptr) {
+    return ZeichneAuf(Lauf.Berechne, Aufgabe, Zahlen);
 }
 
 class PlanfallTest : public TKernTest,
@@ -141,18 +142,17 @@ class PlanfallTest : public TKernTest,
 TEST_P(PlanfallTest, PublishesExactlyTheseInOrder) {
     const auto& [Fall, Lauf] = GetParam();
     SetzeZuege(Fall.Zuege);
-    const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
-    const TGruppenAnzahl AnzahlVorher = TestAufgabe.GruppenAnzahl;
+    const TZugTabelle Vorher = Aufgabe.ZugTabelle;
+    const TGruppenAnzahl AnzahlVorher = Aufgabe.GruppenAnzahl;
 
     TLaufErgebnis Zahlen;
-    const auto Plaene = Plane(Lauf, &Zahlen);
+    const auto Plaene = Plane(Aufgabe, Lauf, &Zahlen);
     ASSERT_EQ(Plaene.size(), Fall.Veroeffentlichungen.size());
     for (std::size_t i = 0; i < Plaene.size(); ++i) {
         SCOPED_TRACE("publication " + std::to_string(i + 1));
         const TErwartet& Erwartet = Fall.Veroeffentlichungen[i];
         ASSERT_FALSE(Plaene[i].Anweisungen.empty());
-        const TWiedergabe W =
-            SpieleAb(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plaene[i]);
+        const TWiedergabe W = SpieleAb(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plaene[i]);
         EXPECT_FALSE(W.Befund) << W.Befund->Schritt << ": " << W.Befund->Meldung;
         EXPECT_EQ(Plaene[i].Anweisungen.back(),
                   "Anzahl der Koppelvorgänge: " + std::to_string(Erwartet.Kopplungen));
@@ -165,9 +165,9 @@ TEST_P(PlanfallTest, PublishesExactlyTheseInOrder) {
     EXPECT_EQ(Zahlen.MinKopplungen,
               Plaene.empty() ? KeinPlan : Fall.Veroeffentlichungen.back().Kopplungen);
 
-    EXPECT_EQ(TestAufgabe.ZugTabelle, Vorher) << "a run never writes the table";
-    EXPECT_EQ(TestAufgabe.GruppenAnzahl, AnzahlVorher);
-    EXPECT_EQ(Plane(Lauf), Plaene) << "a second run publishes the same";
+    EXPECT_EQ(Aufgabe.ZugTabelle, Vorher) << "a run never writes the table";
+    EXPECT_EQ(Aufgabe.GruppenAnzahl, AnzahlVorher);
+    EXPECT_EQ(Plane(Aufgabe, Lauf), Plaene) << "a second run publishes the same";
 }
 
 INSTANTIATE_TEST_SUITE_P(Planung, PlanfallTest,
@@ -241,7 +241,7 @@ TEST_F(VeroeffentlichungTest, APublicationArrivesInOneCall) {
     for (const TLauf& Lauf : Laeufe) {
         SCOPED_TRACE(Lauf.Name);
         TProtokoll Protokoll;
-        Lauf.Berechne(TestAufgabe, Protokoll);
+        Lauf.Berechne(Aufgabe, Protokoll);
         ASSERT_EQ(Protokoll.Aufrufe.size(), 1u);
         const TVeroeffentlichung& Plan = Protokoll.Aufrufe[0];
         EXPECT_EQ(Plan.Anweisungen,

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -17,32 +18,25 @@
 #include "tests/aufzeichnung.h"
 #include "tests/erzeuger.h"
 #include "tests/hilfen.h"
+#include "tests/tabellendatei.h"
 #include "trainfile/zugdaten.h"
 
 namespace {
 
-TAufgabe Aufgabe(const std::array<std::string, 4>& Zuege) {
-    TAufgabe A;
-    for (TStation s = 0; s < StationenAnzahl; ++s) {
-        SetzeStation(A.ZugTabelle, A.GruppenAnzahl, s, Zuege[s]);
-    }
-    return A;
-}
-
 // A ten-group table on which the fast search takes 3485 steps and publishes eleven plans, seven
 // of them within its first 1024 steps.
 const TAufgabe LangeSchnell =
-    Aufgabe({"D3 C23 A9 A15 A16 B17 C11 F26 C22 C10", "B19 A2 C0 B14 C0 A7 E30 D17 E21 D7",
-             "D12 T30 P30 P15 F9 D8 E28 C34 B10 A35", "H28 Y0 M11 L28 A14 E23 B40 D19 F19 C32"});
+    AufgabeAus({"D3 C23 A9 A15 A16 B17 C11 F26 C22 C10", "B19 A2 C0 B14 C0 A7 E30 D17 E21 D7",
+                "D12 T30 P30 P15 F9 D8 E28 C34 B10 A35", "H28 Y0 M11 L28 A14 E23 B40 D19 F19 C32"});
 // A ten-group table on which the literal search publishes within its first 20000 steps and is
 // still busy after millions; the fast search completes it with four plans.
 const TAufgabe LangeLiteral =
-    Aufgabe({"C17 A24 C4 A24 A9 C19 C14 C19 C5 C10", "A27 C4 B29 B16 C6 B10 A18 C28 A29 C25",
-             "J24 D13 T2 I16 R11 D9 B16 B1 A125 C7", "X5 N13 O8 N10 A30 N17 Q30 C144 A6 B56"});
+    AufgabeAus({"C17 A24 C4 A24 A9 C19 C14 C19 C5 C10", "A27 C4 B29 B16 C6 B10 A18 C28 A29 C25",
+                "J24 D13 T2 I16 R11 D9 B16 B1 A125 C7", "X5 N13 O8 N10 A30 N17 Q30 C144 A6 B56"});
 
 // A hard ten-group table on which the fast search publishes its one plan early and then needs
 // some hundred thousand steps to finish.
-const TAufgabe HartSchnell = Aufgabe(
+const TAufgabe HartSchnell = AufgabeAus(
     {"C2 A5 C3 B1 C4 B1 A4 B2 A4 B2", "A3 B2 C1 A4 C6 B2 C3 A5 B2 A5", "C19 A27 B3", "C19 B13 A6"});
 
 struct TErgebnis {
@@ -90,7 +84,7 @@ void ErwartePraefix(const std::vector<TVeroeffentlichung>& Teil,
 class PlanungslaufTest : public TKernTest {};
 
 TEST_F(PlanungslaufTest, WorksOnItsOwnCopy) {
-    const TAufgabe Beispiel = Aufgabe({"A3 B2", "C4", "A3 C1", "B2 C3"});
+    const TAufgabe Beispiel = AufgabeAus({"A3 B2", "C4", "A3 C1", "B2 C3"});
     TPlanAufzeichnung Aufzeichnung;
     TPlanungslauf Lauf(Beispiel.ZugTabelle, Beispiel.GruppenAnzahl, Aufzeichnung);
     // The loaded task changes after the run was made: the run plans what it was given.
@@ -107,6 +101,33 @@ TEST_F(PlanungslaufTest, WorksOnItsOwnCopy) {
     Lauf.Berechne();
     EXPECT_EQ(Aufzeichnung.Veroeffentlichungen.size(), 6u);
     EXPECT_EQ(Lauf.Schritte(), 24u);
+}
+
+TEST_F(PlanungslaufTest, ALongRunOnOneThreadTakesTheSameStepsInMemoryThatEarlierRunsUsed) {
+    // Runs over long trains that one memory serves, one after the other, as in the window and
+    // the benchmark: each takes the steps it takes in fresh memory, so that the shared table's
+    // growth is not moved by what the threads stored in an earlier run.
+    const std::vector<TAufgabe> Satz =
+        LiesTabellendatei(std::string(HARTE_TABELLEN) + "/hart16.txt");
+    ASSERT_GE(Satz.size(), 8u);
+    const auto Schritte = [](const TAufgabe& A, const std::shared_ptr<TSuchspeicher>& Speicher) {
+        return Rechne(A, TSuchart::Schnell,
+                      [&Speicher](TPlanungslauf& Lauf) {
+                          Lauf.SetzeThreads(1);
+                          if (Speicher) {
+                              Lauf.SetzeSuchspeicher(Speicher);
+                          }
+                      })
+            .Schritte;
+    };
+    const auto Behalten = std::make_shared<TSuchspeicher>();
+    for (const std::size_t i : {1u, 7u, 2u, 1u, 7u}) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(IstLangerZug(Satz[i].GruppenAnzahl));
+        const std::uint64_t Frisch = Schritte(Satz[i], nullptr);
+        EXPECT_GT(Frisch, 2 * TLaufZustand::PruefTakt) << "a run that stores many states";
+        EXPECT_EQ(Schritte(Satz[i], Behalten), Frisch);
+    }
 }
 
 TEST_F(PlanungslaufTest, TwoRunsInTwoThreadsPublishWhatEachPublishesAlone) {
@@ -160,34 +181,24 @@ TEST_F(PlanungslaufTest, TwoRunsInTwoThreadsPublishWhatEachPublishesAlone) {
     EXPECT_TRUE(Nacheinander[1][Nacheinander[1].size() - 2].Abgebrochen);
 }
 
-TEST_F(PlanungslaufTest, CancelFromAnotherThreadEndsALongLiteralRun) {
-    const TErgebnis Ganz = Rechne(LangeLiteral, TSuchart::Schnell);
-    ASSERT_EQ(Ganz.Plaene.size(), 4u);
+// When a run is cancelled, and from where.
+enum class TAbbruch {
+    VorDemStart,
+    AusDerAnzeige,     // by the display, at the first publication
+    BeimErstenPlan,    // by another thread, while the display holds the first publication
+    NachDemErstenPlan, // by another thread, once the run has a plan and 30000 steps
+};
 
-    TPlanAufzeichnung Aufzeichnung;
-    TPlanungslauf Lauf(LangeLiteral.ZugTabelle, LangeLiteral.GruppenAnzahl, Aufzeichnung);
-    std::thread Rechner([&Lauf] { Lauf.BerechneLiteral(); });
-    // The figures are readable while it runs: wait for its first plan and some steps more.
-    while (Lauf.BesteKopplungen() == KeinPlan || Lauf.Schritte() < 30000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    Lauf.Abbrechen();
-    Rechner.join();
-    EXPECT_TRUE(Lauf.Abgebrochen());
-    const auto& Plaene = Aufzeichnung.Veroeffentlichungen;
-    ASSERT_FALSE(Plaene.empty());
-    ErwartePraefix(Plaene, Ganz.Plaene);
-    EXPECT_EQ(Lauf.BesteKopplungen(), KopplungenVon(Plaene.back()));
-    EXPECT_GE(Lauf.Schritte(), 30000u);
-}
-
-// A display that, at its first publication, notes the run's visible step count and holds the
-// run until another thread has cancelled it.
-class TAngehalteneAnzeige : public TPlanAufzeichnung {
+// A display that, at the run's first publication, cancels the run itself, or notes the run's
+// visible step count and holds it until another thread has cancelled it.
+class TAbbruchAnzeige : public TPlanAufzeichnung {
 public:
+    explicit TAbbruchAnzeige(TAbbruch Wann) : Wann(Wann) {}
     void PlanZeigen(const TVeroeffentlichung& Plan) override {
         TPlanAufzeichnung::PlanZeigen(Plan);
-        if (Veroeffentlichungen.size() == 1) {
+        if (Wann == TAbbruch::AusDerAnzeige) {
+            Lauf->Abbrechen();
+        } else if (Wann == TAbbruch::BeimErstenPlan && Veroeffentlichungen.size() == 1) {
             SchritteBeimHalt = Lauf->Schritte();
             Angehalten.store(true);
             while (!Weiter.load()) {
@@ -195,85 +206,125 @@ public:
             }
         }
     }
+    const TAbbruch Wann;
     TPlanungslauf* Lauf = nullptr;
     std::uint64_t SchritteBeimHalt = 0;
     std::atomic<bool> Angehalten{false};
     std::atomic<bool> Weiter{false};
 };
 
-TEST_F(PlanungslaufTest, CancelFromAnotherThreadStopsWithinOneLookOfEitherSearch) {
-    for (const TSuchart Art : {TSuchart::Schnell, TSuchart::Literal}) {
-        SCOPED_TRACE(Art == TSuchart::Schnell ? "fast" : "literal");
-        const TAufgabe& A = Art == TSuchart::Schnell ? HartSchnell : LangeLiteral;
-        const TErgebnis Ganz = Rechne(A, TSuchart::Schnell);
-        TAngehalteneAnzeige Anzeige;
-        TPlanungslauf Lauf(A.ZugTabelle, A.GruppenAnzahl, Anzeige);
-        Anzeige.Lauf = &Lauf;
-        std::thread Rechner(
-            [&Lauf, Art] { Art == TSuchart::Schnell ? Lauf.Berechne() : Lauf.BerechneLiteral(); });
+struct TAbbruchfall {
+    const char* Name;
+    const TAufgabe* Aufgabe;
+    TSuchart Art;
+    TAbbruch Wann;
+};
+
+const TAbbruchfall Abbruchfaelle[] = {
+    {"BeforeTheStart", &LangeSchnell, TSuchart::Schnell, TAbbruch::VorDemStart},
+    {"FromThePlanDisplayFast", &LangeSchnell, TSuchart::Schnell, TAbbruch::AusDerAnzeige},
+    {"FromThePlanDisplayLiteral", &LangeLiteral, TSuchart::Literal, TAbbruch::AusDerAnzeige},
+    // The table keeps the fast search busy well past its first plan.
+    {"FromAnotherThreadAtTheFirstPlanFast", &HartSchnell, TSuchart::Schnell,
+     TAbbruch::BeimErstenPlan},
+    {"FromAnotherThreadAtTheFirstPlanLiteral", &LangeLiteral, TSuchart::Literal,
+     TAbbruch::BeimErstenPlan},
+    {"FromAnotherThreadDuringALongLiteralRun", &LangeLiteral, TSuchart::Literal,
+     TAbbruch::NachDemErstenPlan},
+};
+
+void PrintTo(const TAbbruchfall& Fall, std::ostream* os) {
+    *os << Fall.Name;
+}
+
+class AbbruchTest : public ::testing::TestWithParam<TAbbruchfall> {};
+
+TEST_P(AbbruchTest, ACancelledRunStopsAndHasPublishedHowTheCompleteRunBegins) {
+    const TAbbruchfall& Fall = GetParam();
+    const TAufgabe& A = *Fall.Aufgabe;
+    // The literal search publishes what the fast one publishes.
+    const TErgebnis Ganz = Rechne(A, TSuchart::Schnell);
+    TAbbruchAnzeige Anzeige(Fall.Wann);
+    TPlanungslauf Lauf(A.ZugTabelle, A.GruppenAnzahl, Anzeige);
+    Anzeige.Lauf = &Lauf;
+    const auto Berechne = [&Lauf, Art = Fall.Art] {
+        Art == TSuchart::Schnell ? Lauf.Berechne() : Lauf.BerechneLiteral();
+    };
+    switch (Fall.Wann) {
+    case TAbbruch::VorDemStart:
+        Lauf.Abbrechen();
+        Berechne();
+        break;
+    case TAbbruch::AusDerAnzeige:
+        Berechne();
+        break;
+    case TAbbruch::BeimErstenPlan: {
+        std::thread Rechner(Berechne);
         while (!Anzeige.Angehalten.load()) {
             std::this_thread::yield();
         }
         Lauf.Abbrechen();
         Anzeige.Weiter.store(true);
         Rechner.join();
+        break;
+    }
+    case TAbbruch::NachDemErstenPlan: {
+        std::thread Rechner(Berechne);
+        // The figures are readable while it runs: wait for its first plan and some steps more.
+        while (Lauf.BesteKopplungen() == KeinPlan || Lauf.Schritte() < 30000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Lauf.Abbrechen();
+        Rechner.join();
+        break;
+    }
+    }
 
-        EXPECT_TRUE(Lauf.Abgebrochen());
-        ASSERT_FALSE(Anzeige.Veroeffentlichungen.empty());
-        ErwartePraefix(Anzeige.Veroeffentlichungen, Ganz.Plaene);
-        EXPECT_LE(Lauf.UntereSchranke(), Ganz.Beste)
-            << "a stopped run never claims more than the fewest there is";
+    const std::vector<TVeroeffentlichung>& Plaene = Anzeige.Veroeffentlichungen;
+    EXPECT_TRUE(Lauf.Abgebrochen());
+    ErwartePraefix(Plaene, Ganz.Plaene);
+    EXPECT_LE(Lauf.UntereSchranke(), Ganz.Beste)
+        << "a stopped run never claims more than the fewest there is";
+    if (Fall.Wann == TAbbruch::VorDemStart) {
+        EXPECT_TRUE(Plaene.empty());
+        EXPECT_EQ(Lauf.Schritte(), 0u);
+        EXPECT_EQ(Lauf.UntereSchranke(), 0u) << "nothing is proven before the first step";
+    } else {
+        ASSERT_FALSE(Plaene.empty());
+        EXPECT_EQ(Lauf.BesteKopplungen(), KopplungenVon(Plaene.back()));
+    }
+    switch (Fall.Wann) {
+    case TAbbruch::VorDemStart:
+        break;
+    case TAbbruch::AusDerAnzeige:
+        EXPECT_LT(Plaene.size(), Ganz.Plaene.size());
+        break;
+    case TAbbruch::BeimErstenPlan:
         // The visible count lags the run by less than PruefTakt steps, and the run stops at its
         // next look: at most two check intervals after the held publication.
         EXPECT_LE(Lauf.Schritte(), Anzeige.SchritteBeimHalt + 2 * TLaufZustand::PruefTakt);
-        if (Art == TSuchart::Schnell) {
+        if (Fall.Art == TSuchart::Schnell) {
             ASSERT_GT(Ganz.Schritte, Anzeige.SchritteBeimHalt + 4 * TLaufZustand::PruefTakt)
                 << "the table is to keep the fast search busy well past its first plan";
         }
+        break;
+    case TAbbruch::NachDemErstenPlan:
+        EXPECT_EQ(Ganz.Plaene.size(), 4u);
+        EXPECT_GE(Lauf.Schritte(), 30000u);
+        break;
     }
-}
 
-// A display that cancels its own run at the first publication.
-class TAbbrechendeAnzeige : public TPlanAufzeichnung {
-public:
-    void PlanZeigen(const TVeroeffentlichung& Plan) override {
-        TPlanAufzeichnung::PlanZeigen(Plan);
-        Lauf->Abbrechen();
-    }
-    TPlanungslauf* Lauf = nullptr;
-};
-
-TEST_F(PlanungslaufTest, CancelFromThePlanDisplayStopsBothSearches) {
-    for (const TSuchart Art : {TSuchart::Schnell, TSuchart::Literal}) {
-        SCOPED_TRACE(Art == TSuchart::Schnell ? "fast" : "literal");
-        const TAufgabe& A = Art == TSuchart::Schnell ? LangeSchnell : LangeLiteral;
-        const TErgebnis Ganz = Rechne(A, TSuchart::Schnell);
-        TAbbrechendeAnzeige Anzeige;
-        TPlanungslauf Lauf(A.ZugTabelle, A.GruppenAnzahl, Anzeige);
-        Anzeige.Lauf = &Lauf;
-        Art == TSuchart::Schnell ? Lauf.Berechne() : Lauf.BerechneLiteral();
-        EXPECT_TRUE(Lauf.Abgebrochen());
-        ASSERT_FALSE(Anzeige.Veroeffentlichungen.empty());
-        EXPECT_LT(Anzeige.Veroeffentlichungen.size(), Ganz.Plaene.size());
-        ErwartePraefix(Anzeige.Veroeffentlichungen, Ganz.Plaene);
-        // A cancelled run stays cancelled: the next Berechne ends before its first step.
-        Lauf.Berechne();
-        EXPECT_TRUE(Lauf.Abgebrochen());
-        EXPECT_EQ(Lauf.Schritte(), 0u);
-        EXPECT_EQ(Lauf.BesteKopplungen(), KeinPlan);
-    }
-}
-
-TEST_F(PlanungslaufTest, CancelBeforeTheStartPublishesNothing) {
-    TPlanAufzeichnung Aufzeichnung;
-    TPlanungslauf Lauf(LangeSchnell.ZugTabelle, LangeSchnell.GruppenAnzahl, Aufzeichnung);
-    Lauf.Abbrechen();
+    // A cancelled run stays cancelled: the next Berechne ends before its first step.
+    const std::size_t Veroeffentlicht = Plaene.size();
     Lauf.Berechne();
     EXPECT_TRUE(Lauf.Abgebrochen());
-    EXPECT_TRUE(Aufzeichnung.Veroeffentlichungen.empty());
     EXPECT_EQ(Lauf.Schritte(), 0u);
-    EXPECT_EQ(Lauf.UntereSchranke(), 0u) << "nothing is proven before the first step";
+    EXPECT_EQ(Lauf.BesteKopplungen(), KeinPlan);
+    EXPECT_EQ(Plaene.size(), Veroeffentlicht);
 }
+
+INSTANTIATE_TEST_SUITE_P(Abbrueche, AbbruchTest, ::testing::ValuesIn(Abbruchfaelle),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(PlanungslaufTest, TimeAndStepLimitsStopAtTheFirstLookAfterPruefTakt) {
     const TErgebnis Ganz = Rechne(LangeSchnell, TSuchart::Schnell);
@@ -308,7 +359,7 @@ TEST_F(PlanungslaufTest, TimeAndStepLimitsStopAtTheFirstLookAfterPruefTakt) {
     EXPECT_EQ(Genug, Ganz) << "a run within its step limit is complete";
 
     // A run shorter than PruefTakt never looks at the clock: it completes whatever the limit.
-    const TAufgabe Beispiel = Aufgabe({"A3 B2", "C4", "A3 C1", "B2 C3"});
+    const TAufgabe Beispiel = AufgabeAus({"A3 B2", "C4", "A3 C1", "B2 C3"});
     const TErgebnis Kurz = Rechne(Beispiel, TSuchart::Schnell, [](TPlanungslauf& Lauf) {
         Lauf.SetzeZeitlimit(std::chrono::steady_clock::duration::zero());
     });
@@ -323,7 +374,7 @@ TEST_F(PlanungslaufTest, ARunKeepsItsFiguresWhenItEndsByAnError) {
         }
     } Anzeige;
     SetzeZuege({"A3 B2", "C4", "A3 C1", "B2 C3"});
-    TPlanungslauf Lauf(TestAufgabe, Anzeige);
+    TPlanungslauf Lauf(Aufgabe, Anzeige);
     EXPECT_THROW(Lauf.Berechne(), std::bad_alloc);
     ASSERT_EQ(Anzeige.Veroeffentlichungen.size(), 1u);
     EXPECT_EQ(Lauf.BesteKopplungen(), 7u) << "the count of the plan published before the error";
@@ -377,7 +428,7 @@ class GrenzfallTest : public TKernTest, public ::testing::WithParamInterface<TGr
 
 TEST_P(GrenzfallTest, RunAndCommitRefuseWhatLiesOutsideTheLimits) {
     const TGrenzfall& Fall = GetParam();
-    TAufgabe A = Aufgabe({"A3 B2", "C4", "A3 C1", "B2 C3"});
+    TAufgabe A = AufgabeAus({"A3 B2", "C4", "A3 C1", "B2 C3"});
     Fall.Verderben(A.ZugTabelle, A.GruppenAnzahl);
     TPlanAufzeichnung Aufzeichnung;
     if (Fall.Gueltig) {
@@ -385,8 +436,8 @@ TEST_P(GrenzfallTest, RunAndCommitRefuseWhatLiesOutsideTheLimits) {
         Lauf.Berechne();
         Lauf.BerechneLiteral();
         EXPECT_NO_THROW(PruefeAufgabe(A.ZugTabelle, A.GruppenAnzahl));
-        TestAufgabe.UebernimmZugdaten(A);
-        EXPECT_EQ(TestAufgabe.ZugTabelle, A.ZugTabelle);
+        Aufgabe.UebernimmZugdaten(A);
+        EXPECT_EQ(Aufgabe.ZugTabelle, A.ZugTabelle);
     } else {
         EXPECT_THROW(TPlanungslauf(A.ZugTabelle, A.GruppenAnzahl, Aufzeichnung),
                      TUngueltigeAufgabe);
@@ -394,11 +445,11 @@ TEST_P(GrenzfallTest, RunAndCommitRefuseWhatLiesOutsideTheLimits) {
             << "the searches' own entry checks as well";
         EXPECT_THROW(PruefeAufgabe(A.ZugTabelle, A.GruppenAnzahl), TUngueltigeAufgabe);
         SetzeZuege({"Z9", "Y8", "X7", "W6"});
-        const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
-        const TGruppenAnzahl AnzahlVorher = TestAufgabe.GruppenAnzahl;
-        EXPECT_THROW(TestAufgabe.UebernimmZugdaten(A), TUngueltigeAufgabe);
-        EXPECT_EQ(TestAufgabe.ZugTabelle, Vorher) << "a refused commit changes nothing";
-        EXPECT_EQ(TestAufgabe.GruppenAnzahl, AnzahlVorher);
+        const TZugTabelle Vorher = Aufgabe.ZugTabelle;
+        const TGruppenAnzahl AnzahlVorher = Aufgabe.GruppenAnzahl;
+        EXPECT_THROW(Aufgabe.UebernimmZugdaten(A), TUngueltigeAufgabe);
+        EXPECT_EQ(Aufgabe.ZugTabelle, Vorher) << "a refused commit changes nothing";
+        EXPECT_EQ(Aufgabe.GruppenAnzahl, AnzahlVorher);
     }
 }
 
@@ -439,11 +490,11 @@ TEST_F(PlanungslaufTest, TableOperationsStayWithinTheRow) {
     Anzahl[Produdorf] = MaxGruppen;
     EXPECT_NO_THROW(Warnungen(Tabelle, Anzahl));
     Anzahl[Produdorf] = MaxGruppen + 1;
-    TestAufgabe.GruppenAnzahl[Verberau] = MaxGruppen + 1;
-    EXPECT_THROW(TestAufgabe.ZugText(Verberau), TUngueltigeAufgabe);
-    EXPECT_THROW(BedarfNullen('A', Verberau, TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl),
+    Aufgabe.GruppenAnzahl[Verberau] = MaxGruppen + 1;
+    EXPECT_THROW(Aufgabe.ZugText(Verberau), TUngueltigeAufgabe);
+    EXPECT_THROW(BedarfNullen('A', Verberau, Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl),
                  TUngueltigeAufgabe);
-    EXPECT_THROW(TestAufgabe.ZugText(7), TUngueltigeAufgabe);
+    EXPECT_THROW(Aufgabe.ZugText(7), TUngueltigeAufgabe);
 }
 
 TEST_F(PlanungslaufTest, LineTextsAndWagonOrdersRefuseStationsOutsideTheTable) {
@@ -487,7 +538,7 @@ TEST_F(PlanungslaufTest, PublicationAndSearchEntriesCheckTheLinesRoom) {
         VeroeffentlichePlan(Aufzeichnung, Anweisungen, MaxAnweisungen + 1, Zugfolge, TPlanDaten{}),
         std::out_of_range);
 
-    const TAufgabe A = Aufgabe({"A3 B2", "C4", "A3 C1", "B2 C3"});
+    const TAufgabe A = AufgabeAus({"A3 B2", "C4", "A3 C1", "B2 C3"});
     TLaufZustand Lauf(A.ZugTabelle, A.GruppenAnzahl, Aufzeichnung);
     Lauf.Beginne(std::nullopt, TLaufZustand::KeineGrenze);
     TSuchspeicher Speicher;

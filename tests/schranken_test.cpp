@@ -23,7 +23,7 @@ struct TPruefung {
     std::size_t GleicheSchluessel = 0; // states whose key another state had before
 };
 
-std::string Schluesseltext(const TZustand& z) {
+std::string Schluesseltext(const TSchluessel& z) {
     return std::string(reinterpret_cast<const char*>(z.Worte.data()), sizeof z.Worte);
 }
 

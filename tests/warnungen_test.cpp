@@ -85,7 +85,7 @@ TEST_F(TKernTest, NoCompletePlanWarningForTablesThatPlan) {
         const bool Warnt = std::any_of(Fall.Warnungen.begin(), Fall.Warnungen.end(), [](auto& w) {
             return w.find("keinen vollständigen Plan") != std::string::npos;
         });
-        const bool Plant = !ZeichneAuf(BerechneKopplungen, TestAufgabe).empty();
+        const bool Plant = !ZeichneAuf(BerechneKopplungen, Aufgabe).empty();
         EXPECT_FALSE(Warnt && Plant) << Fall.Name;
         MitPlan += Plant;
     }
@@ -127,8 +127,8 @@ class OhnePlanTest : public TKernTest, public ::testing::WithParamInterface<TWar
 TEST_P(OhnePlanTest, Reasons) {
     const TWarnfall& Fall = GetParam();
     SetzeZuege(Fall.Zuege);
-    EXPECT_EQ(GruendeOhnePlan(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl), Fall.Warnungen);
-    EXPECT_EQ(ZeichneAuf(BerechneKopplungen, TestAufgabe).empty(), !Fall.Warnungen.empty());
+    EXPECT_EQ(GruendeOhnePlan(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl), Fall.Warnungen);
+    EXPECT_EQ(ZeichneAuf(BerechneKopplungen, Aufgabe).empty(), !Fall.Warnungen.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(GruendeOhnePlan, OhnePlanTest, ::testing::ValuesIn(OhnePlanFaelle),
@@ -148,13 +148,13 @@ TEST_F(TKernTest, ReasonsForNoPlanExactlyWhenARunFindsNone) {
         Art.MinQuellgruppen = i % 4 == 0 ? 0 : 1;
         Art.MaxQuellgruppen = i % 3 == 0 ? 10 : 5;
         Art.Typen = i % 3 == 0 ? 5 : 3;
-        TestAufgabe = ErzeugeAufgabe(Zufall, Art);
+        Aufgabe = ErzeugeAufgabe(Zufall, Art);
         const std::vector<std::string> Gruende =
-            GruendeOhnePlan(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl);
-        const bool Plant = !ZeichneAuf(BerechneKopplungen, TestAufgabe).empty();
+            GruendeOhnePlan(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl);
+        const bool Plant = !ZeichneAuf(BerechneKopplungen, Aufgabe).empty();
         ASSERT_EQ(Plant, Gruende.empty())
-            << TestAufgabe.ZugText(0) << "/ " << TestAufgabe.ZugText(1) << "/ "
-            << TestAufgabe.ZugText(2) << "/ " << TestAufgabe.ZugText(3);
+            << Aufgabe.ZugText(0) << "/ " << Aufgabe.ZugText(1) << "/ " << Aufgabe.ZugText(2)
+            << "/ " << Aufgabe.ZugText(3);
         MitPlan += Plant;
         const bool Anfang =
             !Gruende.empty() && Gruende.back().find("Reihenfolge") != std::string::npos;

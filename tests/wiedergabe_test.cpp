@@ -40,11 +40,11 @@ protected:
     void SetUp() override {
         TKernTest::SetUp();
         SetzeZuege({"A3 B2", "C4", "A3 C1", "B2 C3"});
-        Plaene = ZeichneAuf(BerechneKopplungen, TestAufgabe);
+        Plaene = ZeichneAuf(BerechneKopplungen, Aufgabe);
         ASSERT_EQ(Plaene.size(), 3u);
     }
     TWiedergabe Spiele(const TVeroeffentlichung& Plan) const {
-        return SpieleAb(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plan);
+        return SpieleAb(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan);
     }
     std::vector<TVeroeffentlichung> Plaene;
 };

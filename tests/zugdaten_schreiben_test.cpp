@@ -77,9 +77,10 @@ TTabellenStand Lies(std::string_view Daten) {
 }
 
 std::array<std::string, 4> Texte(const TTabellenStand& A) {
-    TestAufgabe.ZugTabelle = A.Tabelle;
-    TestAufgabe.GruppenAnzahl = A.Anzahl;
-    return Zusammenfassungen();
+    TAufgabe Aufgabe;
+    Aufgabe.ZugTabelle = A.Tabelle;
+    Aufgabe.GruppenAnzahl = A.Anzahl;
+    return Zusammenfassungen(Aufgabe);
 }
 
 // Write, load, write: the same table, the same summaries and the same bytes.
@@ -525,10 +526,10 @@ TEST_F(SpeichernTest, SavedFileLoadsBackAndPlansLikeTheExample) {
     const TBefund b = Speichere(Ziel);
     ASSERT_EQ(b.Code, 0) << b.Meldung;
     EXPECT_EQ(b.Namen, std::vector<std::string>{"zugdaten.txt"});
-    TestAufgabe = LadeZugdaten(Ziel.string());
+    Aufgabe = LadeZugdaten(Ziel.string());
     EXPECT_EQ(Zusammenfassungen(),
               (std::array<std::string, 4>{"A3 B2 ", "C4 ", "A3 C1 ", "B2 C3 "}));
-    const auto Plaene = ZeichneAuf(BerechneKopplungen, TestAufgabe);
+    const auto Plaene = ZeichneAuf(BerechneKopplungen, Aufgabe);
     ASSERT_FALSE(Plaene.empty());
     EXPECT_EQ(Plaene.back().Anweisungen.back(), "Anzahl der Koppelvorgänge: 4");
 }

@@ -166,22 +166,22 @@ TEST_P(LadefallTest, LoadsOrFailsAsAWhole) {
     // Another file's groups in every station, so that a load that keeps any of them shows.
     SetzeZuege({"Z9", "Y8", "X7", "W6"});
     if (Fall.Code == 0) {
-        TestAufgabe = LadeZugdatenAusSpeicher(Fall.Daten);
+        Aufgabe = LadeZugdatenAusSpeicher(Fall.Daten);
         EXPECT_EQ(Zusammenfassungen(), Fall.Texte);
         return;
     }
     // A failed load changes nothing, whatever it had read before the failure.
-    const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
-    const TGruppenAnzahl AnzahlVorher = TestAufgabe.GruppenAnzahl;
+    const TZugTabelle Vorher = Aufgabe.ZugTabelle;
+    const TGruppenAnzahl AnzahlVorher = Aufgabe.GruppenAnzahl;
     try {
-        TestAufgabe = LadeZugdatenAusSpeicher(Fall.Daten);
+        Aufgabe = LadeZugdatenAusSpeicher(Fall.Daten);
         FAIL() << "the load should fail";
     } catch (const TEAFehler& Fehler) {
         EXPECT_EQ(Fehler.Code, Fall.Code);
         EXPECT_EQ(std::string(Fehler.what()), Fall.Meldung);
     }
-    EXPECT_EQ(TestAufgabe.ZugTabelle, Vorher);
-    EXPECT_EQ(TestAufgabe.GruppenAnzahl, AnzahlVorher);
+    EXPECT_EQ(Aufgabe.ZugTabelle, Vorher);
+    EXPECT_EQ(Aufgabe.GruppenAnzahl, AnzahlVorher);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zugdaten, LadefallTest, ::testing::ValuesIn(Ladefaelle),
@@ -213,10 +213,10 @@ TEST(FehlercodeTest, SystemFailuresNeverShareACodeWithTheLoadersOwn) {
 }
 
 TEST_F(ZugdatenTest, ExampleLoadsItsGroupsAndCounts) {
-    TestAufgabe = LadeZugdatenAusSpeicher(BeispielCRLF);
-    EXPECT_EQ(TestAufgabe.GruppenAnzahl, (TGruppenAnzahl{2, 1, 2, 2}));
-    EXPECT_EQ(TestAufgabe.ZugTabelle[0][1], (TWaggonGruppe{'B', 2}));
-    EXPECT_EQ(TestAufgabe.ZugTabelle[3][1], (TWaggonGruppe{'C', 3}));
+    Aufgabe = LadeZugdatenAusSpeicher(BeispielCRLF);
+    EXPECT_EQ(Aufgabe.GruppenAnzahl, (TGruppenAnzahl{2, 1, 2, 2}));
+    EXPECT_EQ(Aufgabe.ZugTabelle[0][1], (TWaggonGruppe{'B', 2}));
+    EXPECT_EQ(Aufgabe.ZugTabelle[3][1], (TWaggonGruppe{'C', 3}));
 }
 
 // Every load starts from the empty table: after one file, the next one's stations are its own,
@@ -243,25 +243,25 @@ TEST_F(ZugdatenTest, ALoadAfterAnotherKeepsNothingOfIt) {
     };
     for (const auto& Fall : Faelle) {
         SCOPED_TRACE(Fall.Name);
-        TestAufgabe = LadeZugdatenAusSpeicher(Fall.Vorher);
-        TestAufgabe = LadeZugdatenAusSpeicher(Fall.Daten);
+        Aufgabe = LadeZugdatenAusSpeicher(Fall.Vorher);
+        Aufgabe = LadeZugdatenAusSpeicher(Fall.Daten);
         EXPECT_EQ(Zusammenfassungen(), Fall.Texte);
         TZugTabelle Erwartet{};
         for (TStation s = 0; s < StationenAnzahl; ++s) {
-            std::copy_n(TestAufgabe.ZugTabelle[s].begin(), TestAufgabe.GruppenAnzahl[s],
+            std::copy_n(Aufgabe.ZugTabelle[s].begin(), Aufgabe.GruppenAnzahl[s],
                         Erwartet[s].begin());
         }
-        EXPECT_EQ(TestAufgabe.ZugTabelle, Erwartet)
+        EXPECT_EQ(Aufgabe.ZugTabelle, Erwartet)
             << "slots behind the counts hold the earlier file's groups";
     }
 }
 
 TEST_F(ZugdatenTest, FailureInTheThirdBlockChangesNothing) {
-    TestAufgabe = LadeZugdatenAusSpeicher(BeispielCRLF);
-    const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
+    Aufgabe = LadeZugdatenAusSpeicher(BeispielCRLF);
+    const TZugTabelle Vorher = Aufgabe.ZugTabelle;
     const std::string Kaputt = "P\nD\n5\n\nH\nE\n6\n\nK\nF\n7\nG\nviele\n\nV\nH\n8\n";
     EXPECT_THROW(LadeZugdatenAusSpeicher(Kaputt), TEAFehler);
-    EXPECT_EQ(TestAufgabe.ZugTabelle, Vorher);
+    EXPECT_EQ(Aufgabe.ZugTabelle, Vorher);
     EXPECT_EQ(Zusammenfassungen(), BeispielText);
 }
 
@@ -279,9 +279,9 @@ TEST_F(ZugdatenTest, AReadErrorInTheMiddleOfTheFileChangesNothing) {
         {ESTALE, Systemcode(ESTALE), "E/A-Fehler " + std::to_string(ESTALE)},
         {EACCES, FehlerZugriffVerweigert, "Dateizugriff verweigert"},
     };
-    TestAufgabe = LadeZugdatenAusSpeicher(BeispielCRLF);
-    const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
-    const TGruppenAnzahl VorherAnzahl = TestAufgabe.GruppenAnzahl;
+    Aufgabe = LadeZugdatenAusSpeicher(BeispielCRLF);
+    const TZugTabelle Vorher = Aufgabe.ZugTabelle;
+    const TGruppenAnzahl VorherAnzahl = Aufgabe.GruppenAnzahl;
     for (const auto& Fall : Faelle) {
         for (const std::size_t Stueck : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 16}) {
             for (std::size_t Bis = 0; Bis <= Andere.size(); ++Bis) {
@@ -290,22 +290,22 @@ TEST_F(ZugdatenTest, AReadErrorInTheMiddleOfTheFileChangesNothing) {
                              std::to_string(Bis) + " bytes");
                 TStoerQuelle Quelle(Andere, Bis, Fall.Fehler, Stueck);
                 try {
-                    TestAufgabe = LadeZugdatenAus(Quelle);
+                    Aufgabe = LadeZugdatenAus(Quelle);
                     ADD_FAILURE() << "loaded";
                 } catch (const TEAFehler& Fehler) {
                     EXPECT_EQ(Fehler.Code, Fall.Code);
                     EXPECT_EQ(std::string(Fehler.what()), Fall.Meldung);
                 }
                 EXPECT_EQ(Quelle.Fehlschlaege, 1);
-                EXPECT_EQ(TestAufgabe.ZugTabelle, Vorher);
-                EXPECT_EQ(TestAufgabe.GruppenAnzahl, VorherAnzahl);
+                EXPECT_EQ(Aufgabe.ZugTabelle, Vorher);
+                EXPECT_EQ(Aufgabe.GruppenAnzahl, VorherAnzahl);
             }
         }
     }
     EXPECT_EQ(Zusammenfassungen(), BeispielText);
     // The same bytes without the failure load, so that the cases above fail by the read alone.
-    TestAufgabe = LadeZugdatenAusSpeicher(Andere);
-    EXPECT_EQ(TestAufgabe.GruppenAnzahl, (TGruppenAnzahl{2, 1, 1, 1}));
+    Aufgabe = LadeZugdatenAusSpeicher(Andere);
+    EXPECT_EQ(Aufgabe.GruppenAnzahl, (TGruppenAnzahl{2, 1, 1, 1}));
 }
 
 // A source that makes its bytes as they are read, so that large inputs cost the test no memory.
@@ -380,16 +380,16 @@ protected:
     // The code and message of the failed load, which must have changed nothing.
     std::optional<TEAFehler> LadeFehler(const std::string& Pfad) {
         SetzeZuege({"Z9", "Y8", "X7", "W6"});
-        const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
-        const TGruppenAnzahl AnzahlVorher = TestAufgabe.GruppenAnzahl;
+        const TZugTabelle Vorher = Aufgabe.ZugTabelle;
+        const TGruppenAnzahl AnzahlVorher = Aufgabe.GruppenAnzahl;
         auto Fehler = Versuche(Pfad);
-        EXPECT_EQ(TestAufgabe.ZugTabelle, Vorher);
-        EXPECT_EQ(TestAufgabe.GruppenAnzahl, AnzahlVorher);
+        EXPECT_EQ(Aufgabe.ZugTabelle, Vorher);
+        EXPECT_EQ(Aufgabe.GruppenAnzahl, AnzahlVorher);
         return Fehler;
     }
-    static std::optional<TEAFehler> Versuche(const std::string& Pfad) {
+    std::optional<TEAFehler> Versuche(const std::string& Pfad) {
         try {
-            TestAufgabe = LadeZugdaten(Pfad);
+            Aufgabe = LadeZugdaten(Pfad);
         } catch (const TEAFehler& Fehler) {
             return Fehler;
         }
@@ -399,12 +399,12 @@ protected:
 };
 
 TEST_F(DateiTest, LoadsTheExampleFromDisk) {
-    TestAufgabe = LadeZugdaten(Schreibe("beispiel.txt", BeispielCRLF));
+    Aufgabe = LadeZugdaten(Schreibe("beispiel.txt", BeispielCRLF));
     EXPECT_EQ(Zusammenfassungen(), BeispielText);
 }
 
 TEST_F(DateiTest, PathsAreTheSystemsBytes) {
-    TestAufgabe = LadeZugdaten(Schreibe("Züge Ordner/Zugdaten März.txt", BeispielLF));
+    Aufgabe = LadeZugdaten(Schreibe("Züge Ordner/Zugdaten März.txt", BeispielLF));
     EXPECT_EQ(Zusammenfassungen(), BeispielText);
 }
 
@@ -452,9 +452,9 @@ TEST_F(DateiTest, AccessDenied) {
 TEST_F(DateiTest, TooManyOpenFiles) {
     const std::string Pfad = Schreibe("da.txt", BeispielCRLF);
     // Once with descriptors to spare, so that the sanitizers' runtime is set up.
-    TestAufgabe = LadeZugdaten(Pfad);
+    Aufgabe = LadeZugdaten(Pfad);
     SetzeZuege({"Z9", "Y8", "X7", "W6"});
-    const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
+    const TZugTabelle Vorher = Aufgabe.ZugTabelle;
     rlimit Grenze{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &Grenze), 0);
     const rlimit GrenzeVorher = Grenze;
@@ -473,7 +473,7 @@ TEST_F(DateiTest, TooManyOpenFiles) {
     ASSERT_TRUE(Fehler.has_value());
     EXPECT_EQ(Fehler->Code, 4);
     EXPECT_EQ(std::string(Fehler->what()), "Zu viele geöffnete Dateien");
-    EXPECT_EQ(TestAufgabe.ZugTabelle, Vorher);
+    EXPECT_EQ(Aufgabe.ZugTabelle, Vorher);
 }
 
 // What a user's disk can hold: anything. Every load either succeeds within the table's limits or
@@ -489,22 +489,22 @@ TEST_F(ZugdatenTest, RandomBytesLoadWithinLimitsOrChangeNothing) {
             c = i % 2 ? Alphabet[Zufall() % Alphabet.size()] : static_cast<char>(Zufall());
         }
         SetzeZuege({"Z9", "Y8", "X7", "W6"});
-        const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
-        const TGruppenAnzahl AnzahlVorher = TestAufgabe.GruppenAnzahl;
+        const TZugTabelle Vorher = Aufgabe.ZugTabelle;
+        const TGruppenAnzahl AnzahlVorher = Aufgabe.GruppenAnzahl;
         try {
-            TestAufgabe = LadeZugdatenAusSpeicher(Daten);
+            Aufgabe = LadeZugdatenAusSpeicher(Daten);
             ++Geladen;
         } catch (const TEAFehler& Fehler) {
             ASSERT_TRUE(Fehler.Code == 106 || Fehler.Code == 1001 || Fehler.Code == 1002);
-            ASSERT_EQ(TestAufgabe.ZugTabelle, Vorher);
-            ASSERT_EQ(TestAufgabe.GruppenAnzahl, AnzahlVorher);
+            ASSERT_EQ(Aufgabe.ZugTabelle, Vorher);
+            ASSERT_EQ(Aufgabe.GruppenAnzahl, AnzahlVorher);
             continue;
         }
         for (TStation s = 0; s < StationenAnzahl; ++s) {
-            ASSERT_LE(TestAufgabe.GruppenAnzahl[s], MaxGruppen);
-            for (std::uint32_t g = 0; g < TestAufgabe.GruppenAnzahl[s]; ++g) {
-                ASSERT_TRUE(TestAufgabe.ZugTabelle[s][g].Typ >= 'A' &&
-                            TestAufgabe.ZugTabelle[s][g].Typ <= 'Z');
+            ASSERT_LE(Aufgabe.GruppenAnzahl[s], MaxGruppen);
+            for (std::uint32_t g = 0; g < Aufgabe.GruppenAnzahl[s]; ++g) {
+                ASSERT_TRUE(Aufgabe.ZugTabelle[s][g].Typ >= 'A' &&
+                            Aufgabe.ZugTabelle[s][g].Typ <= 'Z');
             }
         }
     }
@@ -512,7 +512,7 @@ TEST_F(ZugdatenTest, RandomBytesLoadWithinLimitsOrChangeNothing) {
 }
 
 TEST_F(ZugdatenTest, NulBytesAreBlanksBeforeACount) {
-    TestAufgabe = LadeZugdatenAusSpeicher(std::string("P\nA\n\0\0\0 7\n", 10));
+    Aufgabe = LadeZugdatenAusSpeicher(std::string("P\nA\n\0\0\0 7\n", 10));
     EXPECT_EQ(Zusammenfassungen(), (std::array<std::string, 4>{"A7 ", "", "", ""}));
 }
 
@@ -523,7 +523,7 @@ TEST_F(DateiTest, OneGigabyteOfZerosLoadsInBoundedMemory) {
     fs::resize_file(Pfad, std::uintmax_t{1} << 30);
     SetzeZuege({"Z9", "Y8", "X7", "W6"});
     const long Vorher = SpitzenspeicherKiB();
-    TestAufgabe = LadeZugdaten(Pfad);
+    Aufgabe = LadeZugdaten(Pfad);
     EXPECT_LT(SpitzenspeicherKiB() - Vorher, 64 * 1024);
     // The header counts, its block has no groups, and nothing of the earlier stations stays.
     EXPECT_EQ(Zusammenfassungen(), (std::array<std::string, 4>{"", "", "", ""}));
@@ -531,16 +531,16 @@ TEST_F(DateiTest, OneGigabyteOfZerosLoadsInBoundedMemory) {
 
 TEST_F(DateiTest, ALoadReadsIntoItsOwnTableAndCommitsNothing) {
     SetzeZuege({"Z9", "Y8", "X7", "W6"});
-    const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
-    const TGruppenAnzahl AnzahlVorher = TestAufgabe.GruppenAnzahl;
+    const TZugTabelle Vorher = Aufgabe.ZugTabelle;
+    const TGruppenAnzahl AnzahlVorher = Aufgabe.GruppenAnzahl;
     TLadevorgang Laden;
     Laden.Lade(Schreibe("beispiel.txt", BeispielCRLF));
     EXPECT_FALSE(Laden.Abgebrochen());
     EXPECT_EQ(Laden.GeleseneBytes(), BeispielCRLF.size());
-    EXPECT_EQ(TestAufgabe.ZugTabelle, Vorher) << "the load itself commits nothing";
-    EXPECT_EQ(TestAufgabe.GruppenAnzahl, AnzahlVorher);
+    EXPECT_EQ(Aufgabe.ZugTabelle, Vorher) << "the load itself commits nothing";
+    EXPECT_EQ(Aufgabe.GruppenAnzahl, AnzahlVorher);
     EXPECT_EQ(Laden.Anzahl(), (TGruppenAnzahl{2, 1, 2, 2}));
-    TestAufgabe.UebernimmZugdaten(Laden.Aufgabe());
+    Aufgabe.UebernimmZugdaten(Laden.Aufgabe());
     EXPECT_EQ(Zusammenfassungen(), BeispielText);
 
     // A failed load leaves its table as it began: empty.
@@ -614,7 +614,7 @@ void LadeUndBrichAb(const std::string& Pfad, const std::function<bool(const TLad
 
 TEST_F(DateiTest, CancellingEndsAnEndlessLoadAndKeepsTheTable) {
     SetzeZuege({"Z9", "Y8", "X7", "W6"});
-    const TZugTabelle Vorher = TestAufgabe.ZugTabelle;
+    const TZugTabelle Vorher = Aufgabe.ZugTabelle;
     TLadevorgang Laden;
     // Zeros are one header line without an end.
     LadeUndBrichAb(
@@ -623,7 +623,7 @@ TEST_F(DateiTest, CancellingEndsAnEndlessLoadAndKeepsTheTable) {
     EXPECT_GT(Laden.GeleseneBytes(), 4u << 20);
     EXPECT_EQ(Laden.Tabelle(), TZugTabelle{});
     EXPECT_EQ(Laden.Anzahl(), TGruppenAnzahl{});
-    EXPECT_EQ(TestAufgabe.ZugTabelle, Vorher);
+    EXPECT_EQ(Aufgabe.ZugTabelle, Vorher);
 }
 
 TEST_F(DateiTest, AFifoWithoutAWriterWaitsUntilCancelled) {
@@ -653,7 +653,7 @@ TEST_F(DateiTest, AFifoLoadsWhatItsWriterWrites) {
         EXPECT_EQ(::write(Fd, BeispielLF.data() + Haelfte, Rest), static_cast<ssize_t>(Rest));
         ::close(Fd);
     });
-    TestAufgabe = LadeZugdaten(Pfad);
+    Aufgabe = LadeZugdaten(Pfad);
     Schreiber.join();
     EXPECT_EQ(Zusammenfassungen(), BeispielText);
 }

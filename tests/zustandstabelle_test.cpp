@@ -1,8 +1,10 @@
 // The table of explored states on its own: it grows without losing an entry, replaces the entry
-// that was cheapest to explore when a slot is full, and forgets a run's entries at once.
+// that was cheapest to explore when a slot is full, forgets a run's entries at once, and keeps
+// them forgotten when its count of generations wraps.
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "planner/zustandstabelle.h"
@@ -11,8 +13,8 @@ namespace {
 
 constexpr std::size_t Worte = 3;
 
-TZustand Schluessel(std::uint32_t i) {
-    TZustand z;
+TSchluessel Schluessel(std::uint32_t i) {
+    TSchluessel z;
     z.Worte[0] = i;
     z.Worte[1] = i * 7 + 1;
     z.Worte[2] = i % 13;
@@ -23,11 +25,12 @@ std::uint32_t SchrankeVon(std::uint32_t i) {
     return 1 + i % 50;
 }
 
-// Every key in [0, n): how many are found, and whether each found one has its own bound.
-std::size_t Gefunden(const TZustandstabelle& t, std::uint32_t n) {
+// Every key in [Erster, Erster + n): how many are found, and whether each found one has its own
+// bound.
+std::size_t Gefunden(const TZustandstabelle& t, std::uint32_t n, std::uint32_t Erster = 0) {
     std::size_t Anzahl = 0;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const TZustand z = Schluessel(i);
+    for (std::uint32_t i = Erster; i < Erster + n; ++i) {
+        const TSchluessel z = Schluessel(i);
         if (const auto s = t.Schranke(z, z.Hash())) {
             EXPECT_EQ(*s, SchrankeVon(i)) << "key " << i;
             ++Anzahl;
@@ -36,10 +39,12 @@ std::size_t Gefunden(const TZustandstabelle& t, std::uint32_t n) {
     return Anzahl;
 }
 
-void Fuelle(TZustandstabelle& t, std::uint32_t n) {
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const TZustand z = Schluessel(i);
-        t.Speichere(z, z.Hash(), SchrankeVon(i), 1 + i % 5);
+// Stores keys [Erster, Erster + n) as one thread in one use of the table.
+void Fuelle(TZustandstabelle& t, std::uint32_t n, std::uint32_t Erster = 0) {
+    TZustandstabelle::TNeueEintraege Neue;
+    for (std::uint32_t i = Erster; i < Erster + n; ++i) {
+        const TSchluessel z = Schluessel(i);
+        t.Speichere(z, z.Hash(), SchrankeVon(i), 1 + i % 5, Neue);
     }
 }
 
@@ -59,18 +64,19 @@ TEST(ZustandstabelleTest, AFullSlotGivesUpTheCheapestEntry) {
     // Five keys in one slot (the hash is the caller's): the fifth takes the place of the entry
     // whose exploration cost least; the same state again only raises its bound.
     TZustandstabelle t(Worte, 1024 * 1024);
+    TZustandstabelle::TNeueEintraege Neue;
     const std::uint64_t Hash = 7;
     const std::vector<std::uint64_t> Arbeit{10, 5, 20, 30};
     for (std::uint32_t i = 0; i < 4; ++i) {
-        t.Speichere(Schluessel(i), Hash, 10 + i, Arbeit[i]);
+        t.Speichere(Schluessel(i), Hash, 10 + i, Arbeit[i], Neue);
     }
-    t.Speichere(Schluessel(0), Hash, 3, 1);
+    t.Speichere(Schluessel(0), Hash, 3, 1, Neue);
     EXPECT_EQ(t.Schranke(Schluessel(0), Hash), std::optional<std::uint32_t>(10));
-    t.Speichere(Schluessel(0), Hash, 12, 1);
+    t.Speichere(Schluessel(0), Hash, 12, 1, Neue);
     EXPECT_EQ(t.Schranke(Schluessel(0), Hash), std::optional<std::uint32_t>(12));
     EXPECT_EQ(t.Belegt(), 4u);
 
-    t.Speichere(Schluessel(4), Hash, 40, 1);
+    t.Speichere(Schluessel(4), Hash, 40, 1, Neue);
     EXPECT_EQ(t.Schranke(Schluessel(4), Hash), std::optional<std::uint32_t>(40));
     EXPECT_EQ(t.Schranke(Schluessel(1), Hash), std::nullopt) << "the cheapest was replaced";
     for (std::uint32_t i : {0u, 2u, 3u}) {
@@ -99,6 +105,52 @@ TEST(ZustandstabelleTest, EmptyingForgetsEveryRunBefore) {
         }
     }
     EXPECT_EQ(Gefunden(t, n), 0u);
+}
+
+TEST(ZustandstabelleTest, NoEntryOfAnEarlierGenerationLivesOnAfterTheGenerationWraps) {
+    // The generation counts the emptyings and wraps after 2^32 - 1 of them; the table then
+    // clears what it uses, so that the first generation's entries, still in the memory, do not
+    // come back when generation 1 is taken again.
+    TZustandstabelle t(Worte, 64u * 1024 * 1024);
+    constexpr std::uint32_t n = 12000; // grows the table eightfold
+    Fuelle(t, n);                      // generation 1
+    const std::size_t Erster = Gefunden(t, n);
+    ASSERT_GT(Erster, 4096u);
+    t.LeereBis(UINT32_MAX - 1);
+    EXPECT_EQ(Gefunden(t, n), 0u);
+    Fuelle(t, n, n); // generation 2^32 - 2
+    t.Leeren();
+    EXPECT_EQ(Gefunden(t, n, n), 0u);
+    Fuelle(t, n, 2 * n); // generation 2^32 - 1, the last
+    t.Leeren();          // wraps to generation 1
+    EXPECT_EQ(t.Belegt(), 0u);
+    for (std::uint32_t Erste : {0u, n, 2 * n}) {
+        EXPECT_EQ(Gefunden(t, n, Erste), 0u) << "keys from " << Erste;
+    }
+    // An emptied place holds zeros, the all-zero key among them: it is no entry either.
+    const TSchluessel Null;
+    EXPECT_EQ(t.Schranke(Null, Null.Hash()), std::nullopt);
+
+    // Filled and grown again, it holds what a new table holds, and nothing of before, also in
+    // the slots that growth takes up.
+    TZustandstabelle Neu(Worte, 64u * 1024 * 1024);
+    Fuelle(Neu, n, 3 * n);
+    Fuelle(t, n, 3 * n);
+    EXPECT_EQ(Gefunden(t, n, 3 * n), Gefunden(Neu, n, 3 * n));
+    EXPECT_EQ(t.Belegt(), Neu.Belegt());
+    for (std::uint32_t Erste : {0u, n, 2 * n}) {
+        EXPECT_EQ(Gefunden(t, n, Erste), 0u) << "keys from " << Erste;
+    }
+    // It goes on from there, generation after generation.
+    t.Leeren();
+    EXPECT_EQ(Gefunden(t, n, 3 * n), 0u);
+    Fuelle(t, n);
+    EXPECT_EQ(Gefunden(t, n), Erster);
+
+    // The hook only goes forward, as emptying does.
+    EXPECT_THROW(t.LeereBis(2), std::invalid_argument);
+    TZustandstabelle Geteilt(Worte, 1024 * 1024, TZustandstabelle::TGeteilt{});
+    EXPECT_THROW(Geteilt.LeereBis(5), std::invalid_argument);
 }
 
 TEST(ZustandstabelleTest, SharedTableGrowsAndEmpties) {
