@@ -1,59 +1,34 @@
 #include "planner/fadenpool.h"
 
 #include <condition_variable>
-#include <memory>
 #include <mutex>
-#include <pthread.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-class TFadenpool {
-public:
-    TFadenpool() { pthread_atfork(&VorGabel, &NachGabel, &ImKind); }
-    ~TFadenpool() {
-        {
-            const std::lock_guard Sperre(M);
-            Ende = true;
-        }
-        for (const auto& f : Alle) {
-            { const std::lock_guard Sperre(f->M); }
-            f->Bereit.notify_all();
-        }
-        for (const auto& f : Alle) {
-            f->Thread.join();
-        }
-    }
+struct TFaden {
+    std::thread Thread;
+    std::mutex M;
+    std::condition_variable Bereit;
+    std::function<void()> Auftrag;
+};
 
-    void Ausfuehren(std::function<void()> Auftrag) {
-        TFaden* f = nullptr;
-        {
-            const std::lock_guard Sperre(M);
-            if (Frei.empty()) {
-                Alle.push_back(std::make_unique<TFaden>());
-                f = Alle.back().get();
-                f->Auftrag = std::move(Auftrag);
-                f->Thread = std::thread(&TFadenpool::Arbeite, this, f);
-                return;
-            }
-            f = Frei.back();
-            Frei.pop_back();
-        }
-        {
-            const std::lock_guard Sperre(f->M);
-            f->Auftrag = std::move(Auftrag);
-        }
-        f->Bereit.notify_one();
-    }
+} // namespace
 
-private:
-    struct TFaden {
-        std::thread Thread;
-        std::mutex M;
-        std::condition_variable Bereit;
-        std::function<void()> Auftrag;
-    };
+struct TFadenpool::TInnen {
+    // The process whose threads these are.
+    pid_t Prozess = getpid();
+    std::mutex M;
+    bool Ende = false;
+    std::vector<std::unique_ptr<TFaden>> Alle;
+    std::vector<TFaden*> Frei;
+
+    bool Beendet() {
+        const std::lock_guard Sperre(M);
+        return Ende;
+    }
 
     void Arbeite(TFaden* f) {
         for (;;) {
@@ -75,52 +50,67 @@ private:
             Frei.push_back(f);
         }
     }
-
-    bool Beendet() {
-        const std::lock_guard Sperre(M);
-        return Ende;
-    }
-
-    // A process forked from this one (the benchmark measures in child processes) has none of
-    // these threads: the child forgets them and starts its own. The pool's lock is held across
-    // the fork, so that the child never inherits it taken by a thread it does not have.
-    static void VorGabel();
-    static void NachGabel();
-    static void ImKind();
-
-    std::mutex M;
-    bool Ende = false;
-    std::vector<std::unique_ptr<TFaden>> Alle;
-    std::vector<TFaden*> Frei;
 };
 
-TFadenpool& Pool() {
-    static TFadenpool p;
-    return p;
-}
-
-void TFadenpool::VorGabel() {
-    Pool().M.lock();
-}
-
-void TFadenpool::NachGabel() {
-    Pool().M.unlock();
-}
-
-void TFadenpool::ImKind() {
-    TFadenpool& p = Pool();
-    // Never joined nor destroyed: their threads do not exist here.
-    static auto* Verwaist = new std::vector<std::unique_ptr<TFaden>>;
-    for (auto& f : p.Alle) {
-        Verwaist->push_back(std::move(f));
+// A process forked from the one that started the threads (the benchmark measures in child
+// processes) has none of them, and a lock one of them held at the fork stays taken there. The
+// child therefore never touches the inherited part: it is left as it is, never joined nor freed.
+void TFadenpool::VergissGeerbte() {
+    if (Innen->Prozess != getpid()) {
+        static_cast<void>(Innen.release());
+        Innen = std::make_unique<TInnen>();
     }
-    p.Alle.clear();
-    p.Frei.clear();
-    p.M.unlock();
 }
 
-} // namespace
+TFadenpool::TFadenpool() : Innen(std::make_unique<TInnen>()) {}
 
-void AufFadenAusfuehren(std::function<void()> Auftrag) {
-    Pool().Ausfuehren(std::move(Auftrag));
+TFadenpool::~TFadenpool() {
+    VergissGeerbte();
+    {
+        const std::lock_guard Sperre(Innen->M);
+        Innen->Ende = true;
+    }
+    for (const auto& f : Innen->Alle) {
+        { const std::lock_guard Sperre(f->M); }
+        f->Bereit.notify_all();
+    }
+    for (const auto& f : Innen->Alle) {
+        f->Thread.join();
+    }
+}
+
+void TFadenpool::Ausfuehren(std::function<void()> Auftrag) {
+    VergissGeerbte();
+    TInnen& I = *Innen;
+    TFaden* f = nullptr;
+    {
+        const std::lock_guard Sperre(I.M);
+        if (I.Frei.empty()) {
+            I.Alle.push_back(std::make_unique<TFaden>());
+            f = I.Alle.back().get();
+            f->Auftrag = std::move(Auftrag);
+            try {
+                f->Thread = std::thread(&TInnen::Arbeite, &I, f);
+            } catch (...) {
+                I.Alle.pop_back();
+                throw;
+            }
+            return;
+        }
+        f = I.Frei.back();
+        I.Frei.pop_back();
+    }
+    {
+        const std::lock_guard Sperre(f->M);
+        f->Auftrag = std::move(Auftrag);
+    }
+    f->Bereit.notify_one();
+}
+
+std::size_t TFadenpool::Threads() const {
+    if (Innen->Prozess != getpid()) {
+        return 0;
+    }
+    const std::lock_guard Sperre(Innen->M);
+    return Innen->Alle.size();
 }

@@ -213,7 +213,7 @@ public:
                 ++R.Helfend;
             }
             try {
-                AufFadenAusfuehren([&Lauf, &R, &Inhalt] {
+                Speicher.Faeden.Ausfuehren([&Lauf, &R, &Inhalt] {
                     Helfe(Lauf, R, Inhalt);
                     const std::lock_guard Sperre(R.M);
                     if (--R.Helfend == 0) {

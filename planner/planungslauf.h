@@ -23,8 +23,9 @@ struct TLaufErgebnis {
     std::uint32_t UntereSchranke = 0;       // as TPlanungslauf::UntereSchranke
 };
 
-// One planning run over its own copy of a task. Everything a run changes lives in the object, so
-// runs in different threads share nothing but the pool of helper threads; the display is called
+// One planning run over its own copy of a task. Everything a run changes lives in the object or
+// in the search memory it holds (helper threads included), so runs in different threads share
+// nothing unless handed one memory, which two runs must never hold at once. The display is called
 // on the thread that runs Berechne. Abbrechen, Schritte, BesteKopplungen and UntereSchranke may
 // be called from any thread.
 class TPlanungslauf {

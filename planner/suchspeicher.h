@@ -1,11 +1,13 @@
-// The fast search's memory: its explored states, its output buffers and what it learnt of the
-// task. A run owns it and keeps it from one run to the next, so that a later run reuses the
-// pages and buffers an earlier one touched.
+// The fast search's memory: its explored states, its output buffers, what it learnt of the task,
+// and the threads of runs over long trains. A run owns it and keeps it from one run to the next,
+// so that a later run reuses the pages, buffers and threads an earlier one touched.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <vector>
+
+#include "planner/fadenpool.h"
 
 class TSuchspeicher {
 public:
@@ -26,4 +28,9 @@ public:
 
 private:
     std::vector<std::unique_ptr<TInhalt>> Helfende;
+
+public:
+    // The helper threads; declared last, so that they are joined before the memory they search
+    // in goes.
+    TFadenpool Faeden;
 };

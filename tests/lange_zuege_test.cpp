@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "planner/planungslauf.h"
+#include "planner/suchspeicher.h"
 #include "planner/suche.h"
 #include "planner/wiedergabe.h"
 #include "tests/aufzeichnung.h"
@@ -242,27 +243,57 @@ TEST_F(LangeZuegeTest, CancelAndLimitsStopManyThreads) {
 }
 
 // A process forked after runs on several threads (the benchmark measures in child processes)
-// has none of the pool's threads, and plans with threads of its own.
+// has none of the memory's threads, and plans with threads of its own, in fresh memory and in
+// the memory it inherited, and ends without waiting for the threads it does not have.
 TEST_F(LangeZuegeTest, AForkedProcessPlansOnThreadsOfItsOwn) {
 #ifdef __SANITIZE_THREAD__
     GTEST_SKIP() << "ThreadSanitizer starts no thread in a child forked from a process with "
                     "threads";
 #endif
     const TAufgabe A = Hart("hart24.txt", 1)[0];
-    const TLauf Vorher = Rechne(A, 4);
+    auto Speicher = std::make_shared<TSuchspeicher>();
+    const auto MitSpeicher = [&](TPlanungslauf& Lauf) { Lauf.SetzeSuchspeicher(Speicher); };
+    const TLauf Vorher = Rechne(A, 4, MitSpeicher);
     ASSERT_FALSE(Vorher.Plaene.empty());
+    ASSERT_EQ(Speicher->Faeden.Threads(), 4u);
     const pid_t Kind = fork();
     ASSERT_GE(Kind, 0);
     if (Kind == 0) {
-        const TLauf Im = Rechne(A, 4);
-        std::_Exit(!Im.Abgebrochen && !Im.Plaene.empty() && Im.Plaene.back() == Vorher.Plaene.back()
-                       ? 0
-                       : 1);
+        const auto Gleich = [&](const TLauf& Im) {
+            return !Im.Abgebrochen && !Im.Plaene.empty() && Im.Plaene.back() == Vorher.Plaene.back();
+        };
+        const bool Frisch = Gleich(Rechne(A, 4));
+        const bool Geerbt = Speicher->Faeden.Threads() == 0 && Gleich(Rechne(A, 4, MitSpeicher)) &&
+                            Speicher->Faeden.Threads() == 4;
+        Speicher.reset(); // joins the child's own threads, never the parent's
+        std::_Exit(Frisch && Geerbt ? 0 : 1);
     }
     int Status = 0;
     ASSERT_EQ(waitpid(Kind, &Status, 0), Kind);
     ASSERT_TRUE(WIFEXITED(Status));
     EXPECT_EQ(WEXITSTATUS(Status), 0);
+}
+
+// Runs handed one memory share its threads: a later run starts none beyond the most an earlier
+// one used, and a run in fresh memory starts its own.
+TEST_F(LangeZuegeTest, RunsInOneMemoryReuseItsThreads) {
+    const TAufgabe A = Hart("hart24.txt", 1)[0];
+    auto Speicher = std::make_shared<TSuchspeicher>();
+    const auto MitSpeicher = [&](TPlanungslauf& Lauf) { Lauf.SetzeSuchspeicher(Speicher); };
+    const TLauf Erster = Rechne(A, 4, MitSpeicher);
+    EXPECT_EQ(Speicher->Faeden.Threads(), 4u);
+    for (unsigned Threads : {4u, 2u, 4u}) {
+        const TLauf e = Rechne(A, Threads, MitSpeicher);
+        EXPECT_EQ(e.Plaene.back(), Erster.Plaene.back());
+        EXPECT_EQ(Speicher->Faeden.Threads(), 4u) << Threads << " Threads";
+    }
+    const TLauf Mehr = Rechne(A, 6, MitSpeicher);
+    EXPECT_EQ(Mehr.Plaene.back(), Erster.Plaene.back());
+    EXPECT_EQ(Speicher->Faeden.Threads(), 6u);
+    auto Andere = std::make_shared<TSuchspeicher>();
+    Rechne(A, 3, [&](TPlanungslauf& Lauf) { Lauf.SetzeSuchspeicher(Andere); });
+    EXPECT_EQ(Andere->Faeden.Threads(), 3u);
+    EXPECT_EQ(Speicher->Faeden.Threads(), 6u);
 }
 
 // Up to ten groups the run stays the literal search's, whatever the threads.
