@@ -149,7 +149,7 @@ void Helfe(TLaufZustand& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt) {
             return;
         }
         TSuche& Suche = *Suchen[Stueck.Zuordnung];
-        Hier->Aufgabe = i;
+        Hier->Stueck = i;
         Hier->MinKopplungen = R.Schnitt;
         Suche.Setze(Stueck.Stand);
         TLage Lage;

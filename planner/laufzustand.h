@@ -50,7 +50,7 @@ public:
 
     // Counts a search level. Every PruefTakt steps, and right behind the step limit, it makes the
     // count visible to other threads and throws TLaufEnde when the run is to stop.
-    void Schritt() {
+    void ZaehleSchritt() {
         if (++Suchschritte >= NaechstePruefung) [[unlikely]] {
             Pruefe();
         }
@@ -65,9 +65,10 @@ public:
 
     // A helper thread's state for the run Haupt, whose cancel, time limit and step limit it
     // obeys and to whose visible steps it adds its own. Stops with TUeberholt once Fund falls
-    // below Aufgabe.
+    // below Stueck.
     void Hilft(TLaufZustand& Haupt, const std::atomic<std::size_t>& Fund);
-    std::size_t Aufgabe = 0;
+    // The piece of the round that the helper searches now.
+    std::size_t Stueck = 0;
     // Called once, at the first look that a run makes after PruefTakt steps: a run that lasts
     // that long can afford to work out what its roots' bounds prove.
     std::function<void()> BeimErstenBlick;

@@ -167,7 +167,7 @@ void TLaufZustand::Pruefe() {
             (h.Frist && std::chrono::steady_clock::now() >= *h.Frist)) {
             throw TLaufEnde{};
         }
-        if (Fund->load(std::memory_order_relaxed) < Aufgabe) {
+        if (Fund->load(std::memory_order_relaxed) < Stueck) {
             throw TUeberholt{};
         }
         return;

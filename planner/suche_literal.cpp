@@ -29,7 +29,7 @@ void Stufe(const TWurzel& Wurzel, TZugTabelle Tabelle, TStation Ziel, TStation Q
     assert(Ziel >= Konsuweiler && AnderesZiel >= Konsuweiler && Ziel != AnderesZiel);
     assert(Schritt + 3 <= MaxAnweisungen);
     TLaufZustand& Lauf = Wurzel.Lauf;
-    Lauf.Schritt();
+    Lauf.ZaehleSchritt();
     const TGruppenAnzahl& Anzahl = Lauf.Anzahl;
     std::uint32_t& MinKopplungen = Lauf.MinKopplungen;
 

@@ -185,7 +185,7 @@ std::uint32_t TSuche::Stufe(const TKnoten& a, TLage& Lage) {
     assert(Quelle <= Herstaellen && AndereQuelle <= Herstaellen && Quelle != AndereQuelle);
     assert(Ziel >= Konsuweiler && AnderesZiel >= Konsuweiler && Ziel != AnderesZiel);
     assert(Zeilen + 3 <= MaxAnweisungen);
-    Lauf.Schritt();
+    Lauf.ZaehleSchritt();
     std::uint32_t& MinKopplungen = Lauf.MinKopplungen;
 
     // No copies: every change below is undone before this level returns.

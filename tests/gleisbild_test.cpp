@@ -42,26 +42,25 @@
 
 namespace {
 
-// The task that the model tests draw, as the window keeps its own.
-TAufgabe TestAufgabe;
-
-// Fills TestAufgabe from summaries such as "A3 B2".
-void SetzeZuege(const std::array<std::string, 4>& Zuege) {
-    TestAufgabe = {};
+// The task of summaries such as "A3 B2".
+TAufgabe AufgabeAus(const std::array<std::string, 4>& Zuege) {
+    TAufgabe Aufgabe;
     for (TStation s = 0; s < StationenAnzahl; ++s) {
         std::istringstream Eingabe(Zuege[s]);
         std::string Token;
         while (Eingabe >> Token) {
-            TestAufgabe.ZugTabelle[s][TestAufgabe.GruppenAnzahl[s]++] = {
+            Aufgabe.ZugTabelle[s][Aufgabe.GruppenAnzahl[s]++] = {
                 Token[0], static_cast<std::uint32_t>(std::stoul(Token.substr(1)))};
         }
     }
+    return Aufgabe;
 }
 
-std::vector<TVeroeffentlichung> Beispielplaene() {
-    SetzeZuege({"A3 B2", "C4", "A3 C1", "B2 C3"});
-    return ZeichneAuf(BerechneKopplungen, TestAufgabe);
-}
+// The example's task and every plan its run publishes.
+struct TBeispiel {
+    TAufgabe Aufgabe = AufgabeAus({"A3 B2", "C4", "A3 C1", "B2 C3"});
+    std::vector<TVeroeffentlichung> Plaene = ZeichneAuf(BerechneKopplungen, Aufgabe);
+};
 
 // Fraction of pixels whose colour differs by more than Schwelle in some channel.
 double Abweichung(const QImage& a, const QImage& b, int Schwelle) {
@@ -208,14 +207,16 @@ private slots:
 };
 
 void GleisbildTest::ModelIsTheReplayStepByStep() {
-    const auto Plaene = Beispielplaene();
+    const TBeispiel Beispiel;
+    const TAufgabe& Aufgabe = Beispiel.Aufgabe;
+    const auto& Plaene = Beispiel.Plaene;
     QCOMPARE(Plaene.size(), std::size_t{3});
     for (const TVeroeffentlichung& Plan : Plaene) {
-        const TWiedergabe W = SpieleAb(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plan);
+        const TWiedergabe W = SpieleAb(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan);
         QVERIFY(!W.Befund);
         TGleisbildFenster Fenster;
         Fenster.SetzeModell(
-            GleisbildModell(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plan));
+            GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan));
         const int n = static_cast<int>(Plan.Daten.Schritte.size());
         QCOMPARE(static_cast<int>(Fenster.Modell().Zustaende.size()), n + 1);
         for (int k = 0; k <= n; ++k) {
@@ -234,10 +235,12 @@ void GleisbildTest::ModelIsTheReplayStepByStep() {
 }
 
 void GleisbildTest::ButtonsKeysAndSliderStep() {
-    const auto Plaene = Beispielplaene();
+    const TBeispiel Beispiel;
+    const TAufgabe& Aufgabe = Beispiel.Aufgabe;
+    const auto& Plaene = Beispiel.Plaene;
     TGleisbildFenster Fenster;
     Fenster.SetzeModell(
-        GleisbildModell(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plaene.back()));
+        GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plaene.back()));
     Fenster.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Fenster));
     QCOMPARE(Fenster.windowTitle(), QStringLiteral("Gleisbild"));
@@ -289,9 +292,11 @@ void GleisbildTest::EmptyModelShowsAHint() {
 }
 
 void GleisbildTest::FinalStateLooksLikeTheReference() {
-    const auto Plaene = Beispielplaene();
+    const TBeispiel Beispiel;
+    const TAufgabe& Aufgabe = Beispiel.Aufgabe;
+    const auto& Plaene = Beispiel.Plaene;
     const TGleisbildModell Modell =
-        GleisbildModell(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plaene.back());
+        GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plaene.back());
     const int Ende = static_cast<int>(Modell.Zustaende.size()) - 1;
     const QImage Ist = Bild(Modell, Ende, {900, 500});
     const QString Pfad = QStringLiteral(REFERENZ);
@@ -312,10 +317,12 @@ void GleisbildTest::HighDpiDrawsTheSamePictureFiner() {
     // The widget at device pixel ratio 2, as on a high-dpi screen: drawn at the device's
     // resolution in the same logical layout, so that, brought back to 900 x 500, it is the
     // reference picture.
-    const auto Plaene = Beispielplaene();
+    const TBeispiel Beispiel;
+    const TAufgabe& Aufgabe = Beispiel.Aufgabe;
+    const auto& Plaene = Beispiel.Plaene;
     TGleisbild Gleisbild;
     Gleisbild.SetzeModell(
-        GleisbildModell(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plaene.back()));
+        GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plaene.back()));
     Gleisbild.SetzeIndex(static_cast<int>(Gleisbild.Modell().Zustaende.size()) - 1);
     Gleisbild.resize(900, 500);
     QImage Doppelt(1800, 1000, QImage::Format_RGB32);
@@ -356,13 +363,13 @@ void GleisbildTest::ManyGroupsFitTheirFields() {
                         std::to_string(10 + g) + " ";
         }
     }
-    SetzeZuege(Zuege);
+    const TAufgabe Aufgabe = AufgabeAus(Zuege);
     TVeroeffentlichung Plan;
     // Only the start state is needed: the locomotive lines and no step.
     Plan.Daten.Loks = {TLokfahrt{Produdorf, Konsuweiler}, TLokfahrt{Herstaellen, Verberau}};
     Plan.Anweisungen = {LokZeileVon(ZweiteZuordnung[0]), LokZeileVon(ZweiteZuordnung[1])};
     TGleisbildModell Modell =
-        GleisbildModell(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plan);
+        GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan);
     QVERIFY(!Modell.Leer());
     QCOMPARE(Modell.Zustaende[0].Ankunft[0].size(), MaxGruppen);
     const QImage b = Bild(Modell, 0, {900, 500});
@@ -418,29 +425,31 @@ void GleisbildTest::EveryTypeOfTheTaskHasItsOwnFill() {
             QVERIFY2(TypFarbe(i) != TypFarbe(j), qPrintable(QStringLiteral("%1 %2").arg(i).arg(j)));
         }
     }
-    SetzeZuege({"H3 B2", "C4", "H3 C1", "B2 C3"});
+    const TAufgabe Aufgabe = AufgabeAus({"H3 B2", "C4", "H3 C1", "B2 C3"});
     TVeroeffentlichung Plan;
     Plan.Daten.Loks = {TLokfahrt{Produdorf, Konsuweiler}, TLokfahrt{Herstaellen, Verberau}};
     Plan.Anweisungen = {LokZeileVon(ZweiteZuordnung[0]), LokZeileVon(ZweiteZuordnung[1])};
-    QCOMPARE(GleisbildModell(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plan).Typen,
+    QCOMPARE(GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan).Typen,
              std::string("BCH"));
 }
 
 void GleisbildTest::PdfHoldsTheWholePlan() {
-    const auto Plaene = Beispielplaene();
+    const TBeispiel Beispiel;
+    const TAufgabe& Aufgabe = Beispiel.Aufgabe;
+    const auto& Plaene = Beispiel.Plaene;
     const TVeroeffentlichung& Plan = Plaene.back();
     TPlanDruck Inhalt;
     Inhalt.Datei = QStringLiteral("beispiel.txt");
     Inhalt.Zeitpunkt = QDateTime(QDate(2026, 12, 22), QTime(8, 30));
     for (TStation s = 0; s < StationenAnzahl; ++s) {
-        Inhalt.Uebersichten[s] = QString::fromStdString(TestAufgabe.ZugText(s));
+        Inhalt.Uebersichten[s] = QString::fromStdString(Aufgabe.ZugText(s));
     }
     for (const std::string& z : Plan.Anweisungen) {
         Inhalt.Zeilen.push_back(QString::fromStdString(z));
     }
     Inhalt.KonsuweilerFolge = QString::fromStdString(Plan.KonsuweilerFolge);
     Inhalt.VerberauFolge = QString::fromStdString(Plan.VerberauFolge);
-    Inhalt.Modell = GleisbildModell(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plan);
+    Inhalt.Modell = GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan);
 
     QTemporaryDir Ordner;
     QVERIFY(Ordner.isValid());
@@ -725,11 +734,12 @@ int LokHoehe(const QImage& b) {
 void GleisbildTest::OneScaleForTheWholePlanAndAReadableMinimum() {
     // Ten groups at every station: the trains grow and shrink from step to step, and a scale
     // fitted to each step would change between them (steps 17 and 18 among others).
-    TestAufgabe = LadeZugdaten(QFINDTESTDATA("../examples/zehn_gruppen.txt").toStdString());
-    const auto Plaene = ZeichneAuf(BerechneKopplungen, TestAufgabe);
+    const TAufgabe Aufgabe =
+        LadeZugdaten(QFINDTESTDATA("../examples/zehn_gruppen.txt").toStdString());
+    const auto Plaene = ZeichneAuf(BerechneKopplungen, Aufgabe);
     QVERIFY(!Plaene.empty());
     const TGleisbildModell Modell =
-        GleisbildModell(TestAufgabe.ZugTabelle, TestAufgabe.GruppenAnzahl, Plaene.back());
+        GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plaene.back());
     QVERIFY(Modell.Zustaende.size() > 20);
     TGleisbild Gleisbild;
     Gleisbild.SetzeModell(Modell);
