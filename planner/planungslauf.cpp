@@ -31,8 +31,7 @@ template <typename TSuchfunktion> void BeideZuordnungen(TSuchfunktion Suche) {
 TPlanungslauf::TPlanungslauf(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl,
                              TPlanAnzeige& Anzeige)
     : Zustand(std::make_unique<TLaufZustand>(Tabelle, Anzahl, Anzeige)),
-      Speicher(std::make_shared<TSuchspeicher>()), Schrittgrenze(TLaufZustand::KeineGrenze),
-      Threads(AlleKerne()) {}
+      Schrittgrenze(TLaufZustand::KeineGrenze) {}
 
 TPlanungslauf::TPlanungslauf(const TAufgabe& Aufgabe, TPlanAnzeige& Anzeige)
     : TPlanungslauf(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Anzeige) {}
@@ -56,9 +55,16 @@ template <typename TSuche> void TPlanungslauf::Rechne(TSuche Suche) {
 }
 
 void TPlanungslauf::Berechne() {
+    // Made at the first Berechne that was handed none: a run handed one, and the literal search,
+    // never pay for a memory of their own.
+    if (!Speicher) {
+        Speicher = std::make_shared<TSuchspeicher>();
+    }
     Speicher->Beginne();
     if (IstLangerZug(Zustand->Anzahl)) {
-        Rechne([this](TLaufZustand& Lauf) { SucheLangeZuege(Lauf, *Speicher, Threads); });
+        // Asked only here: the count of cores costs a read of the system's files.
+        const unsigned n = Threads != 0 ? Threads : AlleKerne();
+        Rechne([&](TLaufZustand& Lauf) { SucheLangeZuege(Lauf, *Speicher, n); });
         return;
     }
     Rechne([this](TLaufZustand& Lauf) {

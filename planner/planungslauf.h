@@ -64,10 +64,10 @@ public:
     void SetzeThreads(unsigned Anzahl);
     static unsigned AlleKerne() noexcept;
 
-    // The search memory of this run's Berechne, its own unless set: each Berechne starts it
-    // empty and keeps the memory it touched for the next. Whoever makes many runs one after
-    // another hands each the same memory, so that none touches fresh pages. Never shared by two
-    // runs at a time.
+    // The search memory of this run's Berechne, its own (made at the first Berechne) unless set:
+    // each Berechne starts it empty and keeps the memory it touched for the next. Whoever makes
+    // many runs one after another hands each the same memory, so that none touches fresh pages.
+    // Never shared by two runs at a time.
     void SetzeSuchspeicher(std::shared_ptr<TSuchspeicher> Speicher);
 
     // Whether the last Berechne stopped before its search was complete (cancelled, time limit or
@@ -94,7 +94,7 @@ private:
     std::shared_ptr<TSuchspeicher> Speicher;
     std::optional<std::chrono::steady_clock::duration> Zeitlimit;
     std::uint64_t Schrittgrenze;
-    unsigned Threads;
+    unsigned Threads = 0; // 0: all cores
     std::atomic<bool> WarAbgebrochen{false};
 };
 
