@@ -30,7 +30,7 @@
 #include "planner/planungslauf.h"
 #include "planner/suchspeicher.h"
 #include "planner/zugtabelle.h"
-#include "tests/speicherquelle.h"
+#include "pruefhilfen/speicherquelle.h"
 #include "trainfile/zugdaten.h"
 #include "ui/gleisortform.h"
 #include "ui/hintergrund.h"

@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "planner/planungslauf.h"
-#include "tests/aufzeichnung.h"
-#include "tests/tabellendatei.h"
+#include "pruefhilfen/aufzeichnung.h"
+#include "pruefhilfen/tabellendatei.h"
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
 

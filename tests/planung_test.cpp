@@ -6,7 +6,7 @@
 
 #include "planner/plan.h"
 #include "planner/wiedergabe.h"
-#include "tests/aufzeichnung.h"
+#include "pruefhilfen/aufzeichnung.h"
 #include "tests/hilfen.h"
 
 namespace {

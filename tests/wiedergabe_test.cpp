@@ -7,7 +7,7 @@
 
 #include "planner/plansaetze.h"
 #include "planner/planungslauf.h"
-#include "tests/aufzeichnung.h"
+#include "pruefhilfen/aufzeichnung.h"
 #include "tests/hilfen.h"
 
 namespace {

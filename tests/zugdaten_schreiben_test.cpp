@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "planner/planungslauf.h"
-#include "tests/aufzeichnung.h"
+#include "pruefhilfen/aufzeichnung.h"
+#include "pruefhilfen/speicherquelle.h"
 #include "tests/hilfen.h"
-#include "tests/speicherquelle.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "pruefhilfen/speicherquelle.h"
 #include "tests/hilfen.h"
-#include "tests/speicherquelle.h"
 
 namespace {
 
