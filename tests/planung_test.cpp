@@ -7,6 +7,7 @@
 #include "planner/plan.h"
 #include "planner/wiedergabe.h"
 #include "pruefhilfen/aufzeichnung.h"
+#include "pruefhilfen/planlesen.h"
 #include "tests/hilfen.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "planner/plansaetze.h"
 #include "planner/planungslauf.h"
 #include "pruefhilfen/aufzeichnung.h"
+#include "pruefhilfen/planlesen.h"
 #include "tests/hilfen.h"
 
 namespace {
