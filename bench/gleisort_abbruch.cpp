@@ -2,7 +2,7 @@
 // thread to the return of Berechne on the thread that runs it (as the window sees it when it
 // waits for its worker). Each of the hard ten-group tables runs the fast search and the literal
 // one in a thread of its own and is cancelled at a random moment within the run.
-//   gleisort_abbruch [TABELLENDATEI]     default: the hard set tests/tabellen/hart10.txt
+//   gleisort_abbruch [TABELLENDATEI]     default: the hard set pruefhilfen/tabellen/hart10.txt
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,7 +13,7 @@
 
 #include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
-#include "tests/tabellendatei.h"
+#include "pruefhilfen/tabellendatei.h"
 
 namespace {
 

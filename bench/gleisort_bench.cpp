@@ -11,8 +11,8 @@
 //   gleisort_bench --haerte   the hard sets and the fresh hardness search only, without the
 //                             generated tables of each size
 //   gleisort_bench --satz DATEI
-//                             one table file (tests/tabellendatei.h) measured like the hard sets,
-//                             for example one that the hardness search wrote
+//                             one table file (pruefhilfen/tabellendatei.h) measured like the hard
+//                             sets, for example one that the hardness search wrote
 // Every form above runs the fresh hardness search too (not --satz), at 10, 16, 24 and 40 groups
 // per station (--kurz: 10 and 16, with a tiny budget), and takes these options after it:
 //   --haerte-budget B         search steps per size, spread over its climbs (default: 10^9 at
@@ -36,13 +36,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "bench/haertesuche.h"
 #include "planner/planungslauf.h"
 #include "planner/suchspeicher.h"
 #include "planner/wiedergabe.h"
-#include "tests/aufzeichnung.h"
-#include "tests/erzeuger.h"
-#include "tests/tabellendatei.h"
+#include "pruefhilfen/aufzeichnung.h"
+#include "pruefhilfen/erzeuger.h"
+#include "pruefhilfen/haertesuche.h"
+#include "pruefhilfen/tabellendatei.h"
 #include "trainfile/zugdaten_schreiben.h"
 
 namespace {
@@ -426,7 +426,7 @@ void DruckeKopf() {
 // What the second table measures.
 struct TSaetze {
     bool Kurz = false;
-    bool Fest = true;    // the hard sets of tests/tabellen
+    bool Fest = true;    // the hard sets of pruefhilfen/tabellen
     bool Erzeugt = true; // generated tables of each size
     std::uint32_t BisGruppen = 40;
     const char* Plotdaten = nullptr;

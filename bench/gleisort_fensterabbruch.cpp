@@ -2,7 +2,8 @@
 // again (its worker ended, the best plan so far shown, the commands enabled): the literal search
 // on each of the hard ten-group tables, cancelled at a random moment after the dialog showed,
 // and loads of /dev/zero and of a FIFO without a writer. Headless (offscreen).
-//   gleisort_fensterabbruch [TABELLENDATEI]     default: the hard set tests/tabellen/hart10.txt
+//   gleisort_fensterabbruch [TABELLENDATEI]     default: the hard set
+//   pruefhilfen/tabellen/hart10.txt
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
@@ -17,7 +18,7 @@
 #include <vector>
 
 #include "planner/planungslauf.h"
-#include "tests/tabellendatei.h"
+#include "pruefhilfen/tabellendatei.h"
 #include "trainfile/zugdaten.h"
 #include "ui/gleisortform.h"
 #include "ui/hintergrund.h"

@@ -1,4 +1,4 @@
-// Hardness generator: the hill climbs of bench/haertesuche.h, one after the other, each from
+// Hardness generator: the hill climbs of pruefhilfen/haertesuche.h, one after the other, each from
 // its own seed.
 //
 //   gleisort_haerte [--gruppen N] [--typen T] [--anzahl A] [--mutationen M] [--saat S]
@@ -7,7 +7,7 @@
 // With --grenze a run stops after G steps and counts as G. With --budget a climb ends once its
 // runs have taken B steps together (--mutationen 0: only then). --alle-mutationen 1 adds the
 // mutations of the benchmark's own search (see THaerteArt).
-// Prints one table line per climb (the format of tests/tabellendatei.h), each after a comment
+// Prints one table line per climb (the format of pruefhilfen/tabellendatei.h), each after a comment
 // with its seed and steps; climbs use the seeds S to S + L - 1. Without --typen a climb's
 // table has 2 to 8 types, by its seed; counts are 1 to A (6 without --anzahl).
 #include <algorithm>
@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/haertesuche.h"
-#include "tests/tabellendatei.h"
+#include "pruefhilfen/haertesuche.h"
+#include "pruefhilfen/tabellendatei.h"
 
 namespace {
 

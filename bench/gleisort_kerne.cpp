@@ -4,7 +4,7 @@
 // plan's identity against a run on one thread (--vergleich), and the process's peak memory.
 //   gleisort_kerne [--threads N] [--tabellen K] [--vergleich] [--gruppen G]... [--ohne-hart]
 //                  [--liste] [--tabelle I] [--datei SATZ]...
-// --datei measures a set in the format of tests/tabellendatei.h as well (as gleisort_haerte
+// --datei measures a set in the format of pruefhilfen/tabellendatei.h as well (as gleisort_haerte
 // writes it), and then no generated sizes unless --gruppen names them.
 // Default: all cores, 200 tables of each size, sizes 24, 32 and 40, and the hard sets.
 #include <algorithm>
@@ -22,8 +22,8 @@
 #include "planner/planungslauf.h"
 #include "planner/suchspeicher.h"
 #include "planner/wiedergabe.h"
-#include "tests/erzeuger.h"
-#include "tests/tabellendatei.h"
+#include "pruefhilfen/erzeuger.h"
+#include "pruefhilfen/tabellendatei.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ struct TOptionen {
     bool Hart = true;
     bool Liste = false; // every table's time on stderr
     std::optional<std::size_t> Nur;
-    std::vector<std::string> Dateien; // further sets in the format of tests/tabellendatei.h
+    std::vector<std::string> Dateien; // further sets in the format of pruefhilfen/tabellendatei.h
     std::vector<std::uint32_t> Gruppen;
 };
 

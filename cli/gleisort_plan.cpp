@@ -12,27 +12,15 @@
 
 #include "cli/planjson.h"
 #include "planner/aufzeichnung.h"
+#include "planner/plantext.h"
 #include "planner/planungslauf.h"
+#include "planner/programm.h"
 #include "planner/warnungen.h"
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
 
-#ifndef GLEISORT_VERSION
-#define GLEISORT_VERSION "0"
-#endif
-
 namespace {
-
-// Exit codes; 64, 70 and 74 are the usual ones for wrong usage, an internal failure and a
-// failed output (sysexits.h).
-constexpr int MitPlan = 0;
-constexpr int OhnePlan = 1;
-constexpr int LadenFehlgeschlagen = 2;
-constexpr int ZeitlimitErreicht = 3;
-constexpr int FalscherAufruf = 64;
-constexpr int InternerFehler = 70;
-constexpr int AusgabeFehlgeschlagen = 74;
 
 constexpr std::string_view Aufruf =
     "Aufruf: gleisort-plan [--alle] [--json] [--statistik] [--zeitlimit SEKUNDEN]\n"
@@ -170,11 +158,7 @@ bool NimmOption(const TWertOption<T>& Option, int argc, char** argv, int& i, std
 }
 
 void DruckeVeroeffentlichung(const TVeroeffentlichung& Plan) {
-    for (const std::string& Zeile : Plan.Anweisungen) {
-        std::cout << Zeile << '\n';
-    }
-    std::cout << "Waggonfolge Konsuweiler: " << Plan.KonsuweilerFolge << '\n';
-    std::cout << "Waggonfolge Verberau: " << Plan.VerberauFolge << '\n';
+    std::cout << PlanText(Plan);
 }
 
 // The task in the file, or nothing after the loader's message.

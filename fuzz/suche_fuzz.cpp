@@ -7,7 +7,7 @@
 #include "planner/planungslauf.h"
 #include "planner/wiedergabe.h"
 #include "planner/zugtabelle.h"
-#include "tests/aufzeichnung.h"
+#include "pruefhilfen/aufzeichnung.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/speicherquelle.h"
+#include "pruefhilfen/speicherquelle.h"
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/speicherquelle.h"
+#include "pruefhilfen/speicherquelle.h"
 #include "trainfile/zugdaten_schreiben.h"
 
 namespace {

@@ -6,13 +6,11 @@
 #include <initializer_list>
 #include <limits>
 #include <stdexcept>
-#include <tuple>
-#include <utility>
 
 namespace {
 
 // A line that names a source and a destination: Anfang, the source, Mitte, the destination.
-// The writers and the reader below use the same pieces, so a wording lives here alone.
+// Every writer below uses these pieces, so a wording lives here alone.
 struct TPaarform {
     std::string_view Anfang;
     std::string_view Mitte;
@@ -82,75 +80,6 @@ private:
     std::array<char, 1 + std::numeric_limits<std::uint32_t>::digits10 + 1> Zeichen;
     const char* Ende;
 };
-
-// Takes Anfang off the front of Text if it is there.
-bool Vorne(std::string_view& Text, std::string_view Anfang) {
-    if (!Text.starts_with(Anfang)) {
-        return false;
-    }
-    Text.remove_prefix(Anfang.size());
-    return true;
-}
-
-// Takes a station's name off the front of Text, one of the stations Von to Bis.
-std::optional<TStation> Station(std::string_view& Text, TStation Von, TStation Bis) {
-    for (TStation s = Von; s <= Bis; ++s) {
-        if (Vorne(Text, Name(s))) {
-            return s;
-        }
-    }
-    return std::nullopt;
-}
-
-// The whole of Zeile in Form: a source and a destination.
-std::optional<std::pair<TStation, TStation>> LiesPaar(std::string_view Zeile,
-                                                      const TPaarform& Form) {
-    if (!Vorne(Zeile, Form.Anfang)) {
-        return std::nullopt;
-    }
-    const auto q = Station(Zeile, Produdorf, Herstaellen);
-    if (!q || !Vorne(Zeile, Form.Mitte)) {
-        return std::nullopt;
-    }
-    const auto z = Station(Zeile, Konsuweiler, Verberau);
-    if (!z || !Zeile.empty()) {
-        return std::nullopt;
-    }
-    return std::pair{*q, *z};
-}
-
-std::optional<TPlanschritt> LiesUebergabe(std::string_view Zeile) {
-    if (Zeile.size() < 2) {
-        return std::nullopt;
-    }
-    TPlanschritt s{TPlanschritt::TArt::Uebergabe, 0, 0, Zeile[0], 0};
-    const char* Ende = Zeile.data() + Zeile.size();
-    const auto [Nach, Fehler] = std::from_chars(Zeile.data() + 1, Ende, s.Anzahl);
-    if (Fehler != std::errc{} || (Zeile[1] == '0' && Nach - Zeile.data() > 2)) {
-        return std::nullopt;
-    }
-    Zeile.remove_prefix(static_cast<std::size_t>(Nach - Zeile.data()));
-    const auto Paar = LiesPaar(Zeile, UebergabeForm);
-    if (!Paar) {
-        return std::nullopt;
-    }
-    std::tie(s.Quelle, s.Ziel) = *Paar;
-    return s;
-}
-
-std::optional<TPlanschritt> LiesSchritt(std::string_view Zeile) {
-    using A = TPlanschritt::TArt;
-    if (Zeile == BeideAbkoppelnZeile) {
-        return TPlanschritt{A::BeideAbkoppeln, 0, 0, 0, 0};
-    }
-    for (const auto& [Form, Art] :
-         {std::pair{AnkoppelForm, A::Ankoppeln}, std::pair{AbkoppelForm, A::Abkoppeln}}) {
-        if (const auto Paar = LiesPaar(Zeile, Form)) {
-            return TPlanschritt{Art, Paar->first, Paar->second, 0, 0};
-        }
-    }
-    return LiesUebergabe(Zeile);
-}
 
 } // namespace
 
@@ -228,27 +157,4 @@ std::string LokZeileVon(const TLokfahrt& Fahrt) {
     std::string Zeile;
     SetzePaar(Zeile, {}, LokForm, Fahrt.Lok, Fahrt.Ziel);
     return Zeile;
-}
-
-std::optional<TPlanDaten> LiesPlanDaten(const std::string* Zeilen, std::size_t Anzahl) {
-    if (Anzahl < 2) {
-        return std::nullopt;
-    }
-    TPlanDaten Daten;
-    for (std::size_t i = 0; i < 2; ++i) {
-        const auto Paar = LiesPaar(Zeilen[i], LokForm);
-        if (!Paar) {
-            return std::nullopt;
-        }
-        Daten.Loks[i] = {Paar->first, Paar->second};
-    }
-    Daten.Schritte.reserve(Anzahl - 2);
-    for (std::size_t i = 2; i < Anzahl; ++i) {
-        const auto s = LiesSchritt(Zeilen[i]);
-        if (!s) {
-            return std::nullopt;
-        }
-        Daten.Schritte.push_back(*s);
-    }
-    return Daten;
 }

@@ -1,9 +1,7 @@
-// The sentences of a plan: every text line the planner writes, each wording spelled once, and
-// the reading of those lines back into records for a plan text that comes from outside.
+// The sentences of a plan: every text line the planner writes, each wording spelled once.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,7 +35,3 @@ void SetzeAnzahlZeile(std::string& Zeile, std::uint32_t Kopplungen);
 std::string ZeileVon(const TPlanschritt& Schritt);
 void SetzeZeileVon(std::string& Zeile, const TPlanschritt& Schritt);
 std::string LokZeileVon(const TLokfahrt& Fahrt);
-
-// The records of instruction lines 0 to Anzahl - 1 (the two locomotive lines first), or nothing
-// when a line is none of the planner's forms. Kopplungen stays 0.
-std::optional<TPlanDaten> LiesPlanDaten(const std::string* Zeilen, std::size_t Anzahl);

@@ -6,11 +6,11 @@
 #include "planner/planungslauf.h"
 #include "planner/suche.h"
 #include "planner/wiedergabe.h"
-#include "tests/aufzeichnung.h"
-#include "tests/erzeuger.h"
+#include "pruefhilfen/aufzeichnung.h"
+#include "pruefhilfen/erzeuger.h"
+#include "pruefhilfen/tabellendatei.h"
 #include "tests/hilfen.h"
 #include "tests/referenzsuche.h"
-#include "tests/tabellendatei.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "planner/planungslauf.h"
 #include "planner/suchspeicher.h"
 #include "planner/zugtabelle.h"
-#include "tests/speicherquelle.h"
+#include "pruefhilfen/speicherquelle.h"
 #include "trainfile/zugdaten.h"
 #include "ui/gleisortform.h"
 #include "ui/hintergrund.h"
@@ -130,14 +130,24 @@ QPushButton* AbbrechenKnopf(QProgressDialog* Dialog) {
 }
 
 // The figure behind "Suchschritte bisher: " in the progress dialog's text.
+// The steps in the dialog's text, read past the dots between the thousands.
 qulonglong SchritteIm(const QString& Text) {
     const QString Marke = QStringLiteral("Suchschritte bisher: ");
     const int Ab = Text.indexOf(Marke);
     if (Ab < 0) {
         return 0;
     }
-    return QLocale(QLocale::German, QLocale::Germany)
-        .toULongLong(Text.mid(Ab + Marke.size()).section('\n', 0, 0));
+    return Text.mid(Ab + Marke.size()).section('\n', 0, 0).remove('.').toULongLong();
+}
+
+// A count as the window writes its figures: the digits with a dot before each three from the
+// right.
+QString MitTausenderpunkten(qulonglong Wert) {
+    QString Ziffern = QString::number(Wert);
+    for (qsizetype i = Ziffern.size() - 3; i > 0; i -= 3) {
+        Ziffern.insert(i, '.');
+    }
+    return Ziffern;
 }
 
 const QString AbgebrochenText =
@@ -241,6 +251,25 @@ private:
 
 private slots:
     void initTestCase() { QVERIFY(Ordner.isValid()); }
+
+    // Every figure of the window, written out.
+    void figuresHaveTheirThousandsMarked_data() {
+        QTest::addColumn<qulonglong>("Wert");
+        QTest::addColumn<QString>("Text");
+        QTest::newRow("0") << 0ull << QStringLiteral("0");
+        QTest::newRow("999") << 999ull << QStringLiteral("999");
+        QTest::newRow("1000") << 1000ull << QStringLiteral("1.000");
+        QTest::newRow("65536") << 65536ull << QStringLiteral("65.536");
+        QTest::newRow("1234567") << 1234567ull << QStringLiteral("1.234.567");
+        QTest::newRow("2^64-1") << 18446744073709551615ull
+                                << QStringLiteral("18.446.744.073.709.551.615");
+    }
+    void figuresHaveTheirThousandsMarked() {
+        QFETCH(qulonglong, Wert);
+        QFETCH(QString, Text);
+        QCOMPARE(ZahlText(Wert), Text);
+        QCOMPARE(MitTausenderpunkten(Wert), Text);
+    }
 
     void init() {
         Form = ZeigeNeuesFenster();
@@ -508,7 +537,7 @@ private slots:
         const QString Text = Dialog->labelText();
         const QString Figur =
             Text.section('\n', 1, 1).mid(QStringLiteral("Suchschritte bisher: ").size());
-        QCOMPARE(Figur, ZahlText(SchritteIm(Text)));
+        QCOMPARE(Figur, MitTausenderpunkten(SchritteIm(Text)));
         QVERIFY2(QRegularExpression(QStringLiteral("^[1-9][0-9]{0,2}(\\.[0-9]{3})+$"))
                      .match(Figur)
                      .hasMatch(),

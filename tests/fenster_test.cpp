@@ -1179,7 +1179,7 @@ private slots:
         QCOMPARE(Hilfe.Fehler, QString());
         const TLauf Version = StarteGleisort({"--version"});
         QCOMPARE(Version.Code, 0);
-        QCOMPARE(Version.Ausgabe, QStringLiteral("gleisort %1\n").arg(GLEISORT_VERSION));
+        QCOMPARE(Version.Ausgabe, QStringLiteral("gleisort %1\n").arg(PROJEKT_VERSION));
         const TLauf Falsch = StarteGleisort({"--alle"});
         QCOMPARE(Falsch.Code, 64);
         QVERIFY(Falsch.Fehler.contains(QStringLiteral("gleisort: unbekannte Option --alle\n")));
@@ -1204,7 +1204,7 @@ private slots:
         int Status = 0;
         QCOMPARE(::waitpid(Kind, &Status, 0), Kind);
         QVERIFY2(WIFEXITED(Status), "ended by a signal");
-        QCOMPARE(WEXITSTATUS(Status), int(AusgabeFehlgeschlagen));
+        QCOMPARE(WEXITSTATUS(Status), 74);
     }
 
     void droppedFileLoads() {
@@ -1281,7 +1281,7 @@ private slots:
             Box->accept();
         });
         Form->UeberAction->trigger();
-        QVERIFY(Ueber.contains(QStringLiteral(GLEISORT_VERSION)));
+        QVERIFY(Ueber.contains(QStringLiteral(PROJEKT_VERSION)));
         QVERIFY(Ueber.contains(QStringLiteral("Lizenz")));
     }
 

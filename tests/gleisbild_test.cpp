@@ -31,7 +31,7 @@
 #include "planner/plan.h"
 #include "planner/planungslauf.h"
 #include "planner/wiedergabe.h"
-#include "tests/aufzeichnung.h"
+#include "pruefhilfen/aufzeichnung.h"
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
 #include "ui/gleisortform.h"
@@ -215,8 +215,7 @@ void GleisbildTest::ModelIsTheReplayStepByStep() {
         const TWiedergabe W = SpieleAb(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan);
         QVERIFY(!W.Befund);
         TGleisbildFenster Fenster;
-        Fenster.SetzeModell(
-            GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan));
+        Fenster.SetzeModell(GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan));
         const int n = static_cast<int>(Plan.Daten.Schritte.size());
         QCOMPARE(static_cast<int>(Fenster.Modell().Zustaende.size()), n + 1);
         for (int k = 0; k <= n; ++k) {
@@ -239,8 +238,7 @@ void GleisbildTest::ButtonsKeysAndSliderStep() {
     const TAufgabe& Aufgabe = Beispiel.Aufgabe;
     const auto& Plaene = Beispiel.Plaene;
     TGleisbildFenster Fenster;
-    Fenster.SetzeModell(
-        GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plaene.back()));
+    Fenster.SetzeModell(GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plaene.back()));
     Fenster.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Fenster));
     QCOMPARE(Fenster.windowTitle(), QStringLiteral("Gleisbild"));
@@ -368,8 +366,7 @@ void GleisbildTest::ManyGroupsFitTheirFields() {
     // Only the start state is needed: the locomotive lines and no step.
     Plan.Daten.Loks = {TLokfahrt{Produdorf, Konsuweiler}, TLokfahrt{Herstaellen, Verberau}};
     Plan.Anweisungen = {LokZeileVon(ZweiteZuordnung[0]), LokZeileVon(ZweiteZuordnung[1])};
-    TGleisbildModell Modell =
-        GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan);
+    TGleisbildModell Modell = GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan);
     QVERIFY(!Modell.Leer());
     QCOMPARE(Modell.Zustaende[0].Ankunft[0].size(), MaxGruppen);
     const QImage b = Bild(Modell, 0, {900, 500});

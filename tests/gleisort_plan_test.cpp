@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "planner/planungslauf.h"
-#include "tests/aufzeichnung.h"
-#include "tests/tabellendatei.h"
+#include "pruefhilfen/aufzeichnung.h"
+#include "pruefhilfen/tabellendatei.h"
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
 
@@ -595,7 +595,7 @@ TEST(GleisortPlanTest, Usage) {
     EXPECT_TRUE(Hilfe.Ausgabe.starts_with("Aufruf: gleisort-plan")) << Hilfe.Ausgabe;
     const TErgebnis Version = Starte({"--version"});
     EXPECT_EQ(Version.Code, 0);
-    EXPECT_TRUE(Version.Ausgabe.starts_with("gleisort-plan ")) << Version.Ausgabe;
+    EXPECT_EQ(Version.Ausgabe, "gleisort-plan " PROJEKT_VERSION "\n");
     const TErgebnis Trenner = Starte({"--", BEISPIEL});
     EXPECT_EQ(Trenner.Code, 0) << "a file name after -- is taken as it is";
 }

@@ -8,10 +8,10 @@
 #include <map>
 #include <tuple>
 
-#include "bench/haertesuche.h"
 #include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
-#include "tests/tabellendatei.h"
+#include "pruefhilfen/haertesuche.h"
+#include "pruefhilfen/tabellendatei.h"
 
 namespace {
 

@@ -24,8 +24,10 @@ for datei in usr/bin/gleisort usr/bin/gleisort-plan \
 done
 
 # Debian's own checks: any error or warning fails.
-if ! lintian --fail-on error,warning --display-level '>=info' --tag-display-limit 0 \
-        "$deb" >"$arbeit/lintian" 2>&1; then
+# lintian leaves files of its own in the temporary folder; they go with the work folder.
+mkdir "$arbeit/tmp"
+if ! TMPDIR="$arbeit/tmp" lintian --fail-on error,warning --display-level '>=info' \
+        --tag-display-limit 0 "$deb" >"$arbeit/lintian" 2>&1; then
     echo "lintian:"; cat "$arbeit/lintian"; exit 1
 fi
 

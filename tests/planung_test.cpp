@@ -6,7 +6,8 @@
 
 #include "planner/plan.h"
 #include "planner/wiedergabe.h"
-#include "tests/aufzeichnung.h"
+#include "pruefhilfen/aufzeichnung.h"
+#include "pruefhilfen/planlesen.h"
 #include "tests/hilfen.h"
 
 namespace {
@@ -128,8 +129,10 @@ const TPlanfall Planfaelle[] = {
 struct TLauf {
     const char* Name;
     TLaufErgebnis (*Berechne)(const TAufgabe&, TPlanAnzeige&);
+    void (TPlanungslauf::*Rechne)(); // the same search on a run object
 };
-const TLauf Laeufe[] = {{"Schnell", BerechneKopplungen}, {"Literal", BerechneKopplungenLiteral}};
+const TLauf Laeufe[] = {{"Schnell", BerechneKopplungen, &TPlanungslauf::Berechne},
+                        {"Literal", BerechneKopplungenLiteral, &TPlanungslauf::BerechneLiteral}};
 
 std::vector<TVeroeffentlichung> Plane(const TAufgabe& Aufgabe, const TLauf& Lauf,
                                       TLaufErgebnis* Zahlen = nullptr) {
@@ -142,8 +145,6 @@ class PlanfallTest : public TKernTest,
 TEST_P(PlanfallTest, PublishesExactlyTheseInOrder) {
     const auto& [Fall, Lauf] = GetParam();
     SetzeZuege(Fall.Zuege);
-    const TZugTabelle Vorher = Aufgabe.ZugTabelle;
-    const TGruppenAnzahl AnzahlVorher = Aufgabe.GruppenAnzahl;
 
     TLaufErgebnis Zahlen;
     const auto Plaene = Plane(Aufgabe, Lauf, &Zahlen);
@@ -165,9 +166,18 @@ TEST_P(PlanfallTest, PublishesExactlyTheseInOrder) {
     EXPECT_EQ(Zahlen.MinKopplungen,
               Plaene.empty() ? KeinPlan : Fall.Veroeffentlichungen.back().Kopplungen);
 
-    EXPECT_EQ(Aufgabe.ZugTabelle, Vorher) << "a run never writes the table";
-    EXPECT_EQ(Aufgabe.GruppenAnzahl, AnzahlVorher);
     EXPECT_EQ(Plane(Aufgabe, Lauf), Plaene) << "a second run publishes the same";
+
+    // A run writes nothing of the task it holds and keeps nothing of one Berechne for the next:
+    // the same run object, asked again, publishes the same. (The task above is passed by const
+    // reference and copied, so it cannot show a run that writes.)
+    TPlanAufzeichnung Aufzeichnung;
+    TPlanungslauf Wiederholt(Aufgabe, Aufzeichnung);
+    (Wiederholt.*Lauf.Rechne)();
+    EXPECT_EQ(Aufzeichnung.Veroeffentlichungen, Plaene);
+    Aufzeichnung.Veroeffentlichungen.clear();
+    (Wiederholt.*Lauf.Rechne)();
+    EXPECT_EQ(Aufzeichnung.Veroeffentlichungen, Plaene) << "the second Berechne of one run";
 }
 
 INSTANTIATE_TEST_SUITE_P(Planung, PlanfallTest,

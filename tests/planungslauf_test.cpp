@@ -15,10 +15,10 @@
 #include "planner/suche.h"
 #include "planner/suche_literal.h"
 #include "planner/warnungen.h"
-#include "tests/aufzeichnung.h"
-#include "tests/erzeuger.h"
+#include "pruefhilfen/aufzeichnung.h"
+#include "pruefhilfen/erzeuger.h"
+#include "pruefhilfen/tabellendatei.h"
 #include "tests/hilfen.h"
-#include "tests/tabellendatei.h"
 #include "trainfile/zugdaten.h"
 
 namespace {

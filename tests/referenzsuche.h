@@ -1,6 +1,8 @@
-// An exact reference for tables on which the literal search would run for hours: the literal
-// search's levels, in its order and with its take step and records, plus a memo of the states that
-// it has explored and the cost at which it entered each.
+// An exact reference for tables on which the literal search would run for hours: the levels of
+// the search's rules in the literal search's order, plus a memo of the states that it has explored
+// and the cost at which it entered each. The table's reads, the take step with its undo and the
+// costs of the branches are its own, written from the rules, so that a fault in the literal
+// search's take step or in the planner's table operations does not hide in both.
 //
 // Why its publications are the literal search's: a state (the counts of every group of the four
 // stations, the active pairing and the manoeuvre mode) decides everything a level does except
@@ -19,7 +21,6 @@
 #include <vector>
 
 #include "planner/aufzeichnung.h"
-#include "planner/kosten.h"
 #include "planner/laufzustand.h"
 #include "planner/plan.h"
 #include "planner/suche_literal.h"
@@ -113,6 +114,32 @@ private:
         return true;
     }
 
+    // Coupling operations of the branches' lines: "beide Züge abkoppeln" counts two, each coupling
+    // or uncoupling line one.
+    static constexpr std::uint32_t Umgruppieren = 3; // both uncoupled, then one coupling line
+    static constexpr std::uint32_t Koppelzeile = 1;  // one coupling line
+    static constexpr std::uint32_t Umkoppeln = 2;    // one uncoupling line, one coupling line
+
+    // The first group of Station that still has wagons, or Anzahl[Station] when it has none.
+    std::uint32_t ErsteMitWagen(TStation Station) const {
+        std::uint32_t g = 0;
+        while (g < Anzahl[Station] && Tabelle[Station][g].Anzahl == 0) {
+            ++g;
+        }
+        return g;
+    }
+    bool Leer(TStation Station) const { return ErsteMitWagen(Station) == Anzahl[Station]; }
+    // The slot that holds a destination's need of a type: the last one with its letter, or
+    // Anzahl[Station] when none has it.
+    std::uint32_t BedarfsPlatz(TStation Station, char Typ) const {
+        for (std::uint32_t i = Anzahl[Station]; i > 0; --i) {
+            if (Tabelle[Station][i - 1].Typ == Typ) {
+                return i - 1;
+            }
+        }
+        return Anzahl[Station];
+    }
+
     using A = TPlanschritt::TArt;
     static constexpr TPlanschritt Manoever(A Art, TStation Quelle, TStation Ziel) {
         return {Art, Quelle, Ziel, 0, 0};
@@ -135,8 +162,8 @@ private:
         return Puffer.data();
     }
 
-    // One level of the literal search. The records behind Schritt and the wagon orders are
-    // changed in place and restored, which is what its copies amount to: a level reads only
+    // One level, as the literal search makes it. The records behind Schritt and the wagon orders
+    // are changed in place and restored, which is what its copies amount to: a level reads only
     // records before its Schritt.
     void Stufe(TStation Ziel, TStation Quelle, TStation AnderesZiel, TStation AndereQuelle,
                bool WechselFrei, std::uint32_t Kopplungen, std::uint32_t Schritt) {
@@ -144,13 +171,13 @@ private:
         if (Kopplungen >= Min) {
             return;
         }
-        const std::uint32_t g = ErsteGruppe(Tabelle, Quelle, Anzahl);
+        const std::uint32_t g = ErsteMitWagen(Quelle);
         if (g >= Anzahl[Quelle]) {
             return;
         }
         const char Typ = Tabelle[Quelle][g].Typ;
-        const std::uint32_t Bedarf = AnzahlVon(Tabelle, Typ, Ziel, Anzahl);
-        if (Bedarf == 0) {
+        const std::uint32_t Platz = BedarfsPlatz(Ziel, Typ);
+        if (Platz == Anzahl[Ziel] || Tabelle[Ziel][Platz].Anzahl == 0) {
             return;
         }
         // The memo: a state entered before at no higher cost publishes nothing now.
@@ -163,17 +190,27 @@ private:
             *Eintrag = Kopplungen;
         }
 
-        const TZugTabelle Vorher = Tabelle;
+        // The take: the whole group when the destination needs at least as many, else the part it
+        // needs; the destination's need falls by as many (to 0 for a part). Both counts are put
+        // back before the level returns, and the wagon order is cut back to its length before.
+        std::uint32_t& Vorrat = Tabelle[Quelle][g].Anzahl;
+        std::uint32_t& Bedarf = Tabelle[Ziel][Platz].Anzahl;
+        const std::uint32_t VorratVorher = Vorrat;
+        const std::uint32_t BedarfVorher = Bedarf;
         const std::size_t FolgeVorher = Zugfolge[Ziel].size();
-        const TNahme Nahme = NimmGruppe(Tabelle, Anzahl, Zugfolge, Quelle, g, Ziel, Bedarf);
-        Pfad[Schritt] = Nahme.Zug;
+        const bool Ganz = Bedarf >= Vorrat;
+        const std::uint32_t Menge = Ganz ? Vorrat : Bedarf;
+        Vorrat -= Menge;
+        Bedarf -= Menge;
+        Zugfolge[Ziel] += Typ + std::to_string(Menge) + ' ';
+        Pfad[Schritt] = TPlanschritt{A::Uebergabe, Quelle, Ziel, Typ, Menge};
         ++Schritt;
-        if (Nahme.Ganz && !IstLeer(Tabelle, Quelle, Anzahl)) {
+        if (Ganz && !Leer(Quelle)) {
             Stufe(Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen, Schritt);
         }
 
-        const bool QuelleHatWagen = !IstLeer(Tabelle, Quelle, Anzahl);
-        const bool AndereHatWagen = !IstLeer(Tabelle, AndereQuelle, Anzahl);
+        const bool QuelleHatWagen = !Leer(Quelle);
+        const bool AndereHatWagen = !Leer(AndereQuelle);
         if (!QuelleHatWagen && !AndereHatWagen) {
             if (Kopplungen < Min) {
                 Min = Kopplungen;
@@ -186,35 +223,36 @@ private:
             if (AndereHatWagen) {
                 Pfad[Schritt] = Manoever(A::BeideAbkoppeln, 0, 0);
                 Pfad[Schritt + 1] = Manoever(A::Ankoppeln, AndereQuelle, Ziel);
-                Stufe(Ziel, AndereQuelle, AnderesZiel, Quelle, false,
-                      Kopplungen + KostenUmgruppieren, Schritt + 2);
+                Stufe(Ziel, AndereQuelle, AnderesZiel, Quelle, false, Kopplungen + Umgruppieren,
+                      Schritt + 2);
             }
             if (QuelleHatWagen) {
                 Pfad[Schritt] = Manoever(A::BeideAbkoppeln, 0, 0);
                 Pfad[Schritt + 1] = Manoever(A::Ankoppeln, Quelle, AnderesZiel);
-                Stufe(AnderesZiel, Quelle, Ziel, AndereQuelle, false,
-                      Kopplungen + KostenUmgruppieren, Schritt + 2);
+                Stufe(AnderesZiel, Quelle, Ziel, AndereQuelle, false, Kopplungen + Umgruppieren,
+                      Schritt + 2);
             }
         } else {
             if (AndereHatWagen) {
                 Pfad[Schritt] = Manoever(A::Ankoppeln, AndereQuelle, AnderesZiel);
                 Stufe(AnderesZiel, AndereQuelle, Ziel, Quelle, QuelleHatWagen,
-                      Kopplungen + KostenKoppelzeile, Schritt + 1);
+                      Kopplungen + Koppelzeile, Schritt + 1);
             }
             if (AndereHatWagen) {
                 Pfad[Schritt] = Manoever(A::Abkoppeln, Quelle, Ziel);
                 Pfad[Schritt + 1] = Manoever(A::Ankoppeln, AndereQuelle, Ziel);
-                Stufe(Ziel, AndereQuelle, AnderesZiel, Quelle, false, Kopplungen + KostenUmkoppeln,
+                Stufe(Ziel, AndereQuelle, AnderesZiel, Quelle, false, Kopplungen + Umkoppeln,
                       Schritt + 2);
             }
             if (QuelleHatWagen) {
                 Pfad[Schritt] = Manoever(A::Abkoppeln, Quelle, Ziel);
                 Pfad[Schritt + 1] = Manoever(A::Ankoppeln, Quelle, AnderesZiel);
-                Stufe(AnderesZiel, Quelle, Ziel, AndereQuelle, false, Kopplungen + KostenUmkoppeln,
+                Stufe(AnderesZiel, Quelle, Ziel, AndereQuelle, false, Kopplungen + Umkoppeln,
                       Schritt + 2);
             }
         }
-        Tabelle = Vorher;
+        Vorrat = VorratVorher;
+        Bedarf = BedarfVorher;
         Zugfolge[Ziel].resize(FolgeVorher);
     }
 

@@ -10,10 +10,10 @@
 #include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
 #include "planner/suche.h"
-#include "tests/erzeuger.h"
+#include "pruefhilfen/erzeuger.h"
+#include "pruefhilfen/tabellendatei.h"
 #include "tests/exakt.h"
 #include "tests/hilfen.h"
-#include "tests/tabellendatei.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "planner/planungslauf.h"
-#include "tests/aufzeichnung.h"
-#include "tests/erzeuger.h"
+#include "pruefhilfen/aufzeichnung.h"
+#include "pruefhilfen/erzeuger.h"
 #include "tests/hilfen.h"
 
 namespace {

@@ -7,7 +7,8 @@
 
 #include "planner/plansaetze.h"
 #include "planner/planungslauf.h"
-#include "tests/aufzeichnung.h"
+#include "pruefhilfen/aufzeichnung.h"
+#include "pruefhilfen/planlesen.h"
 #include "tests/hilfen.h"
 
 namespace {

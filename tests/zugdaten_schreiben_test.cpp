@@ -23,9 +23,10 @@
 #include <vector>
 
 #include "planner/planungslauf.h"
-#include "tests/aufzeichnung.h"
+#include "pruefhilfen/aufzeichnung.h"
+#include "pruefhilfen/speicherquelle.h"
 #include "tests/hilfen.h"
-#include "tests/speicherquelle.h"
+#include "tests/tempordner.h"
 
 namespace {
 
@@ -495,21 +496,12 @@ class SpeichernTest : public TKernTest {
 protected:
     void SetUp() override {
         TKernTest::SetUp();
-        Ordner = fs::temp_directory_path() /
-                 ("gleisort-speichern-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Ordner);
-        fs::create_directories(Ordner);
+        Ordner = Temp.Pfad();
         // nobody must reach the folder for the tests that drop root's rights.
         fs::permissions(Ordner, fs::perms::owner_all | fs::perms::group_read |
                                     fs::perms::group_exec | fs::perms::others_read |
                                     fs::perms::others_exec);
         Ziel = Ordner / "zugdaten.txt";
-    }
-    void TearDown() override {
-        std::error_code Fehler;
-        fs::permissions(Ordner, fs::perms::owner_all, Fehler);
-        fs::remove_all(Ordner, Fehler);
     }
     // The old file intact byte for byte and nothing else in the folder.
     void ErwarteUnveraendert(const TBefund& b, int Code, const std::string& Meldung) {
@@ -518,6 +510,7 @@ protected:
         EXPECT_EQ(b.Inhalt, AlteDatei);
         EXPECT_EQ(b.Namen, std::vector<std::string>{"zugdaten.txt"});
     }
+    TTempOrdner Temp{"speichern"};
     fs::path Ordner;
     fs::path Ziel;
 };

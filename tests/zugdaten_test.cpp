@@ -17,8 +17,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "pruefhilfen/speicherquelle.h"
 #include "tests/hilfen.h"
-#include "tests/speicherquelle.h"
+#include "tests/tempordner.h"
 
 namespace {
 
@@ -34,6 +35,36 @@ const std::array<std::string, 4> BeispielText = {"A3 B2 ", "C4 ", "A3 C1 ", "B2 
 std::string LiesDatei(const std::string& Pfad) {
     std::ifstream Datei(Pfad, std::ios::binary);
     return {std::istreambuf_iterator<char>(Datei), std::istreambuf_iterator<char>()};
+}
+
+// Reads Daten into Aufgabe's own table, which holds what it held: LeseZugdaten empties the table
+// it is given, so none of that may show afterwards.
+void LiesInDieselbe(TAufgabe& Aufgabe, std::string_view Daten) {
+    TSpeicherQuelle Quelle(Daten);
+    LeseZugdaten(Quelle, Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl);
+}
+
+// A loader that has loaded the file with Vorher loads the file with Daten: the failure of that
+// second load (nothing when it loads). A failed load must leave the loader's task as it was,
+// which is checked against a copy taken before it.
+std::optional<TEAFehler> ZweiteLadung(const std::string& Daten,
+                                      const std::string& Vorher = BeispielCRLF) {
+    TTempOrdner Ordner("laden");
+    const auto Datei = [&](const char* Name, const std::string& Inhalt) {
+        const fs::path Pfad = Ordner.Pfad() / Name;
+        std::ofstream(Pfad, std::ios::binary) << Inhalt;
+        return Pfad.string();
+    };
+    TLadevorgang Laden;
+    Laden.Lade(Datei("vorher.txt", Vorher));
+    const TAufgabe Kopie = Laden.Aufgabe();
+    try {
+        Laden.Lade(Datei("daten.txt", Daten));
+    } catch (const TEAFehler& Fehler) {
+        EXPECT_EQ(Laden.Aufgabe(), Kopie) << "the failed load changed the loader's task";
+        return Fehler;
+    }
+    return std::nullopt;
 }
 
 // One station's block with one group whose count line is Zahl.
@@ -166,22 +197,22 @@ TEST_P(LadefallTest, LoadsOrFailsAsAWhole) {
     // Another file's groups in every station, so that a load that keeps any of them shows.
     SetzeZuege({"Z9", "Y8", "X7", "W6"});
     if (Fall.Code == 0) {
-        Aufgabe = LadeZugdatenAusSpeicher(Fall.Daten);
+        LiesInDieselbe(Aufgabe, Fall.Daten);
         EXPECT_EQ(Zusammenfassungen(), Fall.Texte);
         return;
     }
-    // A failed load changes nothing, whatever it had read before the failure.
-    const TZugTabelle Vorher = Aufgabe.ZugTabelle;
-    const TGruppenAnzahl AnzahlVorher = Aufgabe.GruppenAnzahl;
     try {
-        Aufgabe = LadeZugdatenAusSpeicher(Fall.Daten);
+        LadeZugdatenAusSpeicher(Fall.Daten);
         FAIL() << "the load should fail";
     } catch (const TEAFehler& Fehler) {
         EXPECT_EQ(Fehler.Code, Fall.Code);
         EXPECT_EQ(std::string(Fehler.what()), Fall.Meldung);
     }
-    EXPECT_EQ(Aufgabe.ZugTabelle, Vorher);
-    EXPECT_EQ(Aufgabe.GruppenAnzahl, AnzahlVorher);
+    // From a file the same, and a loader that failed keeps what it had, whatever the failed load
+    // had read before the failure.
+    const std::optional<TEAFehler> Fehler = ZweiteLadung(Fall.Daten);
+    ASSERT_TRUE(Fehler.has_value());
+    EXPECT_EQ(Fehler->Code, Fall.Code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zugdaten, LadefallTest, ::testing::ValuesIn(Ladefaelle),
@@ -243,8 +274,8 @@ TEST_F(ZugdatenTest, ALoadAfterAnotherKeepsNothingOfIt) {
     };
     for (const auto& Fall : Faelle) {
         SCOPED_TRACE(Fall.Name);
-        Aufgabe = LadeZugdatenAusSpeicher(Fall.Vorher);
-        Aufgabe = LadeZugdatenAusSpeicher(Fall.Daten);
+        LiesInDieselbe(Aufgabe, Fall.Vorher);
+        LiesInDieselbe(Aufgabe, Fall.Daten);
         EXPECT_EQ(Zusammenfassungen(), Fall.Texte);
         TZugTabelle Erwartet{};
         for (TStation s = 0; s < StationenAnzahl; ++s) {
@@ -257,18 +288,15 @@ TEST_F(ZugdatenTest, ALoadAfterAnotherKeepsNothingOfIt) {
 }
 
 TEST_F(ZugdatenTest, FailureInTheThirdBlockChangesNothing) {
-    Aufgabe = LadeZugdatenAusSpeicher(BeispielCRLF);
-    const TZugTabelle Vorher = Aufgabe.ZugTabelle;
     const std::string Kaputt = "P\nD\n5\n\nH\nE\n6\n\nK\nF\n7\nG\nviele\n\nV\nH\n8\n";
     EXPECT_THROW(LadeZugdatenAusSpeicher(Kaputt), TEAFehler);
-    EXPECT_EQ(Aufgabe.ZugTabelle, Vorher);
-    EXPECT_EQ(Zusammenfassungen(), BeispielText);
+    EXPECT_TRUE(ZweiteLadung(Kaputt).has_value());
 }
 
 // A read that fails anywhere in the file, read byte by byte or in one piece: the load fails with
-// the system's error, and the loaded table stays the one before, whatever the failed load had
-// already read.
-TEST_F(ZugdatenTest, AReadErrorInTheMiddleOfTheFileChangesNothing) {
+// the system's error, whatever it had already read. (That a failed load keeps the loader's task
+// is checked from files, with the failures of the data above.)
+TEST_F(ZugdatenTest, AReadErrorInTheMiddleOfTheFileFailsTheLoad) {
     const std::string Andere = "P\nD\n5\nE\n1\n\nH\nE\n6\n\nK\nD\n5\n\nV\nE\n7\n";
     const struct {
         int Fehler;
@@ -279,9 +307,6 @@ TEST_F(ZugdatenTest, AReadErrorInTheMiddleOfTheFileChangesNothing) {
         {ESTALE, Systemcode(ESTALE), "E/A-Fehler " + std::to_string(ESTALE)},
         {EACCES, FehlerZugriffVerweigert, "Dateizugriff verweigert"},
     };
-    Aufgabe = LadeZugdatenAusSpeicher(BeispielCRLF);
-    const TZugTabelle Vorher = Aufgabe.ZugTabelle;
-    const TGruppenAnzahl VorherAnzahl = Aufgabe.GruppenAnzahl;
     for (const auto& Fall : Faelle) {
         for (const std::size_t Stueck : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 16}) {
             for (std::size_t Bis = 0; Bis <= Andere.size(); ++Bis) {
@@ -290,19 +315,16 @@ TEST_F(ZugdatenTest, AReadErrorInTheMiddleOfTheFileChangesNothing) {
                              std::to_string(Bis) + " bytes");
                 TStoerQuelle Quelle(Andere, Bis, Fall.Fehler, Stueck);
                 try {
-                    Aufgabe = LadeZugdatenAus(Quelle);
+                    LadeZugdatenAus(Quelle);
                     ADD_FAILURE() << "loaded";
                 } catch (const TEAFehler& Fehler) {
                     EXPECT_EQ(Fehler.Code, Fall.Code);
                     EXPECT_EQ(std::string(Fehler.what()), Fall.Meldung);
                 }
                 EXPECT_EQ(Quelle.Fehlschlaege, 1);
-                EXPECT_EQ(Aufgabe.ZugTabelle, Vorher);
-                EXPECT_EQ(Aufgabe.GruppenAnzahl, VorherAnzahl);
             }
         }
     }
-    EXPECT_EQ(Zusammenfassungen(), BeispielText);
     // The same bytes without the failure load, so that the cases above fail by the read alone.
     Aufgabe = LadeZugdatenAusSpeicher(Andere);
     EXPECT_EQ(Aufgabe.GruppenAnzahl, (TGruppenAnzahl{2, 1, 1, 1}));
@@ -377,19 +399,19 @@ protected:
         std::ofstream(Pfad, std::ios::binary) << Inhalt;
         return Pfad.string();
     }
-    // The code and message of the failed load, which must have changed nothing.
+    // The code and message of the failed load of Pfad by a loader that had loaded the example,
+    // whose task must stay the example's (compared with a copy taken before).
     std::optional<TEAFehler> LadeFehler(const std::string& Pfad) {
-        SetzeZuege({"Z9", "Y8", "X7", "W6"});
-        const TZugTabelle Vorher = Aufgabe.ZugTabelle;
-        const TGruppenAnzahl AnzahlVorher = Aufgabe.GruppenAnzahl;
-        auto Fehler = Versuche(Pfad);
-        EXPECT_EQ(Aufgabe.ZugTabelle, Vorher);
-        EXPECT_EQ(Aufgabe.GruppenAnzahl, AnzahlVorher);
+        TLadevorgang Laden;
+        Laden.Lade(Schreibe("vorher.txt", BeispielCRLF));
+        const TAufgabe Kopie = Laden.Aufgabe();
+        auto Fehler = Versuche(Laden, Pfad);
+        EXPECT_EQ(Laden.Aufgabe(), Kopie) << "the failed load changed the loader's task";
         return Fehler;
     }
-    std::optional<TEAFehler> Versuche(const std::string& Pfad) {
+    static std::optional<TEAFehler> Versuche(TLadevorgang& Laden, const std::string& Pfad) {
         try {
-            Aufgabe = LadeZugdaten(Pfad);
+            Laden.Lade(Pfad);
         } catch (const TEAFehler& Fehler) {
             return Fehler;
         }
@@ -452,9 +474,9 @@ TEST_F(DateiTest, AccessDenied) {
 TEST_F(DateiTest, TooManyOpenFiles) {
     const std::string Pfad = Schreibe("da.txt", BeispielCRLF);
     // Once with descriptors to spare, so that the sanitizers' runtime is set up.
-    Aufgabe = LadeZugdaten(Pfad);
-    SetzeZuege({"Z9", "Y8", "X7", "W6"});
-    const TZugTabelle Vorher = Aufgabe.ZugTabelle;
+    TLadevorgang Laden;
+    Laden.Lade(Pfad);
+    const TAufgabe Kopie = Laden.Aufgabe();
     rlimit Grenze{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &Grenze), 0);
     const rlimit GrenzeVorher = Grenze;
@@ -465,7 +487,7 @@ TEST_F(DateiTest, TooManyOpenFiles) {
         Offen.push_back(fd);
     }
     // Nothing between here and the closing below may need a file descriptor.
-    const auto Fehler = Versuche(Pfad);
+    const auto Fehler = Versuche(Laden, Pfad);
     for (int fd : Offen) {
         ::close(fd);
     }
@@ -473,7 +495,7 @@ TEST_F(DateiTest, TooManyOpenFiles) {
     ASSERT_TRUE(Fehler.has_value());
     EXPECT_EQ(Fehler->Code, 4);
     EXPECT_EQ(std::string(Fehler->what()), "Zu viele geöffnete Dateien");
-    EXPECT_EQ(Aufgabe.ZugTabelle, Vorher);
+    EXPECT_EQ(Laden.Aufgabe(), Kopie) << "the failed load changed the loader's task";
 }
 
 // What a user's disk can hold: anything. Every load either succeeds within the table's limits or
@@ -488,16 +510,17 @@ TEST_F(ZugdatenTest, RandomBytesLoadWithinLimitsOrChangeNothing) {
             // Half of the files from bytes that make lines, letters and counts, half raw.
             c = i % 2 ? Alphabet[Zufall() % Alphabet.size()] : static_cast<char>(Zufall());
         }
-        SetzeZuege({"Z9", "Y8", "X7", "W6"});
-        const TZugTabelle Vorher = Aufgabe.ZugTabelle;
-        const TGruppenAnzahl AnzahlVorher = Aufgabe.GruppenAnzahl;
         try {
             Aufgabe = LadeZugdatenAusSpeicher(Daten);
             ++Geladen;
         } catch (const TEAFehler& Fehler) {
             ASSERT_TRUE(Fehler.Code == 106 || Fehler.Code == 1001 || Fehler.Code == 1002);
-            ASSERT_EQ(Aufgabe.ZugTabelle, Vorher);
-            ASSERT_EQ(Aufgabe.GruppenAnzahl, AnzahlVorher);
+            // Every tenth failure from a file too, into a loader that held the example.
+            if (i % 10 == 0) {
+                const std::optional<TEAFehler> AusDatei = ZweiteLadung(Daten);
+                ASSERT_TRUE(AusDatei.has_value());
+                ASSERT_EQ(AusDatei->Code, Fehler.Code);
+            }
             continue;
         }
         for (TStation s = 0; s < StationenAnzahl; ++s) {
@@ -529,16 +552,13 @@ TEST_F(DateiTest, OneGigabyteOfZerosLoadsInBoundedMemory) {
     EXPECT_EQ(Zusammenfassungen(), (std::array<std::string, 4>{"", "", "", ""}));
 }
 
+// The load reads into a task of its own, which the caller takes over; it holds no other.
 TEST_F(DateiTest, ALoadReadsIntoItsOwnTableAndCommitsNothing) {
     SetzeZuege({"Z9", "Y8", "X7", "W6"});
-    const TZugTabelle Vorher = Aufgabe.ZugTabelle;
-    const TGruppenAnzahl AnzahlVorher = Aufgabe.GruppenAnzahl;
     TLadevorgang Laden;
     Laden.Lade(Schreibe("beispiel.txt", BeispielCRLF));
     EXPECT_FALSE(Laden.Abgebrochen());
     EXPECT_EQ(Laden.GeleseneBytes(), BeispielCRLF.size());
-    EXPECT_EQ(Aufgabe.ZugTabelle, Vorher) << "the load itself commits nothing";
-    EXPECT_EQ(Aufgabe.GruppenAnzahl, AnzahlVorher);
     EXPECT_EQ(Laden.Anzahl(), (TGruppenAnzahl{2, 1, 2, 2}));
     Aufgabe.UebernimmZugdaten(Laden.Aufgabe());
     EXPECT_EQ(Zusammenfassungen(), BeispielText);

@@ -1,8 +1,6 @@
 #include "ui/aufruf.h"
 
-#ifndef GLEISORT_VERSION
-#define GLEISORT_VERSION "0"
-#endif
+#include "planner/programm.h"
 
 const std::string_view AufrufHilfe =
     "Aufruf: gleisort [DATEI]\n"

@@ -22,7 +22,3 @@ TBefehlszeile LiesBefehlszeile(const std::vector<std::string>& Argumente);
 extern const std::string_view AufrufHilfe;
 // "gleisort" and the version, one line.
 std::string VersionsZeile();
-
-// Exit code of a wrong call; the usual one (sysexits.h), as gleisort-plan has it.
-inline constexpr int FalscherAufruf = 64;
-inline constexpr int AusgabeFehlgeschlagen = 74;

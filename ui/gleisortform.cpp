@@ -39,7 +39,9 @@
 #include <new>
 #include <utility>
 
+#include "planner/plantext.h"
 #include "planner/planungslauf.h"
+#include "planner/programm.h"
 #include "planner/warnungen.h"
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
@@ -51,10 +53,6 @@
 #include "ui/planbild.h"
 #include "ui/programmname.h"
 #include "ui/zugdatenbearbeitung.h"
-
-#ifndef GLEISORT_VERSION
-#define GLEISORT_VERSION "0"
-#endif
 
 namespace {
 
@@ -749,13 +747,7 @@ QString TGleisortForm::PlanText() const {
     if (const QString Marke = Vermerk(Dokument.Stand); !Marke.isEmpty()) {
         Text += Marke + '\n';
     }
-    for (const std::string& Zeile : Plan->Anweisungen) {
-        Text += QString::fromStdString(Zeile) + '\n';
-    }
-    Text += QStringLiteral("Waggonfolge Konsuweiler: ") +
-            QString::fromStdString(Plan->KonsuweilerFolge) + '\n';
-    Text += QStringLiteral("Waggonfolge Verberau: ") + QString::fromStdString(Plan->VerberauFolge) +
-            '\n';
+    Text += QString::fromStdString(::PlanText(*Plan));
     return Text;
 }
 

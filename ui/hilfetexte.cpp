@@ -2,11 +2,8 @@
 
 #include <QtGlobal>
 
+#include "planner/programm.h"
 #include "ui/programmname.h"
-
-#ifndef GLEISORT_VERSION
-#define GLEISORT_VERSION "0"
-#endif
 
 QString DateiformatText() {
     return QStringLiteral(

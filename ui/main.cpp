@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "planner/programm.h"
 #include "trainfile/zugdaten_schreiben.h"
 #include "ui/aufruf.h"
 #include "ui/gleisortform.h"

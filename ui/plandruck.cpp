@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <algorithm>
 
+#include "planner/plantext.h"
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
@@ -22,6 +23,11 @@
 #include "ui/planbild.h"
 
 namespace {
+
+// The wagon-order line as gleisort-plan prints it.
+QString WaggonfolgeText(TStation Ziel, const QString& Folge) {
+    return QString::fromStdString(WaggonfolgeZeile(Ziel, Folge.toStdString()));
+}
 
 // The smallest text on paper, in points; the Gleisbild's letters included.
 constexpr double KleinstePunkte = 8;
@@ -200,8 +206,8 @@ void Schreibe(TSeiten& s, const TPlanDruck& Inhalt) {
     if (!Inhalt.Vermerk.isEmpty()) {
         s.Absatz(Inhalt.Vermerk, 10, true);
     }
-    s.Absatz(QStringLiteral("Waggonfolge Konsuweiler: ") + Inhalt.KonsuweilerFolge, 10, true);
-    s.Absatz(QStringLiteral("Waggonfolge Verberau: ") + Inhalt.VerberauFolge, 10, true);
+    s.Absatz(WaggonfolgeText(Konsuweiler, Inhalt.KonsuweilerFolge), 10, true);
+    s.Absatz(WaggonfolgeText(Verberau, Inhalt.VerberauFolge), 10, true);
     if (!Inhalt.Modell.Leer()) {
         // Each heading on the page of its picture.
         const QSizeF Groesse = s.BildGroesse(Inhalt.Modell);

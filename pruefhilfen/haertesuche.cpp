@@ -1,4 +1,4 @@
-#include "bench/haertesuche.h"
+#include "pruefhilfen/haertesuche.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +7,7 @@
 
 #include "planner/aufzeichnung.h"
 #include "planner/planungslauf.h"
-#include "tests/tabellendatei.h"
+#include "pruefhilfen/tabellendatei.h"
 
 TEntwurf TEntwurf::Aus(const TAufgabe& Aufgabe) {
     TEntwurf e;

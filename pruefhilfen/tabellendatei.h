@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/erzeuger.h"
+#include "pruefhilfen/erzeuger.h"
 
 inline std::string TabellenZeile(const TAufgabe& Aufgabe) {
     std::string Zeile;

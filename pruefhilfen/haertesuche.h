@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/erzeuger.h"
+#include "pruefhilfen/erzeuger.h"
 
 class TPlanungslauf;
 
@@ -28,14 +28,14 @@ struct TEntwurf {
 
 // What the climbs generate and mutate, and how they run the planner.
 struct THaerteArt {
-    std::uint32_t Gruppen = 10;   // at each source
-    std::uint32_t Typen = 0;      // letters in use; 0: 2 to 8, by the climb's seed
-    std::uint32_t MaxAnzahl = 6;  // counts 1 to this
+    std::uint32_t Gruppen = 10;  // at each source
+    std::uint32_t Typen = 0;     // letters in use; 0: 2 to 8, by the climb's seed
+    std::uint32_t MaxAnzahl = 6; // counts 1 to this
     // A run stops after this many steps and counts as that many (0: no limit): on long trains
     // a climb can reach tables that take minutes, and it need not go further than that.
     std::uint64_t Laufgrenze = 0;
     // Also swap two entries of a destination and fit the whole demand to the supply anew.
-    // Without them a climb mutates as the one that made the sets in tests/tabellen.
+    // Without them a climb mutates as the one that made the sets in pruefhilfen/tabellen.
     bool AlleMutationen = false;
 
     std::uint32_t TypenFuer(std::uint64_t Saat) const {
@@ -77,9 +77,9 @@ struct TKletterErgebnis {
     std::uint32_t Typen = 0;
     std::uint64_t StartSchritte = 0; // of the generated table it began with
     TAufgabe Beste;
-    std::uint64_t Schritte = 0;      // of Beste, at most the run limit
-    std::uint64_t Verbraucht = 0;    // steps of all the climb's runs
-    std::uint32_t Bewertungen = 0;   // runs
+    std::uint64_t Schritte = 0;    // of Beste, at most the run limit
+    std::uint64_t Verbraucht = 0;  // steps of all the climb's runs
+    std::uint32_t Bewertungen = 0; // runs
 };
 
 // One climb from the generated table of Saat. It draws Mutationen mutations (0: no count) and
@@ -96,7 +96,8 @@ std::vector<TKletterErgebnis> SucheHaerte(const THaerteArt& Art, std::uint64_t S
 // The climb that found the most steps; of equals the one of the lowest seed.
 const TKletterErgebnis& Haerteste(const std::vector<TKletterErgebnis>& Ergebnisse);
 
-// The results as a table file (tests/tabellendatei.h), hardest first, each after a comment with
-// its seed and steps; Kopf (lines without their #) goes first. False when it cannot be written.
+// The results as a table file (pruefhilfen/tabellendatei.h), hardest first, each after a comment
+// with its seed and steps; Kopf (lines without their #) goes first. False when it cannot be
+// written.
 bool SchreibeHaerteDatei(const std::string& Pfad, const std::vector<std::string>& Kopf,
                          std::vector<TKletterErgebnis> Ergebnisse);
