@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian packages twice with dpkg-buildpackage, from two folders of other names and
-# under umasks 002 and 022, and checks what Debian and a user get: the same bytes from both
-# builds, lintian without error or warning, hardened programs without RUNPATH, directories 0755,
+# Builds the Debian packages twice with dpkg-buildpackage (the first time with the source
+# package), from two folders of other names and under umasks 002 and 022, and checks what
+# Debian and a user get: the same bytes from both builds, lintian without error or warning on
+# source and packages, hardened programs without RUNPATH, directories 0755,
 # a terminal planner without Qt, the file type that leaves plain text to the text editor, and
 # the autopkgtests run on the unpacked packages.
 #   paket_test.sh QUELL-ORDNER
@@ -28,18 +29,19 @@ kopiere_quelle() {
     fi
 }
 
-baue() { # ORDNER UMASK LOG [nocheck]
+baue() { # ORDNER UMASK LOG ART [nocheck]: ART -b (binary packages) or -F (source as well)
     kopiere_quelle "$1"
     (cd "$1" && umask "$2" &&
-        DEB_BUILD_OPTIONS="${4:-} parallel=$jobs" DEB_BUILD_PROFILES=${4:-} \
-            dpkg-buildpackage -us -uc -b >"$3" 2>&1) ||
-        { tail -n 80 "$3"; fehler "dpkg-buildpackage in $1 (umask $2) schlug fehl"; }
+        DEB_BUILD_OPTIONS="${5:-} parallel=$jobs" DEB_BUILD_PROFILES=${5:-} \
+            dpkg-buildpackage -us -uc "$4" >"$3" 2>&1) ||
+        { tail -n 80 "$3"; fehler "dpkg-buildpackage $4 in $1 (umask $2) schlug fehl"; }
 }
 
 beginn=$(date +%s)
-baue "$arbeit/erster/gleisort" 002 "$arbeit/erster.log"
+# The first build makes the source package too, for lintian to read as a sponsor would.
+baue "$arbeit/erster/gleisort" 002 "$arbeit/erster.log" -F
 grep -q '^100% tests passed' "$arbeit/erster.log" || fehler "dh_auto_test lief nicht"
-baue "$arbeit/zweiter-bau/quelle-nochmal" 022 "$arbeit/zweiter.log" nocheck
+baue "$arbeit/zweiter-bau/quelle-nochmal" 022 "$arbeit/zweiter.log" -b nocheck
 grep -q 'tests passed' "$arbeit/zweiter.log" && fehler "nocheck lief doch die Tests"
 echo "Zwei Bauten in $(($(date +%s) - beginn)) s"
 
@@ -60,6 +62,7 @@ for p in "${pakete[@]}"; do
         awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" || $1 ~ /^-/ && $1 !~ /^-rw[-x]r-[-x]r-[-x]$/')
     [ -z "$falsch" ] || fehler "$deb: Rechte nicht 0755/0644:"$'\n'"$falsch"
 done
+[ -f "$arbeit/erster/gleisort_$version.dsc" ] || fehler "kein Quellpaket gebaut"
 ls "$arbeit"/erster/*.deb | sed "s|$arbeit/erster/||" | grep -vxF -f <(printf '%s\n' \
     "${pakete[@]/%/_${version}_${arch}.deb}") && fehler "unerwartete Pakete gebaut"
 
@@ -82,7 +85,7 @@ dpkg-deb -x "$arbeit/erster/gleisort-plan_${version}_${arch}.deb" "$nur_plan"
 nur_fenster=$arbeit/nur_fenster
 dpkg-deb -x "$arbeit/erster/gleisort_${version}_${arch}.deb" "$nur_fenster"
 
-# Debian's own checks on every package and the upload: any error or warning fails.
+# Debian's own checks on the source, every package and the upload: any error or warning fails.
 if ! (cd "$arbeit/erster" && lintian --fail-on error,warning --display-level '>=info' \
         --tag-display-limit 0 ./*.changes ./*.deb) >"$arbeit/lintian" 2>&1; then
     echo "lintian:"; cat "$arbeit/lintian"; exit 1
