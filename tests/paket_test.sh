@@ -66,15 +66,23 @@ done
 ls "$arbeit"/erster/*.deb | sed "s|$arbeit/erster/||" | grep -vxF -f <(printf '%s\n' \
     "${pakete[@]/%/_${version}_${arch}.deb}") && fehler "unerwartete Pakete gebaut"
 
-# Debian's build flags: in every compile line, nothing of upstream's own hardening.
-grep -E '^\[[0-9]+/[0-9]+\] /usr/bin/c\+\+ .* -c ' "$arbeit/erster.log" >"$arbeit/uebersetzt"
-[ -s "$arbeit/uebersetzt" ] || fehler "keine Übersetzungsbefehle im Protokoll"
-for flagge in -g -O2 -fstack-protector-strong -D_FORTIFY_SOURCE=2 -ffile-prefix-map=; do
-    if grep -vqF -e " $flagge" "$arbeit/uebersetzt"; then
-        fehler "übersetzt ohne $flagge: $(grep -vF -e " $flagge" "$arbeit/uebersetzt" | head -n 1)"
-    fi
-done
-! grep -q -- ' -O3' "$arbeit/uebersetzt" || fehler "übersetzt mit -O3 statt Debians -O2"
+# Debian's build flags (and the package's -O3) in every compile and link line.
+pruefe_flaggen() { # MUSTER DATEI FLAGGE...
+    local muster=$1 datei=$arbeit/$2 flagge
+    shift 2
+    grep -E "$muster" "$arbeit/erster.log" >"$datei"
+    [ -s "$datei" ] || fehler "keine Zeilen für $muster im Protokoll"
+    for flagge in "$@"; do
+        if grep -vqF -e " $flagge" "$datei"; then
+            fehler "ohne $flagge: $(grep -vF -e " $flagge" "$datei" | head -n 1)"
+        fi
+    done
+}
+pruefe_flaggen '^\[[0-9]+/[0-9]+\] /usr/bin/c\+\+ .* -c ' uebersetzt -g -O3 -fstack-protector-strong \
+    -D_FORTIFY_SOURCE=2 -Wformat -Werror=format-security -ffile-prefix-map=
+pruefe_flaggen '^\[[0-9]+/[0-9]+\] : && /usr/bin/c\+\+ .* -o (gleisort-plan|ui/gleisort) ' gebunden \
+    -Wl,-z,relro -Wl,-z,now
+[ "$(wc -l <"$arbeit/gebunden")" -eq 2 ] || fehler "nicht beide Programme gebunden gefunden"
 
 wurzel=$arbeit/wurzel
 for p in "${pakete[@]}"; do
