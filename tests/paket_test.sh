@@ -313,8 +313,23 @@ $arbeit/adresse.txt text/plain
 EOF
 echo "Standard für text/plain vorher: $vorher, nachher: $nachher; Zugdaten: $zugdaten"
 
-# The autopkgtests, on the unpacked packages instead of installed ones.
-for test in plan-beispiele fenster-version; do
-    GLEISORT_WURZEL=$wurzel sh "$quelle/debian/tests/$test" || fehler "autopkgtest $test"
-done
+# The autopkgtests, on the unpacked packages instead of installed ones: every test that
+# debian/tests/control names, whose packages all exist in Debian 12 or here.
+tests=$(/usr/bin/python3 - "$quelle/debian/tests/control" <<'PYTHON'
+import sys
+from debian import deb822
+for absatz in deb822.Deb822.iter_paragraphs(open(sys.argv[1], encoding="utf-8")):
+    for test in absatz["Tests"].split():
+        print(test, absatz.get("Depends", ""), sep="\t")
+PYTHON
+)
+[ "$(wc -l <<<"$tests")" -ge 2 ] || fehler "debian/tests/control nennt zu wenige Tests"
+while IFS=$'\t' read -r test abhaengig; do
+    [ -x "$quelle/debian/tests/$test" ] || fehler "autopkgtest $test fehlt oder ist nicht ausführbar"
+    for paket in $(tr ',' ' ' <<<"$abhaengig"); do
+        [[ $paket == gleisort || $paket == gleisort-plan ]] || apt-cache show "$paket" >/dev/null 2>&1 ||
+            fehler "autopkgtest $test braucht das unbekannte Paket $paket"
+    done
+    GLEISORT_WURZEL=$wurzel "$quelle/debian/tests/$test" || fehler "autopkgtest $test"
+done <<<"$tests"
 echo "Pakete in Ordnung: $(cd "$arbeit/erster" && ls ./*.deb | tr '\n' ' ') in $(($(date +%s) - beginn)) s"
