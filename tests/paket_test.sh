@@ -30,7 +30,8 @@ kopiere_quelle() {
 }
 
 baue() { # ORDNER UMASK LOG ART [nocheck]: ART -b (binary packages) or -F (source as well)
-    kopiere_quelle "$1"
+    # A checkout made under that umask, too.
+    (umask "$2" && kopiere_quelle "$1")
     (cd "$1" && umask "$2" &&
         DEB_BUILD_OPTIONS="${5:-} parallel=$jobs" DEB_BUILD_PROFILES=${5:-} \
             dpkg-buildpackage -us -uc "$4" >"$3" 2>&1) ||
