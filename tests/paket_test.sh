@@ -63,6 +63,7 @@ for p in "${pakete[@]}"; do
         awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" || $1 ~ /^-/ && $1 !~ /^-rw[-x]r-[-x]r-[-x]$/')
     [ -z "$falsch" ] || fehler "$deb: Rechte nicht 0755/0644:"$'\n'"$falsch"
 done
+(cd "$arbeit/erster" && sha256sum ./*.deb) | sed 's/^/beide Bauten: /'
 [ -f "$arbeit/erster/gleisort_$version.dsc" ] || fehler "kein Quellpaket gebaut"
 ls "$arbeit"/erster/*.deb | sed "s|$arbeit/erster/||" | grep -vxF -f <(printf '%s\n' \
     "${pakete[@]/%/_${version}_${arch}.deb}") && fehler "unerwartete Pakete gebaut"
