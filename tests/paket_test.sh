@@ -189,6 +189,21 @@ for seite in gleisort gleisort-plan; do
         fehler "man1/$seite.1 nicht englisch"
     zcat "$wurzel/usr/share/man/de/man1/$seite.1.gz" | grep -q '^\.SH BESCHREIBUNG' ||
         fehler "de/man1/$seite.1 nicht deutsch"
+    # Both languages describe the same options, for the same version.
+    optionen() { # SEITE ABSCHNITT
+        zcat "$1" | awk -v abschnitt="$2" '
+            /^\.SH / { drin = ($2 == abschnitt); next }
+            drin && /^\.TP/ { kopf = 1; next }
+            drin && kopf { kopf = 0; gsub(/\\-/, "-", $2); print $2 }' | sort
+    }
+    englisch=$(optionen "$wurzel/usr/share/man/man1/$seite.1.gz" OPTIONS)
+    deutsch=$(optionen "$wurzel/usr/share/man/de/man1/$seite.1.gz" OPTIONEN)
+    [ -n "$englisch" ] && [ "$englisch" = "$deutsch" ] ||
+        fehler "$seite.1: Optionen englisch ($(echo $englisch)) und deutsch ($(echo $deutsch)) verschieden"
+    for sprache in "" de/; do
+        zcat "$wurzel/usr/share/man/${sprache}man1/$seite.1.gz" | grep -q "^\.TH .* \"Gleisort $version\"" ||
+            fehler "${sprache}man1/$seite.1 nicht bei Version $version"
+    done
 done
 
 # Desktop entry: English with German beside it, the file type of its own, the icon.
