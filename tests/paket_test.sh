@@ -21,7 +21,9 @@ fehler() { echo "paket_test: $*" >&2; exit 1; }
 kopiere_quelle() {
     mkdir -p "$1"
     if git -C "$quelle" rev-parse --git-dir >/dev/null 2>&1; then
-        git -C "$quelle" ls-files -z -co --exclude-standard | (cd "$quelle" && tar --null -cf - -T -) |
+        # A file deleted but not yet committed is left out.
+        git -C "$quelle" ls-files -z -co --exclude-standard |
+            (cd "$quelle" && tar --null --ignore-failed-read -cf - -T - 2>/dev/null) |
             tar -xf - -C "$1"
     else
         tar -C "$quelle" --exclude=./build --exclude='./build-*' --exclude='./obj-*' -cf - . |
