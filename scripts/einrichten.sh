@@ -10,6 +10,8 @@ pakete=(
     xvfb desktop-file-utils dpkg-dev file
     python3-jsonschema poppler-utils fonts-dejavu-core
     lintian appstream libxml2-utils python3-debian bash-completion
+    debhelper devscripts fakeroot librsvg2-bin shared-mime-info xauth xdg-utils libglib2.0-bin
+    man-db
 )
 
 fehlend=()
