@@ -351,6 +351,9 @@ while IFS=$'\t' read -r test abhaengig; do
         [[ $paket == gleisort || $paket == gleisort-plan ]] || apt-cache show "$paket" >/dev/null 2>&1 ||
             fehler "autopkgtest $test braucht das unbekannte Paket $paket"
     done
-    GLEISORT_WURZEL=$wurzel "$quelle/debian/tests/$test" || fehler "autopkgtest $test"
+    # Qt would make its runtime folder in /tmp and leave it there.
+    mkdir -p -m 0700 "$arbeit/laufzeit"
+    GLEISORT_WURZEL=$wurzel XDG_RUNTIME_DIR=$arbeit/laufzeit "$quelle/debian/tests/$test" ||
+        fehler "autopkgtest $test"
 done <<<"$tests"
 echo "Pakete in Ordnung: $(cd "$arbeit/erster" && ls ./*.deb | tr '\n' ' ') in $(($(date +%s) - beginn)) s"
