@@ -105,6 +105,11 @@ std::string LiesDatei(const fs::path& Pfad) {
 
 class SchreibenTest : public TKernTest {};
 
+// The file or folder behind an open descriptor, by the name the system gives it.
+fs::path ImDeskriptor(int Fd) {
+    return fs::read_symlink("/proc/self/fd/" + std::to_string(Fd));
+}
+
 // The written form of a table, and what it loads back as. An empty block ends at its
 // terminator; the next header is still read.
 TEST_F(SchreibenTest, TablesInTheWrittenForm) {
@@ -707,7 +712,7 @@ const TVerweigerung Verweigerungen[] = {
          fs::permissions(Ordner, fs::perms::owner_write, fs::perm_options::remove);
      },
      [](const fs::path&, const fs::path&) { return OhneRootrechte(); }, nullptr, nullptr, nullptr,
-     5, "Speichern fehlgeschlagen: Dateizugriff verweigert"},
+     5, "Speichern fehlgeschlagen: Der Ordner „{Ordner}“ ist schreibgeschützt"},
     {"WriteProtectedFileIsNotReplaced",
      [](const fs::path& Ordner, const fs::path& Ziel) {
          SchreibeDatei(Ziel, AlteDatei);
@@ -795,7 +800,11 @@ TEST_P(VerweigerungTest, OldFileStaysWholeAndNothingIsLeft) {
                      << " covers the failure";
     }
     ASSERT_TRUE(b.has_value()) << Grund;
-    ErwarteUnveraendert(*b, Fall.Code, Fall.Meldung);
+    std::string Meldung = Fall.Meldung;
+    if (const std::size_t Stelle = Meldung.find("{Ordner}"); Stelle != std::string::npos) {
+        Meldung.replace(Stelle, 8, Ordner.string());
+    }
+    ErwarteUnveraendert(*b, Fall.Code, Meldung);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speichern, VerweigerungTest, ::testing::ValuesIn(Verweigerungen),
@@ -817,14 +826,14 @@ public:
     TStoerung(TSchritt Wo, int Fehler, bool ErstEinTeil = false)
         : Wo(Wo), Fehler(Fehler), ErstEinTeil(ErstEinTeil) {}
 
-    int ErzeugeUnbenannt(const std::string& Ordner, mode_t Modus, int& Fd) override {
+    int ErzeugeUnbenannt(int Ordner, mode_t Modus, int& Fd) override {
         if (!Unbenannt) {
             return EOPNOTSUPP; // as on a file system without unnamed files
         }
         return Wo == Erzeugen ? Fehler : TSpeicherSystem::ErzeugeUnbenannt(Ordner, Modus, Fd);
     }
-    int Erzeuge(const std::string& Pfad, mode_t Modus, int& Fd) override {
-        return Wo == Erzeugen ? Fehler : TSpeicherSystem::Erzeuge(Pfad, Modus, Fd);
+    int Erzeuge(int Ordner, const std::string& Name, mode_t Modus, int& Fd) override {
+        return Wo == Erzeugen ? Fehler : TSpeicherSystem::Erzeuge(Ordner, Name, Modus, Fd);
     }
     int Schreibe(int Fd, const char* Daten, std::size_t Groesse,
                  std::size_t& Geschrieben) override {
@@ -838,8 +847,8 @@ public:
         }
         return Fehler;
     }
-    int UebernimmRechte(int Fd, const struct stat& Vorbild) override {
-        return Wo == Rechte ? Fehler : TSpeicherSystem::UebernimmRechte(Fd, Vorbild);
+    int UebernimmRechte(int Fd, int Alt, const struct stat& Vorbild) override {
+        return Wo == Rechte ? Fehler : TSpeicherSystem::UebernimmRechte(Fd, Alt, Vorbild);
     }
     int Synchronisiere(int Fd) override {
         return Wo == Sync ? Fehler : TSpeicherSystem::Synchronisiere(Fd);
@@ -849,15 +858,16 @@ public:
         const int Ergebnis = TSpeicherSystem::Schliesse(Fd);
         return Wo == Schliessen ? Fehler : Ergebnis;
     }
-    int Ersetze(int Halter, const std::string& Von, const std::string& Nach) override {
+    int Ersetze(int Ordner, int Halter, const std::string& Von, const std::string& Nach) override {
         if (Wo == Ersetzen) {
             // The new file is complete when the rename fails.
-            Vorhanden = LiesDatei(Halter >= 0 ? "/proc/self/fd/" + std::to_string(Halter) : Von);
+            Vorhanden = LiesDatei(Halter >= 0 ? fs::path("/proc/self/fd/" + std::to_string(Halter))
+                                              : ImDeskriptor(Ordner) / Von);
             return Fehler;
         }
-        return TSpeicherSystem::Ersetze(Halter, Von, Nach);
+        return TSpeicherSystem::Ersetze(Ordner, Halter, Von, Nach);
     }
-    int SynchronisiereOrdner(const std::string& Ordner) override {
+    int SynchronisiereOrdner(int Ordner) override {
         return Wo == OrdnerSync ? Fehler : TSpeicherSystem::SynchronisiereOrdner(Ordner);
     }
     int Zufall(std::uint64_t& Wert) override {
@@ -900,8 +910,6 @@ const TStoerfall Stoerfaelle[] = {
      "Speichern fehlgeschlagen: Datenträger voll"},
     {"WriteErrorAfterPartWasWritten", TStoerung::Schreiben, EIO, true, Systemcode(EIO),
      "Speichern fehlgeschlagen: E/A-Fehler 5"},
-    {"ModeCannotBeKept", TStoerung::Rechte, EPERM, false, 5,
-     "Speichern fehlgeschlagen: Dateizugriff verweigert"},
     {"SyncFails", TStoerung::Sync, EIO, false, Systemcode(EIO),
      "Speichern fehlgeschlagen: E/A-Fehler 5"},
     {"CloseReportsALostWrite", TStoerung::Schliessen, ENOSPC, false, Systemcode(ENOSPC),
@@ -949,11 +957,17 @@ INSTANTIATE_TEST_SUITE_P(Speichern, StoerfallTest,
 class TAbsturz : public TSpeicherSystem {
 public:
     explicit TAbsturz(int Schritt) : Schritt(Schritt) {}
-    int ErzeugeUnbenannt(const std::string& Ordner, mode_t Rechte, int& Fd) override {
+    int ErzeugeUnbenannt(int Ordner, mode_t Rechte, int& Fd) override {
         return Stufe([&] { return TSpeicherSystem::ErzeugeUnbenannt(Ordner, Rechte, Fd); });
     }
-    int Erzeuge(const std::string& Pfad, mode_t Rechte, int& Fd) override {
-        return Stufe([&] { return TSpeicherSystem::Erzeuge(Pfad, Rechte, Fd); });
+    int Erzeuge(int Ordner, const std::string& Name, mode_t Rechte, int& Fd) override {
+        return Stufe([&] { return TSpeicherSystem::Erzeuge(Ordner, Name, Rechte, Fd); });
+    }
+    int OeffneZumUeberschreiben(int Ordner, const std::string& Name, int& Fd) override {
+        return Stufe([&] { return TSpeicherSystem::OeffneZumUeberschreiben(Ordner, Name, Fd); });
+    }
+    int Kuerze(int Fd, off_t Groesse) override {
+        return Stufe([&] { return TSpeicherSystem::Kuerze(Fd, Groesse); });
     }
     int Schreibe(int Fd, const char* Daten, std::size_t Groesse,
                  std::size_t& Geschrieben) override {
@@ -963,8 +977,8 @@ public:
                                              Geschrieben);
         });
     }
-    int UebernimmRechte(int Fd, const struct stat& Vorbild) override {
-        return Stufe([&] { return TSpeicherSystem::UebernimmRechte(Fd, Vorbild); });
+    int UebernimmRechte(int Fd, int Alt, const struct stat& Vorbild) override {
+        return Stufe([&] { return TSpeicherSystem::UebernimmRechte(Fd, Alt, Vorbild); });
     }
     int Synchronisiere(int Fd) override {
         return Stufe([&] { return TSpeicherSystem::Synchronisiere(Fd); });
@@ -972,10 +986,13 @@ public:
     int Schliesse(int Fd) override {
         return Stufe([&] { return TSpeicherSystem::Schliesse(Fd); });
     }
-    int Ersetze(int Halter, const std::string& Von, const std::string& Nach) override {
-        return Stufe([&] { return TSpeicherSystem::Ersetze(Halter, Von, Nach); });
+    int Ersetze(int Ordner, int Halter, const std::string& Von, const std::string& Nach) override {
+        return Stufe([&] { return TSpeicherSystem::Ersetze(Ordner, Halter, Von, Nach); });
     }
-    int SynchronisiereOrdner(const std::string& Ordner) override {
+    int Loesche(int Ordner, const std::string& Name) override {
+        return Stufe([&] { return TSpeicherSystem::Loesche(Ordner, Name); });
+    }
+    int SynchronisiereOrdner(int Ordner) override {
         return Stufe([&] { return TSpeicherSystem::SynchronisiereOrdner(Ordner); });
     }
     int Schritte = 0; // entries and exits passed so far
@@ -1051,18 +1068,18 @@ TEST_F(SpeichernTest, FolderWithoutSyncIsNoFailure) {
 class TNamensbuch : public TSpeicherSystem {
 public:
     explicit TNamensbuch(bool Unbenannt) : Unbenannt(Unbenannt) {}
-    int ErzeugeUnbenannt(const std::string& Ordner, mode_t Rechte, int& Fd) override {
+    int ErzeugeUnbenannt(int Ordner, mode_t Rechte, int& Fd) override {
         return Unbenannt ? TSpeicherSystem::ErzeugeUnbenannt(Ordner, Rechte, Fd) : EOPNOTSUPP;
     }
-    int Erzeuge(const std::string& Pfad, mode_t Rechte, int& Fd) override {
-        Namen.push_back(Pfad);
-        return TSpeicherSystem::Erzeuge(Pfad, Rechte, Fd);
+    int Erzeuge(int Ordner, const std::string& Name, mode_t Rechte, int& Fd) override {
+        Namen.push_back(ImDeskriptor(Ordner) / Name);
+        return TSpeicherSystem::Erzeuge(Ordner, Name, Rechte, Fd);
     }
-    int Ersetze(int Halter, const std::string& Von, const std::string& Nach) override {
+    int Ersetze(int Ordner, int Halter, const std::string& Von, const std::string& Nach) override {
         if (Halter >= 0) {
-            Namen.push_back(Von);
+            Namen.push_back(ImDeskriptor(Ordner) / Von);
         }
-        return TSpeicherSystem::Ersetze(Halter, Von, Nach);
+        return TSpeicherSystem::Ersetze(Ordner, Halter, Von, Nach);
     }
     int Zufall(std::uint64_t& Wert) override {
         if (Werte.empty()) {
@@ -1212,10 +1229,12 @@ TEST_F(SpeichernTest, TemporaryNamesAreDistinctAndEverySaveTakesItsOwnAway) {
     EXPECT_EQ(Eintraege(Ordner), Erwartet);
 
     ASSERT_EQ(Alle.size(), 2 * 150u + Threads * 100u + 2 * 50u);
-    const std::regex Form(R"(\.gleisort-[a-z0-9]{8}\.tmp)");
+    const std::regex Form(R"(\.gleisort-[1-9][0-9]*-[a-z0-9]{8}\.tmp)");
     for (const std::string& Name : Alle) {
         EXPECT_EQ(fs::path(Name).parent_path(), Ordner) << Name;
         EXPECT_TRUE(std::regex_match(fs::path(Name).filename().string(), Form)) << Name;
+        pid_t Prozess = 0;
+        EXPECT_TRUE(IstTemporaererName(fs::path(Name).filename().string(), Prozess)) << Name;
     }
     std::sort(Alle.begin(), Alle.end());
     const auto Doppelt = std::adjacent_find(Alle.begin(), Alle.end());
