@@ -10,6 +10,7 @@ pakete=(
     xvfb desktop-file-utils dpkg-dev file
     python3-jsonschema poppler-utils fonts-dejavu-core
     lintian appstream libxml2-utils python3-debian bash-completion
+    libacl1-dev acl attr dosfstools fusefat
 )
 
 fehlend=()
