@@ -1287,7 +1287,6 @@ TEST_F(SpeichernTest, ATakenTemporaryNameIsDrawnAgain) {
     }
 }
 
-
 // What a rename would change about a file, and what a link to it shares.
 struct TDateiArt {
     uid_t Besitzer = 0;
@@ -1644,7 +1643,7 @@ TEST(TemporaererNameTest, OnlyTheExactFormCounts) {
         {".gleisort-1234-abcdefgh.tmp", 1234},
         {".gleisort-1-0a1b2c3d.tmp", 1},
         {".gleisort-2147483647-abcdefgh.tmp", 2147483647},
-        {".gleisort-abcdefgh.tmp", 0},  // the form without a process
+        {".gleisort-abcdefgh.tmp", 0}, // the form without a process
         {".gleisort-2147483648-abcdefgh.tmp", 0},
         {".gleisort-0123-abcdefgh.tmp", 0},
         {".gleisort--abcdefgh.tmp", 0},

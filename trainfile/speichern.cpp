@@ -278,7 +278,8 @@ void RaeumeAuf(int Ordner) {
     }
     ::closedir(Liste);
     for (const std::string& Name : Alt) {
-        const TFd Fd(::openat(Ordner, Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        const TFd Fd(
+            ::openat(Ordner, Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat Info {};
         struct stat Jetzt {};
         if (Fd.Wert() < 0 || ::fstat(Fd.Wert(), &Info) != 0 || !S_ISREG(Info.st_mode) ||
@@ -360,7 +361,8 @@ bool GleicheRechte(int Neu, int Alt) {
     if (::fstat(Neu, &N) != 0 || ::fstat(Alt, &A) != 0) {
         return false;
     }
-    if (N.st_uid != A.st_uid || N.st_gid != A.st_gid || (N.st_mode & 07777) != (A.st_mode & 07777)) {
+    if (N.st_uid != A.st_uid || N.st_gid != A.st_gid ||
+        (N.st_mode & 07777) != (A.st_mode & 07777)) {
         return false;
     }
     const auto AttributeNeu = Attribute(Neu);
@@ -508,8 +510,7 @@ void UeberschreibeDatei(TSpeicherSystem& System, const TZiel& Ziel, const struct
     }
     if (Info.st_dev != Vorbild.st_dev || Info.st_ino != Vorbild.st_ino) {
         // Another file took the name meanwhile.
-        throw Speicherfehler(Systemcode(EAGAIN),
-                             "Die Datei wurde während des Speicherns ersetzt");
+        throw Speicherfehler(Systemcode(EAGAIN), "Die Datei wurde während des Speicherns ersetzt");
     }
     const std::string Alt = LiesAlles(Roh);
 
@@ -571,7 +572,8 @@ void ErsetzeDatei(const std::string& Pfad, std::string_view Daten, TSpeicherSyst
     TFd Alt;
     struct stat Vorbild {};
     if (Ziel.Vorhanden) {
-        Alt = TFd(::openat(Ordner, Ziel.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        Alt = TFd(
+            ::openat(Ordner, Ziel.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (Alt.Wert() < 0 && errno == EACCES) {
             // Writable but not readable: still its rights and attributes can be read.
             Alt = TFd(::openat(Ordner, Ziel.Name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
