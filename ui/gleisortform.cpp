@@ -50,6 +50,7 @@
 #include "ui/kurzlabel.h"
 #include "ui/planbild.h"
 #include "ui/programmname.h"
+#include "ui/zeichenfaeden.h"
 #include "ui/zugdatenbearbeitung.h"
 
 #ifndef GLEISORT_VERSION
@@ -947,4 +948,5 @@ void RichteAnwendungEin(QApplication& Anwendung) {
                            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(Uebersetzung);
     }
+    ZeichenfaedenStarten();
 }
