@@ -43,6 +43,7 @@
 #include "planner/warnungen.h"
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
+#include "ui/dateiname.h"
 #include "ui/fensterlage.h"
 #include "ui/hilfetexte.h"
 #include "ui/hintergrund.h"
@@ -165,12 +166,11 @@ int ListenZeilenHoehe(const QWidget* Liste) {
 // dangling link included, which the loader then reports), else the name with ".txt" where only
 // that exists, as a user who typed "beispiel" for beispiel.txt means it.
 QString Zugdatei(const QString& Gewaehlt) {
-    const QFileInfo Name(Gewaehlt);
-    if (Name.exists() || Name.isSymLink() || !Name.suffix().isEmpty()) {
+    if (NameVorhanden(Gewaehlt) || !QFileInfo(Gewaehlt).suffix().isEmpty()) {
         return Gewaehlt;
     }
     const QString MitEndung = Gewaehlt + QStringLiteral(".txt");
-    return QFileInfo::exists(MitEndung) ? MitEndung : Gewaehlt;
+    return DateiVorhanden(MitEndung) ? MitEndung : Gewaehlt;
 }
 
 QString NurEineLokaleDatei(const QMimeData* Daten) {
@@ -178,7 +178,7 @@ QString NurEineLokaleDatei(const QMimeData* Daten) {
         !Daten->urls().first().isLocalFile()) {
         return {};
     }
-    return Daten->urls().first().toLocalFile();
+    return DateinameAusUrl(Daten->urls().first());
 }
 
 } // namespace
@@ -400,7 +400,13 @@ void TGleisortForm::StatusleisteAnlegen() {
 // Read once at start; the geometry is written once at close, the rest when it changes.
 void TGleisortForm::EinstellungenLesen() {
     const QSettings Einstellungen;
-    Zuletzt = Einstellungen.value(ZuletztSchluessel).toStringList();
+    // A name that is not UTF-8 is kept as its bytes.
+    Zuletzt.clear();
+    for (const QVariant& Eintrag : Einstellungen.value(ZuletztSchluessel).toList()) {
+        Zuletzt.append(Eintrag.typeId() == QMetaType::QByteArray
+                           ? DateinameAlsText(Eintrag.toByteArray())
+                           : Eintrag.toString());
+    }
     Zuletzt = Zuletzt.mid(0, ZuletztHoechstens);
     ZuletztMenuFuellen();
     const QString Ordner = Einstellungen.value(OrdnerSchluessel).toString();
@@ -576,7 +582,7 @@ void TGleisortForm::DateiGespeichert(const QString& Datei) {
 }
 
 void TGleisortForm::DateiZeigen(const QString& Datei) {
-    const QString Name = QFileInfo(Datei).fileName();
+    const QString Name = DateinameZumZeigen(QFileInfo(Datei).fileName());
     Dokument.Datei = Datei;
     setWindowFilePath(Datei);
     // File first, then the program: Qt's order for a document window. [*] is where Qt shows
@@ -584,7 +590,7 @@ void TGleisortForm::DateiZeigen(const QString& Datei) {
     setWindowTitle(QStringLiteral("%1[*] — %2")
                        .arg(Datei.isEmpty() ? QStringLiteral("Unbenannt") : Name, ProgrammTitel));
     DateiLabel->setText(Name);
-    DateiLabel->setToolTip(QDir::toNativeSeparators(Datei));
+    DateiLabel->setToolTip(DateinameZumZeigen(QDir::toNativeSeparators(Datei)));
 }
 
 void TGleisortForm::ZugdatenOeffnen() {
@@ -603,7 +609,7 @@ void TGleisortForm::ZugdatenOeffnen() {
         }
         const QStringList Dateien = ZugdatenOpenDialog->selectedFiles();
         if (!Dateien.isEmpty()) {
-            LadeDatei(Zugdatei(Dateien.first()));
+            LadeDatei(Zugdatei(DateinameVonQt(Dateien.first())));
         }
     });
 }
@@ -613,11 +619,11 @@ void TGleisortForm::LadeDatei(const QString& Pfad) {
         return;
     }
     Ausfuehren([this, Pfad] {
-        const QString Voll = QFileInfo(Pfad).absoluteFilePath();
+        const QString Voll = AbsoluterDateiname(Pfad);
         MerkeGewaehlt(Voll);
         // The path as the system's bytes. The load reads into a table of its own; only a load
         // that was neither cancelled nor failed becomes the loaded task.
-        Hintergrund->StarteLaden(QFile::encodeName(Voll).toStdString(), Kern.Laden,
+        Hintergrund->StarteLaden(DateinameFuerSystem(Voll), Kern.Laden,
                                  [this, Voll](const THintergrundErgebnis& Ergebnis) {
                                      const TDateiImFehler Fehlerdatei(*this, Voll);
                                      Ausfuehren([&] {
@@ -823,7 +829,12 @@ void TGleisortForm::MerkeGeladen(const QString& Pfad) {
     Zuletzt.removeAll(Pfad);
     Zuletzt.prepend(Pfad);
     Zuletzt = Zuletzt.mid(0, ZuletztHoechstens);
-    QSettings().setValue(ZuletztSchluessel, Zuletzt);
+    QVariantList Eintraege;
+    for (const QString& Name : Zuletzt) {
+        const QByteArray Bytes = DateinameAlsBytes(Name);
+        Eintraege.append(Bytes == Name.toUtf8() ? QVariant(Name) : QVariant(Bytes));
+    }
+    QSettings().setValue(ZuletztSchluessel, Eintraege);
     ZuletztMenuFuellen();
 }
 
@@ -837,14 +848,14 @@ void TGleisortForm::ZuletztMenuFuellen() {
             std::count_if(Zuletzt.begin(), Zuletzt.end(), [&Datei](const QString& Anderer) {
                 return QFileInfo(Anderer).fileName() == Datei.fileName();
             }) > 1;
-        QString Name = Datei.fileName();
+        QString Name = DateinameZumZeigen(Datei.fileName());
         if (NameDoppelt) {
             QString Ordner = QDir::toNativeSeparators(Datei.absolutePath());
             const QString Heim = QDir::toNativeSeparators(QDir::homePath());
             if (Ordner.startsWith(Heim + QDir::separator()) || Ordner == Heim) {
                 Ordner = QStringLiteral("~") + Ordner.mid(Heim.size());
             }
-            Name += QStringLiteral(" (%1)").arg(Ordner);
+            Name += QStringLiteral(" (%1)").arg(DateinameZumZeigen(Ordner));
         }
         // A long name is cut in the middle, where its start and its ending stay readable, so the
         // menu never grows past the screen; an & in a name is a letter, not a mnemonic.
@@ -854,9 +865,9 @@ void TGleisortForm::ZuletztMenuFuellen() {
         Name.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* Eintrag = ZuletztMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(Name));
         // A file that is gone stays in the list, greyed: it may come back with its drive.
-        const bool Da = Datei.exists();
+        const bool Da = DateiVorhanden(Pfad);
         Eintrag->setEnabled(Da);
-        Eintrag->setStatusTip(QDir::toNativeSeparators(Pfad) +
+        Eintrag->setStatusTip(DateinameZumZeigen(QDir::toNativeSeparators(Pfad)) +
                               (Da ? QString() : QStringLiteral(" (nicht mehr vorhanden)")));
         Eintrag->setToolTip(Eintrag->statusTip());
         Eintrag->setData(Pfad);
@@ -889,8 +900,8 @@ void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {
 void TGleisortForm::ZeigeFehler(const QString& Meldung, const QString& Einzelheiten) {
     QMessageBox Box(QMessageBox::Critical, ProgrammTitel, Meldung, QMessageBox::Ok, this);
     if (!FehlerDatei.isEmpty()) {
-        Box.setInformativeText(
-            QStringLiteral("Datei: %1").arg(QDir::toNativeSeparators(FehlerDatei)));
+        Box.setInformativeText(QStringLiteral("Datei: %1")
+                                   .arg(DateinameZumZeigen(QDir::toNativeSeparators(FehlerDatei))));
     }
     if (!Einzelheiten.isEmpty()) {
         Box.setDetailedText(Einzelheiten);
