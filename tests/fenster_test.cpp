@@ -1244,7 +1244,9 @@ private slots:
     // it: from the command line, the open dialog, the recent files after a restart and a drop;
     // a save goes to the same bytes, and the window shows the name with U+FFFD for its bytes.
     void aNameThatIsNotUtf8OpensFromEveryWayIn() {
-        const QByteArray Roh = QFile::encodeName(Ordner.path()) + "/Zug\xe4ge-\xff.txt";
+        QTemporaryDir Hier;
+        QVERIFY(Hier.isValid());
+        const QByteArray Roh = QFile::encodeName(Hier.path()) + "/Zug\xe4ge-\xff.txt";
         const QByteArray Inhalt = QByteArray::fromStdString(
             SchreibeZugdaten(BeispielTabelle(), TGruppenAnzahl{2, 1, 2, 2}));
         const auto SchreibeRoh = [&](const QByteArray& Name) {
@@ -1259,7 +1261,7 @@ private slots:
             QByteArray Name;
             ~TWeg() { ::unlink(Name.constData()); }
         } Weg{Roh};
-        const QString Anders = Schreibe(QStringLiteral("anders.txt"), "P\r\nA\r\n1\r\n");
+        const QString Anders = SchreibeTestdatei(Hier.filePath("anders.txt"), "P\r\nA\r\n1\r\n");
         const QStringList AndereZusammenfassungen = {"A1 ", "", "", ""};
         const QString Gezeigt = QStringLiteral("Zug\uFFFDge-\uFFFD.txt");
         const QString Name = DateinameAlsText(Roh);
@@ -1318,7 +1320,7 @@ private slots:
         QCOMPARE(::stat(Roh.constData(), &Nachher), 0);
         QVERIFY(Nachher.st_ino != Vorher.st_ino);
         QStringList Namen;
-        DIR* Liste = ::opendir(QFile::encodeName(Ordner.path()).constData());
+        DIR* Liste = ::opendir(QFile::encodeName(Hier.path()).constData());
         QVERIFY(Liste != nullptr);
         while (const dirent* e = ::readdir(Liste)) {
             Namen << DateinameAlsText(e->d_name);
