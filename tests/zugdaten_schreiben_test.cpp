@@ -913,18 +913,18 @@ const TStoerfall Stoerfaelle[] = {
     {"QuotaExceededAfterPartWasWritten", TStoerung::Schreiben, EDQUOT, true, Systemcode(EDQUOT),
      "Speichern fehlgeschlagen: Datenträger voll"},
     {"WriteErrorAfterPartWasWritten", TStoerung::Schreiben, EIO, true, Systemcode(EIO),
-     "Speichern fehlgeschlagen: E/A-Fehler 5"},
+     "Speichern fehlgeschlagen: E/A-Fehler 5 (Lese- oder Schreibfehler des Datenträgers)"},
     {"SyncFails", TStoerung::Sync, EIO, false, Systemcode(EIO),
-     "Speichern fehlgeschlagen: E/A-Fehler 5"},
+     "Speichern fehlgeschlagen: E/A-Fehler 5 (Lese- oder Schreibfehler des Datenträgers)"},
     {"CloseReportsALostWrite", TStoerung::Schliessen, ENOSPC, false, Systemcode(ENOSPC),
      "Speichern fehlgeschlagen: Datenträger voll"},
     {"RenameFails", TStoerung::Ersetzen, EIO, false, Systemcode(EIO),
-     "Speichern fehlgeschlagen: E/A-Fehler 5"},
+     "Speichern fehlgeschlagen: E/A-Fehler 5 (Lese- oder Schreibfehler des Datenträgers)"},
     {"RenameNotAllowed", TStoerung::Ersetzen, EPERM, false, 5,
      "Speichern fehlgeschlagen: Dateizugriff verweigert"},
     // Both ways draw a name: the hidden file before the writing, the unnamed one at the rename.
     {"NoRandomBitsForAName", TStoerung::Namenszufall, ENOSYS, false, Systemcode(ENOSYS),
-     "Speichern fehlgeschlagen: E/A-Fehler 38"},
+     "Speichern fehlgeschlagen: E/A-Fehler 38 (Funktion vom System nicht unterstützt)"},
 };
 
 // Each case with a file that has no name until it replaces the target, and with the hidden
@@ -1047,7 +1047,8 @@ TEST_F(SpeichernTest, FolderSyncFailingAfterTheRenameIsReported) {
     TStoerung Stoerung(TStoerung::OrdnerSync, EIO);
     const TBefund b = Speichere(Ziel, Stoerung, Ordner);
     EXPECT_EQ(b.Code, Systemcode(EIO));
-    EXPECT_EQ(b.Meldung, "Speichern nicht sicher abgeschlossen: E/A-Fehler 5");
+    EXPECT_EQ(b.Meldung, "Speichern nicht sicher abgeschlossen: E/A-Fehler 5 (Lese- oder "
+                         "Schreibfehler des Datenträgers)");
     // The new file is complete; only its lasting a crash is not assured.
     EXPECT_EQ(b.Inhalt, SchreibeZugdaten(Beispiel().Tabelle, Beispiel().Anzahl));
     EXPECT_EQ(b.Namen, std::vector<std::string>{"zugdaten.txt"});
@@ -1278,7 +1279,8 @@ TEST_F(SpeichernTest, ATakenTemporaryNameIsDrawnAgain) {
         Immer.Werte = {7};
         const TBefund Aufgegeben = Speichere(Ziel, Immer, Ordner);
         EXPECT_EQ(Aufgegeben.Code, Systemcode(EEXIST));
-        EXPECT_EQ(Aufgegeben.Meldung, "Speichern fehlgeschlagen: E/A-Fehler 17");
+        EXPECT_EQ(Aufgegeben.Meldung,
+                  "Speichern fehlgeschlagen: E/A-Fehler 17 (Name schon vergeben)");
         EXPECT_EQ(Immer.Namen.size(), 100u);
         EXPECT_EQ(Aufgegeben.Inhalt, AlteDatei);
         EXPECT_EQ(LiesDatei(Besetzt), "fremd");

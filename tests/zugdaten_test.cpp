@@ -268,6 +268,27 @@ TEST_F(ZugdatenTest, FailureInTheThirdBlockChangesNothing) {
 // A read that fails anywhere in the file, read byte by byte or in one piece: the load fails with
 // the system's error, and the loaded table stays the one before, whatever the failed load had
 // already read.
+// Every error number the system can report reaches a user in German: one of the loader's
+// texts, or the number with its cause, never the system's English text; the numbers a user may
+// meet name their cause.
+TEST(SystemfehlerTest, EveryErrorNumberIsGerman) {
+    for (int Fehler = 1; Fehler < 134; ++Fehler) {
+        SCOPED_TRACE(std::to_string(Fehler) + " " + std::strerror(Fehler));
+        const std::string Text = Systemfehler(Fehler).what();
+        EXPECT_EQ(Text.find(std::strerror(Fehler)), std::string::npos) << Text;
+        if (Text.starts_with("E/A-Fehler ")) {
+            const std::string Nummer = "E/A-Fehler " + std::to_string(Fehler);
+            EXPECT_TRUE(Text == Nummer || Text.starts_with(Nummer + " (")) << Text;
+        }
+    }
+    for (const int Fehler : {EINTR, EIO, EAGAIN, ENOMEM, EBUSY, EEXIST, EXDEV, EINVAL, ETXTBSY,
+                             EMLINK, ENOSYS, EOPNOTSUPP, ETIMEDOUT, ESTALE, EHOSTDOWN}) {
+        SCOPED_TRACE(std::strerror(Fehler));
+        const std::string Text = Systemfehler(Fehler).what();
+        EXPECT_TRUE(Text.ends_with(")") && Text.find(" (") != std::string::npos) << Text;
+    }
+}
+
 TEST_F(ZugdatenTest, AReadErrorInTheMiddleOfTheFileChangesNothing) {
     const std::string Andere = "P\nD\n5\nE\n1\n\nH\nE\n6\n\nK\nD\n5\n\nV\nE\n7\n";
     const struct {
@@ -275,8 +296,9 @@ TEST_F(ZugdatenTest, AReadErrorInTheMiddleOfTheFileChangesNothing) {
         int Code;
         std::string Meldung;
     } Faelle[] = {
-        {EIO, Systemcode(EIO), "E/A-Fehler 5"},
-        {ESTALE, Systemcode(ESTALE), "E/A-Fehler " + std::to_string(ESTALE)},
+        {EIO, Systemcode(EIO), "E/A-Fehler 5 (Lese- oder Schreibfehler des Datenträgers)"},
+        {ESTALE, Systemcode(ESTALE),
+         "E/A-Fehler " + std::to_string(ESTALE) + " (Netzwerkdatei nicht mehr gültig)"},
         {EACCES, FehlerZugriffVerweigert, "Dateizugriff verweigert"},
     };
     Aufgabe = LadeZugdatenAusSpeicher(BeispielCRLF);

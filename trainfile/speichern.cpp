@@ -622,8 +622,8 @@ void ErsetzeDatei(const std::string& Pfad, std::string_view Daten, TSpeicherSyst
     // by now, but saying "saved" would be a promise the system did not give.
     const int Fehler = System.SynchronisiereOrdner(Ordner);
     if (Fehler != 0 && Fehler != EINVAL) {
-        throw TEAFehler(Systemcode(Fehler), "Speichern nicht sicher abgeschlossen: E/A-Fehler " +
-                                                std::to_string(Fehler));
+        throw TEAFehler(Systemcode(Fehler), std::string("Speichern nicht sicher abgeschlossen: ") +
+                                                Systemfehler(Fehler).what());
     }
 }
 

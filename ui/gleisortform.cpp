@@ -887,6 +887,14 @@ void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {
         ZeigeFehler(QString::fromStdString(MitPunkt(Fehler.what())));
     } catch (const std::bad_alloc&) {
         ZeigeFehler(QStringLiteral("Zu wenig Arbeitsspeicher."));
+    } catch (const std::system_error& Fehler) {
+        // The system's reason in German, not its English text.
+        const bool VomSystem = Fehler.code().category() == std::system_category() ||
+                               Fehler.code().category() == std::generic_category();
+        ZeigeFehler(
+            QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."),
+            VomSystem ? QString::fromStdString(MitPunkt(Systemfehler(Fehler.code().value()).what()))
+                      : QString::fromLocal8Bit(Fehler.what()));
     } catch (const std::exception& Fehler) {
         ZeigeFehler(
             QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."),
