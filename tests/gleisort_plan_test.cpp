@@ -603,31 +603,56 @@ TEST_F(GleisortPlanDateiTest, ASignalEndsTheSearchWithTheBestPlanSoFar) {
     const std::regex Meldung("gleisort-plan: Abgebrochen durch (SIGINT|SIGTERM): bester Plan "
                              "([0-9]+) Koppelvorgänge, mindestens ([0-9]+) nötig; der Plan ist "
                              "der beste bis dahin gefundene, nicht unbedingt der beste\\.\n");
+    const std::regex OhnePlan("gleisort-plan: Abgebrochen durch (SIGINT|SIGTERM), die Suche wurde "
+                              "abgebrochen, bevor sie einen Plan fand; mindestens ([0-9]+) "
+                              "Koppelvorgänge nötig\\.\n");
     for (const int Signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(Signal == SIGINT ? "SIGINT" : "SIGTERM");
-        const pid_t Kind = StarteImHintergrund({"--threads", "1", Pfad}, Aus, Err);
-        ASSERT_TRUE(WarteAufSignalwache(Kind));
-        ::kill(Kind, Signal);
-        int Status = 0;
-        ASSERT_EQ(::waitpid(Kind, &Status, 0), Kind);
-        ASSERT_TRUE(WIFEXITED(Status)) << "ended by signal " << WTERMSIG(Status);
-        EXPECT_EQ(WEXITSTATUS(Status), 4);
-        const std::string Fehler = Lies(Err);
-        std::smatch Teile;
-        ASSERT_TRUE(std::regex_match(Fehler, Teile, Meldung)) << Fehler;
-        EXPECT_EQ(Teile[1], Signal == SIGINT ? "SIGINT" : "SIGTERM");
-        const std::uint32_t Kopplungen = std::stoul(Teile[2]);
-        const std::uint32_t Mindestens = std::stoul(Teile[3]);
-        const std::string Ausgabe = Lies(Aus);
-        // The summaries, then a whole plan with the count it names.
-        EXPECT_TRUE(Ausgabe.starts_with(Ganz.Ausgabe.substr(0, Ganz.Ausgabe.find("\n\n") + 2)));
-        EXPECT_NE(Ausgabe.find("\nAnzahl der Koppelvorgänge: " + std::to_string(Kopplungen) +
-                               "\nWaggonfolge Konsuweiler: "),
-                  std::string::npos)
-            << Ausgabe;
-        EXPECT_TRUE(Ausgabe.ends_with("\n")) << Ausgabe;
-        EXPECT_NE(Ausgabe.find("\nWaggonfolge Verberau: "), std::string::npos);
-        EXPECT_LE(Mindestens, Kopplungen);
+        const std::string Name = Signal == SIGINT ? "SIGINT" : "SIGTERM";
+        SCOPED_TRACE(Name);
+        // A signal before the first plan ends without one; later ones come after it.
+        bool MitPlan = false;
+        for (const int Warten : {20, 300, 2000}) {
+            if (MitPlan) {
+                break;
+            }
+            SCOPED_TRACE("signal " + std::to_string(Warten) + " ms into the search");
+            const pid_t Kind = StarteImHintergrund({"--threads", "1", Pfad}, Aus, Err);
+            ASSERT_TRUE(WarteAufSignalwache(Kind));
+            std::this_thread::sleep_for(std::chrono::milliseconds(Warten));
+            ::kill(Kind, Signal);
+            int Status = 0;
+            ASSERT_EQ(::waitpid(Kind, &Status, 0), Kind);
+            ASSERT_TRUE(WIFEXITED(Status)) << "ended by signal " << WTERMSIG(Status);
+            if (WEXITSTATUS(Status) == 0) {
+                break; // the search was over before the signal
+            }
+            EXPECT_EQ(WEXITSTATUS(Status), 4);
+            const std::string Fehler = Lies(Err);
+            const std::string Ausgabe = Lies(Aus);
+            // The summaries first, as without a signal.
+            EXPECT_TRUE(Ausgabe.starts_with(Ganz.Ausgabe.substr(0, Ganz.Ausgabe.find("\n\n") + 2)));
+            std::smatch Teile;
+            if (std::regex_match(Fehler, Teile, OhnePlan)) {
+                EXPECT_EQ(Teile[1], Name);
+                EXPECT_TRUE(Ausgabe.ends_with("\n\nKein Kopplungsplan bis zum Abbruch gefunden\n"))
+                    << Ausgabe;
+                continue;
+            }
+            ASSERT_TRUE(std::regex_match(Fehler, Teile, Meldung)) << Fehler;
+            MitPlan = true;
+            EXPECT_EQ(Teile[1], Name);
+            const std::uint32_t Kopplungen = std::stoul(Teile[2]);
+            const std::uint32_t Mindestens = std::stoul(Teile[3]);
+            // A whole plan with the count it names.
+            EXPECT_NE(Ausgabe.find("\nAnzahl der Koppelvorgänge: " + std::to_string(Kopplungen) +
+                                   "\nWaggonfolge Konsuweiler: "),
+                      std::string::npos)
+                << Ausgabe;
+            EXPECT_TRUE(Ausgabe.ends_with("\n")) << Ausgabe;
+            EXPECT_NE(Ausgabe.find("\nWaggonfolge Verberau: "), std::string::npos);
+            EXPECT_LE(Mindestens, Kopplungen);
+        }
+        EXPECT_TRUE(MitPlan) << "no signal came after the first plan and before the end";
     }
     // The second signal while the first is handled: at once, by that signal.
     const pid_t Kind = StarteImHintergrund({"--threads", "1", Pfad}, Aus, Err);
@@ -657,6 +682,11 @@ TEST_F(GleisortPlanDateiTest, AProcessLimitLeavesTheCallingThread) {
     const fs::path Aus = Ordner / "aus.txt";
     const fs::path Err = Ordner / "err.txt";
     const pid_t Kind = StarteImHintergrund({"--threads", "64", Pfad}, Aus, Err, [] {
+        // The leak check of the sanitizer build would need a thread of its own at the end.
+        const char* Bisher = std::getenv("ASAN_OPTIONS");
+        const std::string Optionen =
+            (Bisher != nullptr ? std::string(Bisher) + ":" : std::string()) + "detect_leaks=0";
+        ::setenv("ASAN_OPTIONS", Optionen.c_str(), 1);
         // A user id of the tests' own: the process alone counts against the limit.
         const uid_t Benutzer = 61997;
         const rlimit Grenze{1, 1};

@@ -1,17 +1,9 @@
 #include "trainfile/zugdaten_schreiben.h"
 
-#include <algorithm>
-#include <array>
-#include <cerrno>
-#include <climits>
 #include <cstdint>
-#include <cstdlib>
-#include <fcntl.h>
 #include <optional>
 #include <signal.h>
 #include <string_view>
-#include <sys/random.h>
-#include <unistd.h>
 
 namespace {
 
