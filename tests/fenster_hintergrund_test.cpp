@@ -70,14 +70,13 @@ const TZuege Lang16 = {"A4 B5 B1 B1 C5 A5 A1 B5 A2 C3 A5 B1 B4 C2 A3 A6",
                        "B3 A4 C3 A1 A2 B1 B4 B2 B2 C3 B5 A4 A2 C1 A6 B6", "C17 A36 B7",
                        "A11 C1 B33"};
 
-// A user id of the tests' own, whose process count is this process's threads alone.
-constexpr uid_t Grenzbenutzer = 61998;
-
 // While it lives, this process can start Mehr threads more and no further: as root, the limit
 // binds once the process counts as another user's (root keeps the saved id to return to).
+// Benutzer: a user id of the tests' own, whose process count is this process's threads alone;
+// each limit takes another, as the system counts the threads' earlier ids a moment longer.
 class TThreadGrenze {
 public:
-    explicit TThreadGrenze(rlim_t Mehr) {
+    TThreadGrenze(rlim_t Mehr, uid_t Benutzer) {
         if (geteuid() != 0 || getrlimit(RLIMIT_NPROC, &Alt) != 0) {
             return;
         }
@@ -92,7 +91,7 @@ public:
         if (Threads == 0 || setrlimit(RLIMIT_NPROC, &Neu) != 0) {
             return;
         }
-        if (setresuid(Grenzbenutzer, Grenzbenutzer, 0) != 0) {
+        if (setresuid(Benutzer, Benutzer, 0) != 0) {
             setrlimit(RLIMIT_NPROC, &Alt);
             return;
         }
@@ -343,7 +342,7 @@ private slots:
         Lade(Schreibe("lang16.txt", Zugdatei(Lang16)));
         const QStringList Vorher = ZustandsNummer();
         {
-            TThreadGrenze Grenze(0);
+            TThreadGrenze Grenze(0, 61998);
             QVERIFY(Grenze.Gesetzt);
             QImage Bild(3000, 2000, QImage::Format_ARGB32_Premultiplied);
             QPainter Maler(&Bild);
@@ -365,7 +364,7 @@ private slots:
         }
         {
             // The worker and one of its helpers.
-            TThreadGrenze Grenze(2);
+            TThreadGrenze Grenze(2, 61995);
             QVERIFY(Grenze.Gesetzt);
             Berechne();
         }

@@ -276,8 +276,9 @@ TEST_F(LangeZuegeTest, AForkedProcessPlansOnThreadsOfItsOwn) {
     EXPECT_EQ(WEXITSTATUS(Status), 0);
 }
 
-// A user id that no process has, so that a process limit counts the child alone.
-constexpr uid_t Testbenutzer = 61999;
+// User ids that no process has, so that a process limit counts the child alone: one for each
+// case, as the system counts a process that has ended a moment longer.
+constexpr uid_t Testbenutzer = 61990;
 
 // A run that cannot start all the threads it is given (a user's process limit) plans with those
 // it could start, or on the calling thread alone, and ends with the same plan as without limit.
@@ -299,9 +300,9 @@ TEST_F(LangeZuegeTest, AProcessLimitLeavesTheRunTheThreadsItCanStart) {
         ASSERT_GE(Kind, 0);
         if (Kind == 0) {
             const rlimit Grenze{Erlaubt, Erlaubt};
-            if (setgroups(0, nullptr) != 0 ||
-                setresgid(Testbenutzer, Testbenutzer, Testbenutzer) != 0 ||
-                setresuid(Testbenutzer, Testbenutzer, Testbenutzer) != 0 ||
+            const uid_t Benutzer = Testbenutzer + static_cast<uid_t>(Erlaubt);
+            if (setgroups(0, nullptr) != 0 || setresgid(Benutzer, Benutzer, Benutzer) != 0 ||
+                setresuid(Benutzer, Benutzer, Benutzer) != 0 ||
                 setrlimit(RLIMIT_NPROC, &Grenze) != 0) {
                 std::_Exit(3);
             }
