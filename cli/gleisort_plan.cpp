@@ -1,6 +1,9 @@
 // gleisort-plan: loads a train data file, prints the four stations' summaries and the plan with
 // the fewest coupling operations, for terminals, scripts and printing.
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <exception>
 #include <iostream>
@@ -8,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "cli/planjson.h"
@@ -42,8 +46,10 @@ constexpr std::string_view Aufruf =
     "  --version     die Version anzeigen\n"
     "\n"
     "Rückgabewerte: 0 Plan gefunden (mit --pruefen: Zugdaten gültig), 1 kein Plan\n"
-    "gefunden, 2 Zugdaten nicht lesbar, 3 Zeitlimit erreicht, 64 falscher Aufruf,\n"
-    "70 interner Fehler (etwa zu wenig Arbeitsspeicher), 74 Ausgabe fehlgeschlagen.\n";
+    "gefunden, 2 Zugdaten nicht lesbar, 3 Zeitlimit erreicht, 4 durch SIGINT oder\n"
+    "SIGTERM abgebrochen (Strg+C; ein zweites Signal beendet sofort), 64 falscher\n"
+    "Aufruf, 70 interner Fehler (etwa zu wenig Arbeitsspeicher), 74 Ausgabe\n"
+    "fehlgeschlagen.\n";
 
 // Longest time limit taken: beyond it a limit would not fit the clock's range.
 constexpr std::uint64_t MaxZeitlimitSekunden = 1'000'000'000;
@@ -157,6 +163,64 @@ bool NimmOption(const TWertOption<T>& Option, int argc, char** argv, int& i, std
     return true;
 }
 
+// SIGINT and SIGTERM during the search end it as the time limit does; a second one ends the
+// program at once. The handler only stores: a count, the signal, and the run's cancel, which is
+// a lock-free atomic store.
+volatile std::sig_atomic_t Signale = 0;
+volatile std::sig_atomic_t Signal = 0;
+std::atomic<TPlanungslauf*> SignalLauf{nullptr};
+static_assert(std::atomic<TPlanungslauf*>::is_always_lock_free);
+
+extern "C" void BeiSignal(int Nummer) {
+    if (Signale != 0) {
+        std::signal(Nummer, SIG_DFL);
+        std::raise(Nummer);
+        return;
+    }
+    Signal = Nummer;
+    Signale = 1;
+    if (TPlanungslauf* Lauf = SignalLauf.load()) {
+        Lauf->Abbrechen();
+    }
+}
+
+// The search of Lauf stops on the first SIGINT or SIGTERM while the guard lives.
+class TSignalAbbruch {
+public:
+    explicit TSignalAbbruch(TPlanungslauf& Lauf) {
+        SignalLauf.store(&Lauf);
+        struct sigaction Aktion {};
+        Aktion.sa_handler = BeiSignal;
+        sigemptyset(&Aktion.sa_mask);
+        // Also the other signal waits while the handler runs.
+        sigaddset(&Aktion.sa_mask, SIGINT);
+        sigaddset(&Aktion.sa_mask, SIGTERM);
+        Aktion.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &Aktion, &AltInt);
+        sigaction(SIGTERM, &Aktion, &AltTerm);
+    }
+    ~TSignalAbbruch() {
+        // After the search a signal ends the program as usual; the run is gone after this.
+        sigaction(SIGINT, &AltInt, nullptr);
+        sigaction(SIGTERM, &AltTerm, nullptr);
+        SignalLauf.store(nullptr);
+    }
+    TSignalAbbruch(const TSignalAbbruch&) = delete;
+    TSignalAbbruch& operator=(const TSignalAbbruch&) = delete;
+
+private:
+    struct sigaction AltInt {};
+    struct sigaction AltTerm {};
+};
+
+// What stopped a run that was cut short, for its messages.
+std::string AbbruchGrund() {
+    if (Signale == 0) {
+        return "Zeitlimit erreicht";
+    }
+    return Signal == SIGINT ? "Abgebrochen durch SIGINT" : "Abgebrochen durch SIGTERM";
+}
+
 void DruckeVeroeffentlichung(const TVeroeffentlichung& Plan) {
     std::cout << PlanText(Plan);
 }
@@ -212,7 +276,10 @@ int Plane(const TOptionen& Optionen) {
         Lauf.SetzeThreads(*Optionen.Threads);
     }
     const auto Beginn = std::chrono::steady_clock::now();
-    Lauf.Berechne();
+    {
+        const TSignalAbbruch Signalwache(Lauf);
+        Lauf.Berechne();
+    }
     const auto Dauer = std::chrono::steady_clock::now() - Beginn;
 
     const auto& Plaene = Aufzeichnung.Veroeffentlichungen;
@@ -227,8 +294,9 @@ int Plane(const TOptionen& Optionen) {
                          .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
                   << '\n';
     } else if (Plaene.empty()) {
-        std::cout << (Lauf.Abgebrochen() ? "Kein Kopplungsplan bis zum Zeitlimit gefunden\n"
-                                         : "Kein Kopplungsplan gefunden\n");
+        std::cout << (!Lauf.Abgebrochen() ? "Kein Kopplungsplan gefunden\n"
+                      : Signale != 0      ? "Kein Kopplungsplan bis zum Abbruch gefunden\n"
+                                          : "Kein Kopplungsplan bis zum Zeitlimit gefunden\n");
     } else if (Optionen.Alle) {
         for (std::size_t i = 0; i < Plaene.size(); ++i) {
             if (i > 0) {
@@ -247,10 +315,11 @@ int Plane(const TOptionen& Optionen) {
         // How far the plan may be from the best: the bound the search had proven by then.
         const std::string Mindestens = std::to_string(Lauf.UntereSchranke());
         std::cerr << (Plaene.empty()
-                          ? "gleisort-plan: Zeitlimit erreicht, die Suche wurde abgebrochen, bevor "
-                            "sie einen Plan fand; mindestens " +
+                          ? "gleisort-plan: " + AbbruchGrund() +
+                                ", die Suche wurde abgebrochen, bevor sie einen Plan fand; "
+                                "mindestens " +
                                 Mindestens + " Koppelvorgänge nötig.\n"
-                          : "gleisort-plan: Zeitlimit erreicht: bester Plan " +
+                          : "gleisort-plan: " + AbbruchGrund() + ": bester Plan " +
                                 std::to_string(Plaene.back().Daten.Kopplungen) +
                                 " Koppelvorgänge, mindestens " + Mindestens +
                                 " nötig; der Plan ist der beste bis dahin gefundene, nicht "
@@ -263,9 +332,25 @@ int Plane(const TOptionen& Optionen) {
                   << " µs\n";
     }
     if (Lauf.Abgebrochen()) {
-        return ZeitlimitErreicht;
+        return Signale != 0 ? Unterbrochen : ZeitlimitErreicht;
     }
     return Plaene.empty() ? OhnePlan : MitPlan;
+}
+
+// Output to a full disk or beyond ulimit -f: said on the error output, with the reason where
+// the failed write has just left it in errno.
+int AusgabeGescheitert(int Fehler) {
+    std::cerr << "gleisort-plan: Ausgabe fehlgeschlagen"
+              << (Fehler != 0 ? ": " + MitPunkt(Systemfehler(Fehler).what()) : std::string("."))
+              << '\n';
+    return AusgabeFehlgeschlagen;
+}
+
+// The help and the version: 0, or 74 and why.
+int GibAus(std::string_view Text) {
+    errno = 0;
+    std::cout << Text;
+    return std::cout.flush() ? MitPlan : AusgabeGescheitert(errno);
 }
 
 int FalschAufgerufen(const std::string& Grund) {
@@ -273,11 +358,7 @@ int FalschAufgerufen(const std::string& Grund) {
     return FalscherAufruf;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    // Output beyond ulimit -f then fails as a write and gives 74, instead of ending the program.
-    DateigroessenSignalAbschalten();
+int Hauptteil(int argc, char** argv) {
     TOptionen Optionen;
     bool NurDateien = false;
     std::string Grund;
@@ -286,11 +367,9 @@ int main(int argc, char** argv) {
         if (!NurDateien && Argument == "--") {
             NurDateien = true;
         } else if (!NurDateien && Argument == "--help") {
-            std::cout << Aufruf;
-            return std::cout.flush() ? MitPlan : AusgabeFehlgeschlagen;
+            return GibAus(Aufruf);
         } else if (!NurDateien && Argument == "--version") {
-            std::cout << "gleisort-plan " GLEISORT_VERSION "\n";
-            return std::cout.flush() ? MitPlan : AusgabeFehlgeschlagen;
+            return GibAus("gleisort-plan " GLEISORT_VERSION "\n");
         } else if (!NurDateien && Argument == "--alle") {
             Optionen.Alle = true;
         } else if (!NurDateien && Argument == "--json") {
@@ -330,6 +409,16 @@ int main(int argc, char** argv) {
         std::cout.flush();
         std::cerr << "gleisort-plan: Zu wenig Arbeitsspeicher.\n";
         return InternerFehler;
+    } catch (const std::system_error& Fehler) {
+        // The system's reason in German, as every other failure of the system.
+        std::cout.flush();
+        std::cerr << "gleisort-plan: Interner Fehler: "
+                  << MitPunkt(Fehler.code().category() == std::system_category() ||
+                                      Fehler.code().category() == std::generic_category()
+                                  ? Systemfehler(Fehler.code().value()).what()
+                                  : Fehler.what())
+                  << '\n';
+        return InternerFehler;
     } catch (const std::exception& Fehler) {
         // Nothing that the loader fills can get here; anything else is this program's fault.
         std::cout.flush();
@@ -337,7 +426,19 @@ int main(int argc, char** argv) {
         return InternerFehler;
     }
     if (!std::cout.flush()) {
-        std::cerr << "gleisort-plan: Ausgabe fehlgeschlagen.\n";
+        return AusgabeGescheitert(0);
+    }
+    return Ergebnis;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Output beyond ulimit -f then fails as a write and gives 74, instead of ending the program.
+    DateigroessenSignalAbschalten();
+    const int Ergebnis = Hauptteil(argc, argv);
+    // A message that could not be written is a failed output as well (2>/dev/full).
+    if (!std::cerr.flush()) {
         return AusgabeFehlgeschlagen;
     }
     return Ergebnis;

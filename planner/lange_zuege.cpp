@@ -120,7 +120,8 @@ struct TRunden {
 };
 
 // One helper thread: its own state of the run, its own memory, and both roots' searches.
-void Helfe(TLaufZustand& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt) {
+// EineRunde: the calling thread helps in the round just begun, where no helper could start.
+void Helfe(TLaufZustand& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt, bool EineRunde = false) {
     TFang Fang;
     std::optional<TLaufZustand> Hier;
     std::array<std::optional<TSuche>, 2> Suchen;
@@ -196,6 +197,9 @@ void Helfe(TLaufZustand& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt) {
         if (--R.Offen == 0) {
             R.Fertig.notify_all();
         }
+        if (EineRunde) {
+            return;
+        }
     }
 }
 
@@ -221,13 +225,15 @@ public:
                     }
                 });
             } catch (...) {
+                // No further thread can start (a process limit): the run goes on with those it
+                // has, or on the calling thread alone.
                 this->Threads = t;
                 {
                     const std::lock_guard Sperre(R.M);
                     --R.Helfend;
                 }
-                Beende();
-                throw;
+                Eigen = &Inhalt;
+                break;
             }
         }
     }
@@ -250,6 +256,8 @@ private:
     TRunden& R;
     TLaufZustand& Lauf;
     unsigned Threads;
+    // The memory the calling thread helps in when no helper thread runs.
+    TSuchspeicher::TInhalt* Eigen = nullptr;
 };
 
 void THelfer::Runde(std::uint32_t Schnitt) {
@@ -257,9 +265,14 @@ void THelfer::Runde(std::uint32_t Schnitt) {
     R.Schnitt = Schnitt;
     R.Fund.store(KeinFund, std::memory_order_relaxed);
     R.Naechstes.store(0, std::memory_order_relaxed);
-    R.Offen = Threads;
+    R.Offen = std::max(Threads, 1u);
     ++R.Nummer;
     R.Los.notify_all();
+    if (Threads == 0) {
+        Sperre.unlock();
+        Helfe(Lauf, R, *Eigen, true);
+        Sperre.lock();
+    }
     R.Fertig.wait(Sperre, [&] { return R.Offen == 0; });
     if (R.Fehler) {
         std::rethrow_exception(R.Fehler);

@@ -14,3 +14,5 @@ inline constexpr int MitPlan = 0;
 inline constexpr int OhnePlan = 1;
 inline constexpr int LadenFehlgeschlagen = 2;
 inline constexpr int ZeitlimitErreicht = 3;
+// Ended early by SIGINT or SIGTERM, with the best plan so far.
+inline constexpr int Unterbrochen = 4;

@@ -12,6 +12,7 @@ pakete=(
     lintian appstream libxml2-utils python3-debian bash-completion
     debhelper devscripts fakeroot librsvg2-bin shared-mime-info xauth xdg-utils libglib2.0-bin
     man-db
+    libacl1-dev acl attr dosfstools fusefat
 )
 
 fehlend=()

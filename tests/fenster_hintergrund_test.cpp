@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -20,9 +22,11 @@
 #include <QTimer>
 #include <array>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -65,6 +69,46 @@ const TZuege ElfPlaene = {
 const TZuege Lang16 = {"A4 B5 B1 B1 C5 A5 A1 B5 A2 C3 A5 B1 B4 C2 A3 A6",
                        "B3 A4 C3 A1 A2 B1 B4 B2 B2 C3 B5 A4 A2 C1 A6 B6", "C17 A36 B7",
                        "A11 C1 B33"};
+
+// While it lives, this process can start Mehr threads more and no further: as root, the limit
+// binds once the process counts as another user's (root keeps the saved id to return to).
+// Benutzer: a user id of the tests' own, whose process count is this process's threads alone;
+// each limit takes another, as the system counts the threads' earlier ids a moment longer.
+class TThreadGrenze {
+public:
+    TThreadGrenze(rlim_t Mehr, uid_t Benutzer) {
+        if (geteuid() != 0 || getrlimit(RLIMIT_NPROC, &Alt) != 0) {
+            return;
+        }
+        std::ifstream Status("/proc/self/status");
+        rlim_t Threads = 0;
+        for (std::string Zeile; std::getline(Status, Zeile);) {
+            if (Zeile.rfind("Threads:", 0) == 0) {
+                Threads = std::stoul(Zeile.substr(8));
+            }
+        }
+        const rlimit Neu{Threads + Mehr, Alt.rlim_max};
+        if (Threads == 0 || setrlimit(RLIMIT_NPROC, &Neu) != 0) {
+            return;
+        }
+        if (setresuid(Benutzer, Benutzer, 0) != 0) {
+            setrlimit(RLIMIT_NPROC, &Alt);
+            return;
+        }
+        Gesetzt = true;
+    }
+    ~TThreadGrenze() {
+        if (Gesetzt && (setresuid(0, 0, 0) != 0 || setrlimit(RLIMIT_NPROC, &Alt) != 0)) {
+            std::abort(); // the tests after this one would run as another user
+        }
+    }
+    TThreadGrenze(const TThreadGrenze&) = delete;
+    TThreadGrenze& operator=(const TThreadGrenze&) = delete;
+    bool Gesetzt = false;
+
+private:
+    rlimit Alt{};
+};
 
 // The train data file of four stations written as in a summary ("A3 B2").
 QByteArray Zugdatei(const TZuege& Zuege) {
@@ -315,6 +359,45 @@ private slots:
         QVERIFY(!Ende.Fehler);
         QCOMPARE(Ende.BesteKopplungen, Lauf.BesteKopplungen());
         QCOMPARE(Ende.Schritte, Lauf.Schritte());
+    }
+
+    // Threads that cannot start (a user's process limit): a run that cannot begin says so and
+    // leaves the window as it was and usable; a run whose helpers cannot all start plans with
+    // those it has; a large fill of Qt's, which it splits among its pool's threads, still ends.
+    void threadsThatCannotStartLeaveTheWindowUsable() {
+        if (geteuid() != 0) {
+            QSKIP("the process limit binds only a user other than root, whom root makes");
+        }
+        Lade(Schreibe("lang16.txt", Zugdatei(Lang16)));
+        const QStringList Vorher = ZustandsNummer();
+        {
+            TThreadGrenze Grenze(0, 61998);
+            QVERIFY(Grenze.Gesetzt);
+            QImage Bild(3000, 2000, QImage::Format_ARGB32_Premultiplied);
+            QPainter Maler(&Bild);
+            Maler.setRenderHint(QPainter::Antialiasing);
+            Maler.fillRect(QRectF(0.5, 0.5, 2999, 1999), QColor(10, 20, 30, 128));
+            Maler.end();
+            QCOMPARE(Bild.pixelColor(1500, 1000).alpha(), 128);
+
+            QString Text;
+            MerkeFehler(&Text);
+            QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+            QTRY_VERIFY(!Text.isEmpty());
+            QCOMPARE(Text, QStringLiteral("Es kann kein weiterer Thread gestartet werden (das "
+                                          "System erlaubt diesem Benutzer keine weiteren "
+                                          "Prozesse); bitte andere Programme beenden und erneut "
+                                          "versuchen."));
+            QVERIFY(!Form->Beschaeftigt());
+            QCOMPARE(ZustandsNummer(), Vorher);
+        }
+        {
+            // The worker and one of its helpers.
+            TThreadGrenze Grenze(2, 61995);
+            QVERIFY(Grenze.Gesetzt);
+            Berechne();
+        }
+        PruefeWieInFrischemSpeicher();
     }
 
     // A run that is over at once shows no progress dialog.

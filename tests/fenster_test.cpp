@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
 #include <functional>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -36,13 +38,16 @@
 #include "planner/planungslauf.h"
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
+#include "trainfile/zugdaten_schreiben.h"
 #include "ui/aufruf.h"
+#include "ui/dateiname.h"
 #include "ui/fensterlage.h"
 #include "ui/gleisortform.h"
 #include "ui/klientbereich.h"
 #include "ui/kurzlabel.h"
 #include "ui/planbild.h"
 #include "ui/planstand.h"
+#include "ui/zugdatenbearbeitung.h"
 
 #include "fenster_hilfen.h"
 
@@ -1233,6 +1238,97 @@ private slots:
         QCOMPARE(Form->ZuletztGeoeffnet(), QStringList{QFileInfo(Beispiel).absoluteFilePath()});
         Berechne();
         QCOMPARE(Liste(), BeispielListe);
+    }
+
+    // A name that is not UTF-8 (Latin-1 bytes of an older system) opens as gleisort-plan opens
+    // it: from the command line, the open dialog, the recent files after a restart and a drop;
+    // a save goes to the same bytes, and the window shows the name with U+FFFD for its bytes.
+    void aNameThatIsNotUtf8OpensFromEveryWayIn() {
+        QTemporaryDir Hier;
+        QVERIFY(Hier.isValid());
+        const QByteArray Roh = QFile::encodeName(Hier.path()) + "/Zug\xe4ge-\xff.txt";
+        const QByteArray Inhalt = QByteArray::fromStdString(
+            SchreibeZugdaten(BeispielTabelle(), TGruppenAnzahl{2, 1, 2, 2}));
+        const auto SchreibeRoh = [&](const QByteArray& Name) {
+            const int Fd = ::open(Name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            QVERIFY(Fd >= 0);
+            QCOMPARE(::write(Fd, Inhalt.constData(), Inhalt.size()), Inhalt.size());
+            ::close(Fd);
+        };
+        SchreibeRoh(Roh);
+        // QTemporaryDir cannot remove a name that Qt cannot give back.
+        struct TWeg {
+            QByteArray Name;
+            ~TWeg() { ::unlink(Name.constData()); }
+        } Weg{Roh};
+        const QString Anders = SchreibeTestdatei(Hier.filePath("anders.txt"), "P\r\nA\r\n1\r\n");
+        const QStringList AndereZusammenfassungen = {"A1 ", "", "", ""};
+        const QString Gezeigt = QStringLiteral("Zug\uFFFDge-\uFFFD.txt");
+        const QString Name = DateinameAlsText(Roh);
+        QCOMPARE(DateinameAlsBytes(Name), Roh);
+        QCOMPARE(DateinameAlsText("Herst\xc3\xa4llen.txt"), QStringLiteral("Herställen.txt"));
+        QCOMPARE(DateinameZumZeigen(Name), DateinameZumZeigen(QString::fromUtf8(Roh)));
+
+        // The command line: the program hands on the bytes of its argument as this text.
+        Form->LadeSobaldGezeigt(DateinameAlsText(Roh));
+        QTRY_COMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
+        QCOMPARE(Form->DateiLabel->text(), Gezeigt);
+        QVERIFY(Form->windowTitle().startsWith(Gezeigt + QStringLiteral("[*]")));
+
+        // The open dialog, which shows the name as Qt reads it.
+        Form->LadeDatei(Anders);
+        WarteBisFrei();
+        QCOMPARE(Zusammenfassungen(), AndereZusammenfassungen);
+        Lade(QString::fromUtf8(Roh));
+        QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
+        QCOMPARE(Form->ZuletztGeoeffnet().first(), Name);
+
+        // The recent files, after a restart.
+        Form->LadeDatei(Anders);
+        WarteBisFrei();
+        NeuesFenster();
+        QCOMPARE(Form->ZuletztGeoeffnet(), (QStringList{AbsoluterDateiname(Anders), Name}));
+        QAction* Eintrag = Form->ZuletztMenu->actions().value(1);
+        QVERIFY(Eintrag != nullptr);
+        QVERIFY(Eintrag->isEnabled());
+        QCOMPARE(Eintrag->text(), QStringLiteral("&2 ") + Gezeigt);
+        Eintrag->trigger();
+        WarteBisFrei();
+        QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
+
+        // A drop, whose URL holds the bytes percent-encoded.
+        Form->LadeDatei(Anders);
+        WarteBisFrei();
+        QMimeData Daten;
+        Daten.setData(QStringLiteral("text/uri-list"),
+                      "file://" + Roh.toPercentEncoding("/") + "\r\n");
+        QWidget* Ziel = Form->AnweisungListBox->viewport();
+        const QPoint Stelle = Ziel->rect().center();
+        QDragEnterEvent Betreten(Stelle, Qt::CopyAction, &Daten, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Ziel, &Betreten);
+        QVERIFY(Betreten.isAccepted());
+        QDropEvent Ablegen(Stelle, Qt::CopyAction, &Daten, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Ziel, &Ablegen);
+        QTRY_COMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
+        WarteBisFrei();
+
+        // A save into it replaces the file of those bytes and makes no other.
+        struct stat Vorher {};
+        QCOMPARE(::stat(Roh.constData(), &Vorher), 0);
+        QVERIFY(Form->Bearbeitung->Speichern());
+        struct stat Nachher {};
+        QCOMPARE(::stat(Roh.constData(), &Nachher), 0);
+        QVERIFY(Nachher.st_ino != Vorher.st_ino);
+        QStringList Namen;
+        DIR* Liste = ::opendir(QFile::encodeName(Hier.path()).constData());
+        QVERIFY(Liste != nullptr);
+        while (const dirent* e = ::readdir(Liste)) {
+            Namen << DateinameAlsText(e->d_name);
+        }
+        ::closedir(Liste);
+        Namen.sort();
+        QCOMPARE(Namen, (QStringList{".", "..", DateinameAlsText(Roh.mid(Roh.lastIndexOf('/') + 1)),
+                                     "anders.txt"}));
     }
 
     void unexpectedExceptionShowsTheBoxAndTheWindowGoesOn() {

@@ -2,13 +2,16 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <regex>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 
@@ -537,6 +540,193 @@ TEST_F(GleisortPlanDateiTest, ZeitlimitKeepsTheAnswerOfARunWithoutPlan) {
     EXPECT_TRUE(Ohne.Ausgabe.ends_with("\nKein Kopplungsplan gefunden\n")) << Ohne.Ausgabe;
     EXPECT_EQ(Ohne.Fehler, "gleisort-plan: Typ B: 3 Wagen kommen an, gebraucht wird nur 1; so "
                            "gibt es keinen vollständigen Plan.\n");
+}
+
+// gleisort-plan started in the background with its outputs to files; Vorher runs in the child
+// before it becomes the program (an empty text, or why it could not).
+pid_t StarteImHintergrund(const std::vector<std::string>& Argumente, const fs::path& Aus,
+                          const fs::path& Err, const std::function<bool()>& Vorher = {}) {
+    const pid_t Kind = ::fork();
+    if (Kind == 0) {
+        const int AusFd = ::open(Aus.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int ErrFd = ::open(Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (AusFd < 0 || ErrFd < 0 || ::dup2(AusFd, 1) < 0 || ::dup2(ErrFd, 2) < 0 ||
+            (Vorher && !Vorher())) {
+            ::_exit(99);
+        }
+        std::vector<char*> Argv = {const_cast<char*>(GLEISORT_PLAN)};
+        for (const std::string& a : Argumente) {
+            Argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        Argv.push_back(nullptr);
+        ::execv(GLEISORT_PLAN, Argv.data());
+        ::_exit(98);
+    }
+    return Kind;
+}
+
+// Waits until the process catches SIGINT and SIGTERM, which it does while it searches; false
+// when it ended before.
+bool WarteAufSignalwache(pid_t Prozess) {
+    const auto Ende = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const std::uint64_t Beide = (1u << (SIGINT - 1)) | (1u << (SIGTERM - 1));
+    while (std::chrono::steady_clock::now() < Ende) {
+        std::ifstream Status("/proc/" + std::to_string(Prozess) + "/status");
+        for (std::string Zeile; std::getline(Status, Zeile);) {
+            if (Zeile.rfind("State:", 0) == 0 && Zeile.find('Z') != std::string::npos) {
+                return false; // ended without
+            }
+            if (Zeile.rfind("SigCgt:", 0) == 0 &&
+                (std::stoull(Zeile.substr(7), nullptr, 16) & Beide) == Beide) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+// SIGINT or SIGTERM during the search ends it as the time limit does: the best plan so far on
+// stdout, the signal, its count and the proven bound on stderr, exit code 4. Two signals end the
+// program at once, by the second.
+TEST_F(GleisortPlanDateiTest, ASignalEndsTheSearchWithTheBestPlanSoFar) {
+    const std::vector<TAufgabe> Satz =
+        LiesTabellendatei(std::string(HARTE_TABELLEN) + "/hart24.txt");
+    ASSERT_GT(Satz.size(), 2u);
+    // A table that one thread searches for a while.
+    const TAufgabe& Aufgabe = Satz[2];
+    const std::string Pfad = Schreibe(SchreibeZugdaten(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl));
+    const TErgebnis Ganz = Starte({"--threads", "1", Pfad});
+    ASSERT_EQ(Ganz.Code, 0);
+    const fs::path Aus = Ordner / "aus.txt";
+    const fs::path Err = Ordner / "err.txt";
+    const std::regex Meldung("gleisort-plan: Abgebrochen durch (SIGINT|SIGTERM): bester Plan "
+                             "([0-9]+) Koppelvorgänge, mindestens ([0-9]+) nötig; der Plan ist "
+                             "der beste bis dahin gefundene, nicht unbedingt der beste\\.\n");
+    const std::regex OhnePlan("gleisort-plan: Abgebrochen durch (SIGINT|SIGTERM), die Suche wurde "
+                              "abgebrochen, bevor sie einen Plan fand; mindestens ([0-9]+) "
+                              "Koppelvorgänge nötig\\.\n");
+    for (const int Signal : {SIGINT, SIGTERM}) {
+        const std::string Name = Signal == SIGINT ? "SIGINT" : "SIGTERM";
+        SCOPED_TRACE(Name);
+        // A signal before the first plan ends without one; later ones come after it.
+        bool MitPlan = false;
+        for (const int Warten : {20, 300, 2000}) {
+            if (MitPlan) {
+                break;
+            }
+            SCOPED_TRACE("signal " + std::to_string(Warten) + " ms into the search");
+            const pid_t Kind = StarteImHintergrund({"--threads", "1", Pfad}, Aus, Err);
+            ASSERT_TRUE(WarteAufSignalwache(Kind));
+            std::this_thread::sleep_for(std::chrono::milliseconds(Warten));
+            ::kill(Kind, Signal);
+            int Status = 0;
+            ASSERT_EQ(::waitpid(Kind, &Status, 0), Kind);
+            ASSERT_TRUE(WIFEXITED(Status)) << "ended by signal " << WTERMSIG(Status);
+            if (WEXITSTATUS(Status) == 0) {
+                break; // the search was over before the signal
+            }
+            EXPECT_EQ(WEXITSTATUS(Status), 4);
+            const std::string Fehler = Lies(Err);
+            const std::string Ausgabe = Lies(Aus);
+            // The summaries first, as without a signal.
+            EXPECT_TRUE(Ausgabe.starts_with(Ganz.Ausgabe.substr(0, Ganz.Ausgabe.find("\n\n") + 2)));
+            std::smatch Teile;
+            if (std::regex_match(Fehler, Teile, OhnePlan)) {
+                EXPECT_EQ(Teile[1], Name);
+                EXPECT_TRUE(Ausgabe.ends_with("\n\nKein Kopplungsplan bis zum Abbruch gefunden\n"))
+                    << Ausgabe;
+                continue;
+            }
+            ASSERT_TRUE(std::regex_match(Fehler, Teile, Meldung)) << Fehler;
+            MitPlan = true;
+            EXPECT_EQ(Teile[1], Name);
+            const std::uint32_t Kopplungen = std::stoul(Teile[2]);
+            const std::uint32_t Mindestens = std::stoul(Teile[3]);
+            // A whole plan with the count it names.
+            EXPECT_NE(Ausgabe.find("\nAnzahl der Koppelvorgänge: " + std::to_string(Kopplungen) +
+                                   "\nWaggonfolge Konsuweiler: "),
+                      std::string::npos)
+                << Ausgabe;
+            EXPECT_TRUE(Ausgabe.ends_with("\n")) << Ausgabe;
+            EXPECT_NE(Ausgabe.find("\nWaggonfolge Verberau: "), std::string::npos);
+            EXPECT_LE(Mindestens, Kopplungen);
+        }
+        EXPECT_TRUE(MitPlan) << "no signal came after the first plan and before the end";
+    }
+    // The second signal while the first is handled: at once, by that signal.
+    const pid_t Kind = StarteImHintergrund({"--threads", "1", Pfad}, Aus, Err);
+    ASSERT_TRUE(WarteAufSignalwache(Kind));
+    ::kill(Kind, SIGINT);
+    ::kill(Kind, SIGTERM);
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Kind, &Status, 0), Kind);
+    ASSERT_TRUE(WIFSIGNALED(Status)) << "exited with " << WEXITSTATUS(Status);
+    EXPECT_EQ(WTERMSIG(Status), SIGTERM);
+}
+
+// Under a process limit that lets it start no thread, gleisort-plan plans long trains on its own
+// thread and prints the same as without the limit.
+TEST_F(GleisortPlanDateiTest, AProcessLimitLeavesTheCallingThread) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a process limit binds only a user other than root, whom root makes";
+    }
+    const std::vector<TAufgabe> Satz =
+        LiesTabellendatei(std::string(HARTE_TABELLEN) + "/hart24.txt");
+    ASSERT_FALSE(Satz.empty());
+    const std::string Pfad = Schreibe(SchreibeZugdaten(Satz[0].ZugTabelle, Satz[0].GruppenAnzahl));
+    ASSERT_EQ(::chmod(Ordner.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(Pfad.c_str(), 0644), 0);
+    const TErgebnis Frei = Starte({"--threads", "64", Pfad});
+    ASSERT_EQ(Frei.Code, 0) << Frei.Fehler;
+    const fs::path Aus = Ordner / "aus.txt";
+    const fs::path Err = Ordner / "err.txt";
+    const pid_t Kind = StarteImHintergrund({"--threads", "64", Pfad}, Aus, Err, [] {
+        // The leak check of the sanitizer build would need a thread of its own at the end.
+        const char* Bisher = std::getenv("ASAN_OPTIONS");
+        const std::string Optionen =
+            (Bisher != nullptr ? std::string(Bisher) + ":" : std::string()) + "detect_leaks=0";
+        ::setenv("ASAN_OPTIONS", Optionen.c_str(), 1);
+        // A user id of the tests' own: the process alone counts against the limit.
+        const uid_t Benutzer = 61997;
+        const rlimit Grenze{1, 1};
+        return ::setgroups(0, nullptr) == 0 && ::setresgid(Benutzer, Benutzer, Benutzer) == 0 &&
+               ::setresuid(Benutzer, Benutzer, Benutzer) == 0 &&
+               ::setrlimit(RLIMIT_NPROC, &Grenze) == 0;
+    });
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Kind, &Status, 0), Kind);
+    ASSERT_TRUE(WIFEXITED(Status));
+    EXPECT_EQ(WEXITSTATUS(Status), 0) << Lies(Err);
+    EXPECT_EQ(Lies(Aus), Frei.Ausgabe);
+    EXPECT_EQ(Lies(Err), "");
+}
+
+// Messages that cannot be written are a failed output too, and help and version that cannot be
+// written say so on stderr.
+TEST(GleisortPlanTest, AFailedMessageOrHelpExitsSeventyFour) {
+    for (const std::string& Befehl :
+         {InAnfuehrung(GLEISORT_PLAN) + " --statistik " + InAnfuehrung(BEISPIEL) +
+              " >/dev/null 2>/dev/full",
+          InAnfuehrung(GLEISORT_PLAN) + " " + InAnfuehrung(BEISPIEL + std::string("-fehlt")) +
+              " >/dev/null 2>/dev/full"}) {
+        SCOPED_TRACE(Befehl);
+        const int Status = std::system(Befehl.c_str());
+        ASSERT_TRUE(WIFEXITED(Status));
+        EXPECT_EQ(WEXITSTATUS(Status), 74);
+    }
+    const fs::path Err =
+        fs::temp_directory_path() / ("gleisort-plan-hilfe-" + std::to_string(::getpid()));
+    for (const char* Option : {"--help", "--version"}) {
+        SCOPED_TRACE(Option);
+        const std::string Befehl = InAnfuehrung(GLEISORT_PLAN) + " " + Option + " >/dev/full 2>" +
+                                   InAnfuehrung(Err.string());
+        const int Status = std::system(Befehl.c_str());
+        ASSERT_TRUE(WIFEXITED(Status));
+        EXPECT_EQ(WEXITSTATUS(Status), 74);
+        EXPECT_EQ(Lies(Err), "gleisort-plan: Ausgabe fehlgeschlagen: Datenträger voll.\n");
+    }
+    fs::remove(Err);
 }
 
 // A full device, and a file beyond the file size limit (ulimit -f), which would end the program

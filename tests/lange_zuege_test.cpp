@@ -6,8 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <grp.h>
 #include <random>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -273,6 +275,63 @@ TEST_F(LangeZuegeTest, AForkedProcessPlansOnThreadsOfItsOwn) {
     ASSERT_EQ(waitpid(Kind, &Status, 0), Kind);
     ASSERT_TRUE(WIFEXITED(Status));
     EXPECT_EQ(WEXITSTATUS(Status), 0);
+}
+
+// User ids that no process has, so that a process limit counts the child alone: one for each
+// case, as the system counts a process that has ended a moment longer.
+constexpr uid_t Testbenutzer = 61990;
+
+// A run that cannot start all the threads it is given (a user's process limit) plans with those
+// it could start, or on the calling thread alone, and ends with the same plan as without limit.
+TEST_F(LangeZuegeTest, AProcessLimitLeavesTheRunTheThreadsItCanStart) {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "ThreadSanitizer starts no thread in a child forked from a process with "
+                    "threads";
+#endif
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a process limit binds only a user other than root, whom root makes";
+    }
+    const TAufgabe A = Hart("hart24.txt", 1)[0];
+    const TLauf Frei = Rechne(A, 4);
+    ASSERT_FALSE(Frei.Plaene.empty());
+    // Tasks the user may have: the child itself, and then no thread or two.
+    for (const rlim_t Erlaubt : {1u, 3u}) {
+        SCOPED_TRACE(std::to_string(Erlaubt - 1) + " threads can start");
+        const pid_t Kind = fork();
+        ASSERT_GE(Kind, 0);
+        if (Kind == 0) {
+            const rlimit Grenze{Erlaubt, Erlaubt};
+            const uid_t Benutzer = Testbenutzer + static_cast<uid_t>(Erlaubt);
+            if (setgroups(0, nullptr) != 0 || setresgid(Benutzer, Benutzer, Benutzer) != 0 ||
+                setresuid(Benutzer, Benutzer, Benutzer) != 0 ||
+                setrlimit(RLIMIT_NPROC, &Grenze) != 0) {
+                std::_Exit(3);
+            }
+            TPlanAufzeichnung Aufzeichnung;
+            auto Speicher = std::make_shared<TSuchspeicher>();
+            try {
+                TPlanungslauf Lauf(A.ZugTabelle, A.GruppenAnzahl, Aufzeichnung);
+                Lauf.SetzeSuchspeicher(Speicher);
+                Lauf.SetzeThreads(4);
+                Lauf.Berechne();
+                if (Lauf.Abgebrochen()) {
+                    std::_Exit(4);
+                }
+            } catch (...) {
+                std::_Exit(2);
+            }
+            const bool Gleich = !Aufzeichnung.Veroeffentlichungen.empty() &&
+                                Aufzeichnung.Veroeffentlichungen.back() == Frei.Plaene.back();
+            const bool Threads = Speicher->Faeden.Threads() == Erlaubt - 1;
+            std::_Exit(!Gleich ? 1 : !Threads ? 5 : 0);
+        }
+        int Status = 0;
+        ASSERT_EQ(waitpid(Kind, &Status, 0), Kind);
+        ASSERT_TRUE(WIFEXITED(Status));
+        // 1: another plan, 2: the run failed, 3: the child could not be set up, 4: it stopped
+        // early, 5: it started another number of threads.
+        EXPECT_EQ(WEXITSTATUS(Status), 0);
+    }
 }
 
 // Runs handed one memory share its threads: a later run starts none beyond the most an earlier

@@ -1,5 +1,6 @@
 #include "trainfile/zugdaten_schreiben.h"
 
+#include <acl/libacl.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -8,16 +9,19 @@
 #include <fstream>
 #include <functional>
 #include <grp.h>
+#include <map>
 #include <optional>
 #include <random>
 #include <regex>
 #include <sched.h>
 #include <signal.h>
 #include <sstream>
+#include <sys/acl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -105,6 +109,11 @@ std::string LiesDatei(const fs::path& Pfad) {
 }
 
 class SchreibenTest : public TKernTest {};
+
+// The file or folder behind an open descriptor, by the name the system gives it.
+fs::path ImDeskriptor(int Fd) {
+    return fs::read_symlink("/proc/self/fd/" + std::to_string(Fd));
+}
 
 // The written form of a table, and what it loads back as. An empty block ends at its
 // terminator; the next header is still read.
@@ -700,7 +709,7 @@ const TVerweigerung Verweigerungen[] = {
          fs::permissions(Ordner, fs::perms::owner_write, fs::perm_options::remove);
      },
      [](const fs::path&, const fs::path&) { return OhneRootrechte(); }, nullptr, nullptr, nullptr,
-     5, "Speichern fehlgeschlagen: Dateizugriff verweigert"},
+     5, "Speichern fehlgeschlagen: Der Ordner „{Ordner}“ ist schreibgeschützt"},
     {"WriteProtectedFileIsNotReplaced",
      [](const fs::path& Ordner, const fs::path& Ziel) {
          SchreibeDatei(Ziel, AlteDatei);
@@ -788,7 +797,11 @@ TEST_P(VerweigerungTest, OldFileStaysWholeAndNothingIsLeft) {
                      << " covers the failure";
     }
     ASSERT_TRUE(b.has_value()) << Grund;
-    ErwarteUnveraendert(*b, Fall.Code, Fall.Meldung);
+    std::string Meldung = Fall.Meldung;
+    if (const std::size_t Stelle = Meldung.find("{Ordner}"); Stelle != std::string::npos) {
+        Meldung.replace(Stelle, 8, Ordner.string());
+    }
+    ErwarteUnveraendert(*b, Fall.Code, Meldung);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speichern, VerweigerungTest, ::testing::ValuesIn(Verweigerungen),
@@ -810,14 +823,14 @@ public:
     TStoerung(TSchritt Wo, int Fehler, bool ErstEinTeil = false)
         : Wo(Wo), Fehler(Fehler), ErstEinTeil(ErstEinTeil) {}
 
-    int ErzeugeUnbenannt(const std::string& Ordner, mode_t Modus, int& Fd) override {
+    int ErzeugeUnbenannt(int Ordner, mode_t Modus, int& Fd) override {
         if (!Unbenannt) {
             return EOPNOTSUPP; // as on a file system without unnamed files
         }
         return Wo == Erzeugen ? Fehler : TSpeicherSystem::ErzeugeUnbenannt(Ordner, Modus, Fd);
     }
-    int Erzeuge(const std::string& Pfad, mode_t Modus, int& Fd) override {
-        return Wo == Erzeugen ? Fehler : TSpeicherSystem::Erzeuge(Pfad, Modus, Fd);
+    int Erzeuge(int Ordner, const std::string& Name, mode_t Modus, int& Fd) override {
+        return Wo == Erzeugen ? Fehler : TSpeicherSystem::Erzeuge(Ordner, Name, Modus, Fd);
     }
     int Schreibe(int Fd, const char* Daten, std::size_t Groesse,
                  std::size_t& Geschrieben) override {
@@ -831,8 +844,8 @@ public:
         }
         return Fehler;
     }
-    int UebernimmRechte(int Fd, const struct stat& Vorbild) override {
-        return Wo == Rechte ? Fehler : TSpeicherSystem::UebernimmRechte(Fd, Vorbild);
+    int UebernimmRechte(int Fd, int Alt, const struct stat& Vorbild) override {
+        return Wo == Rechte ? Fehler : TSpeicherSystem::UebernimmRechte(Fd, Alt, Vorbild);
     }
     int Synchronisiere(int Fd) override {
         return Wo == Sync ? Fehler : TSpeicherSystem::Synchronisiere(Fd);
@@ -842,15 +855,16 @@ public:
         const int Ergebnis = TSpeicherSystem::Schliesse(Fd);
         return Wo == Schliessen ? Fehler : Ergebnis;
     }
-    int Ersetze(int Halter, const std::string& Von, const std::string& Nach) override {
+    int Ersetze(int Ordner, int Halter, const std::string& Von, const std::string& Nach) override {
         if (Wo == Ersetzen) {
             // The new file is complete when the rename fails.
-            Vorhanden = LiesDatei(Halter >= 0 ? "/proc/self/fd/" + std::to_string(Halter) : Von);
+            Vorhanden = LiesDatei(Halter >= 0 ? fs::path("/proc/self/fd/" + std::to_string(Halter))
+                                              : ImDeskriptor(Ordner) / Von);
             return Fehler;
         }
-        return TSpeicherSystem::Ersetze(Halter, Von, Nach);
+        return TSpeicherSystem::Ersetze(Ordner, Halter, Von, Nach);
     }
-    int SynchronisiereOrdner(const std::string& Ordner) override {
+    int SynchronisiereOrdner(int Ordner) override {
         return Wo == OrdnerSync ? Fehler : TSpeicherSystem::SynchronisiereOrdner(Ordner);
     }
     int Zufall(std::uint64_t& Wert) override {
@@ -892,20 +906,18 @@ const TStoerfall Stoerfaelle[] = {
     {"QuotaExceededAfterPartWasWritten", TStoerung::Schreiben, EDQUOT, true, Systemcode(EDQUOT),
      "Speichern fehlgeschlagen: Datenträger voll"},
     {"WriteErrorAfterPartWasWritten", TStoerung::Schreiben, EIO, true, Systemcode(EIO),
-     "Speichern fehlgeschlagen: E/A-Fehler 5"},
-    {"ModeCannotBeKept", TStoerung::Rechte, EPERM, false, 5,
-     "Speichern fehlgeschlagen: Dateizugriff verweigert"},
+     "Speichern fehlgeschlagen: E/A-Fehler 5 (Lese- oder Schreibfehler des Datenträgers)"},
     {"SyncFails", TStoerung::Sync, EIO, false, Systemcode(EIO),
-     "Speichern fehlgeschlagen: E/A-Fehler 5"},
+     "Speichern fehlgeschlagen: E/A-Fehler 5 (Lese- oder Schreibfehler des Datenträgers)"},
     {"CloseReportsALostWrite", TStoerung::Schliessen, ENOSPC, false, Systemcode(ENOSPC),
      "Speichern fehlgeschlagen: Datenträger voll"},
     {"RenameFails", TStoerung::Ersetzen, EIO, false, Systemcode(EIO),
-     "Speichern fehlgeschlagen: E/A-Fehler 5"},
+     "Speichern fehlgeschlagen: E/A-Fehler 5 (Lese- oder Schreibfehler des Datenträgers)"},
     {"RenameNotAllowed", TStoerung::Ersetzen, EPERM, false, 5,
      "Speichern fehlgeschlagen: Dateizugriff verweigert"},
     // Both ways draw a name: the hidden file before the writing, the unnamed one at the rename.
     {"NoRandomBitsForAName", TStoerung::Namenszufall, ENOSYS, false, Systemcode(ENOSYS),
-     "Speichern fehlgeschlagen: E/A-Fehler 38"},
+     "Speichern fehlgeschlagen: E/A-Fehler 38 (Funktion vom System nicht unterstützt)"},
 };
 
 // Each case with a file that has no name until it replaces the target, and with the hidden
@@ -942,11 +954,17 @@ INSTANTIATE_TEST_SUITE_P(Speichern, StoerfallTest,
 class TAbsturz : public TSpeicherSystem {
 public:
     explicit TAbsturz(int Schritt) : Schritt(Schritt) {}
-    int ErzeugeUnbenannt(const std::string& Ordner, mode_t Rechte, int& Fd) override {
+    int ErzeugeUnbenannt(int Ordner, mode_t Rechte, int& Fd) override {
         return Stufe([&] { return TSpeicherSystem::ErzeugeUnbenannt(Ordner, Rechte, Fd); });
     }
-    int Erzeuge(const std::string& Pfad, mode_t Rechte, int& Fd) override {
-        return Stufe([&] { return TSpeicherSystem::Erzeuge(Pfad, Rechte, Fd); });
+    int Erzeuge(int Ordner, const std::string& Name, mode_t Rechte, int& Fd) override {
+        return Stufe([&] { return TSpeicherSystem::Erzeuge(Ordner, Name, Rechte, Fd); });
+    }
+    int OeffneZumUeberschreiben(int Ordner, const std::string& Name, int& Fd) override {
+        return Stufe([&] { return TSpeicherSystem::OeffneZumUeberschreiben(Ordner, Name, Fd); });
+    }
+    int Kuerze(int Fd, off_t Groesse) override {
+        return Stufe([&] { return TSpeicherSystem::Kuerze(Fd, Groesse); });
     }
     int Schreibe(int Fd, const char* Daten, std::size_t Groesse,
                  std::size_t& Geschrieben) override {
@@ -956,8 +974,8 @@ public:
                                              Geschrieben);
         });
     }
-    int UebernimmRechte(int Fd, const struct stat& Vorbild) override {
-        return Stufe([&] { return TSpeicherSystem::UebernimmRechte(Fd, Vorbild); });
+    int UebernimmRechte(int Fd, int Alt, const struct stat& Vorbild) override {
+        return Stufe([&] { return TSpeicherSystem::UebernimmRechte(Fd, Alt, Vorbild); });
     }
     int Synchronisiere(int Fd) override {
         return Stufe([&] { return TSpeicherSystem::Synchronisiere(Fd); });
@@ -965,10 +983,13 @@ public:
     int Schliesse(int Fd) override {
         return Stufe([&] { return TSpeicherSystem::Schliesse(Fd); });
     }
-    int Ersetze(int Halter, const std::string& Von, const std::string& Nach) override {
-        return Stufe([&] { return TSpeicherSystem::Ersetze(Halter, Von, Nach); });
+    int Ersetze(int Ordner, int Halter, const std::string& Von, const std::string& Nach) override {
+        return Stufe([&] { return TSpeicherSystem::Ersetze(Ordner, Halter, Von, Nach); });
     }
-    int SynchronisiereOrdner(const std::string& Ordner) override {
+    int Loesche(int Ordner, const std::string& Name) override {
+        return Stufe([&] { return TSpeicherSystem::Loesche(Ordner, Name); });
+    }
+    int SynchronisiereOrdner(int Ordner) override {
         return Stufe([&] { return TSpeicherSystem::SynchronisiereOrdner(Ordner); });
     }
     int Schritte = 0; // entries and exits passed so far
@@ -1019,7 +1040,8 @@ TEST_F(SpeichernTest, FolderSyncFailingAfterTheRenameIsReported) {
     TStoerung Stoerung(TStoerung::OrdnerSync, EIO);
     const TBefund b = Speichere(Ziel, Stoerung, Ordner);
     EXPECT_EQ(b.Code, Systemcode(EIO));
-    EXPECT_EQ(b.Meldung, "Speichern nicht sicher abgeschlossen: E/A-Fehler 5");
+    EXPECT_EQ(b.Meldung, "Speichern nicht sicher abgeschlossen: E/A-Fehler 5 (Lese- oder "
+                         "Schreibfehler des Datenträgers)");
     // The new file is complete; only its lasting a crash is not assured.
     EXPECT_EQ(b.Inhalt, SchreibeZugdaten(Beispiel().Tabelle, Beispiel().Anzahl));
     EXPECT_EQ(b.Namen, std::vector<std::string>{"zugdaten.txt"});
@@ -1044,18 +1066,18 @@ TEST_F(SpeichernTest, FolderWithoutSyncIsNoFailure) {
 class TNamensbuch : public TSpeicherSystem {
 public:
     explicit TNamensbuch(bool Unbenannt) : Unbenannt(Unbenannt) {}
-    int ErzeugeUnbenannt(const std::string& Ordner, mode_t Rechte, int& Fd) override {
+    int ErzeugeUnbenannt(int Ordner, mode_t Rechte, int& Fd) override {
         return Unbenannt ? TSpeicherSystem::ErzeugeUnbenannt(Ordner, Rechte, Fd) : EOPNOTSUPP;
     }
-    int Erzeuge(const std::string& Pfad, mode_t Rechte, int& Fd) override {
-        Namen.push_back(Pfad);
-        return TSpeicherSystem::Erzeuge(Pfad, Rechte, Fd);
+    int Erzeuge(int Ordner, const std::string& Name, mode_t Rechte, int& Fd) override {
+        Namen.push_back(ImDeskriptor(Ordner) / Name);
+        return TSpeicherSystem::Erzeuge(Ordner, Name, Rechte, Fd);
     }
-    int Ersetze(int Halter, const std::string& Von, const std::string& Nach) override {
+    int Ersetze(int Ordner, int Halter, const std::string& Von, const std::string& Nach) override {
         if (Halter >= 0) {
-            Namen.push_back(Von);
+            Namen.push_back(ImDeskriptor(Ordner) / Von);
         }
-        return TSpeicherSystem::Ersetze(Halter, Von, Nach);
+        return TSpeicherSystem::Ersetze(Ordner, Halter, Von, Nach);
     }
     int Zufall(std::uint64_t& Wert) override {
         if (Werte.empty()) {
@@ -1205,10 +1227,12 @@ TEST_F(SpeichernTest, TemporaryNamesAreDistinctAndEverySaveTakesItsOwnAway) {
     EXPECT_EQ(Eintraege(Ordner), Erwartet);
 
     ASSERT_EQ(Alle.size(), 2 * 150u + Threads * 100u + 2 * 50u);
-    const std::regex Form(R"(\.gleisort-[a-z0-9]{8}\.tmp)");
+    const std::regex Form(R"(\.gleisort-[1-9][0-9]*-[a-z0-9]{8}\.tmp)");
     for (const std::string& Name : Alle) {
         EXPECT_EQ(fs::path(Name).parent_path(), Ordner) << Name;
         EXPECT_TRUE(std::regex_match(fs::path(Name).filename().string(), Form)) << Name;
+        pid_t Prozess = 0;
+        EXPECT_TRUE(IstTemporaererName(fs::path(Name).filename().string(), Prozess)) << Name;
     }
     std::sort(Alle.begin(), Alle.end());
     const auto Doppelt = std::adjacent_find(Alle.begin(), Alle.end());
@@ -1248,13 +1272,509 @@ TEST_F(SpeichernTest, ATakenTemporaryNameIsDrawnAgain) {
         Immer.Werte = {7};
         const TBefund Aufgegeben = Speichere(Ziel, Immer, Ordner);
         EXPECT_EQ(Aufgegeben.Code, Systemcode(EEXIST));
-        EXPECT_EQ(Aufgegeben.Meldung, "Speichern fehlgeschlagen: E/A-Fehler 17");
+        EXPECT_EQ(Aufgegeben.Meldung,
+                  "Speichern fehlgeschlagen: E/A-Fehler 17 (Name schon vergeben)");
         EXPECT_EQ(Immer.Namen.size(), 100u);
         EXPECT_EQ(Aufgegeben.Inhalt, AlteDatei);
         EXPECT_EQ(LiesDatei(Besetzt), "fremd");
         EXPECT_EQ(Aufgegeben.Namen,
                   (std::vector<std::string>{Besetzt.filename().string(), "zugdaten.txt"}));
     }
+}
+
+// What a rename would change about a file, and what a link to it shares.
+struct TDateiArt {
+    uid_t Besitzer = 0;
+    gid_t Gruppe = 0;
+    mode_t Rechte = 0;
+    ino_t Knoten = 0;
+    nlink_t Verweise = 0;
+    std::map<std::string, std::string> Attribute; // ACLs among them
+};
+
+TDateiArt ArtVon(const fs::path& Pfad) {
+    TDateiArt Art;
+    struct stat Info {};
+    EXPECT_EQ(::stat(Pfad.c_str(), &Info), 0) << Pfad;
+    Art.Besitzer = Info.st_uid;
+    Art.Gruppe = Info.st_gid;
+    Art.Rechte = Info.st_mode & 07777;
+    Art.Knoten = Info.st_ino;
+    Art.Verweise = Info.st_nlink;
+    std::string Namen(4096, '\0');
+    const ssize_t n = ::listxattr(Pfad.c_str(), Namen.data(), Namen.size());
+    for (std::size_t Pos = 0; n > 0 && Pos < static_cast<std::size_t>(n);) {
+        const std::string Name = Namen.c_str() + Pos;
+        Pos += Name.size() + 1;
+        std::string Wert(4096, '\0');
+        const ssize_t m = ::getxattr(Pfad.c_str(), Name.c_str(), Wert.data(), Wert.size());
+        Wert.resize(static_cast<std::size_t>(std::max<ssize_t>(m, 0)));
+        Art.Attribute[Name] = Wert;
+    }
+    return Art;
+}
+
+// The ACL of a file in its short text form; empty: it has none beyond its mode.
+std::string AclText(const fs::path& Pfad) {
+    const acl_t Acl = ::acl_get_file(Pfad.c_str(), ACL_TYPE_ACCESS);
+    if (Acl == nullptr) {
+        return "?";
+    }
+    std::string Text;
+    if (::acl_equiv_mode(Acl, nullptr) != 0) {
+        char* Roh = ::acl_to_any_text(Acl, nullptr, ',', TEXT_ABBREVIATE);
+        Text = Roh;
+        ::acl_free(Roh);
+    }
+    ::acl_free(Acl);
+    return Text;
+}
+
+bool SetzeAcl(const fs::path& Pfad, const char* Text, acl_type_t Art = ACL_TYPE_ACCESS) {
+    const acl_t Acl = ::acl_from_text(Text);
+    if (Acl == nullptr) {
+        return false;
+    }
+    const bool Gesetzt = ::acl_set_file(Pfad.c_str(), Art, Acl) == 0;
+    ::acl_free(Acl);
+    return Gesetzt;
+}
+
+const std::string NeueDatei = SchreibeZugdaten(Beispiel().Tabelle, Beispiel().Anzahl);
+
+// Nothing a save leaves beside the file: only the names the folder held before.
+void ErwarteNurDieNamen(const fs::path& Ordner, std::vector<std::string> Namen) {
+    std::sort(Namen.begin(), Namen.end());
+    EXPECT_EQ(Eintraege(Ordner), Namen);
+}
+
+// Mode, owner, group, ACL and other attributes of a replaced file stay, however the save
+// reaches them: by a new file that gets them all, or in place where it cannot.
+TEST_F(SpeichernTest, AReplacedFileKeepsItsAclAttributesOwnerAndGroup) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file to another group";
+    }
+    SchreibeDatei(Ziel, AlteDatei);
+    ASSERT_EQ(::chown(Ziel.c_str(), 0, 4321), 0);
+    ASSERT_EQ(::chmod(Ziel.c_str(), 0600), 0);
+    if (!SetzeAcl(Ziel, "u::rw-,u:nobody:rw-,g::---,m::rw-,o::---")) {
+        GTEST_SKIP() << "the file system here keeps no ACLs: " << std::strerror(errno);
+    }
+    ASSERT_EQ(::setxattr(Ziel.c_str(), "user.notiz", "Gleis 3", 7, 0), 0);
+    const TDateiArt Vorher = ArtVon(Ziel);
+    ASSERT_EQ(AclText(Ziel), "u::rw-,u:nobody:rw-,g::---,m::rw-,o::---");
+
+    const TBefund b = Speichere(Ziel);
+    ASSERT_EQ(b.Code, 0) << b.Meldung;
+    EXPECT_EQ(b.Inhalt, NeueDatei);
+    const TDateiArt Nachher = ArtVon(Ziel);
+    EXPECT_EQ(AclText(Ziel), "u::rw-,u:nobody:rw-,g::---,m::rw-,o::---");
+    EXPECT_EQ(Nachher.Besitzer, 0u);
+    EXPECT_EQ(Nachher.Gruppe, 4321u);
+    EXPECT_EQ(Nachher.Rechte, Vorher.Rechte);
+    EXPECT_EQ(Nachher.Attribute, Vorher.Attribute);
+    EXPECT_EQ(b.Namen, std::vector<std::string>{"zugdaten.txt"});
+}
+
+// A folder's default ACL would give the new file rights the old one did not have.
+TEST_F(SpeichernTest, AFoldersDefaultAclGivesTheReplacedFileNothing) {
+    SchreibeDatei(Ziel, AlteDatei);
+    ASSERT_EQ(::chmod(Ziel.c_str(), 0600), 0);
+    if (!SetzeAcl(Ordner, "u::rwx,u:nobody:rwx,g::r-x,m::rwx,o::r-x", ACL_TYPE_DEFAULT)) {
+        GTEST_SKIP() << "the file system here keeps no ACLs: " << std::strerror(errno);
+    }
+    const TBefund b = Speichere(Ziel);
+    ASSERT_EQ(b.Code, 0) << b.Meldung;
+    EXPECT_EQ(b.Inhalt, NeueDatei);
+    EXPECT_EQ(AclText(Ziel), "");
+    EXPECT_EQ(ArtVon(Ziel).Rechte, 0600u);
+    EXPECT_TRUE(ArtVon(Ziel).Attribute.empty());
+}
+
+// Where the save cannot give the new file what the old one had (here it is told so), it writes
+// the file in place: same inode, same mode, nothing left beside it.
+TEST_F(SpeichernTest, RightsThatCannotBeGivenToANewFileAreKeptInPlace) {
+    for (const int Fehler : {EPERM, ENOSYS, EOPNOTSUPP}) {
+        for (const bool Unbenannt : {true, false}) {
+            SCOPED_TRACE(std::strerror(Fehler) + std::string(Unbenannt ? "" : ", hidden name"));
+            fs::remove(Ziel);
+            SchreibeDatei(Ziel, AlteDatei + std::string(900, 'x'));
+            ASSERT_EQ(::chmod(Ziel.c_str(), 0640), 0);
+            const TDateiArt Vorher = ArtVon(Ziel);
+            TStoerung Stoerung(TStoerung::Rechte, Fehler);
+            Stoerung.Unbenannt = Unbenannt;
+            const TBefund b = Speichere(Ziel, Stoerung, Ordner);
+            EXPECT_EQ(b.Code, 0) << b.Meldung;
+            EXPECT_EQ(b.Inhalt, NeueDatei);
+            EXPECT_EQ(ArtVon(Ziel).Knoten, Vorher.Knoten);
+            EXPECT_EQ(ArtVon(Ziel).Rechte, 0640u);
+            EXPECT_EQ(b.Namen, std::vector<std::string>{"zugdaten.txt"});
+        }
+    }
+}
+
+// A file with other names stays one file: every name shows the new bytes.
+TEST_F(SpeichernTest, HardLinksStayOneFile) {
+    SchreibeDatei(Ziel, AlteDatei);
+    fs::create_hard_link(Ziel, Ordner / "zweiter.txt");
+    const TDateiArt Vorher = ArtVon(Ziel);
+    const TBefund b = Speichere(Ziel);
+    ASSERT_EQ(b.Code, 0) << b.Meldung;
+    EXPECT_EQ(b.Inhalt, NeueDatei);
+    EXPECT_EQ(LiesDatei(Ordner / "zweiter.txt"), NeueDatei);
+    EXPECT_EQ(ArtVon(Ziel).Knoten, Vorher.Knoten);
+    EXPECT_EQ(ArtVon(Ziel).Verweise, 2u);
+    ErwarteNurDieNamen(Ordner, {"zugdaten.txt", "zweiter.txt"});
+}
+
+// A shared file saved by a member of its group, who may write it but not give a new file its
+// owner: it keeps owner and group, and its mode.
+TEST_F(SpeichernTest, ASharedFileSavedByAGroupMemberKeepsOwnerAndGroup) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a second user and a shared group need root to be set up";
+    }
+    SchreibeDatei(Ziel, AlteDatei);
+    ASSERT_EQ(::chown(Ziel.c_str(), 0, 4321), 0);
+    ASSERT_EQ(::chmod(Ziel.c_str(), 0664), 0);
+    ASSERT_EQ(::chown(Ordner.c_str(), 0, 4321), 0);
+    ASSERT_EQ(::chmod(Ordner.c_str(), 0775), 0);
+    const TDateiArt Vorher = ArtVon(Ziel);
+    std::string Grund;
+    const auto b = ImKind(
+        [] {
+            const gid_t Gruppe = 4321;
+            if (::setgroups(1, &Gruppe) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+                return Fehlertext("setuid");
+            }
+            return std::string();
+        },
+        [&] { return Speichere(Ziel); }, Grund);
+    ASSERT_TRUE(b.has_value()) << Grund;
+    EXPECT_EQ(b->Code, 0) << b->Meldung;
+    EXPECT_EQ(b->Inhalt, NeueDatei);
+    const TDateiArt Nachher = ArtVon(Ziel);
+    EXPECT_EQ(Nachher.Besitzer, 0u);
+    EXPECT_EQ(Nachher.Gruppe, 4321u);
+    EXPECT_EQ(Nachher.Rechte, 0664u);
+    EXPECT_EQ(Nachher.Knoten, Vorher.Knoten);
+    EXPECT_EQ(b->Namen, std::vector<std::string>{"zugdaten.txt"});
+}
+
+// Fails the writes into the target itself (the inode Knoten) once part of the data went there:
+// a disk that fills while the file is written in place; Immer: the old bytes cannot be put
+// back either.
+class TVollAmZiel : public TSpeicherSystem {
+public:
+    TVollAmZiel(ino_t Knoten, bool Immer) : Knoten(Knoten), Immer(Immer) {}
+    int Schreibe(int Fd, const char* Daten, std::size_t Groesse,
+                 std::size_t& Geschrieben) override {
+        if (!AmZiel(Fd)) {
+            return TSpeicherSystem::Schreibe(Fd, Daten, Groesse, Geschrieben);
+        }
+        if (Teil && (Immer || ++Fehlschlaege == 1)) {
+            return ENOSPC;
+        }
+        Teil = true;
+        return TSpeicherSystem::Schreibe(Fd, Daten, std::max<std::size_t>(Groesse / 2, 1),
+                                         Geschrieben);
+    }
+    int Kuerze(int Fd, off_t Groesse) override {
+        return Immer && AmZiel(Fd) ? EIO : TSpeicherSystem::Kuerze(Fd, Groesse);
+    }
+
+private:
+    bool AmZiel(int Fd) const {
+        struct stat Info {};
+        return ::fstat(Fd, &Info) == 0 && Info.st_ino == Knoten;
+    }
+    ino_t Knoten;
+    bool Immer;
+    bool Teil = false;
+    int Fehlschlaege = 0;
+};
+
+// A write in place that fails puts the old bytes back; where even that fails, the hidden copy
+// of the old bytes stays and the message says where.
+TEST_F(SpeichernTest, AFailedWriteInPlacePutsTheOldBytesBack) {
+    const std::string Alt = AlteDatei + std::string(3000, 'x');
+    SchreibeDatei(Ziel, Alt);
+    fs::create_hard_link(Ziel, Ordner / "zweiter.txt");
+    TVollAmZiel Voll(ArtVon(Ziel).Knoten, false);
+    const TBefund b = Speichere(Ziel, Voll, Ordner);
+    EXPECT_EQ(b.Code, Systemcode(ENOSPC));
+    EXPECT_EQ(b.Meldung, "Speichern fehlgeschlagen: Datenträger voll");
+    EXPECT_EQ(b.Inhalt, Alt);
+    ErwarteNurDieNamen(Ordner, {"zugdaten.txt", "zweiter.txt"});
+
+    TVollAmZiel Kaputt(ArtVon(Ziel).Knoten, true);
+    const TBefund c = Speichere(Ziel, Kaputt, Ordner);
+    EXPECT_EQ(c.Code, Systemcode(ENOSPC));
+    ASSERT_EQ(c.Namen.size(), 3u);
+    const std::string Kopie = c.Namen[0];
+    pid_t Prozess = 0;
+    EXPECT_TRUE(IstTemporaererName(Kopie, Prozess)) << Kopie;
+    EXPECT_EQ(Prozess, ::getpid());
+    EXPECT_EQ(c.Meldung, "Speichern fehlgeschlagen: Datenträger voll; der alte Inhalt liegt in „" +
+                             (Ordner / Kopie).string() + "“");
+    EXPECT_EQ(LiesDatei(Ordner / Kopie), Alt);
+    EXPECT_EQ(ArtVon(Ordner / Kopie).Rechte, 0600u);
+}
+
+// Killed at every step of a save in place: the file holds the old bytes or the new ones, or,
+// killed while it was written, a hidden copy holds the old bytes; the next save removes the
+// copy of the process that has ended.
+TEST_F(SpeichernTest, AKillDuringASaveInPlaceLeavesTheOldBytesAndTheNextSaveCleansUp) {
+    const std::string Alt = AlteDatei + std::string(5000, 'x');
+    SchreibeDatei(Ziel, Alt);
+    fs::create_hard_link(Ziel, Ordner / "zweiter.txt");
+    TAbsturz Zaehler(-1);
+    ASSERT_EQ(Speichere(Ziel, Zaehler, Ordner).Code, 0);
+    ASSERT_GT(Zaehler.Schritte, 20);
+    int Zerrissen = 0;
+    for (int Schritt = 0; Schritt < Zaehler.Schritte; ++Schritt) {
+        SCOPED_TRACE("killed at step " + std::to_string(Schritt));
+        SchreibeDatei(Ziel, Alt);
+        const pid_t Kind = ::fork();
+        if (Kind == 0) {
+            TAbsturz Absturz(Schritt);
+            Speichere(Ziel, Absturz, Ordner);
+            ::_exit(0);
+        }
+        int Status = 0;
+        ASSERT_EQ(::waitpid(Kind, &Status, 0), Kind);
+        ASSERT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL);
+        const std::string Inhalt = LiesDatei(Ziel);
+        std::vector<std::string> Kopien;
+        for (const std::string& Name : Eintraege(Ordner)) {
+            pid_t Prozess = 0;
+            if (IstTemporaererName(Name, Prozess)) {
+                EXPECT_EQ(Prozess, Kind);
+                Kopien.push_back(Name);
+            }
+        }
+        EXPECT_LE(Kopien.size(), 1u);
+        if (Inhalt != Alt && Inhalt != NeueDatei) {
+            ++Zerrissen;
+            ASSERT_EQ(Kopien.size(), 1u) << "torn, and no copy of the old bytes";
+            EXPECT_EQ(LiesDatei(Ordner / Kopien[0]), Alt);
+        }
+        // The next save, of this process, removes what the killed one left.
+        ASSERT_EQ(Speichere(Ziel).Code, 0);
+        ErwarteNurDieNamen(Ordner, {"zugdaten.txt", "zweiter.txt"});
+    }
+    EXPECT_GT(Zerrissen, 0) << "no kill fell into the write in place";
+}
+
+// A link planted in a shared sticky folder by another user is not followed, neither at the end
+// of the name nor as one of its folders; the file it names stays as it was and nothing is
+// created where it points. Links of the saving user or of the folder's owner are followed.
+TEST_F(SpeichernTest, ALinkOfAnotherUserInASharedStickyFolderIsNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a link of another user needs root to be made here";
+    }
+    const fs::path Geteilt = Ordner / "geteilt";
+    const fs::path Geheim = Ordner / "geheim";
+    fs::create_directories(Geteilt);
+    fs::create_directories(Geheim);
+    ASSERT_EQ(::chmod(Geteilt.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(Geheim.c_str(), 0700), 0);
+    const std::string Wichtig = "wichtig\n";
+    SchreibeDatei(Geheim / "wichtig.txt", Wichtig);
+    ASSERT_EQ(::chmod((Geheim / "wichtig.txt").c_str(), 0600), 0);
+    const struct {
+        const char* Name;
+        fs::path Verweis;
+        uid_t Besitzer;
+        const char* Gespeichert; // the name saved to, below Geteilt
+        bool Gefolgt;
+    } Faelle[] = {
+        {"dangling, of nobody", Geheim / "neu.txt", 65534, "plan.txt", false},
+        {"to a file of root, of nobody", Geheim / "wichtig.txt", 65534, "plan2.txt", false},
+        {"a folder, of nobody", Geheim, 65534, "ordner/wichtig.txt", false},
+        {"of the saving user", Geheim / "eigen.txt", 0, "eigen.txt", true},
+    };
+    for (const auto& Fall : Faelle) {
+        SCOPED_TRACE(Fall.Name);
+        const fs::path Link = Geteilt / fs::path(Fall.Gespeichert).begin()->string();
+        fs::create_symlink(Fall.Verweis, Link);
+        ASSERT_EQ(::lchown(Link.c_str(), Fall.Besitzer, Fall.Besitzer), 0);
+        const fs::path Pfad = Geteilt / Fall.Gespeichert;
+        const TBefund b = Speichere(Pfad, *std::make_unique<TSpeicherSystem>(), Geteilt);
+        EXPECT_TRUE(fs::is_symlink(Link));
+        if (Fall.Gefolgt) {
+            EXPECT_EQ(b.Code, 0) << b.Meldung;
+            EXPECT_EQ(LiesDatei(Fall.Verweis), NeueDatei);
+            fs::remove(Fall.Verweis);
+        } else {
+            EXPECT_EQ(b.Code, FehlerZugriffVerweigert);
+            EXPECT_EQ(b.Meldung, "Speichern fehlgeschlagen: Der symbolischen Verknüpfung „" +
+                                     Link.string() +
+                                     "“ wird nicht gefolgt: Sie gehört einem anderen Benutzer, "
+                                     "in einem Ordner, in den alle schreiben dürfen");
+        }
+        fs::remove(Link);
+    }
+    EXPECT_EQ(LiesDatei(Geheim / "wichtig.txt"), Wichtig);
+    EXPECT_EQ(ArtVon(Geheim / "wichtig.txt").Rechte, 0600u);
+    ErwarteNurDieNamen(Geheim, {"wichtig.txt"});
+    ErwarteNurDieNamen(Geteilt, {});
+
+    // The same link in a folder that is not shared is followed, as before.
+    const fs::path Eigen = Ordner / "eigen";
+    fs::create_directories(Eigen);
+    fs::create_symlink(Geheim / "neu.txt", Eigen / "plan.txt");
+    ASSERT_EQ(::lchown((Eigen / "plan.txt").c_str(), 65534, 65534), 0);
+    const TBefund b = Speichere(Eigen / "plan.txt");
+    EXPECT_EQ(b.Code, 0) << b.Meldung;
+    EXPECT_EQ(LiesDatei(Geheim / "neu.txt"), NeueDatei);
+}
+
+// The names of a save's temporary files, and which of them count as such.
+TEST(TemporaererNameTest, OnlyTheExactFormCounts) {
+    const struct {
+        const char* Name;
+        pid_t Prozess; // 0: not a temporary name
+    } Faelle[] = {
+        {".gleisort-1234-abcdefgh.tmp", 1234},
+        {".gleisort-1-0a1b2c3d.tmp", 1},
+        {".gleisort-2147483647-abcdefgh.tmp", 2147483647},
+        {".gleisort-abcdefgh.tmp", 0}, // the form without a process
+        {".gleisort-2147483648-abcdefgh.tmp", 0},
+        {".gleisort-0123-abcdefgh.tmp", 0},
+        {".gleisort--abcdefgh.tmp", 0},
+        {".gleisort-12a4-abcdefgh.tmp", 0},
+        {".gleisort-1234-abcdefg.tmp", 0},
+        {".gleisort-1234-abcdefghi.tmp", 0},
+        {".gleisort-1234-ABCDEFGH.tmp", 0},
+        {".gleisort-1234-abcd-fgh.tmp", 0},
+        {".gleisort-1234-abcdefgh.tmp~", 0},
+        {"x.gleisort-1234-abcdefgh.tmp", 0},
+        {".gleisort-1234-abcdefgh.txt", 0},
+        {"zugdaten.txt", 0},
+    };
+    for (const auto& Fall : Faelle) {
+        SCOPED_TRACE(Fall.Name);
+        pid_t Prozess = 0;
+        EXPECT_EQ(IstTemporaererName(Fall.Name, Prozess), Fall.Prozess != 0);
+        if (Fall.Prozess != 0) {
+            EXPECT_EQ(Prozess, Fall.Prozess);
+        }
+    }
+}
+
+// A process id that no process has now: a child that has ended.
+pid_t BeendeterProzess() {
+    const pid_t Kind = ::fork();
+    if (Kind == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(Kind, nullptr, 0);
+    return Kind;
+}
+
+// The next save into a folder removes what saves that were killed left there: only files of
+// the exact form, of the saving user, of a process that has ended and that nobody holds.
+TEST_F(SpeichernTest, TemporaryFilesOfEndedProcessesAreRemovedByTheNextSave) {
+    SchreibeDatei(Ziel, AlteDatei);
+    const std::string Tot = std::to_string(BeendeterProzess());
+    const std::string Lebt = std::to_string(::getppid());
+    const std::string Selbst = std::to_string(::getpid());
+    const std::vector<std::string> Weg = {".gleisort-" + Tot + "-abcdefgh.tmp",
+                                          ".gleisort-" + Tot + "-01234567.tmp"};
+    std::vector<std::string> Bleibt = {
+        "zugdaten.txt",
+        ".gleisort-" + Lebt + "-abcdefgh.tmp",   // a process that runs
+        ".gleisort-" + Selbst + "-abcdefgh.tmp", // a save in another thread of this one
+        ".gleisort-abcdefgh.tmp",                // no process in the name
+        ".gleisort-" + Tot + "-abcdefg.tmp",
+        ".gleisort-" + Tot + "-abcdefgh.tmp.txt",
+        "gleisort-" + Tot + "-abcdefgh.tmp",
+        ".gleisort-" + Tot + "-gesperrt.tmp", // held by a lock
+        ".gleisort-" + Tot + "-verweis0.tmp", // a link
+        ".gleisort-" + Tot + "-ordner00.tmp", // a folder
+        ".gleisort-" + Tot + "-zweimal0.tmp", // a file with another name too
+        "zweimal.txt",
+    };
+    for (const auto& Name : Weg) {
+        SchreibeDatei(Ordner / Name, "alt");
+    }
+    for (const auto& Name : Bleibt) {
+        if (Name != "zugdaten.txt" && Name.find("verweis") == std::string::npos &&
+            Name.find("ordner") == std::string::npos && Name != "zweimal.txt") {
+            SchreibeDatei(Ordner / Name, "fremd");
+        }
+    }
+    fs::create_symlink("zugdaten.txt", Ordner / (".gleisort-" + Tot + "-verweis0.tmp"));
+    fs::create_directory(Ordner / (".gleisort-" + Tot + "-ordner00.tmp"));
+    fs::create_hard_link(Ordner / (".gleisort-" + Tot + "-zweimal0.tmp"), Ordner / "zweimal.txt");
+    const std::string Gesperrt = (Ordner / (".gleisort-" + Tot + "-gesperrt.tmp")).string();
+    // A lock of an open file description of its own, as another process's save holds one.
+    const int Halter = ::open(Gesperrt.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock Lage {};
+    Lage.l_type = F_WRLCK;
+    Lage.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(Halter, F_OFD_SETLK, &Lage), 0);
+    if (::geteuid() == 0) {
+        // Another user's file of the form is never touched.
+        const std::string Fremd = ".gleisort-" + Tot + "-fremd000.tmp";
+        SchreibeDatei(Ordner / Fremd, "fremd");
+        ASSERT_EQ(::chown((Ordner / Fremd).c_str(), 65534, 65534), 0);
+        Bleibt.push_back(Fremd);
+    }
+
+    const TBefund b = Speichere(Ziel);
+    ::close(Halter);
+    ASSERT_EQ(b.Code, 0) << b.Meldung;
+    ErwarteNurDieNamen(Ordner, Bleibt);
+    for (const auto& Name : Bleibt) {
+        if (fs::is_regular_file(fs::symlink_status(Ordner / Name)) && Name != "zugdaten.txt") {
+            EXPECT_EQ(LiesDatei(Ordner / Name), "fremd") << Name;
+        }
+    }
+}
+
+// A FAT file system (FUSE, from an image the test makes) knows neither modes nor owners nor
+// unnamed files: saves over a file there succeed and leave nothing beside it.
+TEST_F(SpeichernTest, SavesOverAFileOnFat) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a FAT image needs root";
+    }
+    if (std::system("command -v mkfs.vfat >/dev/null && command -v fusefat >/dev/null") != 0) {
+        GTEST_SKIP() << "mkfs.vfat (dosfstools) and fusefat are not installed; "
+                        "RightsThatCannotBeGivenToANewFileAreKeptInPlace covers ENOSYS";
+    }
+    const fs::path Abbild = Ordner / "fat.img";
+    const fs::path Punkt = Ordner / "fat";
+    fs::create_directories(Punkt);
+    const std::string Machen = "truncate -s 4M '" + Abbild.string() + "' && mkfs.vfat '" +
+                               Abbild.string() + "' >/dev/null && fusefat -o rw+ '" +
+                               Abbild.string() + "' '" + Punkt.string() + "' >/dev/null 2>&1";
+    if (std::system(Machen.c_str()) != 0) {
+        GTEST_SKIP() << "the FAT image cannot be mounted here (no FUSE?); "
+                        "RightsThatCannotBeGivenToANewFileAreKeptInPlace covers ENOSYS";
+    }
+    struct TAushaengen {
+        fs::path Punkt;
+        ~TAushaengen() {
+            const std::string Befehl = "umount '" + Punkt.string() + "' 2>/dev/null";
+            if (std::system(Befehl.c_str()) != 0) {
+                ADD_FAILURE() << "cannot unmount " << Punkt;
+            }
+        }
+    } Aushaengen{Punkt};
+    const fs::path Datei = Punkt / "ZUGDATEN.TXT";
+    SchreibeDatei(Datei, AlteDatei);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("save " + std::to_string(i));
+        const TBefund b = Speichere(Datei, *std::make_unique<TSpeicherSystem>(), Punkt);
+        EXPECT_EQ(b.Code, 0) << b.Meldung;
+        EXPECT_EQ(b.Inhalt, NeueDatei);
+        EXPECT_EQ(b.Namen, std::vector<std::string>{"ZUGDATEN.TXT"});
+    }
+    // A new file there as well.
+    const TBefund Neu = Speichere(Punkt / "NEU.TXT", *std::make_unique<TSpeicherSystem>(), Punkt);
+    EXPECT_EQ(Neu.Code, 0) << Neu.Meldung;
+    EXPECT_EQ(Neu.Inhalt, NeueDatei);
 }
 
 } // namespace

@@ -293,6 +293,27 @@ TEST_F(ZugdatenTest, FailureInTheThirdBlockChangesNothing) {
     EXPECT_TRUE(ZweiteLadung(Kaputt).has_value());
 }
 
+// Every error number the system can report reaches a user in German: one of the loader's
+// texts, or the number with its cause, never the system's English text; the numbers a user may
+// meet name their cause.
+TEST(SystemfehlerTest, EveryErrorNumberIsGerman) {
+    for (int Fehler = 1; Fehler < 134; ++Fehler) {
+        SCOPED_TRACE(std::to_string(Fehler) + " " + std::strerror(Fehler));
+        const std::string Text = Systemfehler(Fehler).what();
+        EXPECT_EQ(Text.find(std::strerror(Fehler)), std::string::npos) << Text;
+        if (Text.starts_with("E/A-Fehler ")) {
+            const std::string Nummer = "E/A-Fehler " + std::to_string(Fehler);
+            EXPECT_TRUE(Text == Nummer || Text.starts_with(Nummer + " (")) << Text;
+        }
+    }
+    for (const int Fehler : {EINTR, EIO, EAGAIN, ENOMEM, EBUSY, EEXIST, EXDEV, EINVAL, ETXTBSY,
+                             EMLINK, ENOSYS, EOPNOTSUPP, ETIMEDOUT, ESTALE, EHOSTDOWN}) {
+        SCOPED_TRACE(std::strerror(Fehler));
+        const std::string Text = Systemfehler(Fehler).what();
+        EXPECT_TRUE(Text.ends_with(")") && Text.find(" (") != std::string::npos) << Text;
+    }
+}
+
 // A read that fails anywhere in the file, read byte by byte or in one piece: the load fails with
 // the system's error, whatever it had already read. (That a failed load keeps the loader's task
 // is checked from files, with the failures of the data above.)
@@ -303,8 +324,9 @@ TEST_F(ZugdatenTest, AReadErrorInTheMiddleOfTheFileFailsTheLoad) {
         int Code;
         std::string Meldung;
     } Faelle[] = {
-        {EIO, Systemcode(EIO), "E/A-Fehler 5"},
-        {ESTALE, Systemcode(ESTALE), "E/A-Fehler " + std::to_string(ESTALE)},
+        {EIO, Systemcode(EIO), "E/A-Fehler 5 (Lese- oder Schreibfehler des Datenträgers)"},
+        {ESTALE, Systemcode(ESTALE),
+         "E/A-Fehler " + std::to_string(ESTALE) + " (Netzwerkdatei nicht mehr gültig)"},
         {EACCES, FehlerZugriffVerweigert, "Dateizugriff verweigert"},
     };
     for (const auto& Fall : Faelle) {

@@ -131,12 +131,13 @@ class TStoerung : public TSpeicherSystem {
 public:
     TStoerung(int BeimErzeugen, int NachHaelfte)
         : BeimErzeugen(BeimErzeugen), NachHaelfte(NachHaelfte) {}
-    int ErzeugeUnbenannt(const std::string& Ordner, mode_t Rechte, int& Fd) override {
+    int ErzeugeUnbenannt(int Ordner, mode_t Rechte, int& Fd) override {
         return BeimErzeugen != 0 ? BeimErzeugen
                                  : TSpeicherSystem::ErzeugeUnbenannt(Ordner, Rechte, Fd);
     }
-    int Erzeuge(const std::string& Pfad, mode_t Rechte, int& Fd) override {
-        return BeimErzeugen != 0 ? BeimErzeugen : TSpeicherSystem::Erzeuge(Pfad, Rechte, Fd);
+    int Erzeuge(int Ordner, const std::string& Name, mode_t Rechte, int& Fd) override {
+        return BeimErzeugen != 0 ? BeimErzeugen
+                                 : TSpeicherSystem::Erzeuge(Ordner, Name, Rechte, Fd);
     }
     int Schreibe(int Fd, const char* Daten, std::size_t Groesse,
                  std::size_t& Geschrieben) override {

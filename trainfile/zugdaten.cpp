@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -366,8 +367,50 @@ TEAFehler Systemfehler(int Fehler) {
     case EFBIG:
         return TEAFehler(Systemcode(Fehler), "Datei zu groß für die erlaubte Dateigröße");
     default:
-        return TEAFehler(Systemcode(Fehler), "E/A-Fehler " + std::to_string(Fehler));
+        break;
     }
+    // The number, and the cause in German where it is one a user may meet.
+    static const std::map<int, const char*> Ursachen = {
+        {EINTR, "Vorgang unterbrochen"},
+        {EIO, "Lese- oder Schreibfehler des Datenträgers"},
+        {ENXIO, "Gerät nicht erreichbar"},
+        {EBADF, "ungültiger Dateideskriptor"},
+        {EAGAIN, "Betriebsmittel vorübergehend erschöpft"},
+        {ENOMEM, "zu wenig Arbeitsspeicher"},
+        {EBUSY, "Gerät oder Datei belegt"},
+        {EEXIST, "Name schon vergeben"},
+        {EXDEV, "über die Grenze eines Dateisystems hinweg nicht möglich"},
+        {ENODEV, "Gerät nicht vorhanden"},
+        {EINVAL, "ungültiges Argument"},
+        {ETXTBSY, "Programmdatei wird gerade ausgeführt"},
+        {ESPIPE, "Datei erlaubt kein Positionieren"},
+        {EMLINK, "zu viele Verweise auf die Datei"},
+        {EPIPE, "Gegenstelle geschlossen"},
+        {ENOLCK, "keine Sperre verfügbar"},
+        {ENOSYS, "Funktion vom System nicht unterstützt"},
+        {ENOTEMPTY, "Ordner nicht leer"},
+        {ENODATA, "keine Daten vorhanden"},
+        {EOVERFLOW, "Wert zu groß"},
+        {EILSEQ, "ungültige Zeichenfolge"},
+        {EOPNOTSUPP, "vom Dateisystem nicht unterstützt"},
+        {ENETDOWN, "Netzwerk nicht erreichbar"},
+        {ENETUNREACH, "Netzwerk nicht erreichbar"},
+        {ECONNRESET, "Verbindung zurückgesetzt"},
+        {ENOBUFS, "kein Pufferspeicher verfügbar"},
+        {ENOTCONN, "nicht verbunden"},
+        {ETIMEDOUT, "Zeitüberschreitung"},
+        {ECONNREFUSED, "Verbindung abgelehnt"},
+        {EHOSTDOWN, "Rechner nicht erreichbar"},
+        {EHOSTUNREACH, "Rechner nicht erreichbar"},
+        {ESTALE, "Netzwerkdatei nicht mehr gültig"},
+        {EREMOTEIO, "Fehler auf dem entfernten Rechner"},
+        {ECANCELED, "Vorgang abgebrochen"},
+    };
+    const auto Ursache = Ursachen.find(Fehler);
+    return TEAFehler(Systemcode(Fehler),
+                     "E/A-Fehler " + std::to_string(Fehler) +
+                         (Ursache == Ursachen.end() ? std::string()
+                                                    : " (" + std::string(Ursache->second) + ")"));
 }
 
 bool OhneGruppen(const TGruppenAnzahl& Anzahl, TStation Ab) {

@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "planner/plantext.h"
@@ -45,6 +46,7 @@
 #include "planner/warnungen.h"
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
+#include "ui/dateiname.h"
 #include "ui/fensterlage.h"
 #include "ui/hilfetexte.h"
 #include "ui/hintergrund.h"
@@ -52,6 +54,7 @@
 #include "ui/kurzlabel.h"
 #include "ui/planbild.h"
 #include "ui/programmname.h"
+#include "ui/zeichenfaeden.h"
 #include "ui/zugdatenbearbeitung.h"
 
 namespace {
@@ -162,12 +165,11 @@ int ListenZeilenHoehe(const QWidget* Liste) {
 // dangling link included, which the loader then reports), else the name with ".txt" where only
 // that exists, as a user who typed "beispiel" for beispiel.txt means it.
 QString Zugdatei(const QString& Gewaehlt) {
-    const QFileInfo Name(Gewaehlt);
-    if (Name.exists() || Name.isSymLink() || !Name.suffix().isEmpty()) {
+    if (NameVorhanden(Gewaehlt) || !QFileInfo(Gewaehlt).suffix().isEmpty()) {
         return Gewaehlt;
     }
     const QString MitEndung = Gewaehlt + QStringLiteral(".txt");
-    return QFileInfo::exists(MitEndung) ? MitEndung : Gewaehlt;
+    return DateiVorhanden(MitEndung) ? MitEndung : Gewaehlt;
 }
 
 QString NurEineLokaleDatei(const QMimeData* Daten) {
@@ -175,7 +177,7 @@ QString NurEineLokaleDatei(const QMimeData* Daten) {
         !Daten->urls().first().isLocalFile()) {
         return {};
     }
-    return Daten->urls().first().toLocalFile();
+    return DateinameAusUrl(Daten->urls().first());
 }
 
 } // namespace
@@ -397,7 +399,13 @@ void TGleisortForm::StatusleisteAnlegen() {
 // Read once at start; the geometry is written once at close, the rest when it changes.
 void TGleisortForm::EinstellungenLesen() {
     const QSettings Einstellungen;
-    Zuletzt = Einstellungen.value(ZuletztSchluessel).toStringList();
+    // A name that is not UTF-8 is kept as its bytes.
+    Zuletzt.clear();
+    for (const QVariant& Eintrag : Einstellungen.value(ZuletztSchluessel).toList()) {
+        Zuletzt.append(Eintrag.typeId() == QMetaType::QByteArray
+                           ? DateinameAlsText(Eintrag.toByteArray())
+                           : Eintrag.toString());
+    }
     Zuletzt = Zuletzt.mid(0, ZuletztHoechstens);
     ZuletztMenuFuellen();
     const QString Ordner = Einstellungen.value(OrdnerSchluessel).toString();
@@ -573,7 +581,7 @@ void TGleisortForm::DateiGespeichert(const QString& Datei) {
 }
 
 void TGleisortForm::DateiZeigen(const QString& Datei) {
-    const QString Name = QFileInfo(Datei).fileName();
+    const QString Name = DateinameZumZeigen(QFileInfo(Datei).fileName());
     Dokument.Datei = Datei;
     setWindowFilePath(Datei);
     // File first, then the program: Qt's order for a document window. [*] is where Qt shows
@@ -581,7 +589,7 @@ void TGleisortForm::DateiZeigen(const QString& Datei) {
     setWindowTitle(QStringLiteral("%1[*] — %2")
                        .arg(Datei.isEmpty() ? QStringLiteral("Unbenannt") : Name, ProgrammTitel));
     DateiLabel->setText(Name);
-    DateiLabel->setToolTip(QDir::toNativeSeparators(Datei));
+    DateiLabel->setToolTip(DateinameZumZeigen(QDir::toNativeSeparators(Datei)));
 }
 
 void TGleisortForm::ZugdatenOeffnen() {
@@ -600,7 +608,7 @@ void TGleisortForm::ZugdatenOeffnen() {
         }
         const QStringList Dateien = ZugdatenOpenDialog->selectedFiles();
         if (!Dateien.isEmpty()) {
-            LadeDatei(Zugdatei(Dateien.first()));
+            LadeDatei(Zugdatei(DateinameVonQt(Dateien.first())));
         }
     });
 }
@@ -610,11 +618,11 @@ void TGleisortForm::LadeDatei(const QString& Pfad) {
         return;
     }
     Ausfuehren([this, Pfad] {
-        const QString Voll = QFileInfo(Pfad).absoluteFilePath();
+        const QString Voll = AbsoluterDateiname(Pfad);
         MerkeGewaehlt(Voll);
         // The path as the system's bytes. The load reads into a table of its own; only a load
         // that was neither cancelled nor failed becomes the loaded task.
-        Hintergrund->StarteLaden(QFile::encodeName(Voll).toStdString(), Kern.Laden,
+        Hintergrund->StarteLaden(DateinameFuerSystem(Voll), Kern.Laden,
                                  [this, Voll](const THintergrundErgebnis& Ergebnis) {
                                      const TDateiImFehler Fehlerdatei(*this, Voll);
                                      Ausfuehren([&] {
@@ -814,7 +822,12 @@ void TGleisortForm::MerkeGeladen(const QString& Pfad) {
     Zuletzt.removeAll(Pfad);
     Zuletzt.prepend(Pfad);
     Zuletzt = Zuletzt.mid(0, ZuletztHoechstens);
-    QSettings().setValue(ZuletztSchluessel, Zuletzt);
+    QVariantList Eintraege;
+    for (const QString& Name : Zuletzt) {
+        const QByteArray Bytes = DateinameAlsBytes(Name);
+        Eintraege.append(Bytes == Name.toUtf8() ? QVariant(Name) : QVariant(Bytes));
+    }
+    QSettings().setValue(ZuletztSchluessel, Eintraege);
     ZuletztMenuFuellen();
 }
 
@@ -828,14 +841,14 @@ void TGleisortForm::ZuletztMenuFuellen() {
             std::count_if(Zuletzt.begin(), Zuletzt.end(), [&Datei](const QString& Anderer) {
                 return QFileInfo(Anderer).fileName() == Datei.fileName();
             }) > 1;
-        QString Name = Datei.fileName();
+        QString Name = DateinameZumZeigen(Datei.fileName());
         if (NameDoppelt) {
             QString Ordner = QDir::toNativeSeparators(Datei.absolutePath());
             const QString Heim = QDir::toNativeSeparators(QDir::homePath());
             if (Ordner.startsWith(Heim + QDir::separator()) || Ordner == Heim) {
                 Ordner = QStringLiteral("~") + Ordner.mid(Heim.size());
             }
-            Name += QStringLiteral(" (%1)").arg(Ordner);
+            Name += QStringLiteral(" (%1)").arg(DateinameZumZeigen(Ordner));
         }
         // A long name is cut in the middle, where its start and its ending stay readable, so the
         // menu never grows past the screen; an & in a name is a letter, not a mnemonic.
@@ -845,9 +858,9 @@ void TGleisortForm::ZuletztMenuFuellen() {
         Name.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* Eintrag = ZuletztMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(Name));
         // A file that is gone stays in the list, greyed: it may come back with its drive.
-        const bool Da = Datei.exists();
+        const bool Da = DateiVorhanden(Pfad);
         Eintrag->setEnabled(Da);
-        Eintrag->setStatusTip(QDir::toNativeSeparators(Pfad) +
+        Eintrag->setStatusTip(DateinameZumZeigen(QDir::toNativeSeparators(Pfad)) +
                               (Da ? QString() : QStringLiteral(" (nicht mehr vorhanden)")));
         Eintrag->setToolTip(Eintrag->statusTip());
         Eintrag->setData(Pfad);
@@ -867,6 +880,14 @@ void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {
         ZeigeFehler(QString::fromStdString(MitPunkt(Fehler.what())));
     } catch (const std::bad_alloc&) {
         ZeigeFehler(QStringLiteral("Zu wenig Arbeitsspeicher."));
+    } catch (const std::system_error& Fehler) {
+        // The system's reason in German, not its English text.
+        const bool VomSystem = Fehler.code().category() == std::system_category() ||
+                               Fehler.code().category() == std::generic_category();
+        ZeigeFehler(
+            QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."),
+            VomSystem ? QString::fromStdString(MitPunkt(Systemfehler(Fehler.code().value()).what()))
+                      : QString::fromLocal8Bit(Fehler.what()));
     } catch (const std::exception& Fehler) {
         ZeigeFehler(
             QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."),
@@ -880,8 +901,8 @@ void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {
 void TGleisortForm::ZeigeFehler(const QString& Meldung, const QString& Einzelheiten) {
     QMessageBox Box(QMessageBox::Critical, ProgrammTitel, Meldung, QMessageBox::Ok, this);
     if (!FehlerDatei.isEmpty()) {
-        Box.setInformativeText(
-            QStringLiteral("Datei: %1").arg(QDir::toNativeSeparators(FehlerDatei)));
+        Box.setInformativeText(QStringLiteral("Datei: %1")
+                                   .arg(DateinameZumZeigen(QDir::toNativeSeparators(FehlerDatei))));
     }
     if (!Einzelheiten.isEmpty()) {
         Box.setDetailedText(Einzelheiten);
@@ -939,4 +960,5 @@ void RichteAnwendungEin(QApplication& Anwendung) {
                            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(Uebersetzung);
     }
+    ZeichenfaedenStarten();
 }

@@ -9,6 +9,7 @@
 #include <deque>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -222,7 +223,20 @@ void THintergrund::StarteLaden(const std::string& Pfad, TLadung Ladung, TEnde Na
 
 void THintergrund::Starte(std::shared_ptr<THintergrundAuftrag> Neu, std::function<void()> Arbeit) {
     // The worker holds a share of its job, so that the job outlives a receiver that went away.
-    Neu->Arbeiter = std::thread([Arbeit = std::move(Arbeit), Anteil = Neu] { Arbeit(); });
+    try {
+        Neu->Arbeiter = std::thread([Arbeit = std::move(Arbeit), Anteil = Neu] { Arbeit(); });
+    } catch (const std::system_error& Fehler) {
+        // No thread can start (a process limit): nothing began, the window stays as it was.
+        Anzeige = nullptr;
+        Ende = nullptr;
+        if (Neu->Suchspeicher != nullptr && Suchspeicher == nullptr) {
+            Suchspeicher = std::move(Neu->Suchspeicher);
+        }
+        throw TEAFehler(Systemcode(Fehler.code().value()),
+                        "Es kann kein weiterer Thread gestartet werden (das System erlaubt diesem "
+                        "Benutzer keine weiteren Prozesse); bitte andere Programme beenden und "
+                        "erneut versuchen");
+    }
     Auftrag = std::move(Neu);
     Esc->setEnabled(true);
     Verzoegerung->start();

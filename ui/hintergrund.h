@@ -56,7 +56,8 @@ public:
     // Starts a planning run over a copy of the task. Each plan it publishes is handed to Anzeige
     // on this thread, call by call as the run made them; Ende comes after the last one. Throws
     // (on this thread, starting nothing) when a job runs already or the task is outside the
-    // table's limits. The run searches in the memory that the runs before it used.
+    // table's limits, and TEAFehler with a German message when no thread can start. The run
+    // searches in the memory that the runs before it used.
     void StarteLauf(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TPlanAnzeige& Anzeige,
                     TRechnung Rechnung, TEnde Ende);
     // Starts a load of Pfad into an empty table of its own, which it never commits.

@@ -8,6 +8,7 @@
 #include "planner/programm.h"
 #include "trainfile/zugdaten_schreiben.h"
 #include "ui/aufruf.h"
+#include "ui/dateiname.h"
 #include "ui/gleisortform.h"
 
 namespace {
@@ -31,12 +32,9 @@ int main(int argc, char** argv) {
 
     QApplication Anwendung(argc, argv);
     RichteAnwendungEin(Anwendung);
-    // QApplication has taken its own options out of argv by now.
-    std::vector<std::string> Rest;
-    for (const QString& Argument : QApplication::arguments().mid(1)) {
-        Rest.push_back(QFile::encodeName(Argument).toStdString());
-    }
-    const TBefehlszeile Aufruf = LiesBefehlszeile(Rest);
+    // QApplication has taken its own options out of argv by now; the rest are the system's
+    // bytes, which a name that is not UTF-8 keeps.
+    const TBefehlszeile Aufruf = LiesBefehlszeile(Argumente(argc, argv));
     if (Aufruf.Art == TBefehlszeile::TArt::Falsch) {
         std::cerr << "gleisort: " << Aufruf.Grund << '\n' << AufrufHilfe;
         return FalscherAufruf;
@@ -45,7 +43,7 @@ int main(int argc, char** argv) {
     TGleisortForm Form;
     Form.show();
     if (!Aufruf.Datei.empty()) {
-        Form.LadeSobaldGezeigt(QFile::decodeName(Aufruf.Datei.c_str()));
+        Form.LadeSobaldGezeigt(DateinameAlsText(QByteArray::fromStdString(Aufruf.Datei)));
     }
     Anwendung.exec();
     return 0;

@@ -19,6 +19,7 @@
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
+#include "ui/dateiname.h"
 #include "ui/gleisbildzeichnung.h"
 #include "ui/planbild.h"
 
@@ -264,7 +265,7 @@ bool SpeicherePlanAlsPdf(const QString& Pfad, const TPlanDruck& Inhalt, TSpeiche
     }
     const QByteArray& Daten = Puffer.data();
     try {
-        SpeichereDatei(QFile::encodeName(Pfad).toStdString(),
+        SpeichereDatei(DateinameFuerSystem(Pfad),
                        std::string_view(Daten.constData(), static_cast<std::size_t>(Daten.size())),
                        System);
     } catch (const TEAFehler& Fehler) {
@@ -309,6 +310,6 @@ void PlanAlsPdfSpeichern(QWidget& Eltern, const QString& Datei,
     if (!SpeicherePlanAlsPdf(Pfad, Inhalt(), &Grund)) {
         QMessageBox::critical(&Eltern, QStringLiteral("Plan als PDF speichern"),
                               QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.\n%2")
-                                  .arg(QDir::toNativeSeparators(Pfad), Grund));
+                                  .arg(DateinameZumZeigen(QDir::toNativeSeparators(Pfad)), Grund));
     }
 }

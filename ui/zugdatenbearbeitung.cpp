@@ -14,6 +14,7 @@
 
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
+#include "ui/dateiname.h"
 #include "ui/gleisortform.h"
 #include "ui/programmname.h"
 #include "ui/zugdatendialog.h"
@@ -194,7 +195,7 @@ bool TZugdatenBearbeitung::SpeichernUnter() {
         return false;
     }
     const QStringList Dateien = ZugdatenSaveDialog->selectedFiles();
-    return !Dateien.isEmpty() && SpeichereNach(Dateien.first());
+    return !Dateien.isEmpty() && SpeichereNach(DateinameVonQt(Dateien.first()));
 }
 
 void TZugdatenBearbeitung::DateiGelesen(const TDateiStand& Gelesen) {
@@ -206,7 +207,7 @@ void TZugdatenBearbeitung::DateiGelesen(const TDateiStand& Gelesen) {
 }
 
 bool TZugdatenBearbeitung::DarfUeberschreiben(const QString& Voll, const std::string& Name) {
-    const QString Anzeige = QDir::toNativeSeparators(Voll);
+    const QString Anzeige = DateinameZumZeigen(QDir::toNativeSeparators(Voll));
     if (DateiVeraendert(Name, Dokument.DateiStand)) {
         QMessageBox Frage(
             QMessageBox::Warning, ProgrammTitel,
@@ -249,11 +250,11 @@ bool TZugdatenBearbeitung::DarfUeberschreiben(const QString& Voll, const std::st
 
 bool TZugdatenBearbeitung::SpeichereNach(const QString& Pfad) {
     bool Gespeichert = false;
-    const TGleisortForm::TDateiImFehler Ziel(Form, QFileInfo(Pfad).absoluteFilePath());
+    const TGleisortForm::TDateiImFehler Ziel(Form, AbsoluterDateiname(Pfad));
     Form.Ausfuehren([&] {
-        const QString Voll = QFileInfo(Pfad).absoluteFilePath();
+        const QString Voll = AbsoluterDateiname(Pfad);
         // The path as the system's bytes, as the loader takes it.
-        const std::string Name = QFile::encodeName(Voll).toStdString();
+        const std::string Name = DateinameFuerSystem(Voll);
         if (Voll == Dokument.Datei && !DarfUeberschreiben(Voll, Name)) {
             return;
         }
