@@ -34,6 +34,7 @@
 #include "trainfile/zugdaten.h"
 #include "ui/gleisortform.h"
 #include "ui/hintergrund.h"
+#include "ui/kurzlabel.h"
 #include "ui/planbild.h"
 #include "ui/plandruck.h"
 #include "ui/planstand.h"
@@ -140,9 +141,12 @@ qulonglong SchritteIm(const QString& Text) {
         .toULongLong(Text.mid(Ab + Marke.size()).section('\n', 0, 0));
 }
 
-const QString AbgebrochenText =
-    QStringLiteral("Berechnung abgebrochen: der gezeigte Plan ist der beste bis dahin gefundene, "
-                   "nicht unbedingt der beste");
+// The cancelled run's status, with the count of the plan it shows.
+QString AbgebrochenText(std::uint32_t Kopplungen) {
+    return QStringLiteral("Berechnung abgebrochen: Plan mit %1 Koppelvorgängen, der beste bis "
+                          "dahin gefundene, nicht unbedingt der beste")
+        .arg(ZahlText(Kopplungen));
+}
 
 } // namespace
 
@@ -532,13 +536,13 @@ private slots:
             QCOMPARE(Form->DasDokument().Lauf.value().BesteKopplungen, KeinPlan);
             return;
         }
-        QCOMPARE(Form->StatusLabel->text(), AbgebrochenText);
-        // Whole in the status bar, not cut off.
-        QLabel* Zeile = Form->StatusLabel;
-        QTRY_VERIFY(Zeile->height() >= QFontMetrics(Zeile->font())
-                                           .boundingRect(QRect(0, 0, Zeile->width(), 1000),
-                                                         Qt::TextWordWrap, Zeile->text())
-                                           .height());
+        QCOMPARE(Form->StatusLabel->text(),
+                 AbgebrochenText(Form->DasDokument().Lauf.value().BesteKopplungen));
+        // One line in the status bar, whole in its tip.
+        auto* Zeile = qobject_cast<TKurzLabel*>(Form->StatusLabel);
+        QVERIFY(Zeile != nullptr);
+        QVERIFY(Zeile->height() < 2 * Zeile->fontMetrics().height());
+        QVERIFY(Zeile->Tipp().startsWith(Zeile->text()));
         QVERIFY(Form->rect().contains(Zeile->geometry().translated(Zeile->parentWidget()->pos())));
         QVERIFY(!Form->PlanIstVeraltet());
         QVERIFY(Form->PlanKopierenAction->isEnabled());

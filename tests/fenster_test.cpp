@@ -561,29 +561,35 @@ private slots:
         QTest::addColumn<QString>("Zustand");
         QTest::addColumn<QString>("Marke");
         using A = TPlanStand::TArt;
-        const QString Abbruch = QStringLiteral("Berechnung abgebrochen: der gezeigte Plan ist der "
-                                               "beste bis dahin gefundene, nicht unbedingt der "
-                                               "beste");
+        // The shown plan's count and the bound come first, where a short line still shows them.
+        const auto Abbruch = [](const QString& Plan, const QString& Schranke) {
+            return QStringLiteral("Berechnung abgebrochen: Plan mit %1%2, der beste bis dahin "
+                                  "gefundene, nicht unbedingt der beste")
+                .arg(Plan, Schranke);
+        };
         QTest::newRow("abgebrochen, nichts bewiesen")
-            << int(A::Abgebrochen) << 36u << 0u << Abbruch
+            << int(A::Abgebrochen) << 36u << 0u << Abbruch("36 Koppelvorgängen", "")
             << "Berechnung abgebrochen: nicht unbedingt der beste Plan";
         QTest::newRow("abgebrochen, Schranke bewiesen")
             << int(A::Abgebrochen) << 36u << 24u
-            << Abbruch + QStringLiteral(" (mindestens 24 Koppelvorgänge nötig)")
+            << Abbruch("36 Koppelvorgängen", " (mindestens 24 Koppelvorgänge nötig)")
             << "Berechnung abgebrochen: nicht unbedingt der beste Plan (mindestens 24 "
                "Koppelvorgänge nötig)";
         QTest::newRow("abgebrochen, Schranke eins")
             << int(A::Abgebrochen) << 2u << 1u
-            << Abbruch + QStringLiteral(" (mindestens 1 Koppelvorgang nötig)")
+            << Abbruch("2 Koppelvorgängen", " (mindestens 1 Koppelvorgang nötig)")
             << "Berechnung abgebrochen: nicht unbedingt der beste Plan (mindestens 1 "
                "Koppelvorgang nötig)";
+        QTest::newRow("abgebrochen, ein Koppelvorgang")
+            << int(A::Abgebrochen) << 1u << 0u << Abbruch("1 Koppelvorgang", "")
+            << "Berechnung abgebrochen: nicht unbedingt der beste Plan";
         QTest::newRow("bewiesen") << int(A::Bewiesen) << 1u << 1u
                                   << "Plan mit 1 Koppelvorgang, nachweislich der beste"
                                   << "";
         // Every figure the window shows has its thousands marked, the bound as the count.
         QTest::newRow("abgebrochen, Schranke über tausend")
             << int(A::Abgebrochen) << 1500u << 1234u
-            << Abbruch + QStringLiteral(" (mindestens 1.234 Koppelvorgänge nötig)")
+            << Abbruch("1.500 Koppelvorgängen", " (mindestens 1.234 Koppelvorgänge nötig)")
             << "Berechnung abgebrochen: nicht unbedingt der beste Plan (mindestens 1.234 "
                "Koppelvorgänge nötig)";
         QTest::newRow("bewiesen, über tausend")
@@ -679,8 +685,9 @@ private slots:
         QCOMPARE(Form->VerbeZugfolgeLabel->text(), QString());
         QCOMPARE(Liste(), BeispielListe); // kept, but marked
         QVERIFY(Form->PlanIstVeraltet());
+        // The status names the data the plan belongs to.
         QCOMPARE(Form->StatusLabel->text(),
-                 QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten"));
+                 QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten (beispiel.txt)"));
         const QPalette Farben = Form->AnweisungListBox->palette();
         QCOMPARE(Farben.color(QPalette::Active, QPalette::Text),
                  Farben.color(QPalette::Disabled, QPalette::Text));
@@ -691,12 +698,20 @@ private slots:
         QCOMPARE(Liste(), BeispielListe);
         QCOMPARE(Form->KonsuZugfolgeLabel->text(), QString());
         QCOMPARE(Form->DasDokument().Lauf.value().BesteKopplungen, KeinPlan);
+        // No line that contradicts the list: the plan it still shows is named as another's.
         QCOMPARE(Form->StatusLabel->text(),
-                 QStringLiteral("Kein Kopplungsplan gefunden. Typ A: 2 Wagen kommen an, gebraucht "
-                                "wird nur 1; so gibt es keinen vollständigen Plan."));
+                 QStringLiteral("Kein Kopplungsplan gefunden; der graue Plan in der Liste gehört "
+                                "zu den vorher geladenen Zugdaten (beispiel.txt). Typ A: 2 Wagen "
+                                "kommen an, gebraucht wird nur 1; so gibt es keinen vollständigen "
+                                "Plan."));
         // Still the earlier data's plan, so still greyed and not offered for copying.
         QVERIFY(Form->PlanIstVeraltet());
         QVERIFY(!Form->PlanKopierenAction->isEnabled());
+        // However many files come after it, the plan keeps the name of its own.
+        Lade(QFINDTESTDATA("../examples/zehn_gruppen.txt"));
+        QCOMPARE(Form->StatusLabel->text(),
+                 QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten (beispiel.txt)"));
+        QCOMPARE(Form->AnweisungListBox->accessibleDescription(), Form->StatusLabel->text());
 
         // A run that publishes clears the mark.
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
@@ -1032,15 +1047,51 @@ private slots:
         QVERIFY(Datei->fontMetrics().horizontalAdvance(Gezeigt) <= Datei->contentsRect().width());
         QLabel* Zustand = Form->StatusLabel;
         QCOMPARE(Zustand->text(),
-                 QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten"));
-        // The status whole, on one line, and the file name leaves it the larger part.
-        QTRY_VERIFY(Zustand->width() >= Zustand->fontMetrics().horizontalAdvance(Zustand->text()));
-        QVERIFY(Zustand->width() > Datei->width());
+                 QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten (beispiel.txt)"));
+        // The file name leaves the status the larger part.
+        QTRY_VERIFY(Zustand->width() > Datei->width());
         // Once the status bar's layout has settled (it asks for the lines at its new width).
         QTRY_VERIFY(Zustand->height() < 2 * Zustand->fontMetrics().height());
         QTRY_VERIFY(Form->centralWidget()->geometry().bottom() < Form->statusBar()->y());
         const QRect Leiste = Form->statusBar()->geometry();
         QVERIFY(Leiste.contains(Zustand->geometry().translated(Leiste.topLeft())));
+    }
+
+    // However long a status, it keeps to one line: shortened at its end, whole in the tool tip
+    // with its reasons, and the window keeps its place and size.
+    void aLongStatusKeepsToOneLineAndTheWindowStill() {
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        Berechne();
+        QTRY_VERIFY(Form->windowHandle()->isExposed());
+        QTest::qWait(50);
+        const QRect Vorher = Form->geometry();
+        auto* Zustand = qobject_cast<TKurzLabel*>(Form->StatusLabel);
+        QVERIFY(Zustand != nullptr);
+        const int Zeile = Zustand->height();
+        QVERIFY(Zeile < 2 * Zustand->fontMetrics().height());
+        const auto Leer = Gruppen("", "0");
+        Lade(Schreibe("viele_gruende.txt", Zugdaten({Gruppen("ABCDE", "1"), Leer, Leer, Leer})));
+        Berechne();
+        const QString Text = Zustand->text();
+        QVERIFY2(Text.startsWith(QStringLiteral("Kein Kopplungsplan gefunden; der graue Plan")),
+                 qPrintable(Text));
+        QTest::qWait(50);
+        QCOMPARE(Zustand->height(), Zeile);
+        QCOMPARE(Form->geometry(), Vorher);
+        QVERIFY(Zustand->Angezeigt().endsWith(QStringLiteral("…")));
+        QVERIFY(Zustand->fontMetrics().horizontalAdvance(Zustand->Angezeigt()) <=
+                Zustand->contentsRect().width());
+        // The tip: the whole line, then every reason.
+        const QString Tipp = Zustand->Tipp();
+        QVERIFY(Tipp.startsWith(Text + QStringLiteral("\n\n")));
+        QCOMPARE(Tipp.mid(Text.size() + 2).split('\n').size(), 6);
+        QCOMPARE(Zustand->toolTip().split('\n').size(), 6);
+        // A short one shows whole, and its tip is only its reasons (here none).
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        Berechne();
+        QCOMPARE(Zustand->Angezeigt(), BeispielZustand);
+        QCOMPARE(Zustand->Tipp(), QString());
+        QCOMPARE(Form->geometry(), Vorher);
     }
 
     // Two files of one name from two folders tell their folders; one that is gone is greyed.
@@ -1117,6 +1168,10 @@ private slots:
             Form->AnweisungListBox->palette().color(QPalette::Active, QPalette::Highlight);
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         QVERIFY(Form->PlanIstVeraltet());
+        // The same file again may hold other data now.
+        QCOMPARE(Form->StatusLabel->text(),
+                 QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten (früherer Stand "
+                                "von beispiel.txt)"));
         for (QPalette::ColorGroup Gruppe : {QPalette::Active, QPalette::Inactive}) {
             const QColor Grau =
                 Form->AnweisungListBox->palette().color(Gruppe, QPalette::Highlight);

@@ -382,9 +382,11 @@ void TGleisortForm::MenuesAnlegen() {
 }
 
 void TGleisortForm::StatusleisteAnlegen() {
-    // A long status (a cancelled run's) wraps rather than being cut off; a short one keeps to
-    // one line.
-    StatusLabel = new TUmbruchLabel(this);
+    // One line, whatever the status: a long one is shortened at its end and shows whole in the
+    // tool tip, so that a status never makes the bar taller or the window move.
+    auto* Zustand = new TKurzLabel(Qt::ElideRight, this);
+    Zustand->SetzeGanzImTipp(true);
+    StatusLabel = Zustand;
     StatusLabel->setAccessibleName(QStringLiteral("Zustand"));
     // A long name is cut in its middle, where the folder and the end of the name stay; the
     // whole path is in the tool tip.
@@ -470,6 +472,7 @@ void TGleisortForm::PlanZeigen(const TVeroeffentlichung& Plan) {
     SetzeText(KonsuZugfolgeLabel, Plan.KonsuweilerFolge);
     SetzeText(VerbeZugfolgeLabel, Plan.VerberauFolge);
     Dokument.Plan = Plan;
+    PlanDatei = Dokument.Datei;
     // Until the run ends the list shows its best plan so far, not that of the earlier data.
     SetzeStand({TPlanStand::TArt::Laufend, Plan.Daten.Kopplungen, 0});
     Planbild->PlanGezeigt();
@@ -543,11 +546,6 @@ void TGleisortForm::SetzeZustand(const QString& Text, const QString& Einzelheite
     StatusLabel->setText(Text);
     StatusLabel->setToolTip(Einzelheiten);
     StatusLabel->setAccessibleDescription(Einzelheiten);
-    // A status of two lines makes the bar taller; on a low screen the list gives the room.
-    layout()->activate();
-    if (MindestgroesseAnpassen()) {
-        InDenBildschirm();
-    }
 }
 
 void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
@@ -562,8 +560,17 @@ void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
     // The list keeps a plan shown so far, marked as belonging to the earlier data.
     Dokument.Plan.reset();
     Planbild->AufgabeGeladen();
-    const bool PlanGezeigt = Dokument.Stand.Art != TPlanStand::TArt::Keiner;
-    SetzeStand({PlanGezeigt ? TPlanStand::TArt::Veraltet : TPlanStand::TArt::Keiner, KeinPlan, 0});
+    TPlanStand Neu{TPlanStand::TArt::Keiner, KeinPlan, 0, {}};
+    if (PlanIstVeraltet()) {
+        Neu = Dokument.Stand; // still the data it was named for
+    } else if (Dokument.Stand.Art != TPlanStand::TArt::Keiner) {
+        const QString Name = QFileInfo(PlanDatei).fileName();
+        Neu.Art = TPlanStand::TArt::Veraltet;
+        Neu.Herkunft = PlanDatei.isEmpty()  ? QStringLiteral("ohne Datei")
+                       : PlanDatei == Datei ? QStringLiteral("früherer Stand von %1").arg(Name)
+                                            : Name;
+    }
+    SetzeStand(Neu);
     DateiZeigen(Datei);
     emit AufgabeGezeigt(Datei);
 }
@@ -704,7 +711,7 @@ void TGleisortForm::KopplungenBerechnen() {
                         const QString Text =
                             KeinPlanText(GruendeOhnePlan(Dokument.Aufgabe.ZugTabelle,
                                                          Dokument.Aufgabe.GruppenAnzahl),
-                                         &Alle);
+                                         &Alle, Dokument.Stand);
                         SetzeZustand(Text, Alle.join(QLatin1Char('\n')));
                     }
                     // Cancelled before its first plan: the window keeps what it showed.

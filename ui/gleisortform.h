@@ -202,6 +202,7 @@ private:
     QStringList Zuletzt;           // recently loaded files, newest first
     TDokument Dokument;
     bool LaufVeroeffentlicht = false;
+    QString PlanDatei;   // the file of the task whose plan the list shows
     QString FehlerDatei; // named by the error box; see TDateiImFehler
     bool AufgabeGeladen = false;
     QWidget* DateiformatFenster = nullptr;
