@@ -914,6 +914,60 @@ private slots:
         QCOMPARE(Form->size(), Groesse);
     }
 
+    // Kept by the frame's corner and the client's size, which come back exactly, start after
+    // start; a maximised window comes back maximised, and its size before that stays.
+    void placeAndSizeHoldOverManyStarts() {
+        const QRect Frei = Form->screen()->availableGeometry();
+        const QPoint Stelle = Frei.topLeft() + QPoint(37, 23);
+        const QSize Groesse(450, 500);
+        Form->move(Stelle);
+        Form->resize(Groesse);
+        QTRY_COMPARE(Form->size(), Groesse);
+        for (int Start = 0; Start < 4; ++Start) {
+            QVERIFY(Form->close());
+            NeuesFenster();
+            QCOMPARE(Form->pos(), Stelle);
+            QCOMPARE(Form->frameGeometry().topLeft(), Stelle);
+            QCOMPARE(Form->size(), Groesse);
+        }
+        Form->showMaximized();
+        QTRY_VERIFY(Form->isMaximized());
+        QVERIFY(Form->close());
+        NeuesFenster();
+        QTRY_VERIFY(Form->isMaximized());
+        Form->showNormal();
+        QTRY_COMPARE(Form->size(), Groesse);
+        QCOMPARE(Form->pos(), Stelle);
+    }
+
+    // A plan longer than the list grows the window, as far as the screen lets it, once for a
+    // loaded task: a height the user gives it afterwards stays for the next runs of that task.
+    void aLongPlanGetsTheRoomOfTheScreen() {
+        const QRect Frei = Form->screen()->availableGeometry();
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        Berechne();
+        const QSize Klein = Form->size();
+        QCOMPARE(Klein, Form->minimumSize()); // the example fits the start layout
+        Lade(QFINDTESTDATA("../examples/zehn_gruppen.txt"));
+        Berechne();
+        QListWidget* Liste = Form->AnweisungListBox;
+        QVERIFY(Liste->count() > 40);
+        QTRY_VERIFY(Form->height() > Klein.height());
+        QVERIFY2(Frei.contains(Form->frameGeometry()), "the window leaves the screen");
+        const bool Ganz = Liste->visualItemRect(Liste->item(Liste->count() - 1)).bottom() <
+                          Liste->viewport()->height();
+        QVERIFY2(Ganz || Form->frameGeometry().height() == Frei.height(),
+                 "neither the whole plan shows nor does the window take the screen's height");
+        Form->resize(Form->width(), Klein.height() + 40);
+        QTRY_COMPARE(Form->height(), Klein.height() + 40);
+        Berechne();
+        QCOMPARE(Form->height(), Klein.height() + 40);
+        // A new load, a long plan again: the room once more.
+        Lade(QFINDTESTDATA("../examples/zehn_gruppen.txt"));
+        Berechne();
+        QTRY_VERIFY(Form->height() > Klein.height() + 40);
+    }
+
     // A kept geometry that no longer fits the screen (a smaller one now, or another place)
     // comes back inside its free area, whole.
     void aKeptGeometryOffTheScreenMovesIn_data() {
@@ -1344,7 +1398,24 @@ private slots:
         Aktiviere();
         QTest::keyClick(Form, Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!Form->isVisible());
-        QVERIFY(QSettings().contains(QStringLiteral("Fenster/Geometrie")));
+        QCOMPARE(QSettings().value(QStringLiteral("Fenster/Lage")).toPoint(), Form->pos());
+        QCOMPARE(QSettings().value(QStringLiteral("Fenster/Groesse")).toSize(), Form->size());
+    }
+
+    // What an earlier version kept comes back once, and goes for the new keys.
+    void anEarlierVersionsGeometryIsRead() {
+        const QRect Frei = Form->screen()->availableGeometry();
+        Form->move(Frei.topLeft() + QPoint(50, 40));
+        const QByteArray Alt = Form->saveGeometry();
+        delete Form;
+        Form = nullptr;
+        QSettings().setValue(QStringLiteral("Fenster/Geometrie"), Alt);
+        Form = new TGleisortForm;
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form));
+        QCOMPARE(Form->pos(), Frei.topLeft() + QPoint(50, 40));
+        QVERIFY(Form->close());
+        QVERIFY(!QSettings().contains(QStringLiteral("Fenster/Geometrie")));
     }
 };
 

@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextBrowser>
 #include <QTimer>
@@ -65,7 +66,13 @@ constexpr int ZuletztHoechstens = 8;
 constexpr int ZuletztTextZeichen = 60;
 
 // Settings kept between starts.
+// Earlier versions kept Qt's saveGeometry() here; read where nothing newer is kept.
 const QString GeometrieSchluessel = QStringLiteral("Fenster/Geometrie");
+// The frame's top left corner, the client area's size and whether the window was maximised:
+// what move() and resize() take back as they were given, at any scale.
+const QString LageSchluessel = QStringLiteral("Fenster/Lage");
+const QString GroesseSchluessel = QStringLiteral("Fenster/Groesse");
+const QString MaximiertSchluessel = QStringLiteral("Fenster/Maximiert");
 const QString OrdnerSchluessel = QStringLiteral("Dialog/Ordner");
 const QString GewaehltSchluessel = QStringLiteral("Dialog/Datei");
 const QString ZuletztSchluessel = QStringLiteral("Dateien/Zuletzt");
@@ -421,15 +428,34 @@ void TGleisortForm::EinstellungenLesen() {
     MindestgroesseAnpassen();
     resize(minimumSize());
     move(358, 166);
-    const QByteArray Geometrie = Einstellungen.value(GeometrieSchluessel).toByteArray();
-    if (!Geometrie.isEmpty()) {
+    const QPoint Lage = Einstellungen.value(LageSchluessel).toPoint();
+    const QSize Groesse = Einstellungen.value(GroesseSchluessel).toSize();
+    if (Einstellungen.contains(LageSchluessel) && Groesse.isValid()) {
+        resize(Groesse.expandedTo(minimumSize()));
+        move(Lage);
+    } else if (const QByteArray Geometrie = Einstellungen.value(GeometrieSchluessel).toByteArray();
+               !Geometrie.isEmpty()) {
         restoreGeometry(Geometrie);
     }
     InDenBildschirm();
+    NormaleLage = QRect(pos(), size());
+    if (Einstellungen.value(MaximiertSchluessel).toBool()) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+void TGleisortForm::moveEvent(QMoveEvent* Ereignis) {
+    QMainWindow::moveEvent(Ereignis);
+    if (isVisible() && windowState() == Qt::WindowNoState) {
+        NormaleLage = QRect(pos(), size());
+    }
 }
 
 void TGleisortForm::resizeEvent(QResizeEvent* Ereignis) {
     QMainWindow::resizeEvent(Ereignis);
+    if (isVisible() && windowState() == Qt::WindowNoState) {
+        NormaleLage = QRect(pos(), size());
+    }
     // Grown past the screen's free area, by a taller status bar or menu bar: the list gives the
     // room back, once the layout has settled.
     const QSize Frei = screen()->availableGeometry().size();
@@ -456,7 +482,17 @@ void TGleisortForm::closeEvent(QCloseEvent* Ereignis) {
         return;
     }
     Hintergrund->Abbrechen(); // the worker ends with the window
-    QSettings().setValue(GeometrieSchluessel, saveGeometry());
+    // The frame's corner as the window system has it now, not as Qt's saveGeometry() guesses
+    // it from the client area: that crept down by a title bar, or aside by a rounded border,
+    // on every start.
+    QSettings Einstellungen;
+    if (isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        NormaleLage = QRect(pos(), size());
+    }
+    Einstellungen.setValue(LageSchluessel, NormaleLage.topLeft());
+    Einstellungen.setValue(GroesseSchluessel, NormaleLage.size());
+    Einstellungen.setValue(MaximiertSchluessel, bool(windowState() & Qt::WindowMaximized));
+    Einstellungen.remove(GeometrieSchluessel);
     QMainWindow::closeEvent(Ereignis);
 }
 
@@ -519,6 +555,33 @@ void TGleisortForm::InDenBildschirm() {
     }
 }
 
+void TGleisortForm::PlatzFuerDenPlan() {
+    if (GewachsenFuerAufgabe || !isVisible() || windowState() != Qt::WindowNoState) {
+        return;
+    }
+    QListWidget* Liste = AnweisungListBox;
+    const int Zeilen = Liste->count();
+    int Noetig = Zeilen * ListenZeilenHoehe(Liste);
+    if (Liste->sizeHintForColumn(0) > Liste->viewport()->width()) {
+        Noetig += Liste->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Liste);
+    }
+    const int Sichtbar = Liste->viewport()->height();
+    if (Noetig <= Sichtbar) {
+        return;
+    }
+    // Once for each task: a height the user gives the window afterwards stays.
+    GewachsenFuerAufgabe = true;
+    const QMargins Rahmen = Fensterrahmen(*this);
+    const int Hoechstens = screen()->availableGeometry().height() - Rahmen.top() - Rahmen.bottom();
+    const int Hoehe = std::min(Hoechstens, height() + Noetig - Sichtbar);
+    if (Hoehe <= height()) {
+        return;
+    }
+    resize(width(), Hoehe);
+    InDenBildschirm(); // upwards where the bottom would leave the screen
+    Planbild->HauptfensterGeaendert();
+}
+
 void TGleisortForm::SetzeStand(const TPlanStand& Neu) {
     Dokument.Stand = Neu;
     const TPlanStand& Stand = Dokument.Stand;
@@ -556,6 +619,7 @@ void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
     SetzeText(KonsuZugfolgeLabel, "");
     SetzeText(VerbeZugfolgeLabel, "");
     AufgabeGeladen = true;
+    GewachsenFuerAufgabe = false;
     BefehleFreigeben();
     // The list keeps a plan shown so far, marked as belonging to the earlier data.
     Dokument.Plan.reset();
@@ -702,6 +766,7 @@ void TGleisortForm::KopplungenBerechnen() {
                     if (LaufVeroeffentlicht) {
                         SetzeStand(TPlanStand::NachLauf(Vollstaendig, Ergebnis.BesteKopplungen,
                                                         Ergebnis.UntereSchranke));
+                        PlatzFuerDenPlan();
                     }
                     if (Ergebnis.Fehler) {
                         std::rethrow_exception(Ergebnis.Fehler);

@@ -166,6 +166,7 @@ protected:
     void closeEvent(QCloseEvent* Ereignis) override;
     void showEvent(QShowEvent* Ereignis) override;
     void resizeEvent(QResizeEvent* Ereignis) override;
+    void moveEvent(QMoveEvent* Ereignis) override;
     bool eventFilter(QObject* Objekt, QEvent* Ereignis) override;
     void dragEnterEvent(QDragEnterEvent* Ereignis) override;
     void dropEvent(QDropEvent* Ereignis) override;
@@ -189,6 +190,9 @@ private:
     // The plan shown became worth this: the list's colour, the status bar and the commands that
     // take the plan follow.
     void SetzeStand(const TPlanStand& Neu);
+    // After a run: a plan longer than the list grows the window as far as the screen lets it,
+    // once for each loaded task.
+    void PlatzFuerDenPlan();
     void SetzeZustand(const QString& Text, const QString& Einzelheiten = {});
     void DateiZeigen(const QString& Datei);
     void MerkeGewaehlt(const QString& Pfad);
@@ -208,6 +212,10 @@ private:
     QWidget* DateiformatFenster = nullptr;
     QStringList WartendeDateien; // to load once the window is exposed
     bool Eingerahmt = false;     // exposed once: the frame is the window manager's
+    // The frame's corner and the client size outside of maximised and full screen: what the
+    // next start takes back.
+    QRect NormaleLage;
+    bool GewachsenFuerAufgabe = false; // the window grew for a plan of the loaded task
 };
 
 // Start-up shared by the program and its tests: names for the settings, the version, and Qt's
