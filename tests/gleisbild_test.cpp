@@ -3,13 +3,16 @@
 // PDF read back with pdftotext and rendered with pdftoppm.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -17,6 +20,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +38,8 @@
 #include "tests/aufzeichnung.h"
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
+#include "ui/gleisbild.h"
+#include "ui/gleisbildzeichnung.h"
 #include "ui/gleisortform.h"
 #include "ui/planbild.h"
 #include "ui/plandruck.h"
@@ -204,6 +210,8 @@ private slots:
     void PdfThatCannotBeWrittenKeepsTheOldFile_data();
     void PdfThatCannotBeWrittenKeepsTheOldFile();
     void OneScaleForTheWholePlanAndAReadableMinimum();
+    void FittedIntoAnyWindowWithWholeTitles_data();
+    void FittedIntoAnyWindowWithWholeTitles();
 };
 
 void GleisbildTest::ModelIsTheReplayStepByStep() {
@@ -215,8 +223,7 @@ void GleisbildTest::ModelIsTheReplayStepByStep() {
         const TWiedergabe W = SpieleAb(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan);
         QVERIFY(!W.Befund);
         TGleisbildFenster Fenster;
-        Fenster.SetzeModell(
-            GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan));
+        Fenster.SetzeModell(GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan));
         const int n = static_cast<int>(Plan.Daten.Schritte.size());
         QCOMPARE(static_cast<int>(Fenster.Modell().Zustaende.size()), n + 1);
         for (int k = 0; k <= n; ++k) {
@@ -239,8 +246,7 @@ void GleisbildTest::ButtonsKeysAndSliderStep() {
     const TAufgabe& Aufgabe = Beispiel.Aufgabe;
     const auto& Plaene = Beispiel.Plaene;
     TGleisbildFenster Fenster;
-    Fenster.SetzeModell(
-        GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plaene.back()));
+    Fenster.SetzeModell(GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plaene.back()));
     Fenster.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Fenster));
     QCOMPARE(Fenster.windowTitle(), QStringLiteral("Gleisbild"));
@@ -368,8 +374,7 @@ void GleisbildTest::ManyGroupsFitTheirFields() {
     // Only the start state is needed: the locomotive lines and no step.
     Plan.Daten.Loks = {TLokfahrt{Produdorf, Konsuweiler}, TLokfahrt{Herstaellen, Verberau}};
     Plan.Anweisungen = {LokZeileVon(ZweiteZuordnung[0]), LokZeileVon(ZweiteZuordnung[1])};
-    TGleisbildModell Modell =
-        GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan);
+    TGleisbildModell Modell = GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan);
     QVERIFY(!Modell.Leer());
     QCOMPARE(Modell.Zustaende[0].Ankunft[0].size(), MaxGruppen);
     const QImage b = Bild(Modell, 0, {900, 500});
@@ -754,14 +759,16 @@ void GleisbildTest::OneScaleForTheWholePlanAndAReadableMinimum() {
     QCOMPARE(Hoehen.size(), std::size_t(1));
     QVERIFY(*Hoehen.begin() > 0);
 
-    // The picture never gets smaller than a size at which its smallest letters are readable;
-    // a smaller window scrolls it.
+    // At 100 % the picture never gets smaller than a size at which its smallest letters are
+    // readable; a smaller window scrolls it.
+    Gleisbild.SetzeEinpassen(false);
     const TGleisbildMasse Klein = GleisbildMasse(Modell, QSizeF(Gleisbild.minimumSize()));
     QVERIFY2(Klein.Block * 0.8 >= TGleisbild::LesbareSchrift - 0.5,
              qPrintable(QString::number(Klein.Block)));
     QVERIFY(Gleisbild.minimumSize().width() >= TGleisbild::MindestGroesse.width());
     TGleisbildFenster Fenster;
     Fenster.SetzeModell(Modell);
+    Fenster.EinpassenBox->setChecked(false);
     Fenster.resize(400, 260);
     Fenster.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Fenster));
@@ -771,6 +778,69 @@ void GleisbildTest::OneScaleForTheWholePlanAndAReadableMinimum() {
     Fenster.resize(Fenster.Bild->minimumSize() + QSize(60, 120));
     QTRY_COMPARE(Fenster.Rolle->horizontalScrollBar()->maximum(), 0);
     QTRY_COMPARE(Fenster.Rolle->verticalScrollBar()->maximum(), 0);
+}
+
+// "Einpassen" (on at first, and kept): the whole picture in the window at any size, no bar,
+// every train of every step in its field; the step's title wraps instead of being cut, here
+// read back from the picture drawn into a PDF of the window's size.
+void GleisbildTest::FittedIntoAnyWindowWithWholeTitles_data() {
+    QTest::addColumn<QString>("Datei");
+    QTest::addColumn<QSize>("Groesse");
+    QTest::newRow("Beispiel, schmal") << "beispiel.txt" << QSize(420, 300);
+    QTest::newRow("zehn Gruppen, klein") << "zehn_gruppen.txt" << QSize(400, 260);
+    QTest::newRow("zehn Gruppen, hoch") << "zehn_gruppen.txt" << QSize(480, 700);
+}
+
+void GleisbildTest::FittedIntoAnyWindowWithWholeTitles() {
+    QFETCH(QString, Datei);
+    QFETCH(QSize, Groesse);
+    const TAufgabe Aufgabe = LadeZugdaten(QFINDTESTDATA("../examples/" + Datei).toStdString());
+    const auto Plaene = ZeichneAuf(BerechneKopplungen, Aufgabe);
+    QVERIFY(!Plaene.empty());
+    const TGleisbildModell Modell =
+        GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plaene.back());
+    QSettings().clear();
+    {
+        TGleisbildFenster Fenster;
+        QVERIFY(Fenster.EinpassenBox->isChecked());
+        Fenster.EinpassenBox->setChecked(false); // kept for the next window
+    }
+    TGleisbildFenster Fenster;
+    QVERIFY(!Fenster.EinpassenBox->isChecked());
+    Fenster.EinpassenBox->click();
+    QVERIFY(Fenster.EinpassenBox->isChecked());
+    Fenster.SetzeModell(Modell);
+    Fenster.resize(Groesse);
+    Fenster.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Fenster));
+    QTRY_COMPARE(Fenster.Bild->size(), Fenster.Rolle->viewport()->size());
+    QCOMPARE(Fenster.Rolle->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(Fenster.Rolle->verticalScrollBar()->maximum(), 0);
+    // Every train fits its field at the picture's one scale.
+    const QSizeF Bildgroesse(Fenster.Bild->size());
+    const TGleisbildMasse Masse = GleisbildMasse(Modell, Bildgroesse);
+    QVERIFY(Masse.Block > 2);
+
+    // Each title whole in the text of the picture as drawn.
+    const QTemporaryDir Ordner;
+    const QString Pdf = Ordner.filePath(QStringLiteral("bild.pdf"));
+    QList<int> Schritte{0, static_cast<int>(Modell.Zustaende.size()) - 1};
+    for (int Index : Schritte) {
+        {
+            QPdfWriter Schreiber(Pdf);
+            Schreiber.setResolution(96);
+            Schreiber.setPageSize(QPageSize(Bildgroesse, QPageSize::Point));
+            Schreiber.setPageMargins(QMarginsF(0, 0, 0, 0));
+            QPainter Maler(&Schreiber);
+            const QRectF Seite(QPointF(0, 0), QSizeF(Schreiber.width(), Schreiber.height()));
+            Maler.scale(Seite.width() / Bildgroesse.width(), Seite.height() / Bildgroesse.height());
+            ZeichneGleisbild(Maler, QRectF(QPointF(0, 0), Bildgroesse), Modell, Index, &Masse);
+        }
+        const QString Text = PdfText(Pdf);
+        const QString Titel = Modell.Titel[static_cast<std::size_t>(Index)].simplified();
+        QVERIFY2(Text.contains(Titel), qPrintable(Text));
+        QVERIFY2(!Text.contains(QStringLiteral("…")), qPrintable(Text));
+    }
 }
 
 // Writes that fail with ENOSPC once half of the data went to the file.
