@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
@@ -572,8 +574,10 @@ private slots:
             QStringLiteral("Höchstens %1 Wagengruppen je Bahnhof").arg(MaxGruppen);
         QVERIFY2(Feld.HinzufuegenButton->toolTip().contains(Grund),
                  qPrintable(Feld.HinzufuegenButton->toolTip()));
-        QVERIFY2(Feld.BelegungLabel->text().contains(Grund),
-                 qPrintable(Feld.BelegungLabel->text()));
+        // One short line under the table, the reason in its tip.
+        QCOMPARE(Feld.BelegungLabel->text(), QStringLiteral("40 von 40 Gruppen: voll"));
+        QVERIFY2(Feld.BelegungLabel->toolTip().contains(Grund),
+                 qPrintable(Feld.BelegungLabel->toolTip()));
         // Nor by the keyboard.
         Gruppen(1)->setFocus();
         Taste(Qt::Key_Insert);
@@ -1059,9 +1063,19 @@ private slots:
                                 .arg(Gruppen)
                                 .arg(Aussen.height())
                                 .arg(Frei.height())));
-        // A third of a screen that has room goes to a long train's table, not to the texts.
-        if (Gruppen == MaxGruppen && Frei.height() >= 600) {
-            QVERIFY(Voll->height() >= Frei.height() / 3);
+        // A third of a screen that has room goes to a long train's table, not to the texts;
+        // and where the screen is as wide as four narrow tables, no station is cut at the side.
+        if (Gruppen == MaxGruppen && Frei.height() >= 500) {
+            QVERIFY2(Voll->height() >= Frei.height() / 3,
+                     qPrintable(QStringLiteral("%1 of %2").arg(Voll->height()).arg(Frei.height())));
+        }
+        if (Frei.width() >= 600) {
+            auto* Bereich = Dialog->findChild<QScrollArea*>(QStringLiteral("Stationsbereich"));
+            QVERIFY(Bereich != nullptr);
+            QTRY_COMPARE(Bereich->horizontalScrollBar()->maximum(), 0);
+            QTableView* Letzte = this->Gruppen(Verberau);
+            QVERIFY(Bereich->viewport()->rect().contains(
+                QRect(Letzte->mapTo(Bereich->viewport(), QPoint(0, 0)), Letzte->size())));
         }
         for (TStation s = 1; s < StationenAnzahl; ++s) {
             const auto Oben = [](QWidget* w) { return w->mapTo(w->window(), QPoint(0, 0)).y(); };

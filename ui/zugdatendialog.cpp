@@ -372,6 +372,61 @@ private:
     bool Getan = false;
 };
 
+// A station's summary as the window will show it: at most three lines under the table, which
+// keeps the height; a longer one ends in "…" there and shows whole in the tip. text() is whole.
+class TZusammenfassung : public QLabel {
+public:
+    TZusammenfassung() {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+
+    static constexpr int HoechstensZeilen = 3;
+
+    int heightForWidth(int Breite) const override {
+        return std::min(QLabel::heightForWidth(Breite), Hoechstens());
+    }
+    // Never the column's widest part: the table and its buttons set the width.
+    QSize sizeHint() const override { return {SchmalsteBreite(), Hoechstens()}; }
+    QSize minimumSizeHint() const override { return {SchmalsteBreite(), Hoechstens()}; }
+
+    // The text as it shows at the label's width.
+    QString Angezeigt() const {
+        const QRect Innen = contentsRect();
+        const auto Passt = [&](const QString& Text) {
+            return fontMetrics()
+                       .boundingRect(QRect(0, 0, Innen.width(), 1 << 20),
+                                     Qt::AlignLeft | Qt::TextWordWrap, Text)
+                       .height() <= Hoechstens();
+        };
+        if (Passt(text())) {
+            return text();
+        }
+        QStringList Teile = text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        while (!Teile.isEmpty() && !Passt(Teile.join(QLatin1Char(' ')) + QStringLiteral(" …"))) {
+            Teile.removeLast();
+        }
+        return Teile.join(QLatin1Char(' ')) + QStringLiteral(" …");
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter Maler(this);
+        const QString Text = Angezeigt();
+        setToolTip(Text == text() ? QString() : text());
+        style()->drawItemText(&Maler, contentsRect(),
+                              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, palette(),
+                              isEnabled(), Text, foregroundRole());
+    }
+
+private:
+    int Hoechstens() const { return HoechstensZeilen * fontMetrics().lineSpacing(); }
+    int SchmalsteBreite() const {
+        return fontMetrics().horizontalAdvance(QStringLiteral("W4294967295 …"));
+    }
+};
+
 QString StationsTitel(TStation Station) {
     // The first letter reaches the table with Alt; the four names begin with four letters.
     const QString Name = QStringLiteral("&") + QString::fromStdString(StationsName(Station));
@@ -400,6 +455,24 @@ TZugdatenDialog::TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern)
     for (TStation s = 0; s < StationenAnzahl; ++s) {
         Wunschzeilen = std::max(Wunschzeilen, static_cast<int>(Vorlage.GruppenAnzahl[s]) + 1);
     }
+    // Where four columns of two worded buttons side by side do not fit the screen's width
+    // (1280x1024 scaled by two), each station's buttons are signs in one row, so that all four
+    // stations show without scrolling sideways; their names stay in the tips.
+    const QScreen* Schirm = Eltern != nullptr ? Eltern->window()->screen() : screen();
+    const int Knopfpaar = [] {
+        int Breite = 0;
+        for (const char* Text : {"Hinzufügen", "Entfernen", "Nach oben", "Nach unten"}) {
+            Breite = std::max(Breite, QPushButton(QString::fromUtf8(Text)).sizeHint().width());
+        }
+        return 2 * Breite + 8;
+    }();
+    const bool Knapp =
+        Schirm != nullptr &&
+        StationenAnzahl * Knopfpaar + (StationenAnzahl - 1) * Raster->horizontalSpacing() + 40 >
+            Schirm->availableGeometry().width();
+    if (Knapp) {
+        Raster->setHorizontalSpacing(Raster->horizontalSpacing() * 2 / 3);
+    }
     Wunschzeilen = std::min(Wunschzeilen, static_cast<int>(MaxGruppen));
     for (TStation s = 0; s < StationenAnzahl; ++s) {
         TStationsFeld& Feld = Stationen[s];
@@ -426,7 +499,7 @@ TZugdatenDialog::TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern)
                                  QAbstractItemView::EditKeyPressed);
         Gruppen->horizontalHeader()->setSectionResizeMode(TypSpalte, QHeaderView::ResizeToContents);
         Gruppen->horizontalHeader()->setSectionResizeMode(AnzahlSpalte, QHeaderView::Stretch);
-        Gruppen->setMinimumWidth(150);
+        Gruppen->setMinimumWidth(Knapp ? 120 : 150);
         // Tab leaves the table for the next station's; within an open field it still goes on
         // from the type to the count. Arrow keys move between cells.
         Gruppen->setTabKeyNavigation(false);
@@ -444,15 +517,26 @@ TZugdatenDialog::TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern)
         Feld.NachUntenButton->setToolTip(
             QStringLiteral("Gewählte Gruppe nach unten (Strg+Pfeil runter)"));
         auto* Knopfraster = new QGridLayout;
-        Knopfraster->addWidget(Feld.HinzufuegenButton, 0, 0);
-        Knopfraster->addWidget(Feld.EntfernenButton, 0, 1);
-        Knopfraster->addWidget(Feld.NachObenButton, 1, 0);
-        Knopfraster->addWidget(Feld.NachUntenButton, 1, 1);
+        const std::array<QPushButton*, 4> Knoepfe = {Feld.HinzufuegenButton, Feld.EntfernenButton,
+                                                     Feld.NachObenButton, Feld.NachUntenButton};
+        const std::array<const char*, 4> Zeichen = {"+", "\u2212", "\u2191", "\u2193"};
+        for (std::size_t k = 0; k < Knoepfe.size(); ++k) {
+            Knoepfe[k]->setAccessibleName(Knoepfe[k]->text());
+            if (Knapp) {
+                Knoepfe[k]->setText(QString::fromUtf8(Zeichen[k]));
+                // Not the worded button's least width, which styles give every push button.
+                Knoepfe[k]->setMinimumWidth(Knoepfe[k]->fontMetrics().height() * 2);
+                Knopfraster->addWidget(Knoepfe[k], 0, static_cast<int>(k));
+            } else {
+                Knopfraster->addWidget(Knoepfe[k], static_cast<int>(k / 2),
+                                       static_cast<int>(k % 2));
+            }
+        }
 
         Feld.BelegungLabel = new QLabel;
         Feld.BelegungLabel->setWordWrap(true);
         auto* Uebersicht = new QLabel(QStringLiteral("Im Fenster:"));
-        Feld.ZugTextLabel = new QLabel;
+        Feld.ZugTextLabel = new TZusammenfassung;
         Feld.ZugTextLabel->setTextFormat(Qt::PlainText);
         Feld.ZugTextLabel->setWordWrap(true);
         Feld.ZugTextLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -528,7 +612,9 @@ TZugdatenDialog::TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern)
     Rollbereich->setWidget(WarnungLabel);
     Rollbereich->setWidgetResizable(true);
     Rollbereich->setFrameShape(QFrame::NoFrame);
-    Rollbereich->setFixedHeight(5 * fontMetrics().lineSpacing());
+    // Five lines of warnings, three on a low screen, where the tables need the room.
+    const bool Niedrig = Schirm != nullptr && Schirm->availableGeometry().height() < 700;
+    Rollbereich->setFixedHeight((Niedrig ? 3 : 5) * fontMetrics().lineSpacing());
 
     HinweisLabel = new QLabel;
     HinweisLabel->setObjectName(QStringLiteral("Hinweis"));
@@ -838,9 +924,11 @@ void TZugdatenDialog::Aktualisiere() {
                                    .arg(MaxGruppen);
         Feld.HinzufuegenButton->setToolTip(
             Voll ? Grenze : QStringLiteral("Gruppe hinter der gewählten einfügen (Einfg)"));
+        // Full: one short line, the reason in its tip; the table keeps the room.
         Feld.BelegungLabel->setText(
-            Voll ? QStringLiteral("Voll. ") + Grenze
+            Voll ? QStringLiteral("%1 von %1 Gruppen: voll").arg(MaxGruppen)
                  : QStringLiteral("%1 von %2 Gruppen").arg(Zeilen.size()).arg(MaxGruppen));
+        Feld.BelegungLabel->setToolTip(Voll ? Grenze : QString());
 
         // Missing values: marked in the table by the model, named below, and shown as ? in the
         // summary.
