@@ -1,5 +1,6 @@
 // The window through its real widgets and the real file dialog, headless. A timer finds the open
 // modal dialog and answers it as a user would. Settings live in a folder of the test's own.
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -7,9 +8,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -472,6 +475,40 @@ private slots:
                                    << "/dev/zero";
         QTest::newRow("gibt es nicht") << "fehlt"
                                        << "fehlt";
+    }
+
+    // Qt's file dialog in German whatever the system's locale (the test runs with LANG=C or
+    // whatever the machine has): its buttons, its sizes and its dates.
+    void theFileDialogIsGermanWhateverTheSystem() {
+        QCOMPARE(QLocale().language(), QLocale::German);
+        const QString Pfad = Schreibe("gross.txt", QByteArray(1536, 'x'));
+        {
+            QFile Datei(Pfad);
+            QVERIFY(Datei.open(QIODevice::ReadWrite));
+            QVERIFY(Datei.setFileTime(QDateTime(QDate(2026, 1, 5), QTime(7, 30)),
+                                      QFileDevice::FileModificationTime));
+        }
+        Form->ZugdatenOpenDialog->setDirectory(Ordner.path());
+        QString Groesse;
+        QString Datum;
+        QString Abbrechen;
+        BeimNaechstenDialog<QFileDialog>([&](QFileDialog* Dialog) {
+            auto* Modell = Dialog->proxyModel();
+            QVERIFY(Modell != nullptr);
+            auto* Dateien = qobject_cast<QFileSystemModel*>(Modell->sourceModel());
+            QVERIFY(Dateien != nullptr);
+            QTRY_VERIFY(Dateien->index(Pfad).isValid());
+            const QModelIndex Zeile = Modell->mapFromSource(Dateien->index(Pfad));
+            QTRY_VERIFY(!Modell->index(Zeile.row(), 3, Zeile.parent()).data().toString().isEmpty());
+            Groesse = Modell->index(Zeile.row(), 1, Zeile.parent()).data().toString();
+            Datum = Modell->index(Zeile.row(), 3, Zeile.parent()).data().toString();
+            Abbrechen = Knopf(Dialog, QDialogButtonBox::Cancel)->text().remove('&');
+            Dialog->reject();
+        });
+        QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
+        QCOMPARE(Groesse, QStringLiteral("1,50 KiB"));
+        QCOMPARE(Datum, QStringLiteral("05.01.26 07:30"));
+        QCOMPARE(Abbrechen, QStringLiteral("Abbrechen"));
     }
 
     void dialogOpensWhatIsTyped() {

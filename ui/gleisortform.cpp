@@ -19,6 +19,7 @@
 #include <QLayout>
 #include <QLibraryInfo>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -44,6 +45,7 @@
 #include "planner/warnungen.h"
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
+#include "ui/dateidialog.h"
 #include "ui/fensterlage.h"
 #include "ui/hilfetexte.h"
 #include "ui/hintergrund.h"
@@ -296,6 +298,7 @@ void TGleisortForm::DialogAnlegen() {
     // No default suffix: Qt would add it to a typed name that exists as it is (a file without
     // one, a FIFO, /dev/zero). Zugdatei adds ".txt" only where that finds a file.
     ZugdatenOpenDialog->setDirectory(QDir::currentPath()); // "." as the folder it names now
+    DeutscheDateiangaben(*ZugdatenOpenDialog);
     // Qt's dialog leaves the name completion's popup open when Return accepts a typed name;
     // the popup then swallows the next click on the window.
     connect(ZugdatenOpenDialog, &QDialog::finished, this, [this] {
@@ -1014,6 +1017,9 @@ void RichteAnwendungEin(QApplication& Anwendung) {
     QApplication::setApplicationName(QStringLiteral("gleisort"));
     QApplication::setApplicationVersion(QStringLiteral(GLEISORT_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("gleisort"));
+    // German throughout, whatever the system's locale: numbers and dates Qt writes for the
+    // program, and the texts of Qt's own dialogs.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     auto* Uebersetzung = new QTranslator(&Anwendung);
     if (Uebersetzung->load(QStringLiteral("qtbase_de"),
                            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "planner/zugtabelle.h"
+#include "ui/dateidialog.h"
 #include "ui/fensterlage.h"
 #include "ui/gleisortform.h"
 #include "ui/plandruck.h"
@@ -61,8 +62,8 @@ TPlanbild::TPlanbild(TGleisortForm& Form) : QObject(&Form), Form(Form), Hinweis(
     connect(PdfAction, &QAction::triggered, this, &TPlanbild::PdfSpeichern);
 
     PdfPfadFragen = [this](const QString& Vorschlag) {
-        return QFileDialog::getSaveFileName(&this->Form, QStringLiteral("Plan als PDF speichern"),
-                                            Vorschlag, QStringLiteral("PDF-Dateien (*.pdf)"));
+        return SpeicherortErfragen(&this->Form, QStringLiteral("Plan als PDF speichern"), Vorschlag,
+                                   QStringLiteral("PDF-Dateien (*.pdf)"));
     };
 
     // A window of its own beside the main window, closed with it.
