@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -614,6 +615,48 @@ private slots:
         QVERIFY(Form->Planbild->DruckenAction->isEnabled());
         QVERIFY(Form->Planbild->PdfAction->isEnabled());
         QCOMPARE(Form->Planbild->DruckInhalt().Vermerk, QString());
+    }
+
+    // Strg+P during a run says that it prints at the run's end, and does so then: the print
+    // dialog opens once the run has ended, and not before.
+    void ctrlPDuringARunPrintsAtItsEnd() {
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        auto Weiter = std::make_shared<std::atomic<bool>>(false);
+        Form->SetzeKern({StandardKern().Laden, [Weiter](TPlanungslauf& L) {
+                             L.Berechne();
+                             QElapsedTimer Seit;
+                             Seit.start();
+                             while (!Weiter->load() && Seit.elapsed() < 30000) {
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                             }
+                         }});
+        QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+        QTRY_COMPARE(Liste(), BeispielListe);
+        QApplication::setActiveWindow(Form);
+        QVERIFY(QTest::qWaitForWindowActive(Form));
+        QTest::keyClick(Form, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(Form->statusBar()->currentMessage(),
+                 QStringLiteral("Gedruckt wird, sobald die Berechnung endet."));
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        bool Gedruckt = false;
+        bool Beschaeftigt = true;
+        QTimer Uhr;
+        connect(&Uhr, &QTimer::timeout, [&] {
+            if (auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                Dialog != nullptr && Dialog->windowTitle() == QStringLiteral("Plan drucken")) {
+                Gedruckt = true;
+                Beschaeftigt = Form->Beschaeftigt();
+                Dialog->reject();
+            }
+        });
+        Uhr.start(10);
+        QTest::qWait(100);
+        QVERIFY(!Gedruckt);
+        Weiter->store(true);
+        WarteBisFrei();
+        QTRY_VERIFY(Gedruckt);
+        QVERIFY(!Beschaeftigt);
+        QCOMPARE(Form->StatusLabel->text(), BeispielZustand);
     }
 
     // Closing the window mid-run cancels the run; once the window is gone, so is its worker.

@@ -898,6 +898,31 @@ private slots:
         PruefeAllesSichtbar();
     }
 
+    // Strg+P where there is nothing to print says why in the status bar; a copy says it is done.
+    void ctrlPWithoutAPlanSaysWhyAndACopySaysItIsDone() {
+        Aktiviere();
+        QTest::keyClick(Form, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(Form->statusBar()->currentMessage(),
+                 QStringLiteral("Nicht gedruckt: Es gibt noch keinen Plan. „Kopplungen "
+                                "berechnen“ (F5) sucht einen."));
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        Berechne();
+        Form->PlanKopierenAction->trigger();
+        QCOMPARE(Form->statusBar()->currentMessage(),
+                 QStringLiteral("Plan in die Zwischenablage kopiert"));
+        Lade(QFINDTESTDATA("../examples/zehn_gruppen.txt"));
+        Aktiviere();
+        QTest::keyClick(Form, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY2(Form->statusBar()->currentMessage().startsWith(
+                     QStringLiteral("Nicht gedruckt: Der graue Plan gehört zu den vorher")),
+                 qPrintable(Form->statusBar()->currentMessage()));
+        // The status itself comes back after the message.
+        Form->statusBar()->clearMessage();
+        QVERIFY(Form->StatusLabel->isVisible());
+    }
+
     void copyPlanPutsTheWholePlanOnTheClipboard() {
         const QString Beispiel = QFINDTESTDATA("../examples/beispiel.txt");
         Lade(Beispiel);

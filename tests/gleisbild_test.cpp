@@ -6,8 +6,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPageSize>
@@ -22,6 +24,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -607,15 +610,29 @@ void GleisbildTest::PrintOpensQtsDialogFromBothWindows() {
         QApplication::setActiveWindow(Fenster);
         QVERIFY(QTest::qWaitForWindowActive(Fenster));
         QString Titel;
+        QString Datei;
         // The dialog is modal: answered from the event loop it runs.
-        QTimer::singleShot(0, [&Titel] {
+        QTimer::singleShot(0, [&Titel, &Datei] {
             QTRY_VERIFY(qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()));
             auto* Dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
             Titel = Dialog->windowTitle();
+            if (auto* Feld = Dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) {
+                Datei = Feld->text();
+            }
             Dialog->reject();
         });
         QTest::keyClick(Fenster, Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(Titel, QStringLiteral("Plan drucken"));
+        // Printing to a file proposes the name and the folder that the PDF proposes.
+        QString Vorschlag;
+        Form.Planbild->PdfPfadFragen = [&Vorschlag](const QString& Pfad) {
+            Vorschlag = Pfad;
+            return QString();
+        };
+        Form.Planbild->PdfAction->trigger();
+        QCOMPARE(Vorschlag, QFileInfo(QFINDTESTDATA("../examples/beispiel.txt")).absolutePath() +
+                                QStringLiteral("/beispiel-Plan.pdf"));
+        QCOMPARE(Datei, QDir::toNativeSeparators(Vorschlag));
     }
 }
 
@@ -655,6 +672,8 @@ void GleisbildTest::PdfOfTheWindowsPlan() {
                                 QStringLiteral("-Plan.pdf"));
     const QString Pdf = Pfad + QStringLiteral(".pdf");
     QVERIFY(QFile::exists(Pdf));
+    QCOMPARE(Form.statusBar()->currentMessage(),
+             QStringLiteral("Plan als PDF gespeichert: %1").arg(QDir::toNativeSeparators(Pdf)));
     const QString Gelesen = PdfText(Pdf);
     const QString Fehlt = FehltImDruck(Gelesen, Name.fileName(),
                                        {Form.ProdudorfLabel->text(), Form.HerstaellenLabel->text(),

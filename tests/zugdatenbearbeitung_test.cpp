@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <cerrno>
@@ -410,6 +411,9 @@ private slots:
         QCOMPARE(LiesDatei(Datei), GeaenderteBytes());
         QVERIFY(!Form->isWindowModified());
         QCOMPARE(Eintraege(), QStringList{"beispiel.txt"});
+        // And says so.
+        QCOMPARE(Form->statusBar()->currentMessage(),
+                 QStringLiteral("Gespeichert: %1").arg(QDir::toNativeSeparators(Datei)));
 
         // Changed and changed back is no change.
         ImDialog([](TZugdatenDialog* Dialog) {

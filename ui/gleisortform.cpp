@@ -646,6 +646,7 @@ void TGleisortForm::DateiGespeichert(const QString& Datei) {
     MerkeGewaehlt(Datei);
     MerkeGeladen(Datei);
     DateiZeigen(Datei);
+    KurzMelden(QStringLiteral("Gespeichert: %1").arg(QDir::toNativeSeparators(Datei)));
 }
 
 void TGleisortForm::DateiZeigen(const QString& Datei) {
@@ -757,11 +758,13 @@ void TGleisortForm::KopplungenBerechnen() {
     }
     Ausfuehren([this] {
         LaufVeroeffentlicht = false;
+        LaufGeht = true;
         // The run plans on a copy of the loaded task; its plans come back to this window.
         Hintergrund->StarteLauf(
             Dokument.Aufgabe.ZugTabelle, Dokument.Aufgabe.GruppenAnzahl, *this, Kern.Berechnen,
             [this](const THintergrundErgebnis& Ergebnis) {
                 // A run that failed has proven nothing beyond what it reported.
+                LaufGeht = false;
                 const bool Vollstaendig = !Ergebnis.LaufUnvollstaendig && !Ergebnis.Fehler;
                 Dokument.Lauf = TLaufZahlen{Vollstaendig, Ergebnis.BesteKopplungen,
                                             Ergebnis.UntereSchranke, Ergebnis.Schritte};
@@ -784,6 +787,7 @@ void TGleisortForm::KopplungenBerechnen() {
                     }
                     // Cancelled before its first plan: the window keeps what it showed.
                 });
+                Planbild->LaufBeendet();
             });
     });
 }
@@ -838,8 +842,16 @@ void TGleisortForm::PlanKopieren() {
     Ausfuehren([this] {
         if (Dokument.Plan && !PlanIstVeraltet()) {
             QGuiApplication::clipboard()->setText(PlanText());
+            KurzMelden(QStringLiteral("Plan in die Zwischenablage kopiert"));
         }
     });
+}
+
+void TGleisortForm::KurzMelden(const QString& Text) {
+    if (!Text.isEmpty()) {
+        constexpr int Sekunden = 6;
+        statusBar()->showMessage(Text, Sekunden * 1000);
+    }
 }
 
 void TGleisortForm::DateiformatZeigen() {

@@ -128,6 +128,11 @@ public:
         QString Vorher;
     };
 
+    // A short message in the status bar after a command, for a few seconds; empty: none.
+    void KurzMelden(const QString& Text);
+    // Whether a planning run goes on (not a load).
+    bool Rechnet() const { return LaufGeht; }
+
     bool PlanIstVeraltet() const { return Dokument.Stand.Art == TPlanStand::TArt::Veraltet; }
     // What the plan shown is worth; what the status bar, the copy and the printout say of it.
     const TPlanStand& PlanStand() const { return Dokument.Stand; }
@@ -206,6 +211,7 @@ private:
     QStringList Zuletzt;           // recently loaded files, newest first
     TDokument Dokument;
     bool LaufVeroeffentlicht = false;
+    bool LaufGeht = false;
     QString PlanDatei;   // the file of the task whose plan the list shows
     QString FehlerDatei; // named by the error box; see TDateiImFehler
     bool AufgabeGeladen = false;

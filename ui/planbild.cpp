@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
+#include <QShortcut>
 #include <algorithm>
+#include <utility>
 
 #include "planner/zugtabelle.h"
 #include "ui/dateidialog.h"
@@ -55,6 +57,17 @@ TPlanbild::TPlanbild(TGleisortForm& Form) : QObject(&Form), Form(Form), Hinweis(
     DruckenAction->setEnabled(false);
     connect(DruckenAction, &QAction::triggered, this, &TPlanbild::Drucken);
 
+    // Strg+P while printing is not possible says why, or, during a run, prints at its end.
+    ErsatzDrucken = new QShortcut(DruckenAction->shortcut(), &Form);
+    connect(ErsatzDrucken, &QShortcut::activated, this, [this] {
+        if (this->Form.Rechnet()) {
+            DruckenNachLauf = true;
+        }
+        Drucken();
+    });
+    connect(DruckenAction, &QAction::enabledChanged, this,
+            [this](bool Frei) { ErsatzDrucken->setEnabled(!Frei); });
+
     PdfAction = new QAction(QStringLiteral("Plan als &PDF speichern..."), this);
     PdfAction->setStatusTip(
         QStringLiteral("Den Plan mit dem Gleisbild als PDF-Datei (A4) speichern"));
@@ -68,6 +81,10 @@ TPlanbild::TPlanbild(TGleisortForm& Form) : QObject(&Form), Form(Form), Hinweis(
 
     // A window of its own beside the main window, closed with it.
     Fenster = new TGleisbildFenster(&Form);
+    ErsatzDruckenBild = new QShortcut(DruckenAction->shortcut(), Fenster);
+    connect(ErsatzDruckenBild, &QShortcut::activated, ErsatzDrucken, &QShortcut::activated);
+    connect(DruckenAction, &QAction::enabledChanged, this,
+            [this](bool Frei) { ErsatzDruckenBild->setEnabled(!Frei); });
     Fenster->SetzeModell(LeeresGleisbild(Hinweis));
     // Printing works from the Gleisbild as well.
     Fenster->addActions({DruckenAction, PdfAction});
@@ -83,6 +100,17 @@ TPlanbild::TPlanbild(TGleisortForm& Form) : QObject(&Form), Form(Form), Hinweis(
 
 const std::optional<TVeroeffentlichung>& TPlanbild::Plan() const {
     return Form.DasDokument().Plan;
+}
+
+void TPlanbild::LaufBeendet() {
+    if (!std::exchange(DruckenNachLauf, false)) {
+        return;
+    }
+    if (DruckenMoeglich()) {
+        Drucken();
+    } else {
+        Form.KurzMelden(QStringLiteral("Nicht gedruckt: Die Berechnung hat keinen Plan gefunden."));
+    }
 }
 
 void TPlanbild::PlanGezeigt() {
@@ -204,15 +232,33 @@ TPlanDruck TPlanbild::DruckInhalt() {
 
 void TPlanbild::Drucken() {
     if (!DruckenMoeglich()) {
+        Form.KurzMelden(WarumNichtDrucken());
         return;
     }
-    PlanDrucken(Form, [this] { return DruckInhalt(); });
+    Form.KurzMelden(PlanDrucken(Form, Form.DasDokument().Datei, [this] { return DruckInhalt(); }));
 }
 
 void TPlanbild::PdfSpeichern() {
     if (!DruckenMoeglich()) {
+        Form.KurzMelden(WarumNichtDrucken());
         return;
     }
-    PlanAlsPdfSpeichern(Form, Form.DasDokument().Datei, PdfPfadFragen,
-                        [this] { return DruckInhalt(); });
+    Form.KurzMelden(PlanAlsPdfSpeichern(Form, Form.DasDokument().Datei, PdfPfadFragen,
+                                        [this] { return DruckInhalt(); }));
+}
+
+QString TPlanbild::WarumNichtDrucken() const {
+    if (Form.Rechnet()) {
+        return QStringLiteral("Gedruckt wird, sobald die Berechnung endet.");
+    }
+    if (Form.Beschaeftigt()) {
+        return QStringLiteral("Nicht gedruckt: Die Zugdaten werden noch gelesen.");
+    }
+    if (Form.PlanIstVeraltet()) {
+        return QStringLiteral("Nicht gedruckt: Der graue Plan gehört zu den vorher geladenen "
+                              "Zugdaten. „Kopplungen berechnen“ (F5) sucht einen Plan zu den "
+                              "geladenen.");
+    }
+    return QStringLiteral("Nicht gedruckt: Es gibt noch keinen Plan. „Kopplungen berechnen“ (F5) "
+                          "sucht einen.");
 }
