@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "planner/planungslauf.h"
-#include "planner/suche.h"
 #include "planner/suchspeicher.h"
+#include "planner/suche.h"
 #include "planner/wiedergabe.h"
 #include "tests/aufzeichnung.h"
 #include "tests/erzeuger.h"
@@ -260,8 +260,7 @@ TEST_F(LangeZuegeTest, AForkedProcessPlansOnThreadsOfItsOwn) {
     ASSERT_GE(Kind, 0);
     if (Kind == 0) {
         const auto Gleich = [&](const TLauf& Im) {
-            return !Im.Abgebrochen && !Im.Plaene.empty() &&
-                   Im.Plaene.back() == Vorher.Plaene.back();
+            return !Im.Abgebrochen && !Im.Plaene.empty() && Im.Plaene.back() == Vorher.Plaene.back();
         };
         const bool Frisch = Gleich(Rechne(A, 4));
         const bool Geerbt = Speicher->Faeden.Threads() == 0 && Gleich(Rechne(A, 4, MitSpeicher)) &&
