@@ -438,7 +438,9 @@ private slots:
         MerkeFehler(&Meldung, &Datei);
         KlickeLaden();
         QCOMPARE(Meldung, QStringLiteral("Ungültige numerische Eingabe."));
-        QCOMPARE(Datei, QStringLiteral("Datei: ") + QDir::toNativeSeparators(Kaputt));
+        // Under the message where the file stopped making sense, then the file.
+        QCOMPARE(Datei, QStringLiteral("Zeile 7, Block 2 (Herställen).\nDatei: ") +
+                            QDir::toNativeSeparators(Kaputt));
         QVERIFY(Form->Aufgabe().ZugTabelle == Vorher);
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
         QVERIFY(Form->KopplungsButton->isEnabled());

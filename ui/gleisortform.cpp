@@ -959,7 +959,9 @@ void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {
     try {
         Befehl();
     } catch (const TEAFehler& Fehler) {
-        ZeigeFehler(QString::fromStdString(MitPunkt(Fehler.what())));
+        const std::string Ort = Fehlerort(Fehler);
+        ZeigeFehler(QString::fromStdString(MitPunkt(Fehler.what())), {},
+                    Ort.empty() ? QString() : QString::fromStdString(Ort) + QLatin1Char('.'));
     } catch (const std::bad_alloc&) {
         ZeigeFehler(QStringLiteral("Zu wenig Arbeitsspeicher."));
     } catch (const std::exception& Fehler) {
@@ -972,11 +974,19 @@ void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {
     }
 }
 
-void TGleisortForm::ZeigeFehler(const QString& Meldung, const QString& Einzelheiten) {
+void TGleisortForm::ZeigeFehler(const QString& Meldung, const QString& Einzelheiten,
+                                const QString& Ort) {
     QMessageBox Box(QMessageBox::Critical, ProgrammTitel, Meldung, QMessageBox::Ok, this);
+    // Under the message where in the file it stopped making sense, then the file.
+    QStringList Darunter;
+    if (!Ort.isEmpty()) {
+        Darunter << Ort;
+    }
     if (!FehlerDatei.isEmpty()) {
-        Box.setInformativeText(
-            QStringLiteral("Datei: %1").arg(QDir::toNativeSeparators(FehlerDatei)));
+        Darunter << QStringLiteral("Datei: %1").arg(QDir::toNativeSeparators(FehlerDatei));
+    }
+    if (!Darunter.isEmpty()) {
+        Box.setInformativeText(Darunter.join(QLatin1Char('\n')));
     }
     if (!Einzelheiten.isEmpty()) {
         Box.setDetailedText(Einzelheiten);

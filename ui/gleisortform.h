@@ -183,7 +183,9 @@ private:
     void MenuesAnlegen();
     void StatusleisteAnlegen();
 
-    void ZeigeFehler(const QString& Meldung, const QString& Einzelheiten = {});
+    // Ort: where in the file a load's failure happened ("Zeile 3, Block 1 (Produdorf).").
+    void ZeigeFehler(const QString& Meldung, const QString& Einzelheiten = {},
+                     const QString& Ort = {});
     void SetzeText(QLabel* Label, const std::string& Text);
     // After a text changed: lays the client area out again and widens the window where a
     // text no longer fits.
