@@ -1445,6 +1445,10 @@ private slots:
         const QString Inhalt = Text->toPlainText();
         QVERIFY(Inhalt.contains(QStringLiteral("Herställen\nC\n4\n-\nKonsuweiler")));
         QVERIFY(Inhalt.contains(QStringLiteral("4294967295")));
+        // Plain words for a crew: the bytes and the arithmetic stay in the man page.
+        for (const char* Fachwort : {"CR LF", " LF", "modulo", "Byte 26", "Strg-Z", "2³²"}) {
+            QVERIFY2(!Inhalt.contains(QString::fromUtf8(Fachwort)), Fachwort);
+        }
         Text->window()->close();
 
         QString Ueber;

@@ -732,9 +732,11 @@ private slots:
             QTest::newRow("Text nach dem vierten Block, " + Name)
                 << Beispiel + "\r\n\r\nNotizen\r\n"
                 << "Ab Zeile 24 steht Text, den das Laden nicht liest." << Antwort;
-            QTest::newRow("LF, " + Name)
-                << QByteArray(Beispiel).replace("\r\n", "\n")
-                << "Zeile 1 endet mit LF, gespeichert wird CR LF." << Antwort;
+            QTest::newRow("LF, " + Name) << QByteArray(Beispiel).replace("\r\n", "\n")
+                                         << "Ab Zeile 1 enden die Zeilen wie unter Linux, "
+                                            "gespeichert wird wie unter Windows; die "
+                                            "Zugdaten bleiben dieselben."
+                                         << Antwort;
         }
     }
 
