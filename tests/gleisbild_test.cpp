@@ -215,6 +215,7 @@ private slots:
     void OneScaleForTheWholePlanAndAReadableMinimum();
     void FittedIntoAnyWindowWithWholeTitles_data();
     void FittedIntoAnyWindowWithWholeTitles();
+    void PdfOfFortyGroupsCutsNoHeading();
 };
 
 void GleisbildTest::ModelIsTheReplayStepByStep() {
@@ -860,6 +861,45 @@ void GleisbildTest::FittedIntoAnyWindowWithWholeTitles() {
         QVERIFY2(Text.contains(Titel), qPrintable(Text));
         QVERIFY2(!Text.contains(QStringLiteral("…")), qPrintable(Text));
     }
+}
+
+// A PDF of 40 groups at the arriving stations: every heading whole, the titles of the first
+// and the last Gleisbild too, however many lines they take on its pages.
+void GleisbildTest::PdfOfFortyGroupsCutsNoHeading() {
+    std::string P;
+    std::string H;
+    for (int g = 0; g < 40; ++g) {
+        P += std::string(1, static_cast<char>('A' + g % 8)) + "1 ";
+        H += std::string(1, static_cast<char>('I' + g % 8)) + "1 ";
+    }
+    const TAufgabe Aufgabe =
+        AufgabeAus({P, H, "A5 B5 C5 D5 E5 F5 G5 H5", "I5 J5 K5 L5 M5 N5 O5 P5"});
+    const auto Plaene = ZeichneAuf(BerechneKopplungen, Aufgabe);
+    QVERIFY(!Plaene.empty());
+    const TVeroeffentlichung& Plan = Plaene.back();
+    TPlanDruck Inhalt;
+    Inhalt.Datei = QStringLiteral("vierzig.txt");
+    Inhalt.Zeitpunkt = QDateTime(QDate(2027, 1, 4), QTime(6, 0));
+    for (TStation s = 0; s < StationenAnzahl; ++s) {
+        Inhalt.Uebersichten[s] = QString::fromStdString(Aufgabe.ZugText(s));
+    }
+    for (const std::string& z : Plan.Anweisungen) {
+        Inhalt.Zeilen.push_back(QString::fromStdString(z));
+    }
+    Inhalt.KonsuweilerFolge = QString::fromStdString(Plan.KonsuweilerFolge);
+    Inhalt.VerberauFolge = QString::fromStdString(Plan.VerberauFolge);
+    Inhalt.Modell = GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan);
+    QTemporaryDir Ordner;
+    QVERIFY(Ordner.isValid());
+    const QString Pdf = Ordner.filePath(QStringLiteral("vierzig.pdf"));
+    QVERIFY(SpeicherePlanAlsPdf(Pdf, Inhalt));
+    const QString Gelesen = PdfText(Pdf);
+    QVERIFY2(!Gelesen.contains(QStringLiteral("…")), qPrintable(Gelesen));
+    for (const QString& Titel : {Inhalt.Modell.Titel.front(), Inhalt.Modell.Titel.back()}) {
+        QVERIFY2(Gelesen.contains(Titel.simplified()), qPrintable(Titel + "\n---\n" + Gelesen));
+    }
+    QVERIFY(Gelesen.contains(QStringLiteral("Gleisbild am Anfang")));
+    QVERIFY(Gelesen.contains(QStringLiteral("Gleisbild am Ende")));
 }
 
 // Writes that fail with ENOSPC once half of the data went to the file.
