@@ -725,8 +725,9 @@ private slots:
         QCOMPARE(Liste(), BeispielListe); // kept, but marked
         QVERIFY(Form->PlanIstVeraltet());
         // The status names the data the plan belongs to.
-        QCOMPARE(Form->StatusLabel->text(),
-                 QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten (beispiel.txt)"));
+        QCOMPARE(
+            Form->StatusLabel->text(),
+            QStringLiteral("Der Plan gehört zu beispiel.txt, nicht zu den geladenen Zugdaten"));
         const QPalette Farben = Form->AnweisungListBox->palette();
         QCOMPARE(Farben.color(QPalette::Active, QPalette::Text),
                  Farben.color(QPalette::Disabled, QPalette::Text));
@@ -739,17 +740,18 @@ private slots:
         QCOMPARE(Form->DasDokument().Lauf.value().BesteKopplungen, KeinPlan);
         // No line that contradicts the list: the plan it still shows is named as another's.
         QCOMPARE(Form->StatusLabel->text(),
-                 QStringLiteral("Kein Kopplungsplan gefunden; der graue Plan in der Liste gehört "
-                                "zu den vorher geladenen Zugdaten (beispiel.txt). Typ A: 2 Wagen "
-                                "kommen an, gebraucht wird nur 1; so gibt es keinen vollständigen "
-                                "Plan."));
+                 QStringLiteral(
+                     "Kein Kopplungsplan gefunden; der graue Plan gehört zu beispiel.txt. Typ "
+                     "A: 2 Wagen kommen an, gebraucht wird nur 1; so gibt es keinen "
+                     "vollständigen Plan."));
         // Still the earlier data's plan, so still greyed and not offered for copying.
         QVERIFY(Form->PlanIstVeraltet());
         QVERIFY(!Form->PlanKopierenAction->isEnabled());
         // However many files come after it, the plan keeps the name of its own.
         Lade(QFINDTESTDATA("../examples/zehn_gruppen.txt"));
-        QCOMPARE(Form->StatusLabel->text(),
-                 QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten (beispiel.txt)"));
+        QCOMPARE(
+            Form->StatusLabel->text(),
+            QStringLiteral("Der Plan gehört zu beispiel.txt, nicht zu den geladenen Zugdaten"));
         QCOMPARE(Form->AnweisungListBox->accessibleDescription(), Form->StatusLabel->text());
 
         // A run that publishes clears the mark.
@@ -906,8 +908,7 @@ private slots:
         QTest::keyClick(Form, Qt::Key_P, Qt::ControlModifier);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         QCOMPARE(Form->statusBar()->currentMessage(),
-                 QStringLiteral("Nicht gedruckt: Es gibt noch keinen Plan. „Kopplungen "
-                                "berechnen“ (F5) sucht einen."));
+                 QStringLiteral("Nicht gedruckt: Noch kein Plan (F5 sucht einen)."));
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         Berechne();
         Form->PlanKopierenAction->trigger();
@@ -917,9 +918,17 @@ private slots:
         Aktiviere();
         QTest::keyClick(Form, Qt::Key_P, Qt::ControlModifier);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
-        QVERIFY2(Form->statusBar()->currentMessage().startsWith(
-                     QStringLiteral("Nicht gedruckt: Der graue Plan gehört zu den vorher")),
-                 qPrintable(Form->statusBar()->currentMessage()));
+        QCOMPARE(Form->statusBar()->currentMessage(),
+                 QStringLiteral("Nicht gedruckt: Der graue Plan ist veraltet."));
+        // A message longer than the room ends in "…" before the file's name, whole in the tip.
+        const QString Lang = QStringLiteral("Plan als PDF gespeichert: /ein/sehr/langer/Ordner/"
+                                            "mit/vielen/Teilen/beispiel-Plan.pdf");
+        Form->KurzMelden(Lang);
+        const QString Gezeigt = Form->statusBar()->currentMessage();
+        QVERIFY2(Gezeigt.endsWith(QStringLiteral("…")), qPrintable(Gezeigt));
+        QVERIFY(Form->statusBar()->fontMetrics().horizontalAdvance(Gezeigt) <
+                Form->DateiLabel->x() - Form->statusBar()->contentsRect().left());
+        QCOMPARE(Form->statusBar()->toolTip(), Lang);
         // The status itself comes back after the message.
         Form->statusBar()->clearMessage();
         QVERIFY(Form->StatusLabel->isVisible());
@@ -1164,8 +1173,9 @@ private slots:
                  qPrintable(Gezeigt));
         QVERIFY(Datei->fontMetrics().horizontalAdvance(Gezeigt) <= Datei->contentsRect().width());
         QLabel* Zustand = Form->StatusLabel;
-        QCOMPARE(Zustand->text(),
-                 QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten (beispiel.txt)"));
+        QCOMPARE(
+            Zustand->text(),
+            QStringLiteral("Der Plan gehört zu beispiel.txt, nicht zu den geladenen Zugdaten"));
         // The file name leaves the status the larger part.
         QTRY_VERIFY(Zustand->width() > Datei->width());
         // Once the status bar's layout has settled (it asks for the lines at its new width).
@@ -1191,8 +1201,10 @@ private slots:
         Lade(Schreibe("viele_gruende.txt", Zugdaten({Gruppen("ABCDE", "1"), Leer, Leer, Leer})));
         Berechne();
         const QString Text = Zustand->text();
-        QVERIFY2(Text.startsWith(QStringLiteral("Kein Kopplungsplan gefunden; der graue Plan")),
-                 qPrintable(Text));
+        QVERIFY2(
+            Text.startsWith(QStringLiteral("Kein Kopplungsplan gefunden; der graue Plan gehört "
+                                           "zu beispiel.txt. ")),
+            qPrintable(Text));
         QTest::qWait(50);
         QCOMPARE(Zustand->height(), Zeile);
         QCOMPARE(Form->geometry(), Vorher);
@@ -1287,9 +1299,10 @@ private slots:
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         QVERIFY(Form->PlanIstVeraltet());
         // The same file again may hold other data now.
-        QCOMPARE(Form->StatusLabel->text(),
-                 QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten (früherer Stand "
-                                "von beispiel.txt)"));
+        QCOMPARE(
+            Form->StatusLabel->text(),
+            QStringLiteral("Der Plan gehört zu dem früheren Stand von beispiel.txt, nicht zu den "
+                           "geladenen Zugdaten"));
         for (QPalette::ColorGroup Gruppe : {QPalette::Active, QPalette::Inactive}) {
             const QColor Grau =
                 Form->AnweisungListBox->palette().color(Gruppe, QPalette::Highlight);

@@ -633,8 +633,8 @@ void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
     } else if (Dokument.Stand.Art != TPlanStand::TArt::Keiner) {
         const QString Name = QFileInfo(PlanDatei).fileName();
         Neu.Art = TPlanStand::TArt::Veraltet;
-        Neu.Herkunft = PlanDatei.isEmpty()  ? QStringLiteral("ohne Datei")
-                       : PlanDatei == Datei ? QStringLiteral("früherer Stand von %1").arg(Name)
+        Neu.Herkunft = PlanDatei.isEmpty()  ? QStringLiteral("früheren Zugdaten ohne Datei")
+                       : PlanDatei == Datei ? QStringLiteral("dem früheren Stand von %1").arg(Name)
                                             : Name;
     }
     SetzeStand(Neu);
@@ -848,10 +848,22 @@ void TGleisortForm::PlanKopieren() {
 }
 
 void TGleisortForm::KurzMelden(const QString& Text) {
-    if (!Text.isEmpty()) {
-        constexpr int Sekunden = 6;
-        statusBar()->showMessage(Text, Sekunden * 1000);
+    if (Text.isEmpty()) {
+        return;
     }
+    // Qt draws the message up to the file's name and cuts it there; shortened with "…" it
+    // stays readable as far as it goes, and whole in the bar's tip.
+    const int Platz =
+        std::max(0, DateiLabel->geometry().left() - statusBar()->contentsRect().left() - 12);
+    constexpr int Sekunden = 6;
+    statusBar()->showMessage(statusBar()->fontMetrics().elidedText(Text, Qt::ElideRight, Platz),
+                             Sekunden * 1000);
+    statusBar()->setToolTip(Text);
+    QTimer::singleShot(Sekunden * 1000, statusBar(), [Leiste = statusBar()] {
+        if (Leiste->currentMessage().isEmpty()) {
+            Leiste->setToolTip(QString());
+        }
+    });
 }
 
 void TGleisortForm::DateiformatZeigen() {

@@ -109,7 +109,7 @@ void TPlanbild::LaufBeendet() {
     if (DruckenMoeglich()) {
         Drucken();
     } else {
-        Form.KurzMelden(QStringLiteral("Nicht gedruckt: Die Berechnung hat keinen Plan gefunden."));
+        Form.KurzMelden(QStringLiteral("Nicht gedruckt: Die Berechnung fand keinen Plan."));
     }
 }
 
@@ -248,6 +248,7 @@ void TPlanbild::PdfSpeichern() {
 }
 
 QString TPlanbild::WarumNichtDrucken() const {
+    // Short: the status bar of the start layout shows them whole.
     if (Form.Rechnet()) {
         return QStringLiteral("Gedruckt wird, sobald die Berechnung endet.");
     }
@@ -255,10 +256,7 @@ QString TPlanbild::WarumNichtDrucken() const {
         return QStringLiteral("Nicht gedruckt: Die Zugdaten werden noch gelesen.");
     }
     if (Form.PlanIstVeraltet()) {
-        return QStringLiteral("Nicht gedruckt: Der graue Plan gehört zu den vorher geladenen "
-                              "Zugdaten. „Kopplungen berechnen“ (F5) sucht einen Plan zu den "
-                              "geladenen.");
+        return QStringLiteral("Nicht gedruckt: Der graue Plan ist veraltet.");
     }
-    return QStringLiteral("Nicht gedruckt: Es gibt noch keinen Plan. „Kopplungen berechnen“ (F5) "
-                          "sucht einen.");
+    return QStringLiteral("Nicht gedruckt: Noch kein Plan (F5 sucht einen).");
 }

@@ -23,9 +23,12 @@ QString MindestensNoetig(const TPlanStand& Stand) {
 // What the status bar and every copy of a plan of the earlier data say of it.
 const QString VeraltetText = QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten");
 
+// The data's name first, where a short status line still shows it.
 QString VeraltetMitHerkunft(const TPlanStand& Stand) {
-    return Stand.Herkunft.isEmpty() ? VeraltetText
-                                    : VeraltetText + QStringLiteral(" (%1)").arg(Stand.Herkunft);
+    return Stand.Herkunft.isEmpty()
+               ? VeraltetText
+               : QStringLiteral("Der Plan gehört zu %1, nicht zu den geladenen Zugdaten")
+                     .arg(Stand.Herkunft);
 }
 
 // How many reasons the status bar names before it only counts the rest.
@@ -87,10 +90,9 @@ QString KeinPlanText(const std::vector<std::string>& Gruende, QStringList* Alle,
     QString Text = QStringLiteral("Kein Kopplungsplan gefunden");
     if (Veraltet.Art == TPlanStand::TArt::Veraltet) {
         // The list still shows a plan: the line says whose, before any reason.
-        Text += QStringLiteral("; der graue Plan in der Liste gehört zu den vorher geladenen "
-                               "Zugdaten") +
-                (Veraltet.Herkunft.isEmpty() ? QString()
-                                             : QStringLiteral(" (%1)").arg(Veraltet.Herkunft));
+        Text += Veraltet.Herkunft.isEmpty()
+                    ? QStringLiteral("; der graue Plan gehört zu den vorher geladenen Zugdaten")
+                    : QStringLiteral("; der graue Plan gehört zu %1").arg(Veraltet.Herkunft);
     }
     QStringList Saetze;
     for (const std::string& Grund : Gruende) {

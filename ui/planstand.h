@@ -23,8 +23,9 @@ struct TPlanStand {
     std::uint32_t Kopplungen = KeinPlan; // of the plan shown
     // The fewest coupling operations that the run proved any plan needs; 0 when it proved none.
     std::uint32_t UntereSchranke = 0;
-    // For a plan of the earlier data: which data it belongs to ("beispiel.txt"), so that it is
-    // never taken for the loaded file's.
+    // For a plan of the earlier data: which data it belongs to, as it reads after "gehört zu"
+    // ("beispiel.txt", "dem früheren Stand von beispiel.txt"), so that it is never taken for the
+    // loaded file's.
     QString Herkunft;
 
     // The state at the end of a run that published: proven once the bound has reached the count,
