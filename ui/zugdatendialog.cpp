@@ -114,16 +114,17 @@ protected:
     // cell.
     bool eventFilter(QObject* Objekt, QEvent* Ereignis) override {
         auto* Feld = qobject_cast<QLineEdit*>(Objekt);
-        if (Feld == nullptr) {
+        const bool Taste =
+            Ereignis->type() == QEvent::ShortcutOverride || Ereignis->type() == QEvent::KeyPress;
+        if (Feld == nullptr || !Taste) {
             return QStyledItemDelegate::eventFilter(Objekt, Ereignis);
         }
         const auto* Tasten = static_cast<QKeyEvent*>(Ereignis);
-        if (Ereignis->type() == QEvent::ShortcutOverride &&
-            (Tasten->matches(QKeySequence::Undo) || Tasten->matches(QKeySequence::Redo))) {
-            Ereignis->ignore();
-            return true;
-        }
-        if (Ereignis->type() != QEvent::KeyPress) {
+        if (Ereignis->type() == QEvent::ShortcutOverride) {
+            if (Tasten->matches(QKeySequence::Undo) || Tasten->matches(QKeySequence::Redo)) {
+                Ereignis->ignore();
+                return true;
+            }
             return QStyledItemDelegate::eventFilter(Objekt, Ereignis);
         }
         const int Spalte = Feld->property(SpaltenName).toInt();
