@@ -230,7 +230,8 @@ std::optional<TAufgabe> Lade(const std::string& Datei) {
     try {
         return LadeZugdaten(Datei);
     } catch (const TEAFehler& Fehler) {
-        std::cerr << "gleisort-plan: " << MitPunkt(Fehler.what()) << '\n';
+        // With the place where the data stopped making sense, as the window names it.
+        std::cerr << "gleisort-plan: " << MitOrt(Fehler) << '\n';
         return std::nullopt;
     }
 }

@@ -7,7 +7,7 @@ pakete=(
     cmake ninja-build g++ libtsan2 clang-14 libclang-rt-14-dev
     libgtest-dev nlohmann-json3-dev
     qt6-base-dev qt6-translations-l10n
-    xvfb desktop-file-utils dpkg-dev file
+    xvfb openbox x11-utils desktop-file-utils dpkg-dev file
     python3-jsonschema poppler-utils fonts-dejavu-core
     lintian appstream libxml2-utils python3-debian bash-completion
     debhelper devscripts fakeroot librsvg2-bin shared-mime-info xauth xdg-utils libglib2.0-bin

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -38,6 +39,7 @@
 #include "trainfile/zugdaten.h"
 #include "ui/gleisortform.h"
 #include "ui/hintergrund.h"
+#include "ui/kurzlabel.h"
 #include "ui/planbild.h"
 #include "ui/plandruck.h"
 #include "ui/planstand.h"
@@ -194,9 +196,12 @@ QString MitTausenderpunkten(qulonglong Wert) {
     return Ziffern;
 }
 
-const QString AbgebrochenText =
-    QStringLiteral("Berechnung abgebrochen: der gezeigte Plan ist der beste bis dahin gefundene, "
-                   "nicht unbedingt der beste");
+// The cancelled run's status, with the count of the plan it shows.
+QString AbgebrochenText(std::uint32_t Kopplungen) {
+    return QStringLiteral("Berechnung abgebrochen: Plan mit %1 Koppelvorgängen, der beste bis "
+                          "dahin gefundene, nicht unbedingt der beste")
+        .arg(ZahlText(Kopplungen));
+}
 
 } // namespace
 
@@ -644,13 +649,13 @@ private slots:
             QCOMPARE(Form->DasDokument().Lauf.value().BesteKopplungen, KeinPlan);
             return;
         }
-        QCOMPARE(Form->StatusLabel->text(), AbgebrochenText);
-        // Whole in the status bar, not cut off.
-        QLabel* Zeile = Form->StatusLabel;
-        QTRY_VERIFY(Zeile->height() >= QFontMetrics(Zeile->font())
-                                           .boundingRect(QRect(0, 0, Zeile->width(), 1000),
-                                                         Qt::TextWordWrap, Zeile->text())
-                                           .height());
+        QCOMPARE(Form->StatusLabel->text(),
+                 AbgebrochenText(Form->DasDokument().Lauf.value().BesteKopplungen));
+        // One line in the status bar, whole in its tip.
+        auto* Zeile = qobject_cast<TKurzLabel*>(Form->StatusLabel);
+        QVERIFY(Zeile != nullptr);
+        QVERIFY(Zeile->height() < 2 * Zeile->fontMetrics().height());
+        QVERIFY(Zeile->Tipp().startsWith(Zeile->text()));
         QVERIFY(Form->rect().contains(Zeile->geometry().translated(Zeile->parentWidget()->pos())));
         QVERIFY(!Form->PlanIstVeraltet());
         QVERIFY(Form->PlanKopierenAction->isEnabled());
@@ -722,6 +727,48 @@ private slots:
         QVERIFY(Form->Planbild->DruckenAction->isEnabled());
         QVERIFY(Form->Planbild->PdfAction->isEnabled());
         QCOMPARE(Form->Planbild->DruckInhalt().Vermerk, QString());
+    }
+
+    // Strg+P during a run says that it prints at the run's end, and does so then: the print
+    // dialog opens once the run has ended, and not before.
+    void ctrlPDuringARunPrintsAtItsEnd() {
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        auto Weiter = std::make_shared<std::atomic<bool>>(false);
+        Form->SetzeKern({StandardKern().Laden, [Weiter](TPlanungslauf& L) {
+                             L.Berechne();
+                             QElapsedTimer Seit;
+                             Seit.start();
+                             while (!Weiter->load() && Seit.elapsed() < 30000) {
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                             }
+                         }});
+        QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+        QTRY_COMPARE(Liste(), BeispielListe);
+        QApplication::setActiveWindow(Form);
+        QVERIFY(QTest::qWaitForWindowActive(Form));
+        QTest::keyClick(Form, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(Form->statusBar()->currentMessage(),
+                 QStringLiteral("Gedruckt wird, sobald die Berechnung endet."));
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        bool Gedruckt = false;
+        bool Beschaeftigt = true;
+        QTimer Uhr;
+        connect(&Uhr, &QTimer::timeout, [&] {
+            if (auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                Dialog != nullptr && Dialog->windowTitle() == QStringLiteral("Plan drucken")) {
+                Gedruckt = true;
+                Beschaeftigt = Form->Beschaeftigt();
+                Dialog->reject();
+            }
+        });
+        Uhr.start(10);
+        QTest::qWait(100);
+        QVERIFY(!Gedruckt);
+        Weiter->store(true);
+        WarteBisFrei();
+        QTRY_VERIFY(Gedruckt);
+        QVERIFY(!Beschaeftigt);
+        QCOMPARE(Form->StatusLabel->text(), BeispielZustand);
     }
 
     // Closing the window mid-run cancels the run; once the window is gone, so is its worker.

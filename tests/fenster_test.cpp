@@ -1,5 +1,6 @@
 // The window through its real widgets and the real file dialog, headless. A timer finds the open
 // modal dialog and answers it as a user would. Settings live in a folder of the test's own.
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -7,9 +8,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -440,7 +443,9 @@ private slots:
         MerkeFehler(&Meldung, &Datei);
         KlickeLaden();
         QCOMPARE(Meldung, QStringLiteral("Ungültige numerische Eingabe."));
-        QCOMPARE(Datei, QStringLiteral("Datei: ") + QDir::toNativeSeparators(Kaputt));
+        // Under the message where the file stopped making sense, then the file.
+        QCOMPARE(Datei, QStringLiteral("Zeile 7, Block 2 (Herställen).\nDatei: ") +
+                            QDir::toNativeSeparators(Kaputt));
         QVERIFY(Form->Aufgabe().ZugTabelle == Vorher);
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
         QVERIFY(Form->KopplungsButton->isEnabled());
@@ -477,6 +482,40 @@ private slots:
                                    << "/dev/zero";
         QTest::newRow("gibt es nicht") << "fehlt"
                                        << "fehlt";
+    }
+
+    // Qt's file dialog in German whatever the system's locale (the test runs with LANG=C or
+    // whatever the machine has): its buttons, its sizes and its dates.
+    void theFileDialogIsGermanWhateverTheSystem() {
+        QCOMPARE(QLocale().language(), QLocale::German);
+        const QString Pfad = Schreibe("gross.txt", QByteArray(1536, 'x'));
+        {
+            QFile Datei(Pfad);
+            QVERIFY(Datei.open(QIODevice::ReadWrite));
+            QVERIFY(Datei.setFileTime(QDateTime(QDate(2026, 1, 5), QTime(7, 30)),
+                                      QFileDevice::FileModificationTime));
+        }
+        Form->ZugdatenOpenDialog->setDirectory(Ordner.path());
+        QString Groesse;
+        QString Datum;
+        QString Abbrechen;
+        BeimNaechstenDialog<QFileDialog>([&](QFileDialog* Dialog) {
+            auto* Modell = Dialog->proxyModel();
+            QVERIFY(Modell != nullptr);
+            auto* Dateien = qobject_cast<QFileSystemModel*>(Modell->sourceModel());
+            QVERIFY(Dateien != nullptr);
+            QTRY_VERIFY(Dateien->index(Pfad).isValid());
+            const QModelIndex Zeile = Modell->mapFromSource(Dateien->index(Pfad));
+            QTRY_VERIFY(!Modell->index(Zeile.row(), 3, Zeile.parent()).data().toString().isEmpty());
+            Groesse = Modell->index(Zeile.row(), 1, Zeile.parent()).data().toString();
+            Datum = Modell->index(Zeile.row(), 3, Zeile.parent()).data().toString();
+            Abbrechen = Knopf(Dialog, QDialogButtonBox::Cancel)->text().remove('&');
+            Dialog->reject();
+        });
+        QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
+        QCOMPARE(Groesse, QStringLiteral("1,50 KiB"));
+        QCOMPARE(Datum, QStringLiteral("05.01.26 07:30"));
+        QCOMPARE(Abbrechen, QStringLiteral("Abbrechen"));
     }
 
     void dialogOpensWhatIsTyped() {
@@ -566,29 +605,35 @@ private slots:
         QTest::addColumn<QString>("Zustand");
         QTest::addColumn<QString>("Marke");
         using A = TPlanStand::TArt;
-        const QString Abbruch = QStringLiteral("Berechnung abgebrochen: der gezeigte Plan ist der "
-                                               "beste bis dahin gefundene, nicht unbedingt der "
-                                               "beste");
+        // The shown plan's count and the bound come first, where a short line still shows them.
+        const auto Abbruch = [](const QString& Plan, const QString& Schranke) {
+            return QStringLiteral("Berechnung abgebrochen: Plan mit %1%2, der beste bis dahin "
+                                  "gefundene, nicht unbedingt der beste")
+                .arg(Plan, Schranke);
+        };
         QTest::newRow("abgebrochen, nichts bewiesen")
-            << int(A::Abgebrochen) << 36u << 0u << Abbruch
+            << int(A::Abgebrochen) << 36u << 0u << Abbruch("36 Koppelvorgängen", "")
             << "Berechnung abgebrochen: nicht unbedingt der beste Plan";
         QTest::newRow("abgebrochen, Schranke bewiesen")
             << int(A::Abgebrochen) << 36u << 24u
-            << Abbruch + QStringLiteral(" (mindestens 24 Koppelvorgänge nötig)")
+            << Abbruch("36 Koppelvorgängen", " (mindestens 24 Koppelvorgänge nötig)")
             << "Berechnung abgebrochen: nicht unbedingt der beste Plan (mindestens 24 "
                "Koppelvorgänge nötig)";
         QTest::newRow("abgebrochen, Schranke eins")
             << int(A::Abgebrochen) << 2u << 1u
-            << Abbruch + QStringLiteral(" (mindestens 1 Koppelvorgang nötig)")
+            << Abbruch("2 Koppelvorgängen", " (mindestens 1 Koppelvorgang nötig)")
             << "Berechnung abgebrochen: nicht unbedingt der beste Plan (mindestens 1 "
                "Koppelvorgang nötig)";
+        QTest::newRow("abgebrochen, ein Koppelvorgang")
+            << int(A::Abgebrochen) << 1u << 0u << Abbruch("1 Koppelvorgang", "")
+            << "Berechnung abgebrochen: nicht unbedingt der beste Plan";
         QTest::newRow("bewiesen") << int(A::Bewiesen) << 1u << 1u
                                   << "Plan mit 1 Koppelvorgang, nachweislich der beste"
                                   << "";
         // Every figure the window shows has its thousands marked, the bound as the count.
         QTest::newRow("abgebrochen, Schranke über tausend")
             << int(A::Abgebrochen) << 1500u << 1234u
-            << Abbruch + QStringLiteral(" (mindestens 1.234 Koppelvorgänge nötig)")
+            << Abbruch("1.500 Koppelvorgängen", " (mindestens 1.234 Koppelvorgänge nötig)")
             << "Berechnung abgebrochen: nicht unbedingt der beste Plan (mindestens 1.234 "
                "Koppelvorgänge nötig)";
         QTest::newRow("bewiesen, über tausend")
@@ -684,8 +729,10 @@ private slots:
         QCOMPARE(Form->VerbeZugfolgeLabel->text(), QString());
         QCOMPARE(Liste(), BeispielListe); // kept, but marked
         QVERIFY(Form->PlanIstVeraltet());
-        QCOMPARE(Form->StatusLabel->text(),
-                 QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten"));
+        // The status names the data the plan belongs to.
+        QCOMPARE(
+            Form->StatusLabel->text(),
+            QStringLiteral("Der Plan gehört zu beispiel.txt, nicht zu den geladenen Zugdaten"));
         const QPalette Farben = Form->AnweisungListBox->palette();
         QCOMPARE(Farben.color(QPalette::Active, QPalette::Text),
                  Farben.color(QPalette::Disabled, QPalette::Text));
@@ -696,12 +743,21 @@ private slots:
         QCOMPARE(Liste(), BeispielListe);
         QCOMPARE(Form->KonsuZugfolgeLabel->text(), QString());
         QCOMPARE(Form->DasDokument().Lauf.value().BesteKopplungen, KeinPlan);
+        // No line that contradicts the list: the plan it still shows is named as another's.
         QCOMPARE(Form->StatusLabel->text(),
-                 QStringLiteral("Kein Kopplungsplan gefunden. Typ A: 2 Wagen kommen an, gebraucht "
-                                "wird nur 1; so gibt es keinen vollständigen Plan."));
+                 QStringLiteral(
+                     "Kein Kopplungsplan gefunden; der graue Plan gehört zu beispiel.txt. Typ "
+                     "A: 2 Wagen kommen an, gebraucht wird nur 1; so gibt es keinen "
+                     "vollständigen Plan."));
         // Still the earlier data's plan, so still greyed and not offered for copying.
         QVERIFY(Form->PlanIstVeraltet());
         QVERIFY(!Form->PlanKopierenAction->isEnabled());
+        // However many files come after it, the plan keeps the name of its own.
+        Lade(QFINDTESTDATA("../examples/zehn_gruppen.txt"));
+        QCOMPARE(
+            Form->StatusLabel->text(),
+            QStringLiteral("Der Plan gehört zu beispiel.txt, nicht zu den geladenen Zugdaten"));
+        QCOMPARE(Form->AnweisungListBox->accessibleDescription(), Form->StatusLabel->text());
 
         // A run that publishes clears the mark.
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
@@ -851,6 +907,38 @@ private slots:
         PruefeAllesSichtbar();
     }
 
+    // Strg+P where there is nothing to print says why in the status bar; a copy says it is done.
+    void ctrlPWithoutAPlanSaysWhyAndACopySaysItIsDone() {
+        Aktiviere();
+        QTest::keyClick(Form, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(Form->statusBar()->currentMessage(),
+                 QStringLiteral("Nicht gedruckt: Noch kein Plan (F5 sucht einen)."));
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        Berechne();
+        Form->PlanKopierenAction->trigger();
+        QCOMPARE(Form->statusBar()->currentMessage(),
+                 QStringLiteral("Plan in die Zwischenablage kopiert"));
+        Lade(QFINDTESTDATA("../examples/zehn_gruppen.txt"));
+        Aktiviere();
+        QTest::keyClick(Form, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(Form->statusBar()->currentMessage(),
+                 QStringLiteral("Nicht gedruckt: Der graue Plan ist veraltet."));
+        // A message longer than the room ends in "…" before the file's name, whole in the tip.
+        const QString Lang = QStringLiteral("Plan als PDF gespeichert: /ein/sehr/langer/Ordner/"
+                                            "mit/vielen/Teilen/beispiel-Plan.pdf");
+        Form->KurzMelden(Lang);
+        const QString Gezeigt = Form->statusBar()->currentMessage();
+        QVERIFY2(Gezeigt.endsWith(QStringLiteral("…")), qPrintable(Gezeigt));
+        QVERIFY(Form->statusBar()->fontMetrics().horizontalAdvance(Gezeigt) <
+                Form->DateiLabel->x() - Form->statusBar()->contentsRect().left());
+        QCOMPARE(Form->statusBar()->toolTip(), Lang);
+        // The status itself comes back after the message.
+        Form->statusBar()->clearMessage();
+        QVERIFY(Form->StatusLabel->isVisible());
+    }
+
     void copyPlanPutsTheWholePlanOnTheClipboard() {
         const QString Beispiel = QFINDTESTDATA("../examples/beispiel.txt");
         Lade(Beispiel);
@@ -902,6 +990,60 @@ private slots:
         NeuesFenster();
         QCOMPARE(Form->pos(), Stelle);
         QCOMPARE(Form->size(), Groesse);
+    }
+
+    // Kept by the frame's corner and the client's size, which come back exactly, start after
+    // start; a maximised window comes back maximised, and its size before that stays.
+    void placeAndSizeHoldOverManyStarts() {
+        const QRect Frei = Form->screen()->availableGeometry();
+        const QPoint Stelle = Frei.topLeft() + QPoint(37, 23);
+        const QSize Groesse(450, 500);
+        Form->move(Stelle);
+        Form->resize(Groesse);
+        QTRY_COMPARE(Form->size(), Groesse);
+        for (int Start = 0; Start < 4; ++Start) {
+            QVERIFY(Form->close());
+            NeuesFenster();
+            QCOMPARE(Form->pos(), Stelle);
+            QCOMPARE(Form->frameGeometry().topLeft(), Stelle);
+            QCOMPARE(Form->size(), Groesse);
+        }
+        Form->showMaximized();
+        QTRY_VERIFY(Form->isMaximized());
+        QVERIFY(Form->close());
+        NeuesFenster();
+        QTRY_VERIFY(Form->isMaximized());
+        Form->showNormal();
+        QTRY_COMPARE(Form->size(), Groesse);
+        QCOMPARE(Form->pos(), Stelle);
+    }
+
+    // A plan longer than the list grows the window, as far as the screen lets it, once for a
+    // loaded task: a height the user gives it afterwards stays for the next runs of that task.
+    void aLongPlanGetsTheRoomOfTheScreen() {
+        const QRect Frei = Form->screen()->availableGeometry();
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        Berechne();
+        const QSize Klein = Form->size();
+        QCOMPARE(Klein, Form->minimumSize()); // the example fits the start layout
+        Lade(QFINDTESTDATA("../examples/zehn_gruppen.txt"));
+        Berechne();
+        QListWidget* Liste = Form->AnweisungListBox;
+        QVERIFY(Liste->count() > 40);
+        QTRY_VERIFY(Form->height() > Klein.height());
+        QVERIFY2(Frei.contains(Form->frameGeometry()), "the window leaves the screen");
+        const bool Ganz = Liste->visualItemRect(Liste->item(Liste->count() - 1)).bottom() <
+                          Liste->viewport()->height();
+        QVERIFY2(Ganz || Form->frameGeometry().height() == Frei.height(),
+                 "neither the whole plan shows nor does the window take the screen's height");
+        Form->resize(Form->width(), Klein.height() + 40);
+        QTRY_COMPARE(Form->height(), Klein.height() + 40);
+        Berechne();
+        QCOMPARE(Form->height(), Klein.height() + 40);
+        // A new load, a long plan again: the room once more.
+        Lade(QFINDTESTDATA("../examples/zehn_gruppen.txt"));
+        Berechne();
+        QTRY_VERIFY(Form->height() > Klein.height() + 40);
     }
 
     // A kept geometry that no longer fits the screen (a smaller one now, or another place)
@@ -1036,16 +1178,55 @@ private slots:
                  qPrintable(Gezeigt));
         QVERIFY(Datei->fontMetrics().horizontalAdvance(Gezeigt) <= Datei->contentsRect().width());
         QLabel* Zustand = Form->StatusLabel;
-        QCOMPARE(Zustand->text(),
-                 QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten"));
-        // The status whole, on one line, and the file name leaves it the larger part.
-        QTRY_VERIFY(Zustand->width() >= Zustand->fontMetrics().horizontalAdvance(Zustand->text()));
-        QVERIFY(Zustand->width() > Datei->width());
+        QCOMPARE(
+            Zustand->text(),
+            QStringLiteral("Der Plan gehört zu beispiel.txt, nicht zu den geladenen Zugdaten"));
+        // The file name leaves the status the larger part.
+        QTRY_VERIFY(Zustand->width() > Datei->width());
         // Once the status bar's layout has settled (it asks for the lines at its new width).
         QTRY_VERIFY(Zustand->height() < 2 * Zustand->fontMetrics().height());
         QTRY_VERIFY(Form->centralWidget()->geometry().bottom() < Form->statusBar()->y());
         const QRect Leiste = Form->statusBar()->geometry();
         QVERIFY(Leiste.contains(Zustand->geometry().translated(Leiste.topLeft())));
+    }
+
+    // However long a status, it keeps to one line: shortened at its end, whole in the tool tip
+    // with its reasons, and the window keeps its place and size.
+    void aLongStatusKeepsToOneLineAndTheWindowStill() {
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        Berechne();
+        QTRY_VERIFY(Form->windowHandle()->isExposed());
+        QTest::qWait(50);
+        const QRect Vorher = Form->geometry();
+        auto* Zustand = qobject_cast<TKurzLabel*>(Form->StatusLabel);
+        QVERIFY(Zustand != nullptr);
+        const int Zeile = Zustand->height();
+        QVERIFY(Zeile < 2 * Zustand->fontMetrics().height());
+        const auto Leer = Gruppen("", "0");
+        Lade(Schreibe("viele_gruende.txt", Zugdaten({Gruppen("ABCDE", "1"), Leer, Leer, Leer})));
+        Berechne();
+        const QString Text = Zustand->text();
+        QVERIFY2(
+            Text.startsWith(QStringLiteral("Kein Kopplungsplan gefunden; der graue Plan gehört "
+                                           "zu beispiel.txt. ")),
+            qPrintable(Text));
+        QTest::qWait(50);
+        QCOMPARE(Zustand->height(), Zeile);
+        QCOMPARE(Form->geometry(), Vorher);
+        QVERIFY(Zustand->Angezeigt().endsWith(QStringLiteral("…")));
+        QVERIFY(Zustand->fontMetrics().horizontalAdvance(Zustand->Angezeigt()) <=
+                Zustand->contentsRect().width());
+        // The tip: the whole line, then every reason.
+        const QString Tipp = Zustand->Tipp();
+        QVERIFY(Tipp.startsWith(Text + QStringLiteral("\n\n")));
+        QCOMPARE(Tipp.mid(Text.size() + 2).split('\n').size(), 6);
+        QCOMPARE(Zustand->toolTip().split('\n').size(), 6);
+        // A short one shows whole, and its tip is only its reasons (here none).
+        Lade(QFINDTESTDATA("../examples/beispiel.txt"));
+        Berechne();
+        QCOMPARE(Zustand->Angezeigt(), BeispielZustand);
+        QCOMPARE(Zustand->Tipp(), QString());
+        QCOMPARE(Form->geometry(), Vorher);
     }
 
     // Two files of one name from two folders tell their folders; one that is gone is greyed.
@@ -1122,6 +1303,11 @@ private slots:
             Form->AnweisungListBox->palette().color(QPalette::Active, QPalette::Highlight);
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         QVERIFY(Form->PlanIstVeraltet());
+        // The same file again may hold other data now.
+        QCOMPARE(
+            Form->StatusLabel->text(),
+            QStringLiteral("Der Plan gehört zu dem früheren Stand von beispiel.txt, nicht zu den "
+                           "geladenen Zugdaten"));
         for (QPalette::ColorGroup Gruppe : {QPalette::Active, QPalette::Inactive}) {
             const QColor Grau =
                 Form->AnweisungListBox->palette().color(Gruppe, QPalette::Highlight);
@@ -1368,6 +1554,10 @@ private slots:
         const QString Inhalt = Text->toPlainText();
         QVERIFY(Inhalt.contains(QStringLiteral("Herställen\nC\n4\n-\nKonsuweiler")));
         QVERIFY(Inhalt.contains(QStringLiteral("4294967295")));
+        // Plain words for a crew: the bytes and the arithmetic stay in the man page.
+        for (const char* Fachwort : {"CR LF", " LF", "modulo", "Byte 26", "Strg-Z", "2³²"}) {
+            QVERIFY2(!Inhalt.contains(QString::fromUtf8(Fachwort)), Fachwort);
+        }
         Text->window()->close();
 
         QString Ueber;
@@ -1385,7 +1575,24 @@ private slots:
         Aktiviere();
         QTest::keyClick(Form, Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!Form->isVisible());
-        QVERIFY(QSettings().contains(QStringLiteral("Fenster/Geometrie")));
+        QCOMPARE(QSettings().value(QStringLiteral("Fenster/Lage")).toPoint(), Form->pos());
+        QCOMPARE(QSettings().value(QStringLiteral("Fenster/Groesse")).toSize(), Form->size());
+    }
+
+    // What an earlier version kept comes back once, and goes for the new keys.
+    void anEarlierVersionsGeometryIsRead() {
+        const QRect Frei = Form->screen()->availableGeometry();
+        Form->move(Frei.topLeft() + QPoint(50, 40));
+        const QByteArray Alt = Form->saveGeometry();
+        delete Form;
+        Form = nullptr;
+        QSettings().setValue(QStringLiteral("Fenster/Geometrie"), Alt);
+        Form = new TGleisortForm;
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form));
+        QCOMPARE(Form->pos(), Frei.topLeft() + QPoint(50, 40));
+        QVERIFY(Form->close());
+        QVERIFY(!QSettings().contains(QStringLiteral("Fenster/Geometrie")));
     }
 };
 

@@ -198,6 +198,27 @@ private slots:
         PruefeNebeneinander(*Form, *Bild);
     }
 
+    // With a window manager's frame around it, the window comes back where it was, start after
+    // start: the frame's corner, not the client's, and at any scale.
+    void placeHoldsOverManyStarts() {
+        std::unique_ptr<TGleisortForm> Form(ZeigeNeuesFenster());
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        const QRect Frei = Form->screen()->availableGeometry();
+        const QPoint Stelle = Frei.topLeft() + QPoint(31, 27);
+        Form->move(Stelle);
+        QTRY_COMPARE(Form->frameGeometry().topLeft(), Stelle);
+        const QSize Groesse = Form->size();
+        for (int Start = 0; Start < 4; ++Start) {
+            QVERIFY(Form->close());
+            Form.reset(new TGleisortForm);
+            Form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+            QTest::qWait(200); // the window manager frames and places it
+            QCOMPARE(Form->frameGeometry().topLeft(), Stelle);
+            QCOMPARE(Form->size(), Groesse);
+        }
+    }
+
 private:
     static QString Lage(const QWidget& w) {
         const QRect r = w.frameGeometry();

@@ -3,13 +3,18 @@
 // PDF read back with pdftotext and rendered with pdftoppm.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -17,7 +22,9 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +41,8 @@
 #include "pruefhilfen/aufzeichnung.h"
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
+#include "ui/gleisbild.h"
+#include "ui/gleisbildzeichnung.h"
 #include "ui/gleisortform.h"
 #include "ui/planbild.h"
 #include "ui/plandruck.h"
@@ -204,6 +213,9 @@ private slots:
     void PdfThatCannotBeWrittenKeepsTheOldFile_data();
     void PdfThatCannotBeWrittenKeepsTheOldFile();
     void OneScaleForTheWholePlanAndAReadableMinimum();
+    void FittedIntoAnyWindowWithWholeTitles_data();
+    void FittedIntoAnyWindowWithWholeTitles();
+    void PdfOfFortyGroupsCutsNoHeading();
 };
 
 void GleisbildTest::ModelIsTheReplayStepByStep() {
@@ -599,15 +611,29 @@ void GleisbildTest::PrintOpensQtsDialogFromBothWindows() {
         QApplication::setActiveWindow(Fenster);
         QVERIFY(QTest::qWaitForWindowActive(Fenster));
         QString Titel;
+        QString Datei;
         // The dialog is modal: answered from the event loop it runs.
-        QTimer::singleShot(0, [&Titel] {
+        QTimer::singleShot(0, [&Titel, &Datei] {
             QTRY_VERIFY(qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()));
             auto* Dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
             Titel = Dialog->windowTitle();
+            if (auto* Feld = Dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) {
+                Datei = Feld->text();
+            }
             Dialog->reject();
         });
         QTest::keyClick(Fenster, Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(Titel, QStringLiteral("Plan drucken"));
+        // Printing to a file proposes the name and the folder that the PDF proposes.
+        QString Vorschlag;
+        Form.Planbild->PdfPfadFragen = [&Vorschlag](const QString& Pfad) {
+            Vorschlag = Pfad;
+            return QString();
+        };
+        Form.Planbild->PdfAction->trigger();
+        QCOMPARE(Vorschlag, QFileInfo(QFINDTESTDATA("../examples/beispiel.txt")).absolutePath() +
+                                QStringLiteral("/beispiel-Plan.pdf"));
+        QCOMPARE(Datei, QDir::toNativeSeparators(Vorschlag));
     }
 }
 
@@ -647,6 +673,8 @@ void GleisbildTest::PdfOfTheWindowsPlan() {
                                 QStringLiteral("-Plan.pdf"));
     const QString Pdf = Pfad + QStringLiteral(".pdf");
     QVERIFY(QFile::exists(Pdf));
+    QCOMPARE(Form.statusBar()->currentMessage(),
+             QStringLiteral("Plan als PDF gespeichert: %1").arg(QDir::toNativeSeparators(Pdf)));
     const QString Gelesen = PdfText(Pdf);
     const QString Fehlt = FehltImDruck(Gelesen, Name.fileName(),
                                        {Form.ProdudorfLabel->text(), Form.HerstaellenLabel->text(),
@@ -751,14 +779,16 @@ void GleisbildTest::OneScaleForTheWholePlanAndAReadableMinimum() {
     QCOMPARE(Hoehen.size(), std::size_t(1));
     QVERIFY(*Hoehen.begin() > 0);
 
-    // The picture never gets smaller than a size at which its smallest letters are readable;
-    // a smaller window scrolls it.
+    // At 100 % the picture never gets smaller than a size at which its smallest letters are
+    // readable; a smaller window scrolls it.
+    Gleisbild.SetzeEinpassen(false);
     const TGleisbildMasse Klein = GleisbildMasse(Modell, QSizeF(Gleisbild.minimumSize()));
     QVERIFY2(Klein.Block * 0.8 >= TGleisbild::LesbareSchrift - 0.5,
              qPrintable(QString::number(Klein.Block)));
     QVERIFY(Gleisbild.minimumSize().width() >= TGleisbild::MindestGroesse.width());
     TGleisbildFenster Fenster;
     Fenster.SetzeModell(Modell);
+    Fenster.EinpassenBox->setChecked(false);
     Fenster.resize(400, 260);
     Fenster.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Fenster));
@@ -768,6 +798,108 @@ void GleisbildTest::OneScaleForTheWholePlanAndAReadableMinimum() {
     Fenster.resize(Fenster.Bild->minimumSize() + QSize(60, 120));
     QTRY_COMPARE(Fenster.Rolle->horizontalScrollBar()->maximum(), 0);
     QTRY_COMPARE(Fenster.Rolle->verticalScrollBar()->maximum(), 0);
+}
+
+// "Einpassen" (on at first, and kept): the whole picture in the window at any size, no bar,
+// every train of every step in its field; the step's title wraps instead of being cut, here
+// read back from the picture drawn into a PDF of the window's size.
+void GleisbildTest::FittedIntoAnyWindowWithWholeTitles_data() {
+    QTest::addColumn<QString>("Datei");
+    QTest::addColumn<QSize>("Groesse");
+    QTest::newRow("Beispiel, schmal") << "beispiel.txt" << QSize(420, 300);
+    QTest::newRow("zehn Gruppen, klein") << "zehn_gruppen.txt" << QSize(400, 260);
+    QTest::newRow("zehn Gruppen, hoch") << "zehn_gruppen.txt" << QSize(480, 700);
+}
+
+void GleisbildTest::FittedIntoAnyWindowWithWholeTitles() {
+    QFETCH(QString, Datei);
+    QFETCH(QSize, Groesse);
+    const TAufgabe Aufgabe = LadeZugdaten(QFINDTESTDATA("../examples/" + Datei).toStdString());
+    const auto Plaene = ZeichneAuf(BerechneKopplungen, Aufgabe);
+    QVERIFY(!Plaene.empty());
+    const TGleisbildModell Modell =
+        GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plaene.back());
+    QSettings().clear();
+    {
+        TGleisbildFenster Fenster;
+        QVERIFY(Fenster.EinpassenBox->isChecked());
+        Fenster.EinpassenBox->setChecked(false); // kept for the next window
+    }
+    TGleisbildFenster Fenster;
+    QVERIFY(!Fenster.EinpassenBox->isChecked());
+    Fenster.EinpassenBox->click();
+    QVERIFY(Fenster.EinpassenBox->isChecked());
+    Fenster.SetzeModell(Modell);
+    Fenster.resize(Groesse);
+    Fenster.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Fenster));
+    QTRY_COMPARE(Fenster.Bild->size(), Fenster.Rolle->viewport()->size());
+    QCOMPARE(Fenster.Rolle->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(Fenster.Rolle->verticalScrollBar()->maximum(), 0);
+    // Every train fits its field at the picture's one scale.
+    const QSizeF Bildgroesse(Fenster.Bild->size());
+    const TGleisbildMasse Masse = GleisbildMasse(Modell, Bildgroesse);
+    QVERIFY(Masse.Block > 2);
+
+    // Each title whole in the text of the picture as drawn.
+    const QTemporaryDir Ordner;
+    const QString Pdf = Ordner.filePath(QStringLiteral("bild.pdf"));
+    QList<int> Schritte{0, static_cast<int>(Modell.Zustaende.size()) - 1};
+    for (int Index : Schritte) {
+        {
+            QPdfWriter Schreiber(Pdf);
+            Schreiber.setResolution(96);
+            Schreiber.setPageSize(QPageSize(Bildgroesse, QPageSize::Point));
+            Schreiber.setPageMargins(QMarginsF(0, 0, 0, 0));
+            QPainter Maler(&Schreiber);
+            const QRectF Seite(QPointF(0, 0), QSizeF(Schreiber.width(), Schreiber.height()));
+            Maler.scale(Seite.width() / Bildgroesse.width(), Seite.height() / Bildgroesse.height());
+            ZeichneGleisbild(Maler, QRectF(QPointF(0, 0), Bildgroesse), Modell, Index, &Masse);
+        }
+        const QString Text = PdfText(Pdf);
+        const QString Titel = Modell.Titel[static_cast<std::size_t>(Index)].simplified();
+        QVERIFY2(Text.contains(Titel), qPrintable(Text));
+        QVERIFY2(!Text.contains(QStringLiteral("…")), qPrintable(Text));
+    }
+}
+
+// A PDF of 40 groups at the arriving stations: every heading whole, the titles of the first
+// and the last Gleisbild too, however many lines they take on its pages.
+void GleisbildTest::PdfOfFortyGroupsCutsNoHeading() {
+    std::string P;
+    std::string H;
+    for (int g = 0; g < 40; ++g) {
+        P += std::string(1, static_cast<char>('A' + g % 8)) + "1 ";
+        H += std::string(1, static_cast<char>('I' + g % 8)) + "1 ";
+    }
+    const TAufgabe Aufgabe =
+        AufgabeAus({P, H, "A5 B5 C5 D5 E5 F5 G5 H5", "I5 J5 K5 L5 M5 N5 O5 P5"});
+    const auto Plaene = ZeichneAuf(BerechneKopplungen, Aufgabe);
+    QVERIFY(!Plaene.empty());
+    const TVeroeffentlichung& Plan = Plaene.back();
+    TPlanDruck Inhalt;
+    Inhalt.Datei = QStringLiteral("vierzig.txt");
+    Inhalt.Zeitpunkt = QDateTime(QDate(2027, 1, 4), QTime(6, 0));
+    for (TStation s = 0; s < StationenAnzahl; ++s) {
+        Inhalt.Uebersichten[s] = QString::fromStdString(Aufgabe.ZugText(s));
+    }
+    for (const std::string& z : Plan.Anweisungen) {
+        Inhalt.Zeilen.push_back(QString::fromStdString(z));
+    }
+    Inhalt.KonsuweilerFolge = QString::fromStdString(Plan.KonsuweilerFolge);
+    Inhalt.VerberauFolge = QString::fromStdString(Plan.VerberauFolge);
+    Inhalt.Modell = GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan);
+    QTemporaryDir Ordner;
+    QVERIFY(Ordner.isValid());
+    const QString Pdf = Ordner.filePath(QStringLiteral("vierzig.pdf"));
+    QVERIFY(SpeicherePlanAlsPdf(Pdf, Inhalt));
+    const QString Gelesen = PdfText(Pdf);
+    QVERIFY2(!Gelesen.contains(QStringLiteral("…")), qPrintable(Gelesen));
+    for (const QString& Titel : {Inhalt.Modell.Titel.front(), Inhalt.Modell.Titel.back()}) {
+        QVERIFY2(Gelesen.contains(Titel.simplified()), qPrintable(Titel + "\n---\n" + Gelesen));
+    }
+    QVERIFY(Gelesen.contains(QStringLiteral("Gleisbild am Anfang")));
+    QVERIFY(Gelesen.contains(QStringLiteral("Gleisbild am Ende")));
 }
 
 // Writes that fail with ENOSPC once half of the data went to the file.

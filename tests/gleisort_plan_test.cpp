@@ -333,7 +333,8 @@ TEST_F(GleisortPlanDateiTest, FailedLoadsExitTwoWithTheMessageOnStderr) {
         {(Ordner / "fehlt.txt").string(), "gleisort-plan: Datei nicht gefunden.\n"},
         {(Ordner / "fehlt" / "x.txt").string(), "gleisort-plan: Ungültiger Dateiname.\n"},
         {Ordner.string(), "gleisort-plan: Der Name gehört zu einem Ordner.\n"},
-        {Schreibe("P\nA\nviele\n"), "gleisort-plan: Ungültige numerische Eingabe.\n"},
+        {Schreibe("P\nA\nviele\n"),
+         "gleisort-plan: Ungültige numerische Eingabe. Zeile 3, Block 1 (Produdorf).\n"},
     };
     for (const auto& [Pfad, Meldung] : Faelle) {
         const TErgebnis e = Starte({Pfad});
@@ -379,9 +380,13 @@ TEST_F(GleisortPlanDateiTest, PruefenExitsTwoWithTheLoadersMessage) {
     const std::vector<std::pair<std::string, std::string>> Faelle = {
         {(Ordner / "fehlt.txt").string(), "gleisort-plan: Datei nicht gefunden.\n"},
         {Ordner.string(), "gleisort-plan: Der Name gehört zu einem Ordner.\n"},
-        {Schreibe("P\nA\nviele\n"), "gleisort-plan: Ungültige numerische Eingabe.\n"},
+        // The loader's message, then where the file stopped making sense.
+        {Schreibe("P\nA\nviele\n"),
+         "gleisort-plan: Ungültige numerische Eingabe. Zeile 3, Block 1 (Produdorf).\n"},
+        {Schreibe("Notizen\nRangieren am Montag\nab 6 Uhr\n", "notizen.txt"),
+         "gleisort-plan: Ungültige numerische Eingabe. Zeile 3, Block 1 (Produdorf).\n"},
         {Schreibe("P\n\nH\n\nK\n\nV\n\nX\n", "fuenf.txt"),
-         "gleisort-plan: Mehr als 4 Blöcke in der Datei.\n"},
+         "gleisort-plan: Mehr als 4 Blöcke in der Datei. Zeile 9, Block 5.\n"},
     };
     for (const auto& [Pfad, Meldung] : Faelle) {
         const TErgebnis e = Starte({"--pruefen", Pfad});

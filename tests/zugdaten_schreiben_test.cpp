@@ -272,9 +272,12 @@ TEST_F(SchreibenTest, WhatASaveWouldNotGiveBack) {
         {"empty lines at the end", Gespeichert + "\r\n\r\n", ""},
         {"no line end at the very end", Gespeichert.substr(0, Gespeichert.size() - 4), ""},
         {"two blocks, the others empty", "Produdorf\r\nA\r\n1\r\n\r\nHerst\xe4llen\r\n", ""},
-        {"bare LF", BeispielLF, "Zeile 1 endet mit LF, gespeichert wird CR LF"},
+        {"bare LF", BeispielLF,
+         "Ab Zeile 1 enden die Zeilen wie unter Linux, gespeichert wird wie unter Windows; die "
+         "Zugdaten bleiben dieselben"},
         {"mixed line ends", Ersetzt(Beispiel, "C\r\n4\r\n", "C\r\n4\n"),
-         "Zeile 9 endet mit LF, gespeichert wird CR LF"},
+         "Ab Zeile 9 enden die Zeilen wie unter Linux, gespeichert wird wie unter Windows; die "
+         "Zugdaten bleiben dieselben"},
         {"text after the letter", Ersetzt(Beispiel, "B\r\n", "B Kesselwagen\r\n"),
          "Zeile 4 " + Anders},
         {"text after the count", Ersetzt(Beispiel, "3\r\nB", "3 Wagen\r\nB"), "Zeile 3 " + Anders},

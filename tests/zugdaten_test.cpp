@@ -98,6 +98,8 @@ struct TLadefall {
     // ...or the failure that leaves the table as it was.
     int Code = 0;
     std::string Meldung = {};
+    // Where the file stopped making sense: line and block, as Fehlerort names them.
+    std::string Ort = {};
 };
 
 void PrintTo(const TLadefall& Fall, std::ostream* os) {
@@ -111,10 +113,20 @@ const TLadefall Ladefaelle[] = {
     {"LetterLineStartingWithBlankEndsBlock", "P\nA\n3\n B\n4\n", {"A3 ", "", "", ""}},
     {"LowerCaseEndsBlock", "P\nA\n3\nb\nH\nC\n1\n", {"A3 ", "C1 ", "", ""}},
     {"DigitEndsBlock", "P\nA\n3\n7\nH\nC\n1\n", {"A3 ", "C1 ", "", ""}},
-    {"CountBehindTheLetterIsNoCount", "P\nA 3\nB\n2\n", {}, 106, "Ungültige numerische Eingabe"},
+    {"CountBehindTheLetterIsNoCount",
+     "P\nA 3\nB\n2\n",
+     {},
+     106,
+     "Ungültige numerische Eingabe",
+     "Zeile 3, Block 1 (Produdorf)"},
     {"TextAfterTheCount", MitZahl("3 Wagen"), {"A3 ", "", "", ""}},
     {"CountAfterBlanksTabsAndEmptyLines", "P\r\nA\r\n\r\n  \r\n \t 12\r\n", {"A12 ", "", "", ""}},
-    {"LettersGluedToTheCount", MitZahl("3Wagen"), {}, 106, "Ungültige numerische Eingabe"},
+    {"LettersGluedToTheCount",
+     MitZahl("3Wagen"),
+     {},
+     106,
+     "Ungültige numerische Eingabe",
+     "Zeile 3, Block 1 (Produdorf)"},
     {"DollarHex", MitZahl("$1F"), {"A31 ", "", "", ""}},
     {"ZeroXHex", MitZahl("0x1f"), {"A31 ", "", "", ""}},
     {"ZeroCapitalXHex", MitZahl("0X1F"), {"A31 ", "", "", ""}},
@@ -127,25 +139,65 @@ const TLadefall Ladefaelle[] = {
     {"TwoToThe32IsZero", MitZahl("4294967296"), {"A0 ", "", "", ""}},
     {"LargestSigned64", MitZahl("9223372036854775807"), {"A4294967295 ", "", "", ""}},
     {"SmallestSigned64", MitZahl("-9223372036854775808"), {"A0 ", "", "", ""}},
-    {"TwoToThe63Fails", MitZahl("9223372036854775808"), {}, 106, "Ungültige numerische Eingabe"},
+    {"TwoToThe63Fails",
+     MitZahl("9223372036854775808"),
+     {},
+     106,
+     "Ungültige numerische Eingabe",
+     "Zeile 3, Block 1 (Produdorf)"},
     {"Largest64BitHex", MitZahl("$FFFFFFFFFFFFFFFF"), {"A4294967295 ", "", "", ""}},
     {"HexBeyond64BitsFails",
      MitZahl("0x10000000000000000"),
      {},
      106,
-     "Ungültige numerische Eingabe"},
+     "Ungültige numerische Eingabe",
+     "Zeile 3, Block 1 (Produdorf)"},
     {"HexWithLeadingZeros", MitZahl("0x00000000000000000000000000001F"), {"A31 ", "", "", ""}},
-    {"PrefixWithoutDigitsFails", MitZahl("0x"), {}, 106, "Ungültige numerische Eingabe"},
-    {"DollarWithoutDigitsFails", MitZahl("$"), {}, 106, "Ungültige numerische Eingabe"},
-    {"SignAloneFails", MitZahl("-"), {}, 106, "Ungültige numerische Eingabe"},
-    {"NonHexDigitFails", MitZahl("$1G"), {}, 106, "Ungültige numerische Eingabe"},
+    {"PrefixWithoutDigitsFails",
+     MitZahl("0x"),
+     {},
+     106,
+     "Ungültige numerische Eingabe",
+     "Zeile 3, Block 1 (Produdorf)"},
+    {"DollarWithoutDigitsFails",
+     MitZahl("$"),
+     {},
+     106,
+     "Ungültige numerische Eingabe",
+     "Zeile 3, Block 1 (Produdorf)"},
+    {"SignAloneFails",
+     MitZahl("-"),
+     {},
+     106,
+     "Ungültige numerische Eingabe",
+     "Zeile 3, Block 1 (Produdorf)"},
+    {"NonHexDigitFails",
+     MitZahl("$1G"),
+     {},
+     106,
+     "Ungültige numerische Eingabe",
+     "Zeile 3, Block 1 (Produdorf)"},
     // 33 bytes: the token is cut after its 32nd byte and the rest of the line is ignored.
     {"TokenCutAfter32Bytes", MitZahl("00000000000000000000000000000003X"), {"A3 ", "", "", ""}},
     {"CutDoesNotRescueA32ByteToken",
      MitZahl("0000000000000000000000000000003X"),
      {},
      106,
-     "Ungültige numerische Eingabe"},
+     "Ungültige numerische Eingabe",
+     "Zeile 3, Block 1 (Produdorf)"},
+    // The place counts every line, CR LF or LF, the empty ones and those before a count too.
+    {"BadCountAfterEmptyLinesInTheThirdBlock",
+     "P\r\nA\r\n1\r\n\r\nH\r\nB\r\n2\r\n\r\nK\r\nC\r\n\r\n  \r\n drei\r\n",
+     {},
+     106,
+     "Ungültige numerische Eingabe",
+     "Zeile 13, Block 3 (Konsuweiler)"},
+    {"NotesWithACapitalAtTheStartOfALine",
+     "Notizen\nRangieren am Montag\nab 6 Uhr\n",
+     {},
+     106,
+     "Ungültige numerische Eingabe",
+     "Zeile 3, Block 1 (Produdorf)"},
     {"EndRightAfterTheCount", "P\nA\n3", {"A3 ", "", "", ""}},
     {"EndRightAfterTheLetterLine", "P\nA\n", {"A0 ", "", "", ""}},
     {"EndInsideTheLetterLine", "P\nA", {"A0 ", "", "", ""}},
@@ -172,7 +224,8 @@ const TLadefall Ladefaelle[] = {
      "P\nA\n1\n\nH\nA\n1\n\nK\nA\n1\n\nV\nA\n1\n\nX\nA\n1\n",
      {},
      1001,
-     "Mehr als 4 Blöcke in der Datei"},
+     "Mehr als 4 Blöcke in der Datei",
+     "Zeile 17, Block 5"},
     {"FourBlocksAndNoMore",
      "P\nA\n1\n\nH\nA\n2\n\nK\nA\n3\n\nV\nA\n4\n\n\nX\nA\n1\n",
      {"A1 ", "A2 ", "A3 ", "A4 "}},
@@ -187,7 +240,8 @@ const TLadefall Ladefaelle[] = {
      LangerBlock(41),
      {},
      1002,
-     "Mehr als 40 Wagengruppen in einem Block"},
+     "Mehr als 40 Wagengruppen in einem Block",
+     "Zeile 82, Block 1 (Produdorf)"},
 };
 
 class LadefallTest : public TKernTest, public ::testing::WithParamInterface<TLadefall> {};
@@ -207,6 +261,8 @@ TEST_P(LadefallTest, LoadsOrFailsAsAWhole) {
     } catch (const TEAFehler& Fehler) {
         EXPECT_EQ(Fehler.Code, Fall.Code);
         EXPECT_EQ(std::string(Fehler.what()), Fall.Meldung);
+        EXPECT_EQ(Fehlerort(Fehler), Fall.Ort);
+        EXPECT_EQ(MitOrt(Fehler), MitPunkt(Fall.Meldung) + " " + Fall.Ort + ".");
     }
     // From a file the same, and a loader that failed keeps what it had, whatever the failed load
     // had read before the failure.
@@ -217,6 +273,16 @@ TEST_P(LadefallTest, LoadsOrFailsAsAWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Zugdaten, LadefallTest, ::testing::ValuesIn(Ladefaelle),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A failure that has no place in the file (it could not be opened or read) names none.
+TEST(FehlerortTest, AFailureOutsideTheDataNamesNoPlace) {
+    const TEAFehler Fehler(FehlerDateiNichtGefunden, "Datei nicht gefunden");
+    EXPECT_EQ(Fehlerort(Fehler), "");
+    EXPECT_EQ(MitOrt(Fehler), "Datei nicht gefunden.");
+    TEAFehler OhneBlock(FehlerUngueltigeZahl, "Ungültige numerische Eingabe");
+    OhneBlock.Zeile = 12;
+    EXPECT_EQ(MitOrt(OhneBlock), "Ungültige numerische Eingabe. Zeile 12.");
+}
 
 class ZugdatenTest : public TKernTest {};
 

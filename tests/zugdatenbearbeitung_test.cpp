@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <cerrno>
@@ -411,6 +412,9 @@ private slots:
         QCOMPARE(LiesDatei(Datei), GeaenderteBytes());
         QVERIFY(!Form->isWindowModified());
         QCOMPARE(Eintraege(), QStringList{"beispiel.txt"});
+        // And says so.
+        QCOMPARE(Form->statusBar()->currentMessage(),
+                 QStringLiteral("Gespeichert: %1").arg(QDir::toNativeSeparators(Datei)));
 
         // Changed and changed back is no change.
         ImDialog([](TZugdatenDialog* Dialog) {
@@ -729,9 +733,11 @@ private slots:
             QTest::newRow("Text nach dem vierten Block, " + Name)
                 << Beispiel + "\r\n\r\nNotizen\r\n"
                 << "Ab Zeile 24 steht Text, den das Laden nicht liest." << Antwort;
-            QTest::newRow("LF, " + Name)
-                << QByteArray(Beispiel).replace("\r\n", "\n")
-                << "Zeile 1 endet mit LF, gespeichert wird CR LF." << Antwort;
+            QTest::newRow("LF, " + Name) << QByteArray(Beispiel).replace("\r\n", "\n")
+                                         << "Ab Zeile 1 enden die Zeilen wie unter Linux, "
+                                            "gespeichert wird wie unter Windows; die "
+                                            "Zugdaten bleiben dieselben."
+                                         << Antwort;
         }
     }
 

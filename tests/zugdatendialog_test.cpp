@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
@@ -15,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QUndoStack>
 #include <functional>
 #include <memory>
 
@@ -397,6 +400,78 @@ private slots:
         QVERIFY(Ergebnis == Erwartet);
     }
 
+    // Strg+Z takes every keyed edit back, step by step, to the table the dialog opened with;
+    // Strg+Y does it all again; the buttons do the same.
+    void undoAndRedoEveryKeyedEdit_data() {
+        QTest::addColumn<int>("Fall");
+        QTest::addColumn<bool>("Knoepfe");
+        for (std::size_t i = 0; i < TastenFaelle().size(); ++i) {
+            QTest::newRow(TastenFaelle()[i].Name) << int(i) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, Knöpfe").arg(TastenFaelle()[i].Name)))
+                << int(i) << true;
+        }
+    }
+
+    void undoAndRedoEveryKeyedEdit() {
+        QFETCH(int, Fall);
+        QFETCH(bool, Knoepfe);
+        const TTastenFall& Eintrag = TastenFaelle()[std::size_t(Fall)];
+        Oeffne(BeispielTabelle(), BeispielAnzahl);
+        QVERIFY(!Dialog->RueckgaengigButton->isEnabled());
+        Eintrag.Tasten(*this);
+        TAufgabe Erwartet{BeispielTabelle(), BeispielAnzahl};
+        Eintrag.Erwartet(Erwartet);
+        const int Schritte = Dialog->Verlauf->count();
+        QVERIFY(Schritte > 0);
+        QVERIFY(Dialog->RueckgaengigButton->isEnabled());
+        const auto Zurueck = [&] {
+            if (Knoepfe) {
+                QTest::mouseClick(Dialog->RueckgaengigButton, Qt::LeftButton);
+            } else {
+                Taste(Qt::Key_Z, Qt::ControlModifier);
+            }
+        };
+        const auto Wieder = [&] {
+            if (Knoepfe) {
+                QTest::mouseClick(Dialog->WiederholenButton, Qt::LeftButton);
+            } else {
+                Taste(Qt::Key_Y, Qt::ControlModifier);
+            }
+        };
+        for (int i = 0; i < Schritte; ++i) {
+            QVERIFY(Dialog->IstGeaendert());
+            Zurueck();
+        }
+        QVERIFY(!Dialog->IstGeaendert());
+        QVERIFY(!Dialog->RueckgaengigButton->isEnabled());
+        QVERIFY(Dialog->Aufgabe() == (TAufgabe{BeispielTabelle(), BeispielAnzahl}));
+        for (int i = 0; i < Schritte; ++i) {
+            Wieder();
+        }
+        QVERIFY(!Dialog->WiederholenButton->isEnabled());
+        QVERIFY(Dialog->Aufgabe() == Erwartet);
+    }
+
+    // What is typed into one open field is one step; Strg+Z in the open field takes it back
+    // whole, the field closed, and the cell keeps the focus.
+    void oneFieldIsOneStep() {
+        Oeffne(BeispielTabelle(), BeispielAnzahl);
+        BearbeiteZelle(Produdorf, 0, TZugdatenDialog::AnzahlSpalte);
+        Tippe("1234");
+        QCOMPARE(Zellentext(Gruppen(Produdorf), 0, TZugdatenDialog::AnzahlSpalte), "1234");
+        Taste(Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) == nullptr);
+        QCOMPARE(Zellentext(Gruppen(Produdorf), 0, TZugdatenDialog::AnzahlSpalte), "3");
+        QCOMPARE(QApplication::focusWidget(), Gruppen(Produdorf));
+        QCOMPARE(Gruppen(Produdorf)->currentIndex(),
+                 Gruppen(Produdorf)->model()->index(0, TZugdatenDialog::AnzahlSpalte));
+        QCOMPARE(Zusammenfassungen()[Produdorf], "A3 B2 ");
+        QVERIFY(!Dialog->IstGeaendert());
+        Taste(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(Zellentext(Gruppen(Produdorf), 0, TZugdatenDialog::AnzahlSpalte), "1234");
+        QCOMPARE(Zusammenfassungen()[Produdorf], "A1234 B2 ");
+    }
+
     // Opened and left with OK unchanged, the dialog gives back the very task it was given.
     void anUnchangedTaskComesBackAsItWas_data() {
         QTest::addColumn<TAufgabe>("Aufgabe");
@@ -499,8 +574,10 @@ private slots:
             QStringLiteral("Höchstens %1 Wagengruppen je Bahnhof").arg(MaxGruppen);
         QVERIFY2(Feld.HinzufuegenButton->toolTip().contains(Grund),
                  qPrintable(Feld.HinzufuegenButton->toolTip()));
-        QVERIFY2(Feld.BelegungLabel->text().contains(Grund),
-                 qPrintable(Feld.BelegungLabel->text()));
+        // One short line under the table, the reason in its tip.
+        QCOMPARE(Feld.BelegungLabel->text(), QStringLiteral("40 von 40 Gruppen: voll"));
+        QVERIFY2(Feld.BelegungLabel->toolTip().contains(Grund),
+                 qPrintable(Feld.BelegungLabel->toolTip()));
         // Nor by the keyboard.
         Gruppen(1)->setFocus();
         Taste(Qt::Key_Insert);
@@ -787,6 +864,10 @@ private slots:
         QTest::newRow("Typ, Buchstabe und Ziffern") << TZugdatenDialog::TypSpalte << "z17";
         QTest::newRow("Anzahl, Ziffern") << TZugdatenDialog::AnzahlSpalte << "17";
         QTest::newRow("Anzahl, Leerzeichen") << TZugdatenDialog::AnzahlSpalte << " ";
+        // Umschalt alone is a key too; the capital after it is still held back.
+        QTest::newRow("Typ, Umschalt und Großbuchstabe") << TZugdatenDialog::TypSpalte << "^X";
+        QTest::newRow("Anzahl, Umschalt und Großbuchstabe")
+            << TZugdatenDialog::AnzahlSpalte << "^Xy";
     }
 
     void aFullStationRefusesInsertAndKeepsItsGroups() {
@@ -804,11 +885,27 @@ private slots:
             Grund.contains(QStringLiteral("Höchstens %1 Wagengruppen je Bahnhof").arg(MaxGruppen)),
             qPrintable(Grund));
         QVERIFY(Dialog->HinweisLabel->isVisible());
-        Tippe(Tasten);
+        for (qsizetype i = 0; i < Tasten.size(); ++i) {
+            if (Tasten[i] != '^') {
+                Tippe(Tasten.mid(i, 1));
+                continue;
+            }
+            // Umschalt pressed on its own, then the capital with it, as a keyboard sends them.
+            ++i;
+            QWidget* Fokus = QApplication::focusWidget();
+            QTest::keyPress(Fokus, Qt::Key_Shift, Qt::ShiftModifier);
+            const auto Gross = static_cast<Qt::Key>(Tasten[i].unicode());
+            QTest::sendKeyEvent(QTest::Press, Fokus, Gross, Tasten.mid(i, 1), Qt::ShiftModifier);
+            QTest::sendKeyEvent(QTest::Release, Fokus, Gross, Tasten.mid(i, 1), Qt::ShiftModifier);
+            QTest::keyRelease(Fokus, Qt::Key_Shift);
+        }
+        QCOMPARE(Zeilen(Herstaellen), Vorher);
+        Taste(Qt::Key_Z, Qt::ControlModifier); // there is nothing to take back
         Taste(Qt::Key_Tab);
         QCOMPARE(Zeilen(Herstaellen), Vorher);
         QCOMPARE(Dialog->HinweisLabel->text(), Grund);
         QVERIFY(!Dialog->IstGeaendert());
+        QCOMPARE(Dialog->Verlauf->count(), 0);
 
         // Moved on: the next key edits the cell it is on.
         Gruppen(Herstaellen)->setFocus();
@@ -827,9 +924,10 @@ private slots:
         QCOMPARE(Dialog->HinweisLabel->text(), QString());
     }
 
-    // One Tab from each table to the next station's, whichever of its buttons are enabled;
-    // Umschalt+Tab back; Alt and a station's first letter go to its table.
-    void oneTabFromTableToTable_data() {
+    // Tab goes cell by cell within a station and on to the next station's table after the last
+    // cell, Umschalt+Tab back before the first; Strg+Tab leaves at once; Alt and a station's
+    // first letter go to its table.
+    void tabGoesCellByCellAndLeavesAfterTheLast_data() {
         QTest::addColumn<std::uint32_t>("Gruppen");
         QTest::newRow("leer") << 0u;
         QTest::newRow("eine Gruppe") << 1u;
@@ -837,20 +935,43 @@ private slots:
         QTest::newRow("voll") << std::uint32_t(MaxGruppen);
     }
 
-    void oneTabFromTableToTable() {
+    void tabGoesCellByCellAndLeavesAfterTheLast() {
         QFETCH(std::uint32_t, Gruppen);
         Oeffne(VolleTabelle(Gruppen), {Gruppen, Gruppen, Gruppen, Gruppen});
+        const int Letzte = int(Gruppen) - 1;
         for (TStation s = 0; s + 1u < StationenAnzahl; ++s) {
-            for (int Zeile : {-1, 0}) {
-                this->Gruppen(s)->setFocus();
-                if (Zeile >= 0 && Gruppen > 0) {
-                    WaehleZelle(this->Gruppen(s), Zeile, 1);
+            QTableView* Hier = this->Gruppen(s);
+            QTableView* Naechste = this->Gruppen(s + 1);
+            Hier->setFocus();
+            if (Gruppen > 0) {
+                // Every cell in turn, the type before the count, then out.
+                WaehleZelle(Hier, 0, TZugdatenDialog::TypSpalte);
+                for (int Zelle = 1; Zelle < 2 * int(Gruppen); ++Zelle) {
+                    Taste(Qt::Key_Tab);
+                    QCOMPARE(QApplication::focusWidget(), Hier);
+                    QCOMPARE(Hier->currentIndex().row(), Zelle / 2);
+                    QCOMPARE(Hier->currentIndex().column(), Zelle % 2);
                 }
-                Taste(Qt::Key_Tab);
-                QCOMPARE(QApplication::focusWidget(), this->Gruppen(s + 1));
-                Taste(Qt::Key_Backtab, Qt::ShiftModifier);
-                QCOMPARE(QApplication::focusWidget(), this->Gruppen(s));
+                QCOMPARE(Hier->currentIndex().row(), Letzte);
             }
+            Taste(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), Naechste);
+            if (Gruppen > 0) {
+                WaehleZelle(Naechste, 0, TZugdatenDialog::AnzahlSpalte);
+                Taste(Qt::Key_Backtab, Qt::ShiftModifier);
+                QCOMPARE(QApplication::focusWidget(), Naechste);
+                QCOMPARE(Naechste->currentIndex().column(), TZugdatenDialog::TypSpalte);
+            }
+            Taste(Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), Hier);
+            // Strg+Tab from any cell.
+            if (Gruppen > 0) {
+                WaehleZelle(Hier, 0, TZugdatenDialog::TypSpalte);
+            }
+            Taste(Qt::Key_Tab, Qt::ControlModifier);
+            QCOMPARE(QApplication::focusWidget(), Naechste);
+            Taste(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), Hier);
         }
         for (auto [Taste, Station] :
              {std::pair{Qt::Key_V, Verberau}, std::pair{Qt::Key_P, Produdorf},
@@ -858,6 +979,41 @@ private slots:
             QTest::keyClick(Dialog.get(), Taste, Qt::AltModifier);
             QCOMPARE(QApplication::focusWidget(), this->Gruppen(Station));
         }
+    }
+
+    // A new group in one flow of keys: its type, a key that goes on to the count, the count,
+    // Return; with the field open or closed in between.
+    void aNewGroupInOneFlow_data() {
+        QTest::addColumn<QList<int>>("Weiter");
+        QTest::newRow("Tab") << QList<int>{Qt::Key_Tab};
+        QTest::newRow("Pfeil rechts") << QList<int>{Qt::Key_Right};
+        QTest::newRow("Eingabe, Tab") << QList<int>{Qt::Key_Return, Qt::Key_Tab};
+        QTest::newRow("Eingabe, Pfeil rechts") << QList<int>{Qt::Key_Return, Qt::Key_Right};
+    }
+
+    void aNewGroupInOneFlow() {
+        QFETCH(QList<int>, Weiter);
+        Oeffne(BeispielTabelle(), BeispielAnzahl);
+        Gruppen(Konsuweiler)->setFocus();
+        WaehleZelle(Gruppen(Konsuweiler), 1, TZugdatenDialog::AnzahlSpalte);
+        Taste(Qt::Key_Insert);
+        Tippe("e");
+        for (int Schritt : Weiter) {
+            Taste(Schritt);
+            QTest::qWait(0); // a closed field goes from the event loop, as between keys
+        }
+        Tippe("57");
+        Taste(Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) == nullptr);
+        QCOMPARE(Zeilen(Konsuweiler), (QStringList{"A|3", "C|1", "E|57"}));
+        QCOMPARE(Dialog->HinweisLabel->text(), QString());
+        // And the count's Left goes back to the type.
+        BearbeiteZelle(Konsuweiler, 2, TZugdatenDialog::AnzahlSpalte);
+        Taste(Qt::Key_Home);
+        Taste(Qt::Key_Left);
+        Tippe("f");
+        SchliesseFeld();
+        QCOMPARE(Zeilen(Konsuweiler), (QStringList{"A|3", "C|1", "F|57"}));
     }
 
     // A table without groups marks its focus too.
@@ -907,9 +1063,19 @@ private slots:
                                 .arg(Gruppen)
                                 .arg(Aussen.height())
                                 .arg(Frei.height())));
-        // A third of a screen that has room goes to a long train's table, not to the texts.
-        if (Gruppen == MaxGruppen && Frei.height() >= 600) {
-            QVERIFY(Voll->height() >= Frei.height() / 3);
+        // A third of a screen that has room goes to a long train's table, not to the texts;
+        // and where the screen is as wide as four narrow tables, no station is cut at the side.
+        if (Gruppen == MaxGruppen && Frei.height() >= 500) {
+            QVERIFY2(Voll->height() >= Frei.height() / 3,
+                     qPrintable(QStringLiteral("%1 of %2").arg(Voll->height()).arg(Frei.height())));
+        }
+        if (Frei.width() >= 600) {
+            auto* Bereich = Dialog->findChild<QScrollArea*>(QStringLiteral("Stationsbereich"));
+            QVERIFY(Bereich != nullptr);
+            QTRY_COMPARE(Bereich->horizontalScrollBar()->maximum(), 0);
+            QTableView* Letzte = this->Gruppen(Verberau);
+            QVERIFY(Bereich->viewport()->rect().contains(
+                QRect(Letzte->mapTo(Bereich->viewport(), QPoint(0, 0)), Letzte->size())));
         }
         for (TStation s = 1; s < StationenAnzahl; ++s) {
             const auto Oben = [](QWidget* w) { return w->mapTo(w->window(), QPoint(0, 0)).y(); };

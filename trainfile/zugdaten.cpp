@@ -37,12 +37,17 @@ class TLeser {
 public:
     explicit TLeser(TByteQuelle& Quelle) : Quelle(Quelle) {}
 
+    // The line of the reading position, from 1.
+    std::uint64_t Zeile() const { return Zeilen + 1; }
+
     // 1. Read byte: 26 at the end of the data, without moving.
     unsigned char LiesByte() {
         if (AmEnde()) {
             return CtrlZ;
         }
-        return Puffer[Pos++];
+        const auto b = static_cast<unsigned char>(Puffer[Pos++]);
+        Zeilen += b == LF ? 1 : 0;
+        return b;
     }
 
     // 2. Skip line: past the next LF, or to the end of the data.
@@ -52,6 +57,7 @@ public:
             Pos = static_cast<std::size_t>(p - Puffer.data());
             if (Pos < Laenge && static_cast<unsigned char>(*p) == LF) {
                 ++Pos;
+                ++Zeilen;
                 return;
             }
         }
@@ -79,6 +85,7 @@ public:
     // 32 bytes above 32. The byte that ends the token is not passed.
     std::uint32_t LiesZahl() {
         while (!AmEnde() && static_cast<unsigned char>(Puffer[Pos]) <= 32) {
+            Zeilen += static_cast<unsigned char>(Puffer[Pos]) == LF ? 1 : 0;
             ++Pos;
         }
         if (AmEnde()) {
@@ -89,7 +96,12 @@ public:
         while (n < MaxTokenLaenge && !AmEnde() && static_cast<unsigned char>(Puffer[Pos]) > 32) {
             Token[n++] = Puffer[Pos++];
         }
-        return WandleZahl(std::string_view(Token.data(), n));
+        try {
+            return WandleZahl(std::string_view(Token.data(), n));
+        } catch (TEAFehler& Fehler) {
+            Fehler.Zeile = Zeile(); // the token's: it holds no LF
+            throw;
+        }
     }
 
 private:
@@ -189,6 +201,7 @@ private:
     std::size_t Pos = 0;
     std::size_t Laenge = 0;
     bool Ende = false;
+    std::uint64_t Zeilen = 0; // LFs passed
 };
 
 bool IstTypBuchstabe(unsigned char b) {
@@ -472,30 +485,68 @@ void LeseZugdaten(TByteQuelle& Quelle, TZugTabelle& Tabelle, TGruppenAnzahl& Anz
     Anzahl = {};
     TLeser Leser(Quelle);
     std::size_t k = 0;
+    // A failure of the data names where it happened: the line and the block.
+    const auto Dort = [&k](TEAFehler Fehler, std::uint64_t Zeile) {
+        Fehler.Zeile = Zeile;
+        Fehler.Block = static_cast<int>(k);
+        return Fehler;
+    };
+    std::uint64_t KopfZeile = Leser.Zeile();
     bool Kopf = Leser.LiesZeileNichtLeer();
     Leser.UeberspringeZeile();
     while (Kopf) {
         if (k == MaxBloecke) {
-            throw TEAFehler(FehlerZuVieleBloecke, "Mehr als 4 Blöcke in der Datei");
+            throw Dort(TEAFehler(FehlerZuVieleBloecke, "Mehr als 4 Blöcke in der Datei"),
+                       KopfZeile);
         }
         std::uint32_t n = 0;
+        std::uint64_t BuchstabenZeile = Leser.Zeile();
         unsigned char b = LiesBuchstabenzeile(Leser);
         while (IstTypBuchstabe(b)) {
             if (n == MaxGruppen) {
-                throw TEAFehler(FehlerZuVieleGruppen, ZuVieleGruppenText);
+                throw Dort(TEAFehler(FehlerZuVieleGruppen, ZuVieleGruppenText), BuchstabenZeile);
             }
             Tabelle[k][n].Typ = static_cast<char>(b);
-            const std::uint32_t Zahl = Leser.LiesZahl();
+            std::uint32_t Zahl = 0;
+            try {
+                Zahl = Leser.LiesZahl();
+            } catch (const TEAFehler& Fehler) {
+                if (Fehler.Zeile == 0) {
+                    throw; // the source failed, not the data
+                }
+                throw Dort(Fehler, Fehler.Zeile);
+            }
             Leser.UeberspringeZeile();
             Tabelle[k][n].Anzahl = Zahl;
             ++n;
+            BuchstabenZeile = Leser.Zeile();
             b = LiesBuchstabenzeile(Leser);
         }
         Anzahl[k] = n;
+        KopfZeile = Leser.Zeile();
         Kopf = Leser.LiesZeileNichtLeer();
         Leser.UeberspringeZeile();
         ++k;
     }
+}
+
+std::string Fehlerort(const TEAFehler& Fehler) {
+    if (Fehler.Zeile == 0) {
+        return {};
+    }
+    std::string Ort = "Zeile " + std::to_string(Fehler.Zeile);
+    if (Fehler.Block >= 0) {
+        Ort += ", Block " + std::to_string(Fehler.Block + 1);
+        if (Fehler.Block < static_cast<int>(StationenAnzahl)) {
+            Ort += " (" + StationsName(static_cast<TStation>(Fehler.Block)) + ")";
+        }
+    }
+    return Ort;
+}
+
+std::string MitOrt(const TEAFehler& Fehler) {
+    const std::string Ort = Fehlerort(Fehler);
+    return MitPunkt(Fehler.what()) + (Ort.empty() ? std::string() : " " + Ort + ".");
 }
 
 void TLadevorgang::Lade(const std::string& Pfad) {

@@ -17,7 +17,14 @@ class TEAFehler : public std::runtime_error {
 public:
     TEAFehler(int Code, const std::string& Meldung) : std::runtime_error(Meldung), Code(Code) {}
     int Code;
+    // Where the file stopped making sense, for a failure of its data: the line (from 1) and the
+    // block (from 0, in station order); 0 and -1 where the failure has no place in the file.
+    std::uint64_t Zeile = 0;
+    int Block = -1;
 };
+
+// The place of a failure as the user reads it, "Zeile 3, Block 1 (Produdorf)"; empty without.
+std::string Fehlerort(const TEAFehler& Fehler);
 
 // The codes of a load: 2 to 5 for a file that cannot be opened (not found, bad name, too many
 // open files, access denied) and 106 for a number that cannot be read; 1001 and 1002 are the
@@ -123,3 +130,6 @@ TAufgabe LadeZugdaten(const std::string& Pfad);
 
 // The message as the user sees it: a full stop is added when its last byte is above '.'.
 std::string MitPunkt(const std::string& Meldung);
+// The message with its full stop, then its place where it has one, itself with a full stop:
+// "Ungültige numerische Eingabe. Zeile 3, Block 1 (Produdorf)."
+std::string MitOrt(const TEAFehler& Fehler);

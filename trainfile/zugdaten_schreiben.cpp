@@ -72,7 +72,10 @@ public:
         if (Text.ends_with('\r')) {
             Text.remove_suffix(1);
         } else if (Ende != std::string_view::npos) {
-            Grund = "Zeile " + std::to_string(Nummer) + " endet mit LF, gespeichert wird CR LF";
+            // Plain words for a crew; the man page names the bytes.
+            Grund = "Ab Zeile " + std::to_string(Nummer) +
+                    " enden die Zeilen wie unter Linux, gespeichert wird wie unter Windows; die "
+                    "Zugdaten bleiben dieselben";
             return std::nullopt;
         }
         return Text;

@@ -1,11 +1,13 @@
 #include "ui/gleisbild.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSettings>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -32,12 +34,24 @@ void TGleisbild::SetzeModell(TGleisbildModell Modell) {
     DerIndex =
         std::clamp(DerIndex, 0, std::max(0, static_cast<int>(DasModell.Zustaende.size()) - 1));
     Masse.reset();
-    // Never so small that letters become illegible: the window scrolls instead.
-    setMinimumSize(LesbareGroesse(DasModell, QSizeF(MindestGroesse), LesbareSchrift)
-                       .toSize()
-                       .expandedTo(MindestGroesse));
+    GroesseSetzen();
     Beschreibe();
     update();
+}
+
+void TGleisbild::SetzeEinpassen(bool Ein) {
+    Einpassen = Ein;
+    GroesseSetzen();
+    updateGeometry();
+    update();
+}
+
+void TGleisbild::GroesseSetzen() {
+    // At 100 % never so small that letters become illegible: the window scrolls instead.
+    setMinimumSize(Einpassen ? KleinsteGroesse
+                             : LesbareGroesse(DasModell, QSizeF(MindestGroesse), LesbareSchrift)
+                                   .toSize()
+                                   .expandedTo(MindestGroesse));
 }
 
 void TGleisbild::SetzeIndex(int Index) {
@@ -52,7 +66,7 @@ QSize TGleisbild::sizeHint() const {
 }
 
 QSize TGleisbild::minimumSizeHint() const {
-    return MindestGroesse;
+    return Einpassen ? KleinsteGroesse : MindestGroesse;
 }
 
 void TGleisbild::paintEvent(QPaintEvent*) {
@@ -106,11 +120,24 @@ TGleisbildFenster::TGleisbildFenster(QWidget* Eltern) : QWidget(Eltern, Qt::Wind
     PositionLabel->setMinimumWidth(
         PositionLabel->fontMetrics().horizontalAdvance(QStringLiteral("Schritt 888 von 888")));
 
+    EinpassenBox = new QCheckBox(QStringLiteral("&Einpassen"), this);
+    EinpassenBox->setToolTip(
+        QStringLiteral("Das ganze Bild ins Fenster einpassen; sonst 100 % mit Rollbalken"));
+    EinpassenBox->setFocusPolicy(Qt::NoFocus);
+    const QString Schluessel = QStringLiteral("Gleisbild/Einpassen");
+    EinpassenBox->setChecked(QSettings().value(Schluessel, true).toBool());
+    Bild->SetzeEinpassen(EinpassenBox->isChecked());
+    connect(EinpassenBox, &QCheckBox::toggled, this, [this, Schluessel](bool Ein) {
+        Bild->SetzeEinpassen(Ein);
+        QSettings().setValue(Schluessel, Ein);
+    });
+
     auto* Leiste = new QHBoxLayout;
     Leiste->addWidget(ZurueckButton);
     Leiste->addWidget(SchrittSlider, 1);
     Leiste->addWidget(WeiterButton);
     Leiste->addWidget(PositionLabel);
+    Leiste->addWidget(EinpassenBox);
     // The picture keeps a readable size; a smaller window scrolls it.
     Rolle = new QScrollArea(this);
     Rolle->setWidget(Bild);

@@ -10,6 +10,7 @@
 #include "ui/gleisbildmodell.h"
 #include "ui/gleisbildzeichnung.h"
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -31,16 +32,27 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // The smallest letters the window shows, and its size below which no plan is drawn.
+    // Einpassen: the picture takes whatever room the window gives it, the smallest too, so
+    // that every train shows without scrolling. Otherwise (100 %) it keeps its readable size
+    // and a smaller window scrolls it.
+    void SetzeEinpassen(bool Ein);
+    bool Eingepasst() const { return Einpassen; }
+
+    // The smallest letters the picture shows at 100 %, and its size below which it is not
+    // drawn then.
     static constexpr double LesbareSchrift = 8;
     static constexpr QSize MindestGroesse{560, 315};
+    // Fitted into the window, never smaller than this.
+    static constexpr QSize KleinsteGroesse{160, 90};
 
 protected:
     void paintEvent(QPaintEvent* Ereignis) override;
 
 private:
     void Beschreibe();
+    void GroesseSetzen();
 
+    bool Einpassen = true;
     TGleisbildModell DasModell;
     int DerIndex = 0;
     // The model's scales at the size they were worked out for.
@@ -64,6 +76,9 @@ public:
 
     TGleisbild* Bild;
     QScrollArea* Rolle;
+    // "Einpassen": the picture fitted into the window, or at 100 % with scrolling; kept in the
+    // settings.
+    QCheckBox* EinpassenBox;
     QPushButton* ZurueckButton;
     QPushButton* WeiterButton;
     QSlider* SchrittSlider;

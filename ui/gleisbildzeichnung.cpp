@@ -191,12 +191,13 @@ double Randbreite(const QSizeF& G) {
     return std::max(4.0, std::min(G.width(), G.height()) * 0.02);
 }
 
-TFelder Felder(const QRectF& R, double Titelgroesse) {
+TFelder Felder(const QRectF& R, double Titelgroesse, int TitelZeilen = 1) {
     TFelder f;
     const double H = R.height();
     const double W = R.width();
     f.Rand = Randbreite(R.size());
-    f.Titel = QRectF(R.left() + f.Rand, R.top() + f.Rand * 0.5, W - 2 * f.Rand, Titelgroesse * 1.8);
+    f.Titel = QRectF(R.left() + f.Rand, R.top() + f.Rand * 0.5, W - 2 * f.Rand,
+                     Titelgroesse * (0.6 + 1.2 * TitelZeilen));
     // Legend line at the foot: the operations so far, and what the links mean.
     f.Fussgroesse = std::max(6.0, std::min(H / 24, W / 60));
     f.Fuss = QRectF(R.left() + f.Rand, R.bottom() - f.Rand * 0.5 - f.Fussgroesse * 1.8,
@@ -209,9 +210,20 @@ TFelder Felder(const QRectF& R, double Titelgroesse) {
     return f;
 }
 
-// The title gets smaller until the instruction fits, down to this; then it is cut short.
+// The title gets smaller until the instruction fits, down to this; then it wraps.
 double TitelUntergrenze(double Titel) {
     return std::max(7.0, Titel * 0.85);
+}
+
+// Lines that Text takes at Groesse in Breite, wrapped at its blanks.
+int TitelZeilenVon(const QString& Text, double Groesse, double Breite) {
+    const QFontMetricsF fm(Schrift(Groesse, true));
+    if (fm.horizontalAdvance(Text) <= Breite) {
+        return 1;
+    }
+    const QRectF Rahmen =
+        fm.boundingRect(QRectF(0, 0, Breite, 1e6), Qt::AlignLeft | Qt::TextWordWrap, Text);
+    return std::max(1, static_cast<int>(std::lround(Rahmen.height() / fm.lineSpacing())));
 }
 
 double TitelSchrift(const QString& Text, double Titel, double Breite) {
@@ -242,14 +254,21 @@ TGleisbildMasse GleisbildMasse(const TGleisbildModell& Modell, const QSizeF& Gro
     // The title line's room; a long instruction gets smaller letters in it (see TitelSchrift).
     TGleisbildMasse Masse;
     Masse.Titel = std::max(7.0, std::min(H / 20, W / 40));
+    const double Titelbreite = Felder(QRectF(QPointF(0, 0), Groesse), Masse.Titel).Titel.width();
+    for (const QString& Text : Modell.Titel) {
+        Masse.TitelZeilen = std::max(
+            Masse.TitelZeilen, TitelZeilenVon(Text, TitelUntergrenze(Masse.Titel), Titelbreite));
+    }
+    Masse.TitelZeilen = std::min(Masse.TitelZeilen, 4);
     // The largest letters at which every train of every step fits its field.
-    const TFelder f = Felder(QRectF(QPointF(0, 0), Groesse), Masse.Titel);
+    const TFelder f = Felder(QRectF(QPointF(0, 0), Groesse), Masse.Titel, Masse.TitelZeilen);
     std::vector<std::array<TZugbild, 4>> Bilder;
     for (const TGleisZustand& z : Modell.Zustaende) {
         Bilder.push_back(Zugbilder(Modell, z));
     }
     TMasse M{std::max(6.0, std::min(H / 18, W / 34))};
-    for (; M.s > 4; M.s *= 0.92) {
+    // Down to tiny letters: a picture fitted into a small window shows every train whole.
+    for (; M.s > 2; M.s *= 0.92) {
         if (std::all_of(Bilder.begin(), Bilder.end(),
                         [&](const auto& b) { return Passt(M, b, f); })) {
             break;
@@ -269,7 +288,8 @@ QSizeF LesbareGroesse(const TGleisbildModell& Modell, const QSizeF& Basis, doubl
         const auto Gezeichnet = [](double Pixel) {
             return static_cast<double>(std::lround(Pixel));
         };
-        const double Fuss = Felder(QRectF(QPointF(0, 0), Groesse), Masse.Titel).Fussgroesse;
+        const double Fuss =
+            Felder(QRectF(QPointF(0, 0), Groesse), Masse.Titel, Masse.TitelZeilen).Fussgroesse;
         if (Gezeichnet(Masse.Block * 0.8) >= Kleinste &&
             Gezeichnet(TitelUntergrenze(Masse.Titel)) >= Kleinste && Gezeichnet(Fuss) >= Kleinste) {
             break;
@@ -292,7 +312,7 @@ void ZeichneGleisbild(QPainter& p, const QRectF& R, const TGleisbildModell& Mode
                                   ? Modell.Titel[static_cast<std::size_t>(Index)]
                                   : QString();
     const double Titelgroesse = Masse.Titel;
-    const TFelder Aufteilung = Felder(R, Titelgroesse);
+    const TFelder Aufteilung = Felder(R, Titelgroesse, Masse.TitelZeilen);
     const double Rand = Aufteilung.Rand;
 
     if (Modell.Leer() || Index < 0 || Index >= static_cast<int>(Modell.Zustaende.size())) {
@@ -305,12 +325,11 @@ void ZeichneGleisbild(QPainter& p, const QRectF& R, const TGleisbildModell& Mode
     }
     const TGleisZustand& z = Modell.Zustaende[static_cast<std::size_t>(Index)];
 
-    // Title line: the step's instruction.
+    // Title line: the step's instruction, wrapped at a blank where one line is too short.
     const QRectF Titel = Aufteilung.Titel;
     p.setPen(Qt::black);
     p.setFont(Schrift(TitelSchrift(TitelText, Titelgroesse, Titel.width()), true));
-    p.drawText(Titel, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(p.font()).elidedText(TitelText, Qt::ElideRight, Titel.width()));
+    p.drawText(Titel, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, TitelText);
 
     const double Fussgroesse = Aufteilung.Fussgroesse;
     const QRectF Fuss = Aufteilung.Fuss;

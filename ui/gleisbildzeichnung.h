@@ -12,11 +12,14 @@ class QRectF;
 
 // The picture's two scales in a frame of Groesse, the same for every state of the model, so
 // that stepping through a plan never changes them: the title line's letters (a long
-// instruction gets somewhat smaller ones in the same line) and the blocks' letters (every train
-// of every state fits its field), in pixels.
+// instruction gets somewhat smaller ones, then a second line) and the blocks' letters (every
+// train of every state fits its field), in pixels.
 struct TGleisbildMasse {
     double Titel = 0;
     double Block = 0;
+    // Lines of the title field: as many as the longest instruction needs at the title's
+    // smallest letters, so that no title is cut short.
+    int TitelZeilen = 1;
 };
 TGleisbildMasse GleisbildMasse(const TGleisbildModell& Modell, const QSizeF& Groesse);
 

@@ -19,6 +19,7 @@
 #include <QLayout>
 #include <QLibraryInfo>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -28,6 +29,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextBrowser>
 #include <QTimer>
@@ -46,6 +48,7 @@
 #include "planner/warnungen.h"
 #include "planner/zugtabelle.h"
 #include "trainfile/zugdaten.h"
+#include "ui/dateidialog.h"
 #include "ui/dateiname.h"
 #include "ui/fensterlage.h"
 #include "ui/hilfetexte.h"
@@ -66,7 +69,13 @@ constexpr int ZuletztHoechstens = 8;
 constexpr int ZuletztTextZeichen = 60;
 
 // Settings kept between starts.
+// Earlier versions kept Qt's saveGeometry() here; read where nothing newer is kept.
 const QString GeometrieSchluessel = QStringLiteral("Fenster/Geometrie");
+// The frame's top left corner, the client area's size and whether the window was maximised:
+// what move() and resize() take back as they were given, at any scale.
+const QString LageSchluessel = QStringLiteral("Fenster/Lage");
+const QString GroesseSchluessel = QStringLiteral("Fenster/Groesse");
+const QString MaximiertSchluessel = QStringLiteral("Fenster/Maximiert");
 const QString OrdnerSchluessel = QStringLiteral("Dialog/Ordner");
 const QString GewaehltSchluessel = QStringLiteral("Dialog/Datei");
 const QString ZuletztSchluessel = QStringLiteral("Dateien/Zuletzt");
@@ -289,6 +298,7 @@ void TGleisortForm::DialogAnlegen() {
     // No default suffix: Qt would add it to a typed name that exists as it is (a file without
     // one, a FIFO, /dev/zero). Zugdatei adds ".txt" only where that finds a file.
     ZugdatenOpenDialog->setDirectory(QDir::currentPath()); // "." as the folder it names now
+    DeutscheDateiangaben(*ZugdatenOpenDialog);
     // Qt's dialog leaves the name completion's popup open when Return accepts a typed name;
     // the popup then swallows the next click on the window.
     connect(ZugdatenOpenDialog, &QDialog::finished, this, [this] {
@@ -382,9 +392,11 @@ void TGleisortForm::MenuesAnlegen() {
 }
 
 void TGleisortForm::StatusleisteAnlegen() {
-    // A long status (a cancelled run's) wraps rather than being cut off; a short one keeps to
-    // one line.
-    StatusLabel = new TUmbruchLabel(this);
+    // One line, whatever the status: a long one is shortened at its end and shows whole in the
+    // tool tip, so that a status never makes the bar taller or the window move.
+    auto* Zustand = new TKurzLabel(Qt::ElideRight, this);
+    Zustand->SetzeGanzImTipp(true);
+    StatusLabel = Zustand;
     StatusLabel->setAccessibleName(QStringLiteral("Zustand"));
     // A long name is cut in its middle, where the folder and the end of the name stay; the
     // whole path is in the tool tip.
@@ -425,15 +437,34 @@ void TGleisortForm::EinstellungenLesen() {
     MindestgroesseAnpassen();
     resize(minimumSize());
     move(358, 166);
-    const QByteArray Geometrie = Einstellungen.value(GeometrieSchluessel).toByteArray();
-    if (!Geometrie.isEmpty()) {
+    const QPoint Lage = Einstellungen.value(LageSchluessel).toPoint();
+    const QSize Groesse = Einstellungen.value(GroesseSchluessel).toSize();
+    if (Einstellungen.contains(LageSchluessel) && Groesse.isValid()) {
+        resize(Groesse.expandedTo(minimumSize()));
+        move(Lage);
+    } else if (const QByteArray Geometrie = Einstellungen.value(GeometrieSchluessel).toByteArray();
+               !Geometrie.isEmpty()) {
         restoreGeometry(Geometrie);
     }
     InDenBildschirm();
+    NormaleLage = QRect(pos(), size());
+    if (Einstellungen.value(MaximiertSchluessel).toBool()) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+void TGleisortForm::moveEvent(QMoveEvent* Ereignis) {
+    QMainWindow::moveEvent(Ereignis);
+    if (isVisible() && windowState() == Qt::WindowNoState) {
+        NormaleLage = QRect(pos(), size());
+    }
 }
 
 void TGleisortForm::resizeEvent(QResizeEvent* Ereignis) {
     QMainWindow::resizeEvent(Ereignis);
+    if (isVisible() && windowState() == Qt::WindowNoState) {
+        NormaleLage = QRect(pos(), size());
+    }
     // Grown past the screen's free area, by a taller status bar or menu bar: the list gives the
     // room back, once the layout has settled.
     const QSize Frei = screen()->availableGeometry().size();
@@ -460,7 +491,17 @@ void TGleisortForm::closeEvent(QCloseEvent* Ereignis) {
         return;
     }
     Hintergrund->Abbrechen(); // the worker ends with the window
-    QSettings().setValue(GeometrieSchluessel, saveGeometry());
+    // The frame's corner as the window system has it now, not as Qt's saveGeometry() guesses
+    // it from the client area: that crept down by a title bar, or aside by a rounded border,
+    // on every start.
+    QSettings Einstellungen;
+    if (isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        NormaleLage = QRect(pos(), size());
+    }
+    Einstellungen.setValue(LageSchluessel, NormaleLage.topLeft());
+    Einstellungen.setValue(GroesseSchluessel, NormaleLage.size());
+    Einstellungen.setValue(MaximiertSchluessel, bool(windowState() & Qt::WindowMaximized));
+    Einstellungen.remove(GeometrieSchluessel);
     QMainWindow::closeEvent(Ereignis);
 }
 
@@ -476,6 +517,7 @@ void TGleisortForm::PlanZeigen(const TVeroeffentlichung& Plan) {
     SetzeText(KonsuZugfolgeLabel, Plan.KonsuweilerFolge);
     SetzeText(VerbeZugfolgeLabel, Plan.VerberauFolge);
     Dokument.Plan = Plan;
+    PlanDatei = Dokument.Datei;
     // Until the run ends the list shows its best plan so far, not that of the earlier data.
     SetzeStand({TPlanStand::TArt::Laufend, Plan.Daten.Kopplungen, 0});
     Planbild->PlanGezeigt();
@@ -522,6 +564,33 @@ void TGleisortForm::InDenBildschirm() {
     }
 }
 
+void TGleisortForm::PlatzFuerDenPlan() {
+    if (GewachsenFuerAufgabe || !isVisible() || windowState() != Qt::WindowNoState) {
+        return;
+    }
+    QListWidget* Liste = AnweisungListBox;
+    const int Zeilen = Liste->count();
+    int Noetig = Zeilen * ListenZeilenHoehe(Liste);
+    if (Liste->sizeHintForColumn(0) > Liste->viewport()->width()) {
+        Noetig += Liste->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Liste);
+    }
+    const int Sichtbar = Liste->viewport()->height();
+    if (Noetig <= Sichtbar) {
+        return;
+    }
+    // Once for each task: a height the user gives the window afterwards stays.
+    GewachsenFuerAufgabe = true;
+    const QMargins Rahmen = Fensterrahmen(*this);
+    const int Hoechstens = screen()->availableGeometry().height() - Rahmen.top() - Rahmen.bottom();
+    const int Hoehe = std::min(Hoechstens, height() + Noetig - Sichtbar);
+    if (Hoehe <= height()) {
+        return;
+    }
+    resize(width(), Hoehe);
+    InDenBildschirm(); // upwards where the bottom would leave the screen
+    Planbild->HauptfensterGeaendert();
+}
+
 void TGleisortForm::SetzeStand(const TPlanStand& Neu) {
     Dokument.Stand = Neu;
     const TPlanStand& Stand = Dokument.Stand;
@@ -549,11 +618,6 @@ void TGleisortForm::SetzeZustand(const QString& Text, const QString& Einzelheite
     StatusLabel->setText(Text);
     StatusLabel->setToolTip(Einzelheiten);
     StatusLabel->setAccessibleDescription(Einzelheiten);
-    // A status of two lines makes the bar taller; on a low screen the list gives the room.
-    layout()->activate();
-    if (MindestgroesseAnpassen()) {
-        InDenBildschirm();
-    }
 }
 
 void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
@@ -564,12 +628,22 @@ void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
     SetzeText(KonsuZugfolgeLabel, "");
     SetzeText(VerbeZugfolgeLabel, "");
     AufgabeGeladen = true;
+    GewachsenFuerAufgabe = false;
     BefehleFreigeben();
     // The list keeps a plan shown so far, marked as belonging to the earlier data.
     Dokument.Plan.reset();
     Planbild->AufgabeGeladen();
-    const bool PlanGezeigt = Dokument.Stand.Art != TPlanStand::TArt::Keiner;
-    SetzeStand({PlanGezeigt ? TPlanStand::TArt::Veraltet : TPlanStand::TArt::Keiner, KeinPlan, 0});
+    TPlanStand Neu{TPlanStand::TArt::Keiner, KeinPlan, 0, {}};
+    if (PlanIstVeraltet()) {
+        Neu = Dokument.Stand; // still the data it was named for
+    } else if (Dokument.Stand.Art != TPlanStand::TArt::Keiner) {
+        const QString Name = DateinameZumZeigen(QFileInfo(PlanDatei).fileName());
+        Neu.Art = TPlanStand::TArt::Veraltet;
+        Neu.Herkunft = PlanDatei.isEmpty()  ? QStringLiteral("früheren Zugdaten ohne Datei")
+                       : PlanDatei == Datei ? QStringLiteral("dem früheren Stand von %1").arg(Name)
+                                            : Name;
+    }
+    SetzeStand(Neu);
     DateiZeigen(Datei);
     emit AufgabeGezeigt(Datei);
 }
@@ -578,6 +652,8 @@ void TGleisortForm::DateiGespeichert(const QString& Datei) {
     MerkeGewaehlt(Datei);
     MerkeGeladen(Datei);
     DateiZeigen(Datei);
+    KurzMelden(QStringLiteral("Gespeichert: %1")
+                   .arg(DateinameZumZeigen(QDir::toNativeSeparators(Datei))));
 }
 
 void TGleisortForm::DateiZeigen(const QString& Datei) {
@@ -689,11 +765,13 @@ void TGleisortForm::KopplungenBerechnen() {
     }
     Ausfuehren([this] {
         LaufVeroeffentlicht = false;
+        LaufGeht = true;
         // The run plans on a copy of the loaded task; its plans come back to this window.
         Hintergrund->StarteLauf(
             Dokument.Aufgabe.ZugTabelle, Dokument.Aufgabe.GruppenAnzahl, *this, Kern.Berechnen,
             [this](const THintergrundErgebnis& Ergebnis) {
                 // A run that failed has proven nothing beyond what it reported.
+                LaufGeht = false;
                 const bool Vollstaendig = !Ergebnis.LaufUnvollstaendig && !Ergebnis.Fehler;
                 Dokument.Lauf = TLaufZahlen{Vollstaendig, Ergebnis.BesteKopplungen,
                                             Ergebnis.UntereSchranke, Ergebnis.Schritte};
@@ -701,6 +779,7 @@ void TGleisortForm::KopplungenBerechnen() {
                     if (LaufVeroeffentlicht) {
                         SetzeStand(TPlanStand::NachLauf(Vollstaendig, Ergebnis.BesteKopplungen,
                                                         Ergebnis.UntereSchranke));
+                        PlatzFuerDenPlan();
                     }
                     if (Ergebnis.Fehler) {
                         std::rethrow_exception(Ergebnis.Fehler);
@@ -710,11 +789,12 @@ void TGleisortForm::KopplungenBerechnen() {
                         const QString Text =
                             KeinPlanText(GruendeOhnePlan(Dokument.Aufgabe.ZugTabelle,
                                                          Dokument.Aufgabe.GruppenAnzahl),
-                                         &Alle);
+                                         &Alle, Dokument.Stand);
                         SetzeZustand(Text, Alle.join(QLatin1Char('\n')));
                     }
                     // Cancelled before its first plan: the window keeps what it showed.
                 });
+                Planbild->LaufBeendet();
             });
     });
 }
@@ -763,6 +843,26 @@ void TGleisortForm::PlanKopieren() {
     Ausfuehren([this] {
         if (Dokument.Plan && !PlanIstVeraltet()) {
             QGuiApplication::clipboard()->setText(PlanText());
+            KurzMelden(QStringLiteral("Plan in die Zwischenablage kopiert"));
+        }
+    });
+}
+
+void TGleisortForm::KurzMelden(const QString& Text) {
+    if (Text.isEmpty()) {
+        return;
+    }
+    // Qt draws the message up to the file's name and cuts it there; shortened with "…" it
+    // stays readable as far as it goes, and whole in the bar's tip.
+    const int Platz =
+        std::max(0, DateiLabel->geometry().left() - statusBar()->contentsRect().left() - 12);
+    constexpr int Sekunden = 6;
+    statusBar()->showMessage(statusBar()->fontMetrics().elidedText(Text, Qt::ElideRight, Platz),
+                             Sekunden * 1000);
+    statusBar()->setToolTip(Text);
+    QTimer::singleShot(Sekunden * 1000, statusBar(), [Leiste = statusBar()] {
+        if (Leiste->currentMessage().isEmpty()) {
+            Leiste->setToolTip(QString());
         }
     });
 }
@@ -877,7 +977,9 @@ void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {
     try {
         Befehl();
     } catch (const TEAFehler& Fehler) {
-        ZeigeFehler(QString::fromStdString(MitPunkt(Fehler.what())));
+        const std::string Ort = Fehlerort(Fehler);
+        ZeigeFehler(QString::fromStdString(MitPunkt(Fehler.what())), {},
+                    Ort.empty() ? QString() : QString::fromStdString(Ort) + QLatin1Char('.'));
     } catch (const std::bad_alloc&) {
         ZeigeFehler(QStringLiteral("Zu wenig Arbeitsspeicher."));
     } catch (const std::system_error& Fehler) {
@@ -898,11 +1000,20 @@ void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {
     }
 }
 
-void TGleisortForm::ZeigeFehler(const QString& Meldung, const QString& Einzelheiten) {
+void TGleisortForm::ZeigeFehler(const QString& Meldung, const QString& Einzelheiten,
+                                const QString& Ort) {
     QMessageBox Box(QMessageBox::Critical, ProgrammTitel, Meldung, QMessageBox::Ok, this);
+    // Under the message where in the file it stopped making sense, then the file.
+    QStringList Darunter;
+    if (!Ort.isEmpty()) {
+        Darunter << Ort;
+    }
     if (!FehlerDatei.isEmpty()) {
-        Box.setInformativeText(QStringLiteral("Datei: %1")
-                                   .arg(DateinameZumZeigen(QDir::toNativeSeparators(FehlerDatei))));
+        Darunter << QStringLiteral("Datei: %1")
+                        .arg(DateinameZumZeigen(QDir::toNativeSeparators(FehlerDatei)));
+    }
+    if (!Darunter.isEmpty()) {
+        Box.setInformativeText(Darunter.join(QLatin1Char('\n')));
     }
     if (!Einzelheiten.isEmpty()) {
         Box.setDetailedText(Einzelheiten);
@@ -955,6 +1066,9 @@ void RichteAnwendungEin(QApplication& Anwendung) {
     QApplication::setApplicationName(QStringLiteral("gleisort"));
     QApplication::setApplicationVersion(QStringLiteral(GLEISORT_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("gleisort"));
+    // German throughout, whatever the system's locale: numbers and dates Qt writes for the
+    // program, and the texts of Qt's own dialogs.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     auto* Uebersetzung = new QTranslator(&Anwendung);
     if (Uebersetzung->load(QStringLiteral("qtbase_de"),
                            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

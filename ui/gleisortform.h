@@ -128,6 +128,11 @@ public:
         QString Vorher;
     };
 
+    // A short message in the status bar after a command, for a few seconds; empty: none.
+    void KurzMelden(const QString& Text);
+    // Whether a planning run goes on (not a load).
+    bool Rechnet() const { return LaufGeht; }
+
     bool PlanIstVeraltet() const { return Dokument.Stand.Art == TPlanStand::TArt::Veraltet; }
     // What the plan shown is worth; what the status bar, the copy and the printout say of it.
     const TPlanStand& PlanStand() const { return Dokument.Stand; }
@@ -166,6 +171,7 @@ protected:
     void closeEvent(QCloseEvent* Ereignis) override;
     void showEvent(QShowEvent* Ereignis) override;
     void resizeEvent(QResizeEvent* Ereignis) override;
+    void moveEvent(QMoveEvent* Ereignis) override;
     bool eventFilter(QObject* Objekt, QEvent* Ereignis) override;
     void dragEnterEvent(QDragEnterEvent* Ereignis) override;
     void dropEvent(QDropEvent* Ereignis) override;
@@ -177,7 +183,9 @@ private:
     void MenuesAnlegen();
     void StatusleisteAnlegen();
 
-    void ZeigeFehler(const QString& Meldung, const QString& Einzelheiten = {});
+    // Ort: where in the file a load's failure happened ("Zeile 3, Block 1 (Produdorf).").
+    void ZeigeFehler(const QString& Meldung, const QString& Einzelheiten = {},
+                     const QString& Ort = {});
     void SetzeText(QLabel* Label, const std::string& Text);
     // After a text changed: lays the client area out again and widens the window where a
     // text no longer fits.
@@ -189,6 +197,9 @@ private:
     // The plan shown became worth this: the list's colour, the status bar and the commands that
     // take the plan follow.
     void SetzeStand(const TPlanStand& Neu);
+    // After a run: a plan longer than the list grows the window as far as the screen lets it,
+    // once for each loaded task.
+    void PlatzFuerDenPlan();
     void SetzeZustand(const QString& Text, const QString& Einzelheiten = {});
     void DateiZeigen(const QString& Datei);
     void MerkeGewaehlt(const QString& Pfad);
@@ -202,11 +213,17 @@ private:
     QStringList Zuletzt;           // recently loaded files, newest first
     TDokument Dokument;
     bool LaufVeroeffentlicht = false;
+    bool LaufGeht = false;
+    QString PlanDatei;   // the file of the task whose plan the list shows
     QString FehlerDatei; // named by the error box; see TDateiImFehler
     bool AufgabeGeladen = false;
     QWidget* DateiformatFenster = nullptr;
     QStringList WartendeDateien; // to load once the window is exposed
     bool Eingerahmt = false;     // exposed once: the frame is the window manager's
+    // The frame's corner and the client size outside of maximised and full screen: what the
+    // next start takes back.
+    QRect NormaleLage;
+    bool GewachsenFuerAufgabe = false; // the window grew for a plan of the loaded task
 };
 
 // Start-up shared by the program and its tests: names for the settings, the version, and Qt's

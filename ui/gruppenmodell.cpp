@@ -173,3 +173,12 @@ bool TGruppenModell::moveRows(const QModelIndex& QuellEltern, int Quelle, int An
     endMoveRows();
     return true;
 }
+
+void TGruppenModell::SetzeZeilen(std::vector<TGruppenZeile> Neu) {
+    if (Neu.size() > MaxGruppen) {
+        Neu.resize(MaxGruppen);
+    }
+    beginResetModel();
+    Gruppen = std::move(Neu);
+    endResetModel();
+}

@@ -54,6 +54,8 @@ public:
     bool removeRows(int Zeile, int Anzahl, const QModelIndex& Eltern = QModelIndex()) override;
     bool moveRows(const QModelIndex& QuellEltern, int Quelle, int Anzahl,
                   const QModelIndex& ZielEltern, int Ziel) override;
+    // All rows at once, as an undo puts back an earlier state.
+    void SetzeZeilen(std::vector<TGruppenZeile> Neu);
 
 signals:
     void Abgelehnt(const QModelIndex& Index);

@@ -1,7 +1,9 @@
 #include "ui/kurzlabel.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QToolTip>
 #include <algorithm>
 
 namespace {
@@ -33,40 +35,29 @@ QSize TKurzLabel::minimumSizeHint() const {
     return {fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3, QLabel::sizeHint().height()};
 }
 
+QString TKurzLabel::Tipp() const {
+    if (!GanzImTipp || Angezeigt() == text()) {
+        return toolTip();
+    }
+    return toolTip().isEmpty() ? text() : text() + QStringLiteral("\n\n") + toolTip();
+}
+
+bool TKurzLabel::event(QEvent* Ereignis) {
+    if (Ereignis->type() == QEvent::ToolTip && GanzImTipp) {
+        const QString Text = Tipp();
+        if (Text.isEmpty()) {
+            QToolTip::hideText();
+            Ereignis->ignore();
+        } else {
+            QToolTip::showText(static_cast<QHelpEvent*>(Ereignis)->globalPos(), Text, this);
+        }
+        return true;
+    }
+    return QLabel::event(Ereignis);
+}
+
 void TKurzLabel::paintEvent(QPaintEvent*) {
     QPainter Maler(this);
     style()->drawItemText(&Maler, contentsRect(), int(alignment()), palette(), isEnabled(),
                           Angezeigt(), foregroundRole());
-}
-
-TUmbruchLabel::TUmbruchLabel(QWidget* Eltern) : QLabel(Eltern) {
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
-}
-
-int TUmbruchLabel::HoeheBei(int Breite) const {
-    const QMargins Rand = contentsMargins();
-    const int Innen = std::max(1, Breite - Rand.left() - Rand.right());
-    const QRect Rahmen = fontMetrics().boundingRect(QRect(0, 0, Innen, 1 << 20),
-                                                    int(alignment()) | Qt::TextWordWrap, text());
-    return std::max(fontMetrics().height(), Rahmen.height()) + Rand.top() + Rand.bottom();
-}
-
-QSize TUmbruchLabel::sizeHint() const {
-    const QMargins Rand = contentsMargins();
-    const int Voll = fontMetrics().horizontalAdvance(text()) + Rand.left() + Rand.right();
-    return {Voll, HoeheBei(width() > 1 ? width() : Voll)};
-}
-
-QSize TUmbruchLabel::minimumSizeHint() const {
-    return {fontMetrics().averageCharWidth() * 8,
-            HoeheBei(width() > 1 ? width() : sizeHint().width())};
-}
-
-void TUmbruchLabel::resizeEvent(QResizeEvent* Ereignis) {
-    QLabel::resizeEvent(Ereignis);
-    // Another width may need another number of lines.
-    if (HoeheBei(width()) != height()) {
-        updateGeometry();
-    }
 }

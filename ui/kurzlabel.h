@@ -13,32 +13,19 @@ public:
 
     // The text as it shows at the label's width.
     QString Angezeigt() const;
+    // With GanzImTipp, a shortened text shows whole in the tool tip, above the tool tip's own.
+    void SetzeGanzImTipp(bool Ganz) { GanzImTipp = Ganz; }
+    // The tool tip as it shows.
+    QString Tipp() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* Ereignis) override;
+    bool event(QEvent* Ereignis) override;
 
 private:
     Qt::TextElideMode Art;
-};
-
-// A label that wraps only where its text does not fit its width, and asks for just the lines
-// it needs there: one line in the status bar whenever the text fits, more only for a long one,
-// never a wrap that a too narrow guess of Qt's would make.
-class TUmbruchLabel : public QLabel {
-    Q_OBJECT
-
-public:
-    explicit TUmbruchLabel(QWidget* Eltern = nullptr);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* Ereignis) override;
-
-private:
-    int HoeheBei(int Breite) const;
+    bool GanzImTipp = false;
 };

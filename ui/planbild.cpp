@@ -6,9 +6,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
+#include <QShortcut>
 #include <algorithm>
+#include <utility>
 
 #include "planner/zugtabelle.h"
+#include "ui/dateidialog.h"
 #include "ui/dateiname.h"
 #include "ui/fensterlage.h"
 #include "ui/gleisortform.h"
@@ -55,6 +58,17 @@ TPlanbild::TPlanbild(TGleisortForm& Form) : QObject(&Form), Form(Form), Hinweis(
     DruckenAction->setEnabled(false);
     connect(DruckenAction, &QAction::triggered, this, &TPlanbild::Drucken);
 
+    // Strg+P while printing is not possible says why, or, during a run, prints at its end.
+    ErsatzDrucken = new QShortcut(DruckenAction->shortcut(), &Form);
+    connect(ErsatzDrucken, &QShortcut::activated, this, [this] {
+        if (this->Form.Rechnet()) {
+            DruckenNachLauf = true;
+        }
+        Drucken();
+    });
+    connect(DruckenAction, &QAction::enabledChanged, this,
+            [this](bool Frei) { ErsatzDrucken->setEnabled(!Frei); });
+
     PdfAction = new QAction(QStringLiteral("Plan als &PDF speichern..."), this);
     PdfAction->setStatusTip(
         QStringLiteral("Den Plan mit dem Gleisbild als PDF-Datei (A4) speichern"));
@@ -62,13 +76,17 @@ TPlanbild::TPlanbild(TGleisortForm& Form) : QObject(&Form), Form(Form), Hinweis(
     connect(PdfAction, &QAction::triggered, this, &TPlanbild::PdfSpeichern);
 
     PdfPfadFragen = [this](const QString& Vorschlag) {
-        return DateinameVonQt(
-            QFileDialog::getSaveFileName(&this->Form, QStringLiteral("Plan als PDF speichern"),
-                                         Vorschlag, QStringLiteral("PDF-Dateien (*.pdf)")));
+        return DateinameVonQt(SpeicherortErfragen(&this->Form,
+                                                  QStringLiteral("Plan als PDF speichern"),
+                                                  Vorschlag, QStringLiteral("PDF-Dateien (*.pdf)")));
     };
 
     // A window of its own beside the main window, closed with it.
     Fenster = new TGleisbildFenster(&Form);
+    ErsatzDruckenBild = new QShortcut(DruckenAction->shortcut(), Fenster);
+    connect(ErsatzDruckenBild, &QShortcut::activated, ErsatzDrucken, &QShortcut::activated);
+    connect(DruckenAction, &QAction::enabledChanged, this,
+            [this](bool Frei) { ErsatzDruckenBild->setEnabled(!Frei); });
     Fenster->SetzeModell(LeeresGleisbild(Hinweis));
     // Printing works from the Gleisbild as well.
     Fenster->addActions({DruckenAction, PdfAction});
@@ -84,6 +102,17 @@ TPlanbild::TPlanbild(TGleisortForm& Form) : QObject(&Form), Form(Form), Hinweis(
 
 const std::optional<TVeroeffentlichung>& TPlanbild::Plan() const {
     return Form.DasDokument().Plan;
+}
+
+void TPlanbild::LaufBeendet() {
+    if (!std::exchange(DruckenNachLauf, false)) {
+        return;
+    }
+    if (DruckenMoeglich()) {
+        Drucken();
+    } else {
+        Form.KurzMelden(QStringLiteral("Nicht gedruckt: Die Berechnung fand keinen Plan."));
+    }
 }
 
 void TPlanbild::PlanGezeigt() {
@@ -185,7 +214,8 @@ TPlanDruck TPlanbild::DruckInhalt() {
     TPlanDruck Inhalt;
     const TDokument& Dokument = Form.DasDokument();
     const QString& Pfad = Dokument.Datei;
-    Inhalt.Datei = Pfad.isEmpty() ? QStringLiteral("(ohne Datei)") : QFileInfo(Pfad).fileName();
+    Inhalt.Datei = Pfad.isEmpty() ? QStringLiteral("(ohne Datei)")
+                                 : DateinameZumZeigen(QFileInfo(Pfad).fileName());
     Inhalt.Zeitpunkt = QDateTime::currentDateTime();
     Inhalt.Vermerk = Vermerk(Dokument.Stand);
     for (TStation s = Produdorf; s <= Verberau; ++s) {
@@ -205,15 +235,31 @@ TPlanDruck TPlanbild::DruckInhalt() {
 
 void TPlanbild::Drucken() {
     if (!DruckenMoeglich()) {
+        Form.KurzMelden(WarumNichtDrucken());
         return;
     }
-    PlanDrucken(Form, [this] { return DruckInhalt(); });
+    Form.KurzMelden(PlanDrucken(Form, Form.DasDokument().Datei, [this] { return DruckInhalt(); }));
 }
 
 void TPlanbild::PdfSpeichern() {
     if (!DruckenMoeglich()) {
+        Form.KurzMelden(WarumNichtDrucken());
         return;
     }
-    PlanAlsPdfSpeichern(Form, Form.DasDokument().Datei, PdfPfadFragen,
-                        [this] { return DruckInhalt(); });
+    Form.KurzMelden(PlanAlsPdfSpeichern(Form, Form.DasDokument().Datei, PdfPfadFragen,
+                                        [this] { return DruckInhalt(); }));
+}
+
+QString TPlanbild::WarumNichtDrucken() const {
+    // Short: the status bar of the start layout shows them whole.
+    if (Form.Rechnet()) {
+        return QStringLiteral("Gedruckt wird, sobald die Berechnung endet.");
+    }
+    if (Form.Beschaeftigt()) {
+        return QStringLiteral("Nicht gedruckt: Die Zugdaten werden noch gelesen.");
+    }
+    if (Form.PlanIstVeraltet()) {
+        return QStringLiteral("Nicht gedruckt: Der graue Plan ist veraltet.");
+    }
+    return QStringLiteral("Nicht gedruckt: Noch kein Plan (F5 sucht einen).");
 }

@@ -12,6 +12,7 @@
 #include "ui/gleisbild.h"
 
 class QAction;
+class QShortcut;
 class TGleisortForm;
 struct TPlanDruck;
 
@@ -63,6 +64,10 @@ public:
     void HauptfensterGeaendert();
     void Drucken();
     void PdfSpeichern();
+    // Why printing and the PDF do not take the plan now.
+    QString WarumNichtDrucken() const;
+    // A run ended and its outcome is shown: a Strg+P during it prints now, or says why not.
+    void LaufBeendet();
 
 private:
     void ZeileGewaehlt(int Zeile);
@@ -72,6 +77,10 @@ private:
 
     TGleisortForm& Form;
     QString Hinweis;
+    // Strg+P in either window while the action is off.
+    QShortcut* ErsatzDrucken;
+    QShortcut* ErsatzDruckenBild;
+    bool DruckenNachLauf = false;
     // The window's model is built from the plan when the window shows, not at every
     // publication of a run.
     bool ModellVeraltet = true;

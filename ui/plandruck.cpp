@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
@@ -277,31 +278,49 @@ bool SpeicherePlanAlsPdf(const QString& Pfad, const TPlanDruck& Inhalt, TSpeiche
     return true;
 }
 
-void PlanDrucken(QWidget& Eltern, const std::function<TPlanDruck()>& Inhalt) {
+QString PlanVorschlag(const QString& Datei) {
+    if (Datei.isEmpty()) {
+        return QDir::current().absoluteFilePath(QStringLiteral("Plan.pdf"));
+    }
+    const QFileInfo Daten(Datei);
+    return Daten.absolutePath() + QStringLiteral("/") + Daten.completeBaseName() +
+           QStringLiteral("-Plan.pdf");
+}
+
+QString PlanDrucken(QWidget& Eltern, const QString& Datei,
+                    const std::function<TPlanDruck()>& Inhalt) {
     QPrinter Drucker(QPrinter::HighResolution);
     Drucker.setPageSize(QPageSize(QPageSize::A4));
-    Drucker.setDocName(QStringLiteral("Kopplungsplan"));
+    const QString Vorschlag = PlanVorschlag(Datei);
+    // The name for "print to file", as the PDF command proposes it.
+    Drucker.setDocName(QFileInfo(Vorschlag).completeBaseName());
     QPrintDialog Dialog(&Drucker, &Eltern);
     Dialog.setWindowTitle(QStringLiteral("Plan drucken"));
+    // Qt's dialog proposes that name in the current or the home folder; the PDF's folder is the
+    // data file's. Its file field is found by name where Qt's own dialog shows.
+    if (auto* Dateifeld = Dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) {
+        Dateifeld->setText(QDir::toNativeSeparators(Vorschlag));
+    }
     if (Dialog.exec() != QDialog::Accepted) {
-        return;
+        return {};
     }
     if (!DruckePlan(Drucker, Inhalt())) {
         QMessageBox::critical(&Eltern, QStringLiteral("Plan drucken"),
                               QStringLiteral("Der Plan konnte nicht gedruckt werden."));
+        return {};
     }
+    return Drucker.outputFileName().isEmpty()
+               ? QStringLiteral("Plan an den Drucker %1 geschickt").arg(Drucker.printerName())
+               : QStringLiteral("Plan gedruckt in %1")
+                     .arg(DateinameZumZeigen(QDir::toNativeSeparators(Drucker.outputFileName())));
 }
 
-void PlanAlsPdfSpeichern(QWidget& Eltern, const QString& Datei,
-                         const std::function<QString(const QString& Vorschlag)>& PfadFragen,
-                         const std::function<TPlanDruck()>& Inhalt) {
-    const QString Vorschlag =
-        Datei.isEmpty() ? QStringLiteral("Plan.pdf")
-                        : QFileInfo(Datei).absolutePath() + QStringLiteral("/") +
-                              QFileInfo(Datei).completeBaseName() + QStringLiteral("-Plan.pdf");
-    QString Pfad = PfadFragen(Vorschlag);
+QString PlanAlsPdfSpeichern(QWidget& Eltern, const QString& Datei,
+                            const std::function<QString(const QString& Vorschlag)>& PfadFragen,
+                            const std::function<TPlanDruck()>& Inhalt) {
+    QString Pfad = PfadFragen(PlanVorschlag(Datei));
     if (Pfad.isEmpty()) {
-        return;
+        return {};
     }
     if (QFileInfo(Pfad).suffix().isEmpty()) {
         Pfad += QStringLiteral(".pdf");
@@ -311,5 +330,8 @@ void PlanAlsPdfSpeichern(QWidget& Eltern, const QString& Datei,
         QMessageBox::critical(&Eltern, QStringLiteral("Plan als PDF speichern"),
                               QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.\n%2")
                                   .arg(DateinameZumZeigen(QDir::toNativeSeparators(Pfad)), Grund));
+        return {};
     }
+    return QStringLiteral("Plan als PDF gespeichert: %1")
+        .arg(DateinameZumZeigen(QDir::toNativeSeparators(Pfad)));
 }

@@ -43,7 +43,15 @@ bool SpeicherePlanAlsPdf(const QString& Pfad, const TPlanDruck& Inhalt, TSpeiche
 // speichern..." asks PfadFragen for the path (proposing one beside Datei, the loaded file),
 // adds ".pdf" to a name without an ending, then saves Inhalt(). Each says so over Eltern when it
 // fails; a cancelled question does nothing.
-void PlanDrucken(QWidget& Eltern, const std::function<TPlanDruck()>& Inhalt);
-void PlanAlsPdfSpeichern(QWidget& Eltern, const QString& Datei,
-                         const std::function<QString(const QString& Vorschlag)>& PfadFragen,
-                         const std::function<TPlanDruck()>& Inhalt);
+// Each gives back what it did for the status bar ("Plan gedruckt", the PDF's path), empty when
+// cancelled or failed.
+// Printing to a file proposes the same name and folder as the PDF (PlanVorschlag).
+QString PlanDrucken(QWidget& Eltern, const QString& Datei,
+                    const std::function<TPlanDruck()>& Inhalt);
+QString PlanAlsPdfSpeichern(QWidget& Eltern, const QString& Datei,
+                            const std::function<QString(const QString& Vorschlag)>& PfadFragen,
+                            const std::function<TPlanDruck()>& Inhalt);
+
+// The PDF's proposed path for the plan of the train data in Datei: NAME-Plan.pdf beside it, or
+// Plan.pdf in the current folder for data from no file.
+QString PlanVorschlag(const QString& Datei);

@@ -23,6 +23,14 @@ QString MindestensNoetig(const TPlanStand& Stand) {
 // What the status bar and every copy of a plan of the earlier data say of it.
 const QString VeraltetText = QStringLiteral("Der Plan gehört zu den vorher geladenen Zugdaten");
 
+// The data's name first, where a short status line still shows it.
+QString VeraltetMitHerkunft(const TPlanStand& Stand) {
+    return Stand.Herkunft.isEmpty()
+               ? VeraltetText
+               : QStringLiteral("Der Plan gehört zu %1, nicht zu den geladenen Zugdaten")
+                     .arg(Stand.Herkunft);
+}
+
 // How many reasons the status bar names before it only counts the rest.
 constexpr std::size_t GruendeHoechstens = 2;
 
@@ -40,7 +48,7 @@ QString ZustandText(const TPlanStand& Stand) {
     case TPlanStand::TArt::Keiner:
         return {};
     case TPlanStand::TArt::Veraltet:
-        return VeraltetText;
+        return VeraltetMitHerkunft(Stand);
     case TPlanStand::TArt::Laufend:
         return QStringLiteral("Berechnung läuft: der gezeigte Plan ist der beste bisher gefundene");
     case TPlanStand::TArt::Bewiesen:
@@ -49,9 +57,14 @@ QString ZustandText(const TPlanStand& Stand) {
                      ? QStringLiteral("1 Koppelvorgang")
                      : QStringLiteral("%1 Koppelvorgängen").arg(ZahlText(Stand.Kopplungen)));
     case TPlanStand::TArt::Abgebrochen:
-        return QStringLiteral("Berechnung abgebrochen: der gezeigte Plan ist der beste bis dahin "
-                              "gefundene, nicht unbedingt der beste") +
-               MindestensNoetig(Stand);
+        // The count and the bound first: where the line is short, they are what shows.
+        return QStringLiteral("Berechnung abgebrochen: Plan mit %1")
+                   .arg(
+                       Stand.Kopplungen == 1
+                           ? QStringLiteral("1 Koppelvorgang")
+                           : QStringLiteral("%1 Koppelvorgängen").arg(ZahlText(Stand.Kopplungen))) +
+               MindestensNoetig(Stand) +
+               QStringLiteral(", der beste bis dahin gefundene, nicht unbedingt der beste");
     }
     return {};
 }
@@ -64,7 +77,7 @@ QString Vermerk(const TPlanStand& Stand) {
         return QStringLiteral("Berechnung abgebrochen: nicht unbedingt der beste Plan") +
                MindestensNoetig(Stand);
     case TPlanStand::TArt::Veraltet:
-        return VeraltetText;
+        return VeraltetMitHerkunft(Stand);
     case TPlanStand::TArt::Keiner:
     case TPlanStand::TArt::Bewiesen:
         break;
@@ -72,8 +85,15 @@ QString Vermerk(const TPlanStand& Stand) {
     return {};
 }
 
-QString KeinPlanText(const std::vector<std::string>& Gruende, QStringList* Alle) {
+QString KeinPlanText(const std::vector<std::string>& Gruende, QStringList* Alle,
+                     const TPlanStand& Veraltet) {
     QString Text = QStringLiteral("Kein Kopplungsplan gefunden");
+    if (Veraltet.Art == TPlanStand::TArt::Veraltet) {
+        // The list still shows a plan: the line says whose, before any reason.
+        Text += Veraltet.Herkunft.isEmpty()
+                    ? QStringLiteral("; der graue Plan gehört zu den vorher geladenen Zugdaten")
+                    : QStringLiteral("; der graue Plan gehört zu %1").arg(Veraltet.Herkunft);
+    }
     QStringList Saetze;
     for (const std::string& Grund : Gruende) {
         Saetze << QString::fromStdString(Grund);

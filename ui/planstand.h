@@ -23,6 +23,10 @@ struct TPlanStand {
     std::uint32_t Kopplungen = KeinPlan; // of the plan shown
     // The fewest coupling operations that the run proved any plan needs; 0 when it proved none.
     std::uint32_t UntereSchranke = 0;
+    // For a plan of the earlier data: which data it belongs to, as it reads after "gehört zu"
+    // ("beispiel.txt", "dem früheren Stand von beispiel.txt"), so that it is never taken for the
+    // loaded file's.
+    QString Herkunft;
 
     // The state at the end of a run that published: proven once the bound has reached the count,
     // whether the run ended complete or not.
@@ -37,7 +41,9 @@ QString ZustandText(const TPlanStand& Stand);
 QString Vermerk(const TPlanStand& Stand);
 // The status bar's text after a complete run without a plan, with its reasons (the first few; all
 // of them in Alle).
-QString KeinPlanText(const std::vector<std::string>& Gruende, QStringList* Alle = nullptr);
+// Veraltet: the stale plan that the list still shows, which the text then names.
+QString KeinPlanText(const std::vector<std::string>& Gruende, QStringList* Alle = nullptr,
+                     const TPlanStand& Veraltet = {});
 // "bester Plan bisher: 28 Koppelvorgänge, mindestens 24 nötig" for the progress dialog; the
 // bound only where one is proven.
 QString BesterPlanBisherText(std::uint32_t Kopplungen, std::uint32_t UntereSchranke);

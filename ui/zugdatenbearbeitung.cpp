@@ -14,6 +14,7 @@
 
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
+#include "ui/dateidialog.h"
 #include "ui/dateiname.h"
 #include "ui/gleisortform.h"
 #include "ui/programmname.h"
@@ -72,6 +73,7 @@ TZugdatenBearbeitung::TZugdatenBearbeitung(TGleisortForm& Form, TDokument& Dokum
     ZugdatenSaveDialog = new QFileDialog(&Form, QStringLiteral("Zugdaten speichern"));
     ZugdatenSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     ZugdatenSaveDialog->setFileMode(QFileDialog::AnyFile);
+    DeutscheDateiangaben(*ZugdatenSaveDialog);
     ZugdatenSaveDialog->setNameFilter(QStringLiteral("Zugdaten (*.txt)"));
     ZugdatenSaveDialog->setDefaultSuffix(QStringLiteral("txt"));
     // As with the open dialog: Return on a typed name leaves the completion's popup open.

@@ -1,5 +1,6 @@
 #include "ui/zugdatendialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -21,10 +22,12 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolTip>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QValidator>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "ui/programmname.h"
 
@@ -63,13 +66,16 @@ public:
 // that the summaries follow the typing and OK needs no extra Return.
 class TGruppenDelegate : public QStyledItemDelegate {
 public:
-    TGruppenDelegate(std::function<void(const QString&)> Melden, QObject* Eltern)
-        : QStyledItemDelegate(Eltern), Melden(std::move(Melden)) {}
+    TGruppenDelegate(std::function<void(const QString&)> Melden, std::function<void()> Geoeffnet,
+                     QObject* Eltern)
+        : QStyledItemDelegate(Eltern), Melden(std::move(Melden)), Geoeffnet(std::move(Geoeffnet)) {}
 
     QWidget* createEditor(QWidget* Eltern, const QStyleOptionViewItem&,
                           const QModelIndex& Index) const override {
+        Geoeffnet();
         auto* Feld = new QLineEdit(Eltern);
         Feld->setFrame(false);
+        Feld->setProperty(SpaltenName, Index.column());
         if (Index.column() == TZugdatenDialog::TypSpalte) {
             Feld->setValidator(new TTypValidator(Feld));
             Feld->setAlignment(Qt::AlignCenter);
@@ -101,9 +107,81 @@ public:
         Modell->setData(Index, static_cast<QLineEdit*>(Editor)->text(), Qt::EditRole);
     }
 
+protected:
+    // Undo and redo belong to the dialog, also while a field is open: the field's own undo would
+    // change its text behind the model's back. Right at the end of a type goes on to the count,
+    // Left at the start of a count back to the type; Tab goes to the table, which moves cell by
+    // cell.
+    bool eventFilter(QObject* Objekt, QEvent* Ereignis) override {
+        auto* Feld = qobject_cast<QLineEdit*>(Objekt);
+        const bool Taste =
+            Ereignis->type() == QEvent::ShortcutOverride || Ereignis->type() == QEvent::KeyPress;
+        if (Feld == nullptr || !Taste) {
+            return QStyledItemDelegate::eventFilter(Objekt, Ereignis);
+        }
+        const auto* Tasten = static_cast<QKeyEvent*>(Ereignis);
+        if (Ereignis->type() == QEvent::ShortcutOverride) {
+            if (Tasten->matches(QKeySequence::Undo) || Tasten->matches(QKeySequence::Redo)) {
+                Ereignis->ignore();
+                return true;
+            }
+            return QStyledItemDelegate::eventFilter(Objekt, Ereignis);
+        }
+        const int Spalte = Feld->property(SpaltenName).toInt();
+        const bool Ohne = (Tasten->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (Ohne && !Feld->hasSelectedText() && Tasten->key() == Qt::Key_Right &&
+            Spalte == TZugdatenDialog::TypSpalte && Feld->cursorPosition() == Feld->text().size()) {
+            emit commitData(Feld);
+            emit closeEditor(Feld, EditNextItem);
+            return true;
+        }
+        if (Ohne && !Feld->hasSelectedText() && Tasten->key() == Qt::Key_Left &&
+            Spalte == TZugdatenDialog::AnzahlSpalte && Feld->cursorPosition() == 0) {
+            emit commitData(Feld);
+            emit closeEditor(Feld, EditPreviousItem);
+            return true;
+        }
+        if (Tasten->key() == Qt::Key_Tab || Tasten->key() == Qt::Key_Backtab) {
+            QWidget* Tabelle =
+                Feld->parentWidget() != nullptr ? Feld->parentWidget()->parentWidget() : nullptr;
+            emit commitData(Feld);
+            emit closeEditor(Feld, NoHint);
+            if (Tabelle != nullptr) {
+                QKeyEvent Weiter(QEvent::KeyPress, Tasten->key(), Tasten->modifiers(),
+                                 Tasten->text());
+                QCoreApplication::sendEvent(Tabelle, &Weiter);
+            }
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(Objekt, Ereignis);
+    }
+
 private:
+    static constexpr const char* SpaltenName = "gleisortSpalte";
     std::function<void(const QString&)> Melden;
+    std::function<void()> Geoeffnet;
 };
+
+// A key that only changes what the next key means.
+bool NurUmschalter(int Taste) {
+    switch (Taste) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Mode_switch:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // A station's table: asks room for as many rows as it is told, marks the focus also when it has
 // no cell to mark it in, and can hold back typed keys that were not meant for its cells.
@@ -139,7 +217,40 @@ public:
     }
 
 protected:
+    // Tab goes from cell to cell within the station and leaves the table after its last cell
+    // (Umschalt+Tab before its first); Strg+Tab leaves it at once.
+    bool event(QEvent* Ereignis) override {
+        if (Ereignis->type() != QEvent::KeyPress) {
+            return QTableView::event(Ereignis);
+        }
+        auto* Tasten = static_cast<QKeyEvent*>(Ereignis);
+        const bool Vor = Tasten->key() == Qt::Key_Tab;
+        if (!Vor && Tasten->key() != Qt::Key_Backtab) {
+            return QTableView::event(Ereignis);
+        }
+        Zurueckhalten = nullptr;
+        if (Tasten->modifiers() & Qt::ControlModifier) {
+            focusNextPrevChild(Vor);
+            return true;
+        }
+        const int Zeilen = model() != nullptr ? model()->rowCount() : 0;
+        const QModelIndex Jetzt = currentIndex();
+        if (Zeilen > 0 && Jetzt.isValid()) {
+            const int Zelle = Jetzt.row() * 2 + Jetzt.column() + (Vor ? 1 : -1);
+            if (Zelle >= 0 && Zelle < Zeilen * 2) {
+                setCurrentIndex(model()->index(Zelle / 2, Zelle % 2));
+                return true;
+            }
+        }
+        return QTableView::event(Ereignis);
+    }
+
     void keyPressEvent(QKeyEvent* Ereignis) override {
+        // Shift on its way to a capital letter changes nothing yet.
+        if (Zurueckhalten && NurUmschalter(Ereignis->key())) {
+            QTableView::keyPressEvent(Ereignis);
+            return;
+        }
         const bool Zeichen = !Ereignis->text().isEmpty() && Ereignis->text()[0].isPrint() &&
                              !(Ereignis->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (Zurueckhalten && Zeichen) {
@@ -222,6 +333,101 @@ public:
     }
 };
 
+// One step of the dialog's history: a station's rows before and after it.
+class TGruppenSchritt : public QUndoCommand {
+public:
+    using TZurueck = std::function<void(const std::vector<TGruppenZeile>&, int, int)>;
+    TGruppenSchritt(TStation Station, std::vector<TGruppenZeile> Vorher,
+                    std::vector<TGruppenZeile> Nachher, int Zeile, int Spalte, int Feld,
+                    TZurueck Zurueck)
+        : Station(Station), Vorher(std::move(Vorher)), Nachher(std::move(Nachher)), Zeile(Zeile),
+          Spalte(Spalte), Feld(Feld), Zurueck(std::move(Zurueck)) {}
+
+    // A cell's edits within one open field are one step; rows' changes each one of their own.
+    int id() const override { return Feld >= 0 ? 1 : -1; }
+    bool mergeWith(const QUndoCommand* Anderer) override {
+        const auto* Danach = static_cast<const TGruppenSchritt*>(Anderer);
+        if (Danach->Station != Station || Danach->Feld != Feld || Danach->Zeile != Zeile ||
+            Danach->Spalte != Spalte) {
+            return false;
+        }
+        Nachher = Danach->Nachher;
+        return true;
+    }
+    void undo() override { Zurueck(Vorher, Zeile, Spalte); }
+    void redo() override {
+        // Pushed after the change was made: the first redo has nothing to do.
+        if (std::exchange(Getan, true)) {
+            Zurueck(Nachher, Zeile, Spalte);
+        }
+    }
+
+private:
+    TStation Station;
+    std::vector<TGruppenZeile> Vorher;
+    std::vector<TGruppenZeile> Nachher;
+    int Zeile;
+    int Spalte;
+    int Feld; // the open field's number; -1 for a change of rows
+    TZurueck Zurueck;
+    bool Getan = false;
+};
+
+// A station's summary as the window will show it: at most three lines under the table, which
+// keeps the height; a longer one ends in "…" there and shows whole in the tip. text() is whole.
+class TZusammenfassung : public QLabel {
+public:
+    TZusammenfassung() {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+
+    static constexpr int HoechstensZeilen = 3;
+
+    int heightForWidth(int Breite) const override {
+        return std::min(QLabel::heightForWidth(Breite), Hoechstens());
+    }
+    // Never the column's widest part: the table and its buttons set the width.
+    QSize sizeHint() const override { return {SchmalsteBreite(), Hoechstens()}; }
+    QSize minimumSizeHint() const override { return {SchmalsteBreite(), Hoechstens()}; }
+
+    // The text as it shows at the label's width.
+    QString Angezeigt() const {
+        const QRect Innen = contentsRect();
+        const auto Passt = [&](const QString& Text) {
+            return fontMetrics()
+                       .boundingRect(QRect(0, 0, Innen.width(), 1 << 20),
+                                     Qt::AlignLeft | Qt::TextWordWrap, Text)
+                       .height() <= Hoechstens();
+        };
+        if (Passt(text())) {
+            return text();
+        }
+        QStringList Teile = text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        while (!Teile.isEmpty() && !Passt(Teile.join(QLatin1Char(' ')) + QStringLiteral(" …"))) {
+            Teile.removeLast();
+        }
+        return Teile.join(QLatin1Char(' ')) + QStringLiteral(" …");
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter Maler(this);
+        const QString Text = Angezeigt();
+        setToolTip(Text == text() ? QString() : text());
+        style()->drawItemText(&Maler, contentsRect(),
+                              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, palette(),
+                              isEnabled(), Text, foregroundRole());
+    }
+
+private:
+    int Hoechstens() const { return HoechstensZeilen * fontMetrics().lineSpacing(); }
+    int SchmalsteBreite() const {
+        return fontMetrics().horizontalAdvance(QStringLiteral("W4294967295 …"));
+    }
+};
+
 QString StationsTitel(TStation Station) {
     // The first letter reaches the table with Alt; the four names begin with four letters.
     const QString Name = QStringLiteral("&") + QString::fromStdString(StationsName(Station));
@@ -250,6 +456,24 @@ TZugdatenDialog::TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern)
     for (TStation s = 0; s < StationenAnzahl; ++s) {
         Wunschzeilen = std::max(Wunschzeilen, static_cast<int>(Vorlage.GruppenAnzahl[s]) + 1);
     }
+    // Where four columns of two worded buttons side by side do not fit the screen's width
+    // (1280x1024 scaled by two), each station's buttons are signs in one row, so that all four
+    // stations show without scrolling sideways; their names stay in the tips.
+    const QScreen* Schirm = Eltern != nullptr ? Eltern->window()->screen() : screen();
+    const int Knopfpaar = [] {
+        int Breite = 0;
+        for (const char* Text : {"Hinzufügen", "Entfernen", "Nach oben", "Nach unten"}) {
+            Breite = std::max(Breite, QPushButton(QString::fromUtf8(Text)).sizeHint().width());
+        }
+        return 2 * Breite + 8;
+    }();
+    const bool Knapp =
+        Schirm != nullptr &&
+        StationenAnzahl * Knopfpaar + (StationenAnzahl - 1) * Raster->horizontalSpacing() + 40 >
+            Schirm->availableGeometry().width();
+    if (Knapp) {
+        Raster->setHorizontalSpacing(Raster->horizontalSpacing() * 2 / 3);
+    }
     Wunschzeilen = std::min(Wunschzeilen, static_cast<int>(MaxGruppen));
     for (TStation s = 0; s < StationenAnzahl; ++s) {
         TStationsFeld& Feld = Stationen[s];
@@ -266,8 +490,9 @@ TZugdatenDialog::TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern)
         Gruppen->setModel(Feld.Modell);
         Ausgangszeilen[s] = Feld.Modell->Zeilen();
         // One delegate per table: a delegate's signals go to every view that uses it.
-        Gruppen->setItemDelegate(
-            new TGruppenDelegate([this](const QString& Hinweis) { Melde(Hinweis); }, Gruppen));
+        Bekannt[s] = Ausgangszeilen[s];
+        Gruppen->setItemDelegate(new TGruppenDelegate(
+            [this](const QString& Hinweis) { Melde(Hinweis); }, [this] { ++FeldNummer; }, Gruppen));
         Gruppen->setSelectionBehavior(QAbstractItemView::SelectItems);
         Gruppen->setSelectionMode(QAbstractItemView::SingleSelection);
         Gruppen->setEditTriggers(QAbstractItemView::AnyKeyPressed |
@@ -275,7 +500,7 @@ TZugdatenDialog::TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern)
                                  QAbstractItemView::EditKeyPressed);
         Gruppen->horizontalHeader()->setSectionResizeMode(TypSpalte, QHeaderView::ResizeToContents);
         Gruppen->horizontalHeader()->setSectionResizeMode(AnzahlSpalte, QHeaderView::Stretch);
-        Gruppen->setMinimumWidth(150);
+        Gruppen->setMinimumWidth(Knapp ? 120 : 150);
         // Tab leaves the table for the next station's; within an open field it still goes on
         // from the type to the count. Arrow keys move between cells.
         Gruppen->setTabKeyNavigation(false);
@@ -293,15 +518,26 @@ TZugdatenDialog::TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern)
         Feld.NachUntenButton->setToolTip(
             QStringLiteral("Gewählte Gruppe nach unten (Strg+Pfeil runter)"));
         auto* Knopfraster = new QGridLayout;
-        Knopfraster->addWidget(Feld.HinzufuegenButton, 0, 0);
-        Knopfraster->addWidget(Feld.EntfernenButton, 0, 1);
-        Knopfraster->addWidget(Feld.NachObenButton, 1, 0);
-        Knopfraster->addWidget(Feld.NachUntenButton, 1, 1);
+        const std::array<QPushButton*, 4> Knoepfe = {Feld.HinzufuegenButton, Feld.EntfernenButton,
+                                                     Feld.NachObenButton, Feld.NachUntenButton};
+        const std::array<const char*, 4> Zeichen = {"+", "\u2212", "\u2191", "\u2193"};
+        for (std::size_t k = 0; k < Knoepfe.size(); ++k) {
+            Knoepfe[k]->setAccessibleName(Knoepfe[k]->text());
+            if (Knapp) {
+                Knoepfe[k]->setText(QString::fromUtf8(Zeichen[k]));
+                // Not the worded button's least width, which styles give every push button.
+                Knoepfe[k]->setMinimumWidth(Knoepfe[k]->fontMetrics().height() * 2);
+                Knopfraster->addWidget(Knoepfe[k], 0, static_cast<int>(k));
+            } else {
+                Knopfraster->addWidget(Knoepfe[k], static_cast<int>(k / 2),
+                                       static_cast<int>(k % 2));
+            }
+        }
 
         Feld.BelegungLabel = new QLabel;
         Feld.BelegungLabel->setWordWrap(true);
         auto* Uebersicht = new QLabel(QStringLiteral("Im Fenster:"));
-        Feld.ZugTextLabel = new QLabel;
+        Feld.ZugTextLabel = new TZusammenfassung;
         Feld.ZugTextLabel->setTextFormat(Qt::PlainText);
         Feld.ZugTextLabel->setWordWrap(true);
         Feld.ZugTextLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -339,6 +575,23 @@ TZugdatenDialog::TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern)
         });
         connect(Gruppen->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 &TZugdatenDialog::Aktualisiere);
+        connect(Feld.Modell, &TGruppenModell::dataChanged, this,
+                [this, s](const QModelIndex& Index) {
+                    Festhalten(s, Index.row(), Index.column(), true);
+                });
+        connect(
+            Feld.Modell, &TGruppenModell::rowsInserted, this,
+            [this, s](const QModelIndex&, int Erste) { Festhalten(s, Erste, TypSpalte, false); });
+        connect(Feld.Modell, &TGruppenModell::rowsRemoved, this,
+                [this, s, Gruppen](const QModelIndex&, int Erste) {
+                    Festhalten(s, Erste, std::max(0, Gruppen->currentIndex().column()), false);
+                });
+        connect(
+            Feld.Modell, &TGruppenModell::rowsMoved, this,
+            [this, s, Gruppen](const QModelIndex&, int Quelle, int, const QModelIndex&, int Ziel) {
+                Festhalten(s, Ziel > Quelle ? Ziel - 1 : Ziel,
+                           std::max(0, Gruppen->currentIndex().column()), false);
+            });
     }
     Raster->setRowStretch(1, 1);
     auto* Stationsbereich = new QScrollArea;
@@ -360,7 +613,9 @@ TZugdatenDialog::TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern)
     Rollbereich->setWidget(WarnungLabel);
     Rollbereich->setWidgetResizable(true);
     Rollbereich->setFrameShape(QFrame::NoFrame);
-    Rollbereich->setFixedHeight(5 * fontMetrics().lineSpacing());
+    // Five lines of warnings, three on a low screen, where the tables need the room.
+    const bool Niedrig = Schirm != nullptr && Schirm->availableGeometry().height() < 700;
+    Rollbereich->setFixedHeight((Niedrig ? 3 : 5) * fontMetrics().lineSpacing());
 
     HinweisLabel = new QLabel;
     HinweisLabel->setObjectName(QStringLiteral("Hinweis"));
@@ -374,7 +629,34 @@ TZugdatenDialog::TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern)
     Knoepfe = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(Knoepfe, &QDialogButtonBox::accepted, this, &TZugdatenDialog::accept);
     connect(Knoepfe, &QDialogButtonBox::rejected, this, &TZugdatenDialog::reject);
+    Verlauf = new QUndoStack(this);
+    RueckgaengigButton = new QPushButton(QStringLiteral("&Rückgängig"));
+    WiederholenButton = new QPushButton(QStringLiteral("Wieder&holen"));
+    const auto Befehl = [this](QPushButton* Knopf, const QList<QKeySequence>& Tasten,
+                               void (QUndoStack::*Tun)(), void (QUndoStack::*Frei)(bool)) {
+        auto* Aktion = new QAction(Knopf->text(), this);
+        Aktion->setShortcuts(Tasten);
+        Aktion->setEnabled(false);
+        addAction(Aktion);
+        connect(Aktion, &QAction::triggered, Verlauf, Tun);
+        connect(Knopf, &QPushButton::clicked, Verlauf, Tun);
+        connect(Verlauf, Frei, Aktion, &QAction::setEnabled);
+        connect(Verlauf, Frei, Knopf, &QWidget::setEnabled);
+        Knopf->setEnabled(false);
+        Knopf->setAutoDefault(false);
+        Knopf->setToolTip(Knopf->text().remove(QLatin1Char('&')) + QStringLiteral(" (") +
+                          Tasten.first().toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    };
+    Befehl(RueckgaengigButton, QKeySequence::keyBindings(QKeySequence::Undo), &QUndoStack::undo,
+           &QUndoStack::canUndoChanged);
+    QList<QKeySequence> Wieder = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (!Wieder.contains(QKeySequence(Qt::CTRL | Qt::Key_Y))) {
+        Wieder << QKeySequence(Qt::CTRL | Qt::Key_Y);
+    }
+    Befehl(WiederholenButton, Wieder, &QUndoStack::redo, &QUndoStack::canRedoChanged);
     auto* Fuss = new QHBoxLayout;
+    Fuss->addWidget(RueckgaengigButton);
+    Fuss->addWidget(WiederholenButton);
     Fuss->addWidget(HinweisLabel, 1);
     Fuss->addWidget(Knoepfe);
 
@@ -395,6 +677,10 @@ TZugdatenDialog::TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern)
             setTabOrder(Vorher, Knopf);
             Vorher = Knopf;
         }
+    }
+    for (QPushButton* Knopf : {RueckgaengigButton, WiederholenButton}) {
+        setTabOrder(Vorher, Knopf);
+        Vorher = Knopf;
     }
     // The button box as a whole: it hands the focus on to its buttons in its own order.
     setTabOrder(Vorher, Rollbereich);
@@ -533,6 +819,37 @@ void TZugdatenDialog::Melde(const QString& Hinweis) {
     HinweisLabel->setText(Hinweis);
 }
 
+void TZugdatenDialog::Festhalten(TStation Station, int Zeile, int Spalte, bool Zelle) {
+    const std::vector<TGruppenZeile>& Jetzt = Stationen[Station].Modell->Zeilen();
+    if (Spielt || Jetzt == Bekannt[Station]) {
+        return;
+    }
+    std::vector<TGruppenZeile> Vorher = std::exchange(Bekannt[Station], Jetzt);
+    Verlauf->push(new TGruppenSchritt(
+        Station, std::move(Vorher), Jetzt, Zeile, Spalte, Zelle ? FeldNummer : -1,
+        [this, Station](const std::vector<TGruppenZeile>& Zeilen, int Z, int S) {
+            Zurueckspielen(Station, Zeilen, Z, S);
+        }));
+}
+
+void TZugdatenDialog::Zurueckspielen(TStation Station, const std::vector<TGruppenZeile>& Zeilen,
+                                     int Zeile, int Spalte) {
+    TStationsFeld& Feld = Stationen[Station];
+    // An open field closes with the reset; what it held is in the step already.
+    Spielt = true;
+    Feld.Modell->SetzeZeilen(Zeilen);
+    Spielt = false;
+    Bekannt[Station] = Zeilen;
+    const int Zahl = Feld.Modell->rowCount();
+    Feld.GruppenTabelle->setFocus();
+    if (Zahl > 0) {
+        Feld.GruppenTabelle->setCurrentIndex(
+            Feld.Modell->index(std::clamp(Zeile, 0, Zahl - 1), std::clamp(Spalte, 0, 1)));
+    }
+    Melde(QString());
+    Aktualisiere();
+}
+
 void TZugdatenDialog::Hinzufuegen(TStation Station) {
     QTableView* Gruppen = Stationen[Station].GruppenTabelle;
     TGruppenModell* Modell = Stationen[Station].Modell;
@@ -608,9 +925,11 @@ void TZugdatenDialog::Aktualisiere() {
                                    .arg(MaxGruppen);
         Feld.HinzufuegenButton->setToolTip(
             Voll ? Grenze : QStringLiteral("Gruppe hinter der gewählten einfügen (Einfg)"));
+        // Full: one short line, the reason in its tip; the table keeps the room.
         Feld.BelegungLabel->setText(
-            Voll ? QStringLiteral("Voll. ") + Grenze
+            Voll ? QStringLiteral("%1 von %1 Gruppen: voll").arg(MaxGruppen)
                  : QStringLiteral("%1 von %2 Gruppen").arg(Zeilen.size()).arg(MaxGruppen));
+        Feld.BelegungLabel->setToolTip(Voll ? Grenze : QString());
 
         // Missing values: marked in the table by the model, named below, and shown as ? in the
         // summary.

@@ -20,6 +20,7 @@ class QDialogButtonBox;
 class QLabel;
 class QPushButton;
 class QTableView;
+class QUndoStack;
 
 class TZugdatenDialog : public QDialog {
     Q_OBJECT
@@ -72,6 +73,11 @@ public:
     QLabel* WarnungLabel;
     QLabel* HinweisLabel; // why the last key or paste was refused
     QDialogButtonBox* Knoepfe;
+    // Every change of a cell, every insert, removal and move, to be taken back (Strg+Z) and
+    // done again (Strg+Umschalt+Z, Strg+Y). What is typed into one open field is one step.
+    QUndoStack* Verlauf;
+    QPushButton* RueckgaengigButton;
+    QPushButton* WiederholenButton;
 
 private:
     void Hinzufuegen(TStation Station);
@@ -80,6 +86,11 @@ private:
     // Summaries, group counts, warnings and the state of every button, after any change.
     void Aktualisiere();
     void Melde(const QString& Hinweis);
+    // A station's rows changed: the step goes into Verlauf. Zeile and Spalte: the cell it changed.
+    void Festhalten(TStation Station, int Zeile, int Spalte, bool Zelle);
+    // Puts a station's rows back as a step of Verlauf left them, the cell it changed current.
+    void Zurueckspielen(TStation Station, const std::vector<TGruppenZeile>& Zeilen, int Zeile,
+                        int Spalte);
     // Large enough for the fullest station, as far as the screen leaves room; a size the user
     // chose earlier wins, again within the screen.
     void SetzeAnfangsgroesse();
@@ -93,4 +104,8 @@ private:
     QSize Rahmen; // what the window manager adds around the dialog, known or estimated
     // Every station's groups at the start: what IstGeaendert compares with.
     std::array<std::vector<TGruppenZeile>, StationenAnzahl> Ausgangszeilen;
+    // Every station's rows after the last step that Verlauf knows of.
+    std::array<std::vector<TGruppenZeile>, StationenAnzahl> Bekannt;
+    bool Spielt = false; // Verlauf puts rows back; that is no new step
+    int FeldNummer = 0;  // counts the fields opened: one field's keys merge into one step
 };
