@@ -293,9 +293,10 @@ private:
         Lauf.Berechne();
         QVERIFY(!Frisch.Plaene.empty());
         QVERIFY(Form->DasDokument().Plan.value() == Frisch.Plaene.back());
-        QCOMPARE(Form->StatusLabel->text(),
-                 ZustandText(
-                     {TPlanStand::TArt::Bewiesen, Lauf.BesteKopplungen(), Lauf.BesteKopplungen()}));
+        QCOMPARE(
+            Form->StatusLabel->text(),
+            ZustandText(
+                {TPlanStand::TArt::Bewiesen, Lauf.BesteKopplungen(), Lauf.BesteKopplungen(), {}}));
     }
 
 private slots:

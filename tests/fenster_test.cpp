@@ -648,7 +648,7 @@ private slots:
         QFETCH(uint, Schranke);
         QFETCH(QString, Zustand);
         QFETCH(QString, Marke);
-        const TPlanStand Stand{TPlanStand::TArt(Art), Kopplungen, Schranke};
+        const TPlanStand Stand{TPlanStand::TArt(Art), Kopplungen, Schranke, {}};
         QCOMPARE(ZustandText(Stand), Zustand);
         QCOMPARE(Vermerk(Stand), Marke);
         // A run stopped once its bound had reached its best count has proven it all the same.

@@ -519,7 +519,7 @@ void TGleisortForm::PlanZeigen(const TVeroeffentlichung& Plan) {
     Dokument.Plan = Plan;
     PlanDatei = Dokument.Datei;
     // Until the run ends the list shows its best plan so far, not that of the earlier data.
-    SetzeStand({TPlanStand::TArt::Laufend, Plan.Daten.Kopplungen, 0});
+    SetzeStand({TPlanStand::TArt::Laufend, Plan.Daten.Kopplungen, 0, {}});
     Planbild->PlanGezeigt();
 }
 
@@ -652,8 +652,8 @@ void TGleisortForm::DateiGespeichert(const QString& Datei) {
     MerkeGewaehlt(Datei);
     MerkeGeladen(Datei);
     DateiZeigen(Datei);
-    KurzMelden(QStringLiteral("Gespeichert: %1")
-                   .arg(DateinameZumZeigen(QDir::toNativeSeparators(Datei))));
+    KurzMelden(
+        QStringLiteral("Gespeichert: %1").arg(DateinameZumZeigen(QDir::toNativeSeparators(Datei))));
 }
 
 void TGleisortForm::DateiZeigen(const QString& Datei) {

@@ -76,9 +76,9 @@ TPlanbild::TPlanbild(TGleisortForm& Form) : QObject(&Form), Form(Form), Hinweis(
     connect(PdfAction, &QAction::triggered, this, &TPlanbild::PdfSpeichern);
 
     PdfPfadFragen = [this](const QString& Vorschlag) {
-        return DateinameVonQt(SpeicherortErfragen(&this->Form,
-                                                  QStringLiteral("Plan als PDF speichern"),
-                                                  Vorschlag, QStringLiteral("PDF-Dateien (*.pdf)")));
+        return DateinameVonQt(
+            SpeicherortErfragen(&this->Form, QStringLiteral("Plan als PDF speichern"), Vorschlag,
+                                QStringLiteral("PDF-Dateien (*.pdf)")));
     };
 
     // A window of its own beside the main window, closed with it.
@@ -215,7 +215,7 @@ TPlanDruck TPlanbild::DruckInhalt() {
     const TDokument& Dokument = Form.DasDokument();
     const QString& Pfad = Dokument.Datei;
     Inhalt.Datei = Pfad.isEmpty() ? QStringLiteral("(ohne Datei)")
-                                 : DateinameZumZeigen(QFileInfo(Pfad).fileName());
+                                  : DateinameZumZeigen(QFileInfo(Pfad).fileName());
     Inhalt.Zeitpunkt = QDateTime::currentDateTime();
     Inhalt.Vermerk = Vermerk(Dokument.Stand);
     for (TStation s = Produdorf; s <= Verberau; ++s) {

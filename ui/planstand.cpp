@@ -39,8 +39,10 @@ constexpr std::size_t GruendeHoechstens = 2;
 TPlanStand TPlanStand::NachLauf(bool Vollstaendig, std::uint32_t Kopplungen,
                                 std::uint32_t UntereSchranke) {
     const bool Bewiesen = Vollstaendig || (UntereSchranke >= Kopplungen && Kopplungen != KeinPlan);
-    return {Bewiesen ? TArt::Bewiesen : TArt::Abgebrochen, Kopplungen,
-            Bewiesen ? Kopplungen : UntereSchranke};
+    return {Bewiesen ? TArt::Bewiesen : TArt::Abgebrochen,
+            Kopplungen,
+            Bewiesen ? Kopplungen : UntereSchranke,
+            {}};
 }
 
 QString ZustandText(const TPlanStand& Stand) {

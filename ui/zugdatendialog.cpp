@@ -469,7 +469,8 @@ TZugdatenDialog::TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern)
     }();
     const bool Knapp =
         Schirm != nullptr &&
-        StationenAnzahl * Knopfpaar + (StationenAnzahl - 1) * Raster->horizontalSpacing() + 40 >
+        static_cast<int>(StationenAnzahl) * Knopfpaar +
+                (static_cast<int>(StationenAnzahl) - 1) * Raster->horizontalSpacing() + 40 >
             Schirm->availableGeometry().width();
     if (Knapp) {
         Raster->setHorizontalSpacing(Raster->horizontalSpacing() * 2 / 3);
