@@ -702,6 +702,10 @@ TEST_F(GleisortPlanDateiTest, AProcessLimitLeavesTheCallingThread) {
     int Status = 0;
     ASSERT_EQ(::waitpid(Kind, &Status, 0), Kind);
     ASSERT_TRUE(WIFEXITED(Status));
+    if (WEXITSTATUS(Status) == 98) {
+        GTEST_SKIP() << "the other user cannot run " << GLEISORT_PLAN
+                     << ": a folder on its way is closed to others";
+    }
     EXPECT_EQ(WEXITSTATUS(Status), 0) << Lies(Err);
     EXPECT_EQ(Lies(Aus), Frei.Ausgabe);
     EXPECT_EQ(Lies(Err), "");

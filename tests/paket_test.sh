@@ -12,6 +12,8 @@
 set -euo pipefail
 quelle=$(realpath "$1")
 arbeit=$(mktemp -d)
+# Open to others like any build folder: tests run the programs as another user too.
+chmod 0755 "$arbeit"
 trap 'rm -rf "$arbeit"' EXIT
 jobs=${PAKET_JOBS:-6}
 
