@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <condition_variable>
 #include <exception>
@@ -33,8 +34,25 @@ constexpr std::size_t KurzeSchluessel = 23;
 constexpr std::size_t ZustandsBudget = 32u * 1024 * 1024;
 constexpr std::size_t ZustandsBudgetLang = 192u * 1024 * 1024;
 constexpr std::uint32_t KurzeZuege = 10;
-// The table that all threads of a run over long trains share.
-constexpr std::size_t GeteiltesBudget = 320u * 1024 * 1024;
+// A run over long trains holds at most this much in its table of explored states and its
+// threads together, whatever the count of threads asked for.
+constexpr std::size_t LaufBudget = 256u * 1024 * 1024;
+// What a helper thread may touch besides the shared table (its stack down the deepest path, its
+// memory of counts and output), with room to spare: measured some 100 to 250 KiB.
+constexpr std::size_t JeFaden = 512u * 1024;
+// The rest of the process: the task, the pieces of a round, the main search's memory.
+constexpr std::size_t Grundbedarf = 8u * 1024 * 1024;
+// The table that all threads of a run over long trains share. Its slots are a power of two: for
+// the longest keys 2^18 slots of four places of 58 words (232 MiB), for keys of 23 words 2^19
+// of 26 words (208 MiB), as with any budget up to twice as large.
+constexpr std::size_t GeteiltesBudget = 232u * 1024 * 1024;
+constexpr std::size_t GeteilteTabelleBytes(std::size_t Worte) {
+    const std::size_t Fach = 4 * 4 * (3 + Worte);
+    return std::bit_floor(GeteiltesBudget / Fach) * Fach;
+}
+static_assert(GeteilteTabelleBytes(MaxSchluesselworte) + MaxSuchthreads * JeFaden + Grundbedarf <=
+                  LaufBudget,
+              "the shared table and the most threads of a run fit its budget");
 
 // One entry of the path: a take or a manoeuvre line as its record, turned into text only when it
 // is published.
@@ -83,8 +101,11 @@ struct TZustandstabellen {
         if (Teilen) {
             // Kept from run to run, emptied by the run that used it (SucheLangeZuege), so that
             // the next one starts at once.
-            auto& t = GeteilteTabellen[Worte <= KurzeSchluessel ? 0 : 1];
+            const std::size_t Art = Worte <= KurzeSchluessel ? 0 : 1;
+            auto& t = GeteilteTabellen[Art];
             if (!t) {
+                // One shared table at a time: the other length's goes before this one is made.
+                GeteilteTabellen[1 - Art].reset();
                 t = std::make_unique<TZustandstabelle>(
                     Worte <= KurzeSchluessel ? KurzeSchluessel : MaxSchluesselworte,
                     GeteiltesBudget, TZustandstabelle::TGeteilt{});

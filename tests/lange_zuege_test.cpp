@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "planner/planungslauf.h"
-#include "planner/suchspeicher.h"
 #include "planner/suche.h"
+#include "planner/suchspeicher.h"
 #include "planner/wiedergabe.h"
 #include "tests/aufzeichnung.h"
 #include "tests/erzeuger.h"
@@ -260,7 +260,8 @@ TEST_F(LangeZuegeTest, AForkedProcessPlansOnThreadsOfItsOwn) {
     ASSERT_GE(Kind, 0);
     if (Kind == 0) {
         const auto Gleich = [&](const TLauf& Im) {
-            return !Im.Abgebrochen && !Im.Plaene.empty() && Im.Plaene.back() == Vorher.Plaene.back();
+            return !Im.Abgebrochen && !Im.Plaene.empty() &&
+                   Im.Plaene.back() == Vorher.Plaene.back();
         };
         const bool Frisch = Gleich(Rechne(A, 4));
         const bool Geerbt = Speicher->Faeden.Threads() == 0 && Gleich(Rechne(A, 4, MitSpeicher)) &&
@@ -294,6 +295,20 @@ TEST_F(LangeZuegeTest, RunsInOneMemoryReuseItsThreads) {
     Rechne(A, 3, [&](TPlanungslauf& Lauf) { Lauf.SetzeSuchspeicher(Andere); });
     EXPECT_EQ(Andere->Faeden.Threads(), 3u);
     EXPECT_EQ(Speicher->Faeden.Threads(), 6u);
+}
+
+// Asked for more threads than MaxSuchthreads, a run searches on that many, so that its threads
+// and their table stay within their memory; the plan is the same.
+TEST_F(LangeZuegeTest, ARunTakesNoMoreThreadsThanItsMemoryAllows) {
+    const TAufgabe A = Hart("hart24.txt", 1)[0];
+    const TLauf Einer = Rechne(A, 1);
+    auto Speicher = std::make_shared<TSuchspeicher>();
+    const TLauf Viele =
+        Rechne(A, 1024, [&](TPlanungslauf& Lauf) { Lauf.SetzeSuchspeicher(Speicher); });
+    ASSERT_FALSE(Viele.Abgebrochen);
+    ASSERT_FALSE(Viele.Plaene.empty());
+    EXPECT_EQ(Viele.Plaene.back(), Einer.Plaene.back());
+    EXPECT_EQ(Speicher->Faeden.Threads(), MaxSuchthreads);
 }
 
 // Up to ten groups the run stays the literal search's, whatever the threads.
