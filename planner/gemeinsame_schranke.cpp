@@ -17,6 +17,28 @@ void SetzeSpur(TWagen* Werte, int Spur, TWagen Wert) {
     *b = (*b & ~Maske) | (Wert & Maske);
 }
 
+// Whether some lane of u is below Gesehen's, and how many lanes of u are alive (below KeinWert),
+// over Breite lanes, a multiple of eight, both rows 16-byte aligned.
+void Vergleiche(const TWagen* u, const TWagen* Gesehen, std::uint32_t Breite, bool& Neu,
+                std::uint32_t& Lebend) {
+    using TBlock = TWagen __attribute__((vector_size(16), may_alias));
+    TBlock Kleiner{};
+    TBlock Lebt{};
+    for (std::uint32_t p = 0; p < Breite; p += 8) {
+        const TBlock x = *reinterpret_cast<const TBlock*>(u + p);
+        Kleiner |= x < *reinterpret_cast<const TBlock*>(Gesehen + p);
+        Lebt -= x != KeinWert; // a true lane is -1
+    }
+    std::uint32_t n = 0;
+    bool k = false;
+    for (int i = 0; i < 8; ++i) {
+        n += static_cast<std::uint32_t>(Lebt[i]);
+        k |= Kleiner[i] != 0;
+    }
+    Neu = k;
+    Lebend = n;
+}
+
 } // namespace
 
 // Both sources deliver into the same needs: whatever they bring to a slot of a destination
@@ -99,10 +121,7 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
                 TWagen* Gesehen = Reihe(Erkundet[c % 2], e);
                 bool Neu = false;
                 std::uint32_t Lebend = 0;
-                for (std::uint32_t p = 0; p < Breite; ++p) {
-                    Neu |= u[p] < Gesehen[p];
-                    Lebend += u[p] < KeinWert;
-                }
+                Vergleiche(u, Gesehen, Breite, Neu, Lebend);
                 if (!Neu) {
                     continue;
                 }
