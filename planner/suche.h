@@ -28,7 +28,7 @@ bool IstLangerZug(const TGruppenAnzahl& Anzahl);
 
 // The most threads that a run over a long train searches on (more are asked for in vain): its
 // threads and their shared table of explored states stay within 256 MiB this way.
-inline constexpr unsigned MaxSuchthreads = 32;
+inline constexpr unsigned MaxSuchthreads = 16;
 
 // Both roots of a run over a long train, on Threads threads (at most MaxSuchthreads), with
 // Speicher's memory. Its last

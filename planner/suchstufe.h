@@ -38,8 +38,9 @@ constexpr std::uint32_t KurzeZuege = 10;
 // threads together, whatever the count of threads asked for.
 constexpr std::size_t LaufBudget = 256u * 1024 * 1024;
 // What a helper thread may touch besides the shared table (its stack down the deepest path, its
-// memory of counts and output), with room to spare: measured some 100 to 250 KiB.
-constexpr std::size_t JeFaden = 512u * 1024;
+// memory of counts, of the cheap bound and of output, its allocator's arena): measured some
+// 0.1 to 0.7 MiB.
+constexpr std::size_t JeFaden = 1024u * 1024;
 // The rest of the process: the task, the pieces of a round, the main search's memory.
 constexpr std::size_t Grundbedarf = 8u * 1024 * 1024;
 // The table that all threads of a run over long trains share. Its slots are a power of two: for
