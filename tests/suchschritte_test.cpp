@@ -71,6 +71,16 @@ const TSchrittFall Faelle[] = {
      "E19 "
      "D36 A24 C32 F16 G11",
      186518, 14, true},
+    // The hardest of the benchmark's own fresh hardness search on 4 January 2027
+    // (gleisort_bench --haerte: ten climbs per size, seeds 4 and 2).
+    {"Bench10Seed4", nullptr, 0,
+     "E4 F2 D5 F1 C5 B1 F6 D6 C3 F4 | A6 A4 B3 D1 D5 C3 A4 B4 F5 E1 | D2 A9 B8 F14 C9 E5 | E1 A7 "
+     "C2 D15 B2 F4",
+     119613, 16, false},
+    {"Bench16Seed2", nullptr, 0,
+     "D6 B3 C5 A1 D1 B3 D1 A2 C3 B3 C3 B3 D3 B5 C3 B5 | C3 B4 C4 D1 A5 C1 B3 D2 D1 A1 A3 B1 C3 B1 "
+     "C5 B3 | A2 B6 C24 D15 | C6 B30 A14 D3",
+     717857, 30, true},
     // Generated long trains (ErzeugePassendeAufgabe, seed 4040, 40 groups).
     {"Generated40No0", nullptr, 0,
      "A4 A5 A2 B4 A4 B6 B3 B4 A1 B3 A5 B4 A6 A6 A6 A3 B2 B2 A6 A5 B4 B3 B3 B4 B4 A5 B6 A1 A4 A5 B4 "
