@@ -18,6 +18,7 @@
 //   --haerte-budget B         search steps per size, spread over its climbs (default: 10^9 at
 //                             10 and 16 groups, 5 * 10^8 at 24, 2 * 10^8 at 40)
 //   --haerte-saat S           the climbs' first seed (default 1)
+//   --haerte-klettern K       climbs per size (default 10)
 //   --haerte-ordner ORDNER    where it writes the tables it found (default: the build's bench
 //                             folder)
 #include <algorithm>
@@ -291,6 +292,7 @@ void DruckeZeile(const std::string& Name, std::size_t Tabellen, const TSatzergeb
 struct THaerteOptionen {
     std::uint64_t Budget = 0; // for every size; 0: BudgetFuer's own
     std::uint64_t Saat = 1;
+    std::uint32_t Klettern = 10; // climbs per size, each on its own thread
     std::string Ordner = HAERTE_ORDNER;
 
     // Some minutes for all four sizes on today's machine: the longer the trains, the more a
@@ -303,17 +305,16 @@ struct THaerteOptionen {
     }
 };
 
-// Climbs per size, each on its own thread. From seed 1 on they have 3 to 8 types; 2 types
-// (seed 7) make the easiest tables.
-constexpr std::uint32_t HaerteKlettern = 6;
-
 // What the fresh search found at one size, and the hardest table's runs.
 struct THaerteFund {
     std::uint32_t Gruppen = 0;
     std::uint64_t Budget = 0;
     std::uint64_t Schritte = 0;
-    std::vector<double> Zeiten; // ms, one per run of the hardest table
+    std::vector<double> Zeiten;    // ms, one per run of the hardest table on all cores
+    std::vector<double> EinThread; // the same on one thread
+    std::uint64_t SchritteEinThread = 0;
     bool Gestoppt = false;
+    bool GestopptEinThread = false;
     std::string Datei;
 };
 
@@ -360,10 +361,11 @@ THaerteFund SucheHaerteUndMiss(std::uint32_t Gruppen, const THaerteOptionen& Opt
     Art.AlleMutationen = true;
     // A climb need not spend its budget on a few runs of minutes.
     const std::uint64_t Budget = Optionen.BudgetFuer(Gruppen);
-    Art.Laufgrenze = std::max<std::uint64_t>(Budget / HaerteKlettern / 10, 1);
-    const unsigned Arbeiter = std::clamp(std::thread::hardware_concurrency(), 1u, HaerteKlettern);
+    const std::uint32_t Klettern = std::max(Optionen.Klettern, 1u);
+    Art.Laufgrenze = std::max<std::uint64_t>(Budget / Klettern / 10, 1);
+    const unsigned Arbeiter = std::clamp(std::thread::hardware_concurrency(), 1u, Klettern);
     std::vector<TKletterErgebnis> Ergebnisse =
-        SucheHaerte(Art, Optionen.Saat, HaerteKlettern, Budget, Arbeiter);
+        SucheHaerte(Art, Optionen.Saat, Klettern, Budget, Arbeiter);
     std::vector<TAufgabe> Satz;
     for (const TKletterErgebnis& E : Ergebnisse) {
         Satz.push_back(E.Beste);
@@ -381,16 +383,22 @@ THaerteFund SucheHaerteUndMiss(std::uint32_t Gruppen, const THaerteOptionen& Opt
     F.Datei = SchreibeFunde(Optionen, Art, Ergebnisse);
 
     const TAufgabe& Haerteste = ::Haerteste(Ergebnisse).Beste;
-    for (int w = 0; w < (F.Zeiten.empty() || F.Zeiten[0] < 1000 ? 5 : 3) && !F.Gestoppt; ++w) {
-        TPlanAufzeichnung Aufzeichnung;
-        TPlanungslauf Lauf(Haerteste.ZugTabelle, Haerteste.GruppenAnzahl, Aufzeichnung);
-        Lauf.SetzeZeitlimit(Zeitgrenze);
-        const auto Beginn = std::chrono::steady_clock::now();
-        Lauf.Berechne();
-        const auto Ende = std::chrono::steady_clock::now();
-        F.Zeiten.push_back(std::chrono::duration<double, std::milli>(Ende - Beginn).count());
-        F.Schritte = Lauf.Schritte();
-        F.Gestoppt = Lauf.Abgebrochen();
+    // On all cores and on one thread, one after the other.
+    for (const unsigned Threads : {TPlanungslauf::AlleKerne(), 1u}) {
+        std::vector<double>& Zeiten = Threads == 1 ? F.EinThread : F.Zeiten;
+        bool& Gestoppt = Threads == 1 ? F.GestopptEinThread : F.Gestoppt;
+        for (int w = 0; w < (Zeiten.empty() || Zeiten[0] < 1000 ? 5 : 3) && !Gestoppt; ++w) {
+            TPlanAufzeichnung Aufzeichnung;
+            TPlanungslauf Lauf(Haerteste.ZugTabelle, Haerteste.GruppenAnzahl, Aufzeichnung);
+            Lauf.SetzeZeitlimit(Zeitgrenze);
+            Lauf.SetzeThreads(Threads);
+            const auto Beginn = std::chrono::steady_clock::now();
+            Lauf.Berechne();
+            const auto Ende = std::chrono::steady_clock::now();
+            Zeiten.push_back(std::chrono::duration<double, std::milli>(Ende - Beginn).count());
+            (Threads == 1 ? F.SchritteEinThread : F.Schritte) = Lauf.Schritte();
+            Gestoppt = Lauf.Abgebrochen();
+        }
     }
     return F;
 }
@@ -399,21 +407,29 @@ void DruckeHaerteste(const std::vector<THaerteFund>& Funde) {
     if (Funde.empty()) {
         return;
     }
-    std::printf(
-        "\n| härteste Tabelle einer frischen Suche | Budget (Suchschritte) | Suchschritte | "
-        "schnellster Lauf | Median der Läufe | Datei |\n|---|---|---|---|---|---|\n");
-    for (const THaerteFund& F : Funde) {
-        char Schnellster[64];
-        std::snprintf(Schnellster, sizeof Schnellster, "%.2f ms",
-                      *std::min_element(F.Zeiten.begin(), F.Zeiten.end()));
-        if (F.Gestoppt) {
-            std::snprintf(Schnellster, sizeof Schnellster, "> %lld s (gestoppt)",
+    std::printf("\n| härteste Tabelle einer frischen Suche | Budget (Suchschritte) | "
+                "Suchschritte, alle Kerne / ein Thread | schnellster Lauf, alle Kerne | Median "
+                "der Läufe | schnellster Lauf, ein Thread | Median der Läufe | alle Kerne "
+                "gegen einen | Datei |\n|---|---|---|---|---|---|---|---|---|\n");
+    const auto Schnellster = [](const std::vector<double>& Zeiten, bool Gestoppt) {
+        char Text[64];
+        std::snprintf(Text, sizeof Text, "%.2f ms",
+                      *std::min_element(Zeiten.begin(), Zeiten.end()));
+        if (Gestoppt) {
+            std::snprintf(Text, sizeof Text, "> %lld s (gestoppt)",
                           static_cast<long long>(Zeitgrenze.count()));
         }
-        std::printf("| %u Gruppen je Bahnhof | %llu | %llu | %s | %.2f ms (%zu) | %s |\n",
+        return std::string(Text);
+    };
+    for (const THaerteFund& F : Funde) {
+        std::printf("| %u Gruppen je Bahnhof | %llu | %llu / %llu | %s | %.2f ms (%zu) | %s | %.2f "
+                    "ms (%zu) | %.1f | %s |\n",
                     F.Gruppen, static_cast<unsigned long long>(F.Budget),
-                    static_cast<unsigned long long>(F.Schritte), Schnellster, Median(F.Zeiten),
-                    F.Zeiten.size(), F.Datei.c_str());
+                    static_cast<unsigned long long>(F.Schritte),
+                    static_cast<unsigned long long>(F.SchritteEinThread),
+                    Schnellster(F.Zeiten, F.Gestoppt).c_str(), Median(F.Zeiten), F.Zeiten.size(),
+                    Schnellster(F.EinThread, F.GestopptEinThread).c_str(), Median(F.EinThread),
+                    F.EinThread.size(), Median(F.EinThread) / Median(F.Zeiten), F.Datei.c_str());
     }
     std::fflush(stdout);
 }
@@ -537,13 +553,16 @@ int main(int argc, char** argv) {
             Saetze.Haerte.Budget = std::max<std::uint64_t>(Zahl(argv[++i]), 1);
         } else if (Option == "--haerte-saat" && MitWert) {
             Saetze.Haerte.Saat = Zahl(argv[++i]);
+        } else if (Option == "--haerte-klettern" && MitWert) {
+            Saetze.Haerte.Klettern =
+                static_cast<std::uint32_t>(std::clamp<std::uint64_t>(Zahl(argv[++i]), 1, 64));
         } else if (Option == "--haerte-ordner" && MitWert) {
             Saetze.Haerte.Ordner = argv[++i];
         } else {
             std::fprintf(stderr,
                          "Aufruf: gleisort_bench [--kurz | --plot DATEI | --saetze [DATEI] | "
                          "--saetze-bis N | --haerte | --satz DATEI] [--haerte-budget B] "
-                         "[--haerte-saat S] [--haerte-ordner ORDNER]\n");
+                         "[--haerte-saat S] [--haerte-klettern K] [--haerte-ordner ORDNER]\n");
             return 64;
         }
     }

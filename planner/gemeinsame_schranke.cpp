@@ -3,6 +3,44 @@
 
 namespace Suchkern {
 
+namespace {
+
+// Sets one lane of a row of lanes, 16-byte aligned, by rewriting its whole block of eight in a
+// register: the block is read as a whole right after, and a whole read of a block that was
+// just written in part waits for that write to reach the cache.
+void SetzeSpur(TWagen* Werte, int Spur, TWagen Wert) {
+    using TBlock = TWagen __attribute__((vector_size(16), may_alias));
+    static_assert(sizeof(TBlock) == 8 * sizeof(TWagen));
+    TBlock* b = reinterpret_cast<TBlock*>(Werte + (Spur & ~7));
+    const TBlock Nummer = {0, 1, 2, 3, 4, 5, 6, 7};
+    const TBlock Maske = Nummer == static_cast<TWagen>(Spur & 7);
+    *b = (*b & ~Maske) | (Wert & Maske);
+}
+
+// Whether some lane of u is below Gesehen's, and how many lanes of u are alive (below KeinWert),
+// over Breite lanes, a multiple of eight, both rows 16-byte aligned.
+void Vergleiche(const TWagen* u, const TWagen* Gesehen, std::uint32_t Breite, bool& Neu,
+                std::uint32_t& Lebend) {
+    using TBlock = TWagen __attribute__((vector_size(16), may_alias));
+    TBlock Kleiner{};
+    TBlock Lebt{};
+    for (std::uint32_t p = 0; p < Breite; p += 8) {
+        const TBlock x = *reinterpret_cast<const TBlock*>(u + p);
+        Kleiner |= x < *reinterpret_cast<const TBlock*>(Gesehen + p);
+        Lebt -= x != KeinWert; // a true lane is -1
+    }
+    std::uint32_t n = 0;
+    bool k = false;
+    for (int i = 0; i < 8; ++i) {
+        n += static_cast<std::uint32_t>(Lebt[i]);
+        k |= Kleiner[i] != 0;
+    }
+    Neu = k;
+    Lebend = n;
+}
+
+} // namespace
+
 // Both sources deliver into the same needs: whatever they bring to a slot of a destination
 // together, no more than its present need (every take is capped by it). For each such slot (a
 // lane) this counts, by the number of changes of destination that a source makes with its first
@@ -22,22 +60,35 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
     const std::uint32_t L = Spuren.Anzahl;
     // Rows of L lanes: row 2i, the next run starts at group i; row 2i + 1, with the rest of
     // group i, which the run before took in part. Each lane holds the fewest wagons brought so
-    // far. Only rows marked in use are read; a row is filled when first marked.
+    // far. Only rows marked in use are read; a row is filled when first marked. A row has room
+    // for a multiple of Block lanes, the lanes beyond L at KeinWert, so that the compiler works
+    // on whole blocks; those lanes never change and never count as new or alive.
+    constexpr std::uint32_t Block = 8;
+    const std::uint32_t Breite = (L + Block - 1) / Block * Block;
+    constexpr std::size_t MaxBreite = (MaxSpuren + Block - 1) / Block * Block;
     struct TReihen {
-        std::array<TWagen, (2 * MaxGruppen + 2) * MaxSpuren> Werte;
+        alignas(16) std::array<TWagen, (2 * MaxGruppen + 2) * MaxBreite> Werte;
         std::array<std::uint64_t, 2> InGebrauch{};
         static_assert(2 * MaxGruppen + 2 <= 128, "two words of marks");
         bool Hat(std::uint32_t e) const { return (InGebrauch[e / 64] >> (e % 64)) & 1; }
     };
-    const auto Reihe = [L](TReihen& z, std::uint32_t e) {
-        TWagen* w = z.Werte.data() + std::size_t{e} * L;
+    const auto Reihe = [Breite](TReihen& z, std::uint32_t e) {
+        TWagen* w = z.Werte.data() + std::size_t{e} * Breite;
         if (!z.Hat(e)) {
             z.InGebrauch[e / 64] |= std::uint64_t{1} << (e % 64);
-            std::fill_n(w, L, KeinWert);
+            std::fill_n(w, Breite, KeinWert);
         }
         return w;
     };
-    const auto Min = [L](TWagen* Ziel, const TWagen* Werte) {
+    // Into a row, by whole blocks; and into a row of the result, of L lanes.
+    const auto Min = [Breite](TWagen* Ziel, const TWagen* Werte) {
+        for (std::uint32_t b = 0; b < Breite; b += Block) {
+            for (std::uint32_t p = b; p < b + Block; ++p) {
+                Ziel[p] = std::min(Ziel[p], Werte[p]);
+            }
+        }
+    };
+    const auto MinErgebnis = [L](TWagen* Ziel, const TWagen* Werte) {
         for (std::uint32_t p = 0; p < L; ++p) {
             Ziel[p] = std::min(Ziel[p], Werte[p]);
         }
@@ -50,8 +101,8 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
     std::array<TReihen, 2> Erkundet;
     std::fill_n(Reihe(*Eintritt, 0), L, 0);
 
-    TLaufzaehler Genommen;                // by destination slot, in the run being walked
-    std::array<TWagen, MaxSpuren> Bisher; // each lane's count with this run's takes
+    TLaufzaehler Genommen; // by destination slot, in the run being walked
+    alignas(16) std::array<TWagen, MaxBreite> Bisher; // each lane's count with this run's takes
     std::uint32_t c = 0;
     for (; c < Schichten; ++c) {
         TWagen* W = Wenigste.data() + std::size_t{c} * L;
@@ -66,14 +117,11 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
         for (int Wort = 0; Wort < 2; ++Wort) {
             for (std::uint64_t Bits = Eintritt->InGebrauch[Wort]; Bits != 0; Bits &= Bits - 1) {
                 const auto e = static_cast<std::uint32_t>(64 * Wort + __builtin_ctzll(Bits));
-                const TWagen* u = Eintritt->Werte.data() + std::size_t{e} * L;
+                const TWagen* u = Eintritt->Werte.data() + std::size_t{e} * Breite;
                 TWagen* Gesehen = Reihe(Erkundet[c % 2], e);
                 bool Neu = false;
                 std::uint32_t Lebend = 0;
-                for (std::uint32_t p = 0; p < L; ++p) {
-                    Neu |= u[p] < Gesehen[p];
-                    Lebend += u[p] < KeinWert;
-                }
+                Vergleiche(u, Gesehen, Breite, Neu, Lebend);
                 if (!Neu) {
                     continue;
                 }
@@ -81,14 +129,14 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
                 Offen = true;
                 const std::uint32_t Anfang = e / 2 + e % 2;
                 if (Anfang >= m) {
-                    Min(W, u);
+                    MinErgebnis(W, u);
                     continue;
                 }
                 if (e % 2 == 1) {
                     Min(Reihe(*Folgend, 2 * Anfang), u); // a run of the rest alone
                 }
                 Genommen.NeuerLauf();
-                std::copy_n(u, L, Bisher.begin());
+                std::copy_n(u, Breite, Bisher.begin());
                 for (std::uint32_t k = Anfang; k < m; ++k) {
                     const int s = r.SlotBei[d][k];
                     if (s == KeinSlot) {
@@ -116,18 +164,23 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
                         break;
                     }
                     if (Gezaehlt >= 0 && Bisher[Gezaehlt] < KeinWert) {
-                        TWagen& b = Bisher[Gezaehlt];
+                        const TWagen b = Bisher[Gezaehlt];
                         const std::uint64_t Summe = static_cast<std::uint64_t>(b) + r.InGruppe[k];
                         if (Summe > static_cast<std::uint64_t>(Spuren.Deckel[Gezaehlt])) {
-                            b = KeinWert; // this lane ends here; the others go on
+                            // This lane ends here; the others go on.
+                            SetzeSpur(Bisher.data(), Gezaehlt, KeinWert);
                             if (--Lebend == 0) {
                                 break;
                             }
                         } else {
-                            b = static_cast<TWagen>(Summe);
+                            SetzeSpur(Bisher.data(), Gezaehlt, static_cast<TWagen>(Summe));
                         }
                     }
-                    Min(k + 1 == m ? W : Reihe(*Folgend, 2 * (k + 1)), Bisher.data());
+                    if (k + 1 == m) {
+                        MinErgebnis(W, Bisher.data());
+                    } else {
+                        Min(Reihe(*Folgend, 2 * (k + 1)), Bisher.data());
+                    }
                 }
             }
         }

@@ -286,7 +286,7 @@ bool IstLangerZug(const TGruppenAnzahl& Anzahl) {
 }
 
 void SucheLangeZuege(TLaufZustand& Lauf, TSuchspeicher& Speicher, unsigned Threads) {
-    Threads = std::max(Threads, 1u);
+    Threads = std::clamp(Threads, 1u, MaxSuchthreads);
     TSuchspeicher::TInhalt& Inhalt = *Speicher.Inhalt;
     if (HatUeberschuss(Lauf.Tabelle, Lauf.Anzahl)) {
         return;

@@ -26,7 +26,12 @@ void SucheKopplungen(TLaufZustand& Lauf, TSuchspeicher& Speicher, TStation Ziel,
 // than ten groups at some station.
 bool IstLangerZug(const TGruppenAnzahl& Anzahl);
 
-// Both roots of a run over a long train, on Threads threads, with Speicher's memory. Its last
+// The most threads that a run over a long train searches on (more are asked for in vain): its
+// threads and their shared table of explored states stay within 256 MiB this way.
+inline constexpr unsigned MaxSuchthreads = 16;
+
+// Both roots of a run over a long train, on Threads threads (at most MaxSuchthreads), with
+// Speicher's memory. Its last
 // publication is the literal search's last one; each one before is a complete plan with more
 // coupling operations than the next. Raises Lauf.SichtbareSchranke as it proves more.
 void SucheLangeZuege(TLaufZustand& Lauf, TSuchspeicher& Speicher, unsigned Threads);

@@ -8,8 +8,9 @@ TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Z
                const std::array<TLokfahrt, 2>& Loks, TZustandstabellen& Tabellen,
                std::vector<TWagen>& Zaehlungen, TAusgabe& Ausgabe)
     : Lauf(Lauf), StartFolge(Zugfolge), StartZeilen(Zeilen), Loks(Loks),
-      NeueEintraege(Tabellen.NeueGeteilte), StartAnweisungen(Anweisungen), Ausgabe(Ausgabe),
-      Zaehlungen(Zaehlungen), Tabelle(Start), Zeilen(Zeilen) {
+      NeueEintraege(Tabellen.NeueGeteilte), Wechselgedaechtnis(Tabellen.Wechsel),
+      StartAnweisungen(Anweisungen), Ausgabe(Ausgabe), Zaehlungen(Zaehlungen), Tabelle(Start),
+      Zeilen(Zeilen) {
     Zaehlungen.clear();
     for (TStation q : {Produdorf, Herstaellen}) {
         n[q] = Lauf.Anzahl[q];

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <condition_variable>
 #include <exception>
@@ -33,8 +34,26 @@ constexpr std::size_t KurzeSchluessel = 23;
 constexpr std::size_t ZustandsBudget = 32u * 1024 * 1024;
 constexpr std::size_t ZustandsBudgetLang = 192u * 1024 * 1024;
 constexpr std::uint32_t KurzeZuege = 10;
-// The table that all threads of a run over long trains share.
-constexpr std::size_t GeteiltesBudget = 320u * 1024 * 1024;
+// A run over long trains holds at most this much in its table of explored states and its
+// threads together, whatever the count of threads asked for.
+constexpr std::size_t LaufBudget = 256u * 1024 * 1024;
+// What a helper thread may touch besides the shared table (its stack down the deepest path, its
+// memory of counts, of the cheap bound and of output, its allocator's arena): measured some
+// 0.1 to 0.7 MiB.
+constexpr std::size_t JeFaden = 1024u * 1024;
+// The rest of the process: the task, the pieces of a round, the main search's memory.
+constexpr std::size_t Grundbedarf = 8u * 1024 * 1024;
+// The table that all threads of a run over long trains share. Its slots are a power of two: for
+// the longest keys 2^18 slots of four places of 58 words (232 MiB), for keys of 23 words 2^19
+// of 26 words (208 MiB), as with any budget up to twice as large.
+constexpr std::size_t GeteiltesBudget = 232u * 1024 * 1024;
+constexpr std::size_t GeteilteTabelleBytes(std::size_t Worte) {
+    const std::size_t Fach = 4 * 4 * (3 + Worte);
+    return std::bit_floor(GeteiltesBudget / Fach) * Fach;
+}
+static_assert(GeteilteTabelleBytes(MaxSchluesselworte) + MaxSuchthreads * JeFaden + Grundbedarf <=
+                  LaufBudget,
+              "the shared table and the most threads of a run fit its budget");
 
 // One entry of the path: a take or a manoeuvre line as its record, turned into text only when it
 // is published.
@@ -55,6 +74,60 @@ using TWagen = std::int16_t;
 // Wagons brought to a slot on no path at all, or more than its need: above every need.
 constexpr TWagen KeinWert = std::numeric_limits<TWagen>::max();
 
+// The cheap bound's counts of one source, kept by what they are made from: the source's first
+// group and its wagons, and the needs of the slots that its groups read. They hold for one task:
+// every run forgets them (Leeren). Direct-mapped; a place taken by another count is overwritten.
+class TWechselgedaechtnis {
+public:
+    // Words of a key at most: source and first group, its wagons, a need per deciding slot.
+    static constexpr std::size_t MaxWorte = 2 + 2 * 26;
+    using TKey = std::array<std::uint32_t, MaxWorte>;
+    // The counts for Key's first Worte words, if kept.
+    bool Finde(const TKey& Key, std::size_t Worte, std::uint64_t Hash,
+               std::array<std::uint32_t, 2>& Wechsel) const {
+        if (Plaetze.empty()) {
+            return false;
+        }
+        const std::uint32_t* p = Platz(Hash);
+        if (p[0] != Generation || p[1] != Worte ||
+            !std::equal(Key.begin(), Key.begin() + static_cast<std::ptrdiff_t>(Worte), p + 4)) {
+            return false;
+        }
+        Wechsel = {p[2], p[3]};
+        return true;
+    }
+    void Merke(const TKey& Key, std::size_t Worte, std::uint64_t Hash,
+               const std::array<std::uint32_t, 2>& Wechsel) {
+        if (Plaetze.empty()) {
+            Plaetze.assign(Anzahl * Breite, 0);
+        }
+        std::uint32_t* p = Platz(Hash);
+        p[0] = Generation;
+        p[1] = static_cast<std::uint32_t>(Worte);
+        p[2] = Wechsel[0];
+        p[3] = Wechsel[1];
+        std::copy_n(Key.begin(), Worte, p + 4);
+    }
+    void Leeren() {
+        if (++Generation == 0) {
+            std::fill(Plaetze.begin(), Plaetze.end(), 0u);
+            Generation = 1;
+        }
+    }
+
+private:
+    static constexpr std::size_t Anzahl = 512;
+    static constexpr std::size_t Breite = 4 + MaxWorte; // generation, words, counts, key
+    const std::uint32_t* Platz(std::uint64_t Hash) const {
+        return Plaetze.data() + (Hash & (Anzahl - 1)) * Breite;
+    }
+    std::uint32_t* Platz(std::uint64_t Hash) {
+        return Plaetze.data() + (Hash & (Anzahl - 1)) * Breite;
+    }
+    std::vector<std::uint32_t> Plaetze;
+    std::uint32_t Generation = 1;
+};
+
 // The tables of explored states of a thread's runs: one for short trains, touched by every run,
 // and two for long trains, by key length, made when a run first needs one. Each keeps its
 // layout for its whole life, so that a run reuses the pages an earlier one touched.
@@ -68,6 +141,8 @@ struct TZustandstabellen {
     std::array<std::unique_ptr<TZustandstabelle>, 2> GeteilteTabellen; // by key length
     TZustandstabelle* Geteilt = nullptr;
     TZustandstabelle::TNeueEintraege NeueGeteilte;
+    // The cheap bound's counts of this thread's searches.
+    TWechselgedaechtnis Wechsel;
 
     // From now on the searches of this thread use the shared table t, with a count of their
     // own new entries from 0.
@@ -83,8 +158,11 @@ struct TZustandstabellen {
         if (Teilen) {
             // Kept from run to run, emptied by the run that used it (SucheLangeZuege), so that
             // the next one starts at once.
-            auto& t = GeteilteTabellen[Worte <= KurzeSchluessel ? 0 : 1];
+            const std::size_t Art = Worte <= KurzeSchluessel ? 0 : 1;
+            auto& t = GeteilteTabellen[Art];
             if (!t) {
+                // One shared table at a time: the other length's goes before this one is made.
+                GeteilteTabellen[1 - Art].reset();
                 t = std::make_unique<TZustandstabelle>(
                     Worte <= KurzeSchluessel ? KurzeSchluessel : MaxSchluesselworte,
                     GeteiltesBudget, TZustandstabelle::TGeteilt{});
@@ -104,6 +182,7 @@ struct TZustandstabellen {
         return *t;
     }
     void Leeren() {
+        Wechsel.Leeren();
         Kurz.Leeren();
         for (auto* t : {LangKurzerSchluessel.get(), Lang.get()}) {
             if (t) {
@@ -314,6 +393,7 @@ private:
     const std::array<TLokfahrt, 2> Loks;
     TZustandstabelle* Zustaende = nullptr;           // the table for this task's keys
     TZustandstabelle::TNeueEintraege& NeueEintraege; // this thread's, in a shared table
+    TWechselgedaechtnis& Wechselgedaechtnis;
     std::array<std::uint32_t, 2> n{};
     std::array<std::array<char, MaxGruppen>, 2> Typ{};
     // Slot at destination Ziel that AnzahlVon reads for the type of source group g, or KeinSlot.

@@ -138,7 +138,29 @@ void TSuche::BereiteWechsel(TLage& Lage) const {
         if (q == Lage.Unveraendert && Lage.Vorher->WechselBereit) {
             Lage.Wechsel[q] = Lage.Vorher->Wechsel[q];
         } else {
-            ZaehleWechsel(q, Lage.Wechsel[q]);
+            // What the count is made of: the source's groups from its first on, and the needs
+            // that they read.
+            TWechselgedaechtnis::TKey Key;
+            std::size_t w = 0;
+            Key[w++] = q | Erste[q] << 8;
+            Key[w++] = Leer(q) ? 0 : Tabelle[q][Erste[q]].Anzahl;
+            for (int dS = 0; dS < 2; ++dS) {
+                for (std::uint32_t i = 0; i < SchluesselslotAnzahl[dS]; ++i) {
+                    const int s = Schluesselslots[dS][i];
+                    Key[w++] = (Bezug[q][dS][s] >> Erste[q]) != 0
+                                   ? Tabelle[Konsuweiler + dS][s].Anzahl
+                                   : 0;
+                }
+            }
+            std::uint64_t Hash = 0x9E3779B97F4A7C15ull;
+            for (std::size_t i = 0; i < w; ++i) {
+                Hash = (Hash ^ Key[i]) * 0xBF58476D1CE4E5B9ull;
+            }
+            Hash ^= Hash >> 29;
+            if (!Wechselgedaechtnis.Finde(Key, w, Hash, Lage.Wechsel[q])) {
+                ZaehleWechsel(q, Lage.Wechsel[q]);
+                Wechselgedaechtnis.Merke(Key, w, Hash, Lage.Wechsel[q]);
+            }
         }
     }
     Lage.WechselBereit = true;

@@ -774,6 +774,43 @@ TEST(GleisortPlanTest, FailedOutputExitsSeventyFour) {
     fs::remove(Datei);
 }
 
+// Memory that the system refuses (ulimit -v) ends a run over long trains, whose table of explored
+// states needs a few hundred MiB of address space, with the message and 70; a short train plans
+// within the same limit. AddressSanitizer reserves terabytes of address space and cannot run
+// under such a limit.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLEISORT_OHNE_SPEICHERGRENZE
+#endif
+#endif
+#ifdef __SANITIZE_ADDRESS__
+#define GLEISORT_OHNE_SPEICHERGRENZE
+#endif
+TEST_F(GleisortPlanDateiTest, TooLittleMemoryExitsSeventy) {
+#ifdef GLEISORT_OHNE_SPEICHERGRENZE
+    GTEST_SKIP() << "AddressSanitizer cannot run under a limit of address space";
+#endif
+    const std::vector<TAufgabe> Satz =
+        LiesTabellendatei(std::string(HARTE_TABELLEN) + "/hart24.txt");
+    ASSERT_FALSE(Satz.empty());
+    const std::string Lang = Schreibe(SchreibeZugdaten(Satz[0].ZugTabelle, Satz[0].GruppenAnzahl));
+    const auto MitGrenze = [&](const std::string& Datei, const std::string& Threads) {
+        const fs::path Err = Ordner / "fehler.txt";
+        const std::string Befehl = "ulimit -v 163840 && exec " + InAnfuehrung(GLEISORT_PLAN) +
+                                   " --threads " + Threads + " " + InAnfuehrung(Datei) +
+                                   " >/dev/null 2>" + InAnfuehrung(Err.string()) + " </dev/null";
+        const int Status = std::system(("/bin/sh -c " + InAnfuehrung(Befehl)).c_str());
+        return TErgebnis{WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, "", Lies(Err)};
+    };
+    for (const std::string Threads : {"1", "8", "1024"}) {
+        const TErgebnis e = MitGrenze(Lang, Threads);
+        EXPECT_EQ(e.Code, 70) << Threads << " threads";
+        EXPECT_EQ(e.Fehler, "gleisort-plan: Zu wenig Arbeitsspeicher.\n") << Threads << " threads";
+    }
+    const TErgebnis Kurz = MitGrenze(BEISPIEL, "1");
+    EXPECT_EQ(Kurz.Code, 0) << Kurz.Fehler;
+}
+
 TEST(GleisortPlanTest, Usage) {
     for (const std::vector<std::string>& Falsch : {std::vector<std::string>{},
                                                    {"--unbekannt", BEISPIEL},

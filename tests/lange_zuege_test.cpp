@@ -356,6 +356,20 @@ TEST_F(LangeZuegeTest, RunsInOneMemoryReuseItsThreads) {
     EXPECT_EQ(Speicher->Faeden.Threads(), 6u);
 }
 
+// Asked for more threads than MaxSuchthreads, a run searches on that many, so that its threads
+// and their table stay within their memory; the plan is the same.
+TEST_F(LangeZuegeTest, ARunTakesNoMoreThreadsThanItsMemoryAllows) {
+    const TAufgabe A = Hart("hart24.txt", 1)[0];
+    const TLauf Einer = Rechne(A, 1);
+    auto Speicher = std::make_shared<TSuchspeicher>();
+    const TLauf Viele =
+        Rechne(A, 1024, [&](TPlanungslauf& Lauf) { Lauf.SetzeSuchspeicher(Speicher); });
+    ASSERT_FALSE(Viele.Abgebrochen);
+    ASSERT_FALSE(Viele.Plaene.empty());
+    EXPECT_EQ(Viele.Plaene.back(), Einer.Plaene.back());
+    EXPECT_EQ(Speicher->Faeden.Threads(), MaxSuchthreads);
+}
+
 // Up to ten groups the run stays the literal search's, whatever the threads.
 TEST_F(LangeZuegeTest, TenGroupsPublishTheSameWhateverTheThreads) {
     std::mt19937_64 Zufall(1010);
