@@ -22,8 +22,8 @@
 #include "planner/programm.h"
 #include "planner/warnungen.h"
 #include "planner/zugtabelle.h"
+#include "trainfile/speichern.h"
 #include "trainfile/zugdaten.h"
-#include "trainfile/zugdaten_schreiben.h"
 
 namespace {
 
