@@ -15,14 +15,15 @@
 #include <vector>
 
 #include "cli/planjson.h"
+#include "planner/argumente.h"
 #include "planner/aufzeichnung.h"
 #include "planner/plantext.h"
 #include "planner/planungslauf.h"
 #include "planner/programm.h"
 #include "planner/warnungen.h"
 #include "planner/zugtabelle.h"
+#include "trainfile/speichern.h"
 #include "trainfile/zugdaten.h"
-#include "trainfile/zugdaten_schreiben.h"
 
 namespace {
 
@@ -118,47 +119,51 @@ std::optional<unsigned> LiesThreads(std::string_view Text) {
     return n;
 }
 
-// An option that takes a value, as "--name VALUE" or "--name=VALUE".
+// An option that takes a value, and how its value is read.
 template <typename T> struct TWertOption {
-    std::string_view Name;
-    std::string_view Platzhalter; // what the help calls the value
+    TOptionsBeschreibung Option;
     std::optional<T> (*Lies)(std::string_view Text);
     std::string (*Ungueltig)(const std::string& Wert); // why Lies did not take it
 };
 
 const TWertOption<std::chrono::nanoseconds> ZeitlimitOption = {
-    "--zeitlimit", "SEKUNDEN", LiesZeitlimit, [](const std::string& Wert) {
+    {"--zeitlimit", "SEKUNDEN"}, LiesZeitlimit, [](const std::string& Wert) {
         return "ungültiges Zeitlimit " + Wert + " (Sekunden wie 0.5 erwartet)";
     }};
 
 const TWertOption<unsigned> ThreadsOption = {
-    "--threads", "N", LiesThreads, [](const std::string& Wert) {
+    {"--threads", "N"}, LiesThreads, [](const std::string& Wert) {
         return "ungültige Anzahl Threads " + Wert + " (eine Zahl von 1 bis " +
                std::to_string(MaxThreads) + " erwartet)";
     }};
 
-// Whether argv[i] is the option. Then its value is read into Ziel, or Grund says why the call is
-// wrong; the first form passes the value's argument too.
+constexpr std::string_view Hilfe = "--help";
+constexpr std::string_view Version = "--version";
+constexpr std::string_view Alle = "--alle";
+constexpr std::string_view Json = "--json";
+constexpr std::string_view Statistik = "--statistik";
+constexpr std::string_view Pruefen = "--pruefen";
+
+const TOptionsBeschreibung BekannteOptionen[] = {{Hilfe},
+                                                 {Version},
+                                                 {Alle},
+                                                 {Json},
+                                                 {Statistik},
+                                                 {Pruefen},
+                                                 ZeitlimitOption.Option,
+                                                 ThreadsOption.Option};
+
+// Whether Argument is the option. Then its value is read into Ziel, or Grund says why the call
+// is wrong.
 template <typename T>
-bool NimmOption(const TWertOption<T>& Option, int argc, char** argv, int& i, std::optional<T>& Ziel,
-                std::string& Grund) {
-    const std::string_view Argument = argv[i];
-    std::string Wert;
-    if (Argument == Option.Name) {
-        if (i + 1 == argc) {
-            Grund = std::string(Option.Name) + " ohne " + std::string(Option.Platzhalter);
-            return true;
-        }
-        Wert = argv[++i];
-    } else if (Argument.starts_with(Option.Name) &&
-               Argument.substr(Option.Name.size()).starts_with('=')) {
-        Wert = Argument.substr(Option.Name.size() + 1);
-    } else {
+bool NimmWert(const TWertOption<T>& Option, const TArgument& Argument, std::optional<T>& Ziel,
+              std::string& Grund) {
+    if (Argument.Name != Option.Option.Name) {
         return false;
     }
-    Ziel = Option.Lies(Wert);
+    Ziel = Option.Lies(Argument.Wert);
     if (!Ziel) {
-        Grund = Option.Ungueltig(Wert);
+        Grund = Option.Ungueltig(Argument.Wert);
     }
     return true;
 }
@@ -361,37 +366,32 @@ int FalschAufgerufen(const std::string& Grund) {
 
 int Hauptteil(int argc, char** argv) {
     TOptionen Optionen;
-    bool NurDateien = false;
-    std::string Grund;
-    for (int i = 1; i < argc; ++i) {
-        const std::string Argument = argv[i];
-        if (!NurDateien && Argument == "--") {
-            NurDateien = true;
-        } else if (!NurDateien && Argument == "--help") {
+    const std::vector<std::string> Argumente(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // In the order given: the first that answers or is wrong ends the reading.
+    for (const TArgument& Argument : LiesArgumente(Argumente, BekannteOptionen)) {
+        std::string Grund;
+        if (Argument.Art == TArgument::TArt::Falsch) {
+            return FalschAufgerufen(Argument.Wert);
+        } else if (Argument.Art == TArgument::TArt::Datei) {
+            Optionen.Datei = Argument.Wert;
+            Optionen.MitDatei = true;
+        } else if (Argument.Name == Hilfe) {
             return GibAus(Aufruf);
-        } else if (!NurDateien && Argument == "--version") {
+        } else if (Argument.Name == Version) {
             return GibAus("gleisort-plan " GLEISORT_VERSION "\n");
-        } else if (!NurDateien && Argument == "--alle") {
+        } else if (Argument.Name == Alle) {
             Optionen.Alle = true;
-        } else if (!NurDateien && Argument == "--json") {
+        } else if (Argument.Name == Json) {
             Optionen.Json = true;
-        } else if (!NurDateien && Argument == "--statistik") {
+        } else if (Argument.Name == Statistik) {
             Optionen.Statistik = true;
-        } else if (!NurDateien && Argument == "--pruefen") {
+        } else if (Argument.Name == Pruefen) {
             Optionen.Pruefen = true;
-        } else if (!NurDateien &&
-                   (NimmOption(ZeitlimitOption, argc, argv, i, Optionen.Zeitlimit, Grund) ||
-                    NimmOption(ThreadsOption, argc, argv, i, Optionen.Threads, Grund))) {
+        } else if (NimmWert(ZeitlimitOption, Argument, Optionen.Zeitlimit, Grund) ||
+                   NimmWert(ThreadsOption, Argument, Optionen.Threads, Grund)) {
             if (!Grund.empty()) {
                 return FalschAufgerufen(Grund);
             }
-        } else if (!NurDateien && Argument.size() > 1 && Argument[0] == '-') {
-            return FalschAufgerufen("unbekannte Option " + Argument);
-        } else if (Optionen.MitDatei) {
-            return FalschAufgerufen("nur eine DATEI ist erlaubt");
-        } else {
-            Optionen.Datei = Argument;
-            Optionen.MitDatei = true;
         }
     }
     if (!Optionen.MitDatei) {

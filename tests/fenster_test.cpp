@@ -94,14 +94,14 @@ struct TLauf {
     QString Fehler;
 };
 
-TLauf StarteGleisort(const QStringList& Argumente) {
+TLauf Starte(const QString& Programm, const QStringList& Argumente) {
     QProcess Prozess;
     QProcessEnvironment Umgebung = QProcessEnvironment::systemEnvironment();
     Umgebung.remove(QStringLiteral("DISPLAY"));
     Umgebung.remove(QStringLiteral("WAYLAND_DISPLAY"));
     Umgebung.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     Prozess.setProcessEnvironment(Umgebung);
-    Prozess.start(QStringLiteral(GLEISORT_PROGRAMM), Argumente);
+    Prozess.start(Programm, Argumente);
     if (!Prozess.waitForFinished(60000)) {
         Prozess.kill();
         Prozess.waitForFinished();
@@ -110,6 +110,10 @@ TLauf StarteGleisort(const QStringList& Argumente) {
     return {Prozess.exitStatus() == QProcess::NormalExit ? Prozess.exitCode() : -1,
             QString::fromUtf8(Prozess.readAllStandardOutput()),
             QString::fromUtf8(Prozess.readAllStandardError())};
+}
+
+TLauf StarteGleisort(const QStringList& Argumente) {
+    return Starte(QStringLiteral(GLEISORT_PROGRAMM), Argumente);
 }
 
 QStringList Eintraege(const QMenu* Menue) {
@@ -1375,6 +1379,42 @@ private slots:
         QCOMPARE(Falsch.Code, 64);
         QVERIFY(Falsch.Fehler.contains(QStringLiteral("gleisort: unbekannte Option --alle\n")));
         QCOMPARE(Falsch.Ausgabe, QString());
+    }
+
+    // Both programs read their command line with one reader: the same wrong calls give the same
+    // reason behind the program's name, with 64 and the program's help.
+    void bothProgramsReadTheirCommandLineAlike_data() {
+        QTest::addColumn<QStringList>("Argumente");
+        QTest::addColumn<QString>("Grund");
+        QTest::newRow("unbekannte Option")
+            << QStringList{"--unbekannt"} << QStringLiteral("unbekannte Option --unbekannt");
+        QTest::newRow("kurze Option")
+            << QStringList{"-x"} << QStringLiteral("unbekannte Option -x");
+        QTest::newRow("Option ohne Wert mit =")
+            << QStringList{"--version=1"} << QStringLiteral("unbekannte Option --version=1");
+        QTest::newRow("zwei Dateien")
+            << QStringList{"a.txt", "b.txt"} << QStringLiteral("nur eine DATEI ist erlaubt");
+        QTest::newRow("--help nach -- ist eine Datei")
+            << QStringList{"--", "--help", "b.txt"} << QStringLiteral("nur eine DATEI ist erlaubt");
+        QTest::newRow("-- nach -- ist eine Datei")
+            << QStringList{"--", "--", "b.txt"} << QStringLiteral("nur eine DATEI ist erlaubt");
+        QTest::newRow("Minus allein ist eine Datei")
+            << QStringList{"-", "b.txt"} << QStringLiteral("nur eine DATEI ist erlaubt");
+    }
+
+    void bothProgramsReadTheirCommandLineAlike() {
+        QFETCH(QStringList, Argumente);
+        QFETCH(QString, Grund);
+        for (const auto& [Name, Programm] :
+             {std::pair{QStringLiteral("gleisort"), QStringLiteral(GLEISORT_PROGRAMM)},
+              std::pair{QStringLiteral("gleisort-plan"), QStringLiteral(GLEISORT_PLAN)}}) {
+            const TLauf Lauf = Starte(Programm, Argumente);
+            const QString Hilfe = Starte(Programm, {QStringLiteral("--help")}).Ausgabe;
+            QVERIFY(Hilfe.startsWith(QStringLiteral("Aufruf: ") + Name));
+            QCOMPARE(Lauf.Code, 64);
+            QCOMPARE(Lauf.Ausgabe, QString());
+            QCOMPARE(Lauf.Fehler, Name + QStringLiteral(": ") + Grund + QLatin1Char('\n') + Hilfe);
+        }
     }
 
     // Under ulimit -f an output or a save beyond the limit fails as a write instead of ending

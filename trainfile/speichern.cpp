@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "trainfile/zugdaten_schreiben.h"
+#include "trainfile/speichern.h"
 
 namespace {
 
@@ -558,13 +558,6 @@ void UeberschreibeDatei(TSpeicherSystem& System, const TZiel& Ziel, const struct
     }
 }
 
-// A NUL byte would cut the name short and save to another file.
-void PruefeName(const std::string& Pfad) {
-    if (Pfad.empty() || Pfad.find('\0') != std::string::npos) {
-        throw UngueltigerName();
-    }
-}
-
 // SpeichereDatei once the name is known to be one.
 void ErsetzeDatei(const std::string& Pfad, std::string_view Daten, TSpeicherSystem& System) {
     TZiel Ziel = FindeZiel(Pfad);
@@ -628,6 +621,16 @@ void ErsetzeDatei(const std::string& Pfad, std::string_view Daten, TSpeicherSyst
 }
 
 } // namespace
+
+void PruefeSpeichername(const std::string& Pfad) {
+    if (Pfad.empty() || Pfad.find('\0') != std::string::npos) {
+        throw UngueltigerName();
+    }
+}
+
+void DateigroessenSignalAbschalten() {
+    ::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool IstTemporaererName(std::string_view Name, pid_t& Prozess) {
     if (!Name.starts_with(NamensAnfang) || !Name.ends_with(NamensEnde)) {
@@ -795,27 +798,12 @@ int TSpeicherSystem::Zufall(std::uint64_t& Wert) {
     }
 }
 
-std::string SpeichereZugdaten(const std::string& Pfad, const TZugTabelle& Tabelle,
-                              const TGruppenAnzahl& Anzahl) {
-    TSpeicherSystem System;
-    return SpeichereZugdaten(Pfad, Tabelle, Anzahl, System);
-}
-
-std::string SpeichereZugdaten(const std::string& Pfad, const TZugTabelle& Tabelle,
-                              const TGruppenAnzahl& Anzahl, TSpeicherSystem& System) {
-    // The name first: a table that is refused as well still gets the name's message.
-    PruefeName(Pfad);
-    std::string Daten = SchreibeZugdaten(Tabelle, Anzahl);
-    ErsetzeDatei(Pfad, Daten, System);
-    return Daten;
-}
-
 void SpeichereDatei(const std::string& Pfad, std::string_view Daten) {
     TSpeicherSystem System;
     SpeichereDatei(Pfad, Daten, System);
 }
 
 void SpeichereDatei(const std::string& Pfad, std::string_view Daten, TSpeicherSystem& System) {
-    PruefeName(Pfad);
+    PruefeSpeichername(Pfad);
     ErsetzeDatei(Pfad, Daten, System);
 }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <signal.h>
 #include <string_view>
 
 namespace {
@@ -183,6 +182,17 @@ std::string Abweichung(std::string_view Bytes, bool Ganz, const TZugTabelle& Tab
     return Grund;
 }
 
-void DateigroessenSignalAbschalten() {
-    ::signal(SIGXFSZ, SIG_IGN);
+std::string SpeichereZugdaten(const std::string& Pfad, const TZugTabelle& Tabelle,
+                              const TGruppenAnzahl& Anzahl) {
+    TSpeicherSystem System;
+    return SpeichereZugdaten(Pfad, Tabelle, Anzahl, System);
+}
+
+std::string SpeichereZugdaten(const std::string& Pfad, const TZugTabelle& Tabelle,
+                              const TGruppenAnzahl& Anzahl, TSpeicherSystem& System) {
+    // The name first: a table that is refused as well still gets the name's message.
+    PruefeSpeichername(Pfad);
+    std::string Daten = SchreibeZugdaten(Tabelle, Anzahl);
+    SpeichereDatei(Pfad, Daten, System);
+    return Daten;
 }

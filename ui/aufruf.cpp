@@ -1,5 +1,8 @@
 #include "ui/aufruf.h"
 
+#include <algorithm>
+
+#include "planner/argumente.h"
 #include "planner/programm.h"
 
 const std::string_view AufrufHilfe =
@@ -18,35 +21,28 @@ std::string VersionsZeile() {
 }
 
 TBefehlszeile LiesBefehlszeile(const std::vector<std::string>& Argumente) {
-    TBefehlszeile Aufruf;
-    bool NurDateien = false;
-    bool MitDatei = false;
-    for (const std::string& Argument : Argumente) {
-        if (!NurDateien && Argument == "--") {
-            NurDateien = true;
-        } else if (!NurDateien && Argument == "--help") {
-            return {TBefehlszeile::TArt::Hilfe, {}, {}};
-        } else if (!NurDateien && Argument == "--version") {
-            Aufruf.Art = TBefehlszeile::TArt::Version;
-        } else if (!NurDateien && Argument.size() > 1 && Argument[0] == '-') {
-            if (Aufruf.Grund.empty()) {
-                Aufruf.Grund = "unbekannte Option " + Argument;
-            }
-        } else if (MitDatei) {
-            if (Aufruf.Grund.empty()) {
-                Aufruf.Grund = "nur eine DATEI ist erlaubt";
-            }
-        } else {
-            Aufruf.Datei = Argument;
-            MitDatei = true;
-        }
+    static constexpr TOptionsBeschreibung Optionen[] = {{"--help"}, {"--version"}};
+    const std::vector<TArgument> Gelesen = LiesArgumente(Argumente, Optionen);
+    const auto Verlangt = [&Gelesen](std::string_view Name) {
+        return std::any_of(Gelesen.begin(), Gelesen.end(), [Name](const TArgument& Argument) {
+            return Argument.Art == TArgument::TArt::Option && Argument.Name == Name;
+        });
+    };
+    if (Verlangt("--help")) {
+        return {TBefehlszeile::TArt::Hilfe, {}, {}};
     }
-    if (Aufruf.Art == TBefehlszeile::TArt::Version) {
+    if (Verlangt("--version")) {
         return {TBefehlszeile::TArt::Version, {}, {}};
     }
-    if (!Aufruf.Grund.empty()) {
-        Aufruf.Art = TBefehlszeile::TArt::Falsch;
-        Aufruf.Datei.clear();
+    TBefehlszeile Aufruf;
+    for (const TArgument& Argument : Gelesen) {
+        if (Argument.Art == TArgument::TArt::Falsch) {
+            // The first wrong argument names the fault.
+            return {TBefehlszeile::TArt::Falsch, {}, Argument.Wert};
+        }
+        if (Argument.Art == TArgument::TArt::Datei) {
+            Aufruf.Datei = Argument.Wert;
+        }
     }
     return Aufruf;
 }

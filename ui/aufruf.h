@@ -15,8 +15,9 @@ struct TBefehlszeile {
     std::string Grund; // why the call is wrong
 };
 
-// Reads the arguments after the program's name. --help and --version win wherever they stand
-// before "--", so that they answer even beside options that only Qt knows.
+// Reads the arguments after the program's name as gleisort-plan reads its own (LiesArgumente).
+// --help, then --version, win wherever they stand before "--", so that they answer even beside
+// options that only Qt knows; otherwise the first wrong argument makes the call wrong.
 TBefehlszeile LiesBefehlszeile(const std::vector<std::string>& Argumente);
 
 extern const std::string_view AufrufHilfe;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "planner/programm.h"
-#include "trainfile/zugdaten_schreiben.h"
+#include "trainfile/speichern.h"
 #include "ui/aufruf.h"
 #include "ui/dateiname.h"
 #include "ui/gleisortform.h"

@@ -18,8 +18,8 @@
 
 #include "planner/plantext.h"
 #include "planner/zugtabelle.h"
+#include "trainfile/speichern.h"
 #include "trainfile/zugdaten.h"
-#include "trainfile/zugdaten_schreiben.h"
 #include "ui/dateiname.h"
 #include "ui/gleisbildzeichnung.h"
 #include "ui/planbild.h"
