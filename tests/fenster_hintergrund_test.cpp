@@ -292,7 +292,7 @@ private:
         TPlanungslauf Lauf(Form->Aufgabe(), Frisch);
         Lauf.Berechne();
         QVERIFY(!Frisch.Plaene.empty());
-        QVERIFY(Form->DasDokument().Plan.value() == Frisch.Plaene.back());
+        QVERIFY(Form->DasDokument().Plan().value() == Frisch.Plaene.back());
         QCOMPARE(
             Form->StatusLabel->text(),
             ZustandText(
@@ -562,7 +562,7 @@ private slots:
             }
             QTRY_VERIFY_WITH_TIMEOUT(Geladen, 30000);
             WarteBisFrei();
-            QCOMPARE(Form->DasDokument().Datei, QFileInfo(Naechste).absoluteFilePath());
+            QCOMPARE(Form->DasDokument().Datei(), QFileInfo(Naechste).absoluteFilePath());
             QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), Speicher);
         }
         Berechne();
@@ -643,15 +643,15 @@ private slots:
         QVERIFY(Form->Hintergrund->Fortschritt() == nullptr);
         QVERIFY(Form->DatenLadenButton->isEnabled());
         QVERIFY(Form->KopplungsButton->isEnabled());
-        QVERIFY(Form->DasDokument().Lauf.value().Schritte > Erst);
+        QVERIFY(Form->DasDokument().Lauf().value().Schritte > Erst);
 
         if (!MitPlan) {
             QCOMPARE(ZustandsNummer(), Vorher);
-            QCOMPARE(Form->DasDokument().Lauf.value().BesteKopplungen, KeinPlan);
+            QCOMPARE(Form->DasDokument().Lauf().value().BesteKopplungen, KeinPlan);
             return;
         }
         QCOMPARE(Form->StatusLabel->text(),
-                 AbgebrochenText(Form->DasDokument().Lauf.value().BesteKopplungen));
+                 AbgebrochenText(Form->DasDokument().Lauf().value().BesteKopplungen));
         // One line in the status bar, whole in its tip.
         auto* Zeile = qobject_cast<TKurzLabel*>(Form->StatusLabel);
         QVERIFY(Zeile != nullptr);
@@ -663,7 +663,7 @@ private slots:
         // The best plan published so far: the last one of the same run stopped at that step.
         TAufzeichnung Bezug;
         TPlanungslauf Lauf(Tabelle, Anzahl, Bezug);
-        Lauf.SetzeSchrittgrenze(Form->DasDokument().Lauf.value().Schritte - 1);
+        Lauf.SetzeSchrittgrenze(Form->DasDokument().Lauf().value().Schritte - 1);
         Lauf.BerechneLiteral();
         QVERIFY(!Bezug.Plaene.empty());
         const TVeroeffentlichung& Beste = Bezug.Plaene.back();
@@ -674,9 +674,9 @@ private slots:
         QCOMPARE(Liste(), Erwartet);
         QCOMPARE(Form->KonsuZugfolgeLabel->text(), QString::fromStdString(Beste.KonsuweilerFolge));
         QCOMPARE(Form->VerbeZugfolgeLabel->text(), QString::fromStdString(Beste.VerberauFolge));
-        QCOMPARE(Form->DasDokument().Lauf.value().BesteKopplungen, Lauf.BesteKopplungen());
+        QCOMPARE(Form->DasDokument().Lauf().value().BesteKopplungen, Lauf.BesteKopplungen());
         QCOMPARE(Liste().last(), QStringLiteral("Anzahl der Koppelvorgänge: %1")
-                                     .arg(Form->DasDokument().Lauf.value().BesteKopplungen));
+                                     .arg(Form->DasDokument().Lauf().value().BesteKopplungen));
 
         // Wherever the plan goes, it goes marked: copied, printed, as PDF.
         const QString Marke =
@@ -819,7 +819,7 @@ private slots:
             QTest::keyClick(Form->AnweisungListBox, Qt::Key_Escape);
         }
         WarteBisFrei();
-        QCOMPARE(Form->DasDokument().Lauf.value().BesteKopplungen, KeinPlan);
+        QCOMPARE(Form->DasDokument().Lauf().value().BesteKopplungen, KeinPlan);
         QVERIFY(Form->KopplungsButton->isEnabled());
     }
 

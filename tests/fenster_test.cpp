@@ -702,7 +702,7 @@ private slots:
             Berechne();
             QVERIFY(!Form->PlanIstVeraltet());
             QCOMPARE(PlanBefehle(), QList<bool>(3, true));
-            const std::size_t Schritte = Form->DasDokument().Plan.value().Daten.Schritte.size();
+            const std::size_t Schritte = Form->DasDokument().Plan().value().Daten.Schritte.size();
             const QStringList Zeilen = Liste();
             QCOMPARE(Zeilen.indexOf(QString()), static_cast<int>(Schritte) + 2);
             QStringList Erwartet;
@@ -742,7 +742,7 @@ private slots:
         Berechne();
         QCOMPARE(Liste(), BeispielListe);
         QCOMPARE(Form->KonsuZugfolgeLabel->text(), QString());
-        QCOMPARE(Form->DasDokument().Lauf.value().BesteKopplungen, KeinPlan);
+        QCOMPARE(Form->DasDokument().Lauf().value().BesteKopplungen, KeinPlan);
         // No line that contradicts the list: the plan it still shows is named as another's.
         QCOMPARE(Form->StatusLabel->text(),
                  QStringLiteral(

@@ -453,11 +453,7 @@ void GleisbildTest::PdfHoldsTheWholePlan() {
     for (TStation s = 0; s < StationenAnzahl; ++s) {
         Inhalt.Uebersichten[s] = QString::fromStdString(Aufgabe.ZugText(s));
     }
-    for (const std::string& z : Plan.Anweisungen) {
-        Inhalt.Zeilen.push_back(QString::fromStdString(z));
-    }
-    Inhalt.KonsuweilerFolge = QString::fromStdString(Plan.KonsuweilerFolge);
-    Inhalt.VerberauFolge = QString::fromStdString(Plan.VerberauFolge);
+    Inhalt.Plan = Plan;
     Inhalt.Modell = GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan);
 
     QTemporaryDir Ordner;
@@ -883,11 +879,7 @@ void GleisbildTest::PdfOfFortyGroupsCutsNoHeading() {
     for (TStation s = 0; s < StationenAnzahl; ++s) {
         Inhalt.Uebersichten[s] = QString::fromStdString(Aufgabe.ZugText(s));
     }
-    for (const std::string& z : Plan.Anweisungen) {
-        Inhalt.Zeilen.push_back(QString::fromStdString(z));
-    }
-    Inhalt.KonsuweilerFolge = QString::fromStdString(Plan.KonsuweilerFolge);
-    Inhalt.VerberauFolge = QString::fromStdString(Plan.VerberauFolge);
+    Inhalt.Plan = Plan;
     Inhalt.Modell = GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan);
     QTemporaryDir Ordner;
     QVERIFY(Ordner.isValid());

@@ -50,6 +50,7 @@
 #include "trainfile/zugdaten.h"
 #include "ui/dateidialog.h"
 #include "ui/dateiname.h"
+#include "ui/dokument.h"
 #include "ui/fensterlage.h"
 #include "ui/hilfetexte.h"
 #include "ui/hintergrund.h"
@@ -58,12 +59,13 @@
 #include "ui/planbild.h"
 #include "ui/programmname.h"
 #include "ui/zeichenfaeden.h"
+#include "ui/zeilendelegate.h"
 #include "ui/zugdatenbearbeitung.h"
 
 namespace {
 
 constexpr int Knopfbreite = 121;
-constexpr int Textzeile = 13; // text and list row height at 96 dpi
+constexpr int Textzeile = 13; // text row height at 96 dpi
 constexpr int ZuletztHoechstens = 8;
 // Room for a recent file's entry, in average characters of the menu's font.
 constexpr int ZuletztTextZeichen = 60;
@@ -110,65 +112,7 @@ QLabel* NeuesLabel(QWidget* Eltern, const QString& Text, int Links, int Oben, co
 
 } // namespace
 
-// List rows of the start layout's height: 13 pixels at 96 dpi, more where the screen's logical
-// resolution is higher, and never lower than the text. Each step's row shows its number. The
-// steps are counted once after the list changed, not again for every row that is painted.
-class TZeilenDelegate : public QStyledItemDelegate {
-public:
-    TZeilenDelegate(int Hoehe, QListWidget& Liste)
-        : QStyledItemDelegate(&Liste), Hoehe(Hoehe), Modell(*Liste.model()) {
-        const auto Vergessen = [this] { Gezaehlt = false; };
-        connect(&Modell, &QAbstractItemModel::rowsInserted, this, Vergessen);
-        connect(&Modell, &QAbstractItemModel::rowsRemoved, this, Vergessen);
-        connect(&Modell, &QAbstractItemModel::rowsMoved, this, Vergessen);
-        connect(&Modell, &QAbstractItemModel::dataChanged, this, Vergessen);
-        connect(&Modell, &QAbstractItemModel::layoutChanged, this, Vergessen);
-        connect(&Modell, &QAbstractItemModel::modelReset, this, Vergessen);
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
-        return {QStyledItemDelegate::sizeHint(Option, Index).width(), Hoehe};
-    }
-
-    // Row Zeile as it shows: a step's line with the step's number in front.
-    QString AngezeigteZeile(int Zeile) const {
-        const QString Text = Modell.index(Zeile, 0).data().toString();
-        const int Nummer = SchrittDerZeile(Zeile, Schritte());
-        return Nummer > 0 ? QStringLiteral("%1. %2").arg(Nummer).arg(Text) : Text;
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override {
-        QStyledItemDelegate::initStyleOption(Option, Index);
-        Option->text = AngezeigteZeile(Index.row());
-    }
-
-private:
-    int Schritte() const {
-        if (!Gezaehlt) {
-            std::vector<QString> Zeilen;
-            Zeilen.reserve(static_cast<std::size_t>(Modell.rowCount()));
-            for (int i = 0; i < Modell.rowCount(); ++i) {
-                Zeilen.push_back(Modell.index(i, 0).data().toString());
-            }
-            Anzahl = SchritteDerZeilen(Zeilen);
-            Gezaehlt = true;
-        }
-        return Anzahl;
-    }
-
-    int Hoehe;
-    const QAbstractItemModel& Modell;
-    mutable bool Gezaehlt = false;
-    mutable int Anzahl = 0; // steps of the lines the list holds
-};
-
 namespace {
-
-int ListenZeilenHoehe(const QWidget* Liste) {
-    const int Skaliert = (Textzeile * Liste->logicalDpiY() + 48) / 96;
-    return std::max(Skaliert, QFontMetrics(Liste->font()).height());
-}
 
 // The file meant by a name chosen in the dialog: the name as it is where anything is there (a
 // dangling link included, which the loader then reports), else the name with ".txt" where only
@@ -196,7 +140,8 @@ TKern StandardKern() {
             [](TPlanungslauf& Lauf) { Lauf.Berechne(); }};
 }
 
-TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(StandardKern()) {
+TGleisortForm::TGleisortForm(QWidget* Eltern)
+    : QMainWindow(Eltern), Kern(StandardKern()), Dokument(new TDokument(this)) {
     setWindowTitle(ProgrammTitel);
     QPalette Farben = palette();
     Farben.setColor(QPalette::Window, Farben.color(QPalette::Button));
@@ -211,8 +156,27 @@ TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(Standa
     KlientbereichAnlegen();
     DialogAnlegen();
     AktionenAnlegen();
-    Bearbeitung = new TZugdatenBearbeitung(*this, Dokument);
-    Planbild = new TPlanbild(*this);
+    Bearbeitung = new TZugdatenBearbeitung(
+        *this, *Dokument, [this] { return ZugdatenOpenDialog->directory().absolutePath(); });
+    Planbild = new TPlanbild(*this, *Dokument);
+    // The Gleisbild follows the list's selection, and the list the Gleisbild's state.
+    connect(AnweisungListBox, &QListWidget::currentRowChanged, Planbild, &TPlanbild::ZeileGewaehlt);
+    connect(AnweisungListBox, &QListWidget::itemDoubleClicked, Planbild,
+            [this](QListWidgetItem* Eintrag) {
+                Planbild->ZeileAufgerufen(AnweisungListBox->row(Eintrag));
+            });
+    connect(Planbild, &TPlanbild::ZeileWaehlen, AnweisungListBox,
+            [this](int Zeile) { AnweisungListBox->setCurrentRow(Zeile); });
+    // A double click on a station's summary edits its groups.
+    for (QLabel* Label :
+         {ProdudorfBeschriftung, ProdudorfLabel, HerstaellenBeschriftung, HerstaellenLabel,
+          KonsuweilerBeschriftung, KonsuweilerLabel, VerberauBeschriftung, VerberauLabel}) {
+        Label->installEventFilter(this);
+    }
+    const auto MarkeSetzen = [this] { setWindowModified(Dokument->IstGeaendert()); };
+    connect(Dokument, &TDokument::AufgabeGeaendert, this, MarkeSetzen);
+    connect(Dokument, &TDokument::DateiGeaendert, this, MarkeSetzen);
+    connect(Dokument, &TDokument::PlanGeaendert, this, &TGleisortForm::BefehleFreigeben);
     MenuesAnlegen();
     StatusleisteAnlegen();
     EinstellungenLesen();
@@ -260,7 +224,7 @@ void TGleisortForm::KlientbereichAnlegen() {
     AnweisungListBox->setSortingEnabled(false);
     AnweisungListBox->setSelectionMode(QAbstractItemView::SingleSelection);
     AnweisungListBox->setUniformItemSizes(true);
-    Nummerierung = new TZeilenDelegate(ListenZeilenHoehe(AnweisungListBox), *AnweisungListBox);
+    Nummerierung = new TZeilenDelegate(*AnweisungListBox, *Dokument);
     AnweisungListBox->setItemDelegate(Nummerierung);
     AnweisungListBox->setAccessibleName(QStringLiteral("Anweisungen des Plans"));
 
@@ -516,11 +480,9 @@ void TGleisortForm::PlanZeigen(const TVeroeffentlichung& Plan) {
     LaufVeroeffentlicht = true;
     SetzeText(KonsuZugfolgeLabel, Plan.KonsuweilerFolge);
     SetzeText(VerbeZugfolgeLabel, Plan.VerberauFolge);
-    Dokument.Plan = Plan;
-    PlanDatei = Dokument.Datei;
+    Dokument->SetzePlan(Plan);
     // Until the run ends the list shows its best plan so far, not that of the earlier data.
     SetzeStand({TPlanStand::TArt::Laufend, Plan.Daten.Kopplungen, 0, {}});
-    Planbild->PlanGezeigt();
 }
 
 void TGleisortForm::SetzeText(QLabel* Label, const std::string& Text) {
@@ -592,8 +554,8 @@ void TGleisortForm::PlatzFuerDenPlan() {
 }
 
 void TGleisortForm::SetzeStand(const TPlanStand& Neu) {
-    Dokument.Stand = Neu;
-    const TPlanStand& Stand = Dokument.Stand;
+    Dokument->SetzeStand(Neu);
+    const TPlanStand& Stand = Dokument->Stand();
     const bool Veraltet = Stand.Art == TPlanStand::TArt::Veraltet;
     // Greyed like disabled text, but the list stays usable: it can still be scrolled and read.
     QPalette Farben = palette();
@@ -621,22 +583,21 @@ void TGleisortForm::SetzeZustand(const QString& Text, const QString& Einzelheite
 }
 
 void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
-    SetzeText(ProdudorfLabel, Dokument.Aufgabe.ZugText(Produdorf));
-    SetzeText(HerstaellenLabel, Dokument.Aufgabe.ZugText(Herstaellen));
-    SetzeText(KonsuweilerLabel, Dokument.Aufgabe.ZugText(Konsuweiler));
-    SetzeText(VerberauLabel, Dokument.Aufgabe.ZugText(Verberau));
+    SetzeText(ProdudorfLabel, Dokument->Aufgabe().ZugText(Produdorf));
+    SetzeText(HerstaellenLabel, Dokument->Aufgabe().ZugText(Herstaellen));
+    SetzeText(KonsuweilerLabel, Dokument->Aufgabe().ZugText(Konsuweiler));
+    SetzeText(VerberauLabel, Dokument->Aufgabe().ZugText(Verberau));
     SetzeText(KonsuZugfolgeLabel, "");
     SetzeText(VerbeZugfolgeLabel, "");
     AufgabeGeladen = true;
     GewachsenFuerAufgabe = false;
     BefehleFreigeben();
     // The list keeps a plan shown so far, marked as belonging to the earlier data.
-    Dokument.Plan.reset();
-    Planbild->AufgabeGeladen();
     TPlanStand Neu{TPlanStand::TArt::Keiner, KeinPlan, 0, {}};
     if (PlanIstVeraltet()) {
-        Neu = Dokument.Stand; // still the data it was named for
-    } else if (Dokument.Stand.Art != TPlanStand::TArt::Keiner) {
+        Neu = Dokument->Stand(); // still the data it was named for
+    } else if (Dokument->Stand().Art != TPlanStand::TArt::Keiner) {
+        const QString& PlanDatei = Dokument->PlanDatei();
         const QString Name = DateinameZumZeigen(QFileInfo(PlanDatei).fileName());
         Neu.Art = TPlanStand::TArt::Veraltet;
         Neu.Herkunft = PlanDatei.isEmpty()  ? QStringLiteral("früheren Zugdaten ohne Datei")
@@ -658,7 +619,7 @@ void TGleisortForm::DateiGespeichert(const QString& Datei) {
 
 void TGleisortForm::DateiZeigen(const QString& Datei) {
     const QString Name = DateinameZumZeigen(QFileInfo(Datei).fileName());
-    Dokument.Datei = Datei;
+    Dokument->SetzeDatei(Datei);
     setWindowFilePath(Datei);
     // File first, then the program: Qt's order for a document window. [*] is where Qt shows
     // that the table has unsaved changes.
@@ -710,10 +671,10 @@ void TGleisortForm::LadeDatei(const QString& Pfad) {
                                          }
                                          const TLadevorgang& Geladen = *Ergebnis.Ladevorgang;
                                          UebernimmZugdaten(Geladen.Aufgabe());
-                                         Bearbeitung->DateiGelesen(Geladen.Stand());
+                                         Dokument->DateiGelesen(Geladen.Stand());
                                          MerkeGeladen(Voll);
                                          NeueAufgabeZeigen(Voll);
-                                         if (OhneGruppen(Dokument.Aufgabe.GruppenAnzahl)) {
+                                         if (OhneGruppen(Dokument->Aufgabe().GruppenAnzahl)) {
                                              SetzeZustand(QString::fromUtf8(OhneGruppenText));
                                          }
                                      });
@@ -743,6 +704,18 @@ void TGleisortForm::LadeSobaldGezeigt(const QString& Pfad) {
 }
 
 bool TGleisortForm::eventFilter(QObject* Objekt, QEvent* Ereignis) {
+    if (Ereignis->type() == QEvent::MouseButtonDblClick) {
+        const QLabel* Labels[StationenAnzahl][2] = {{ProdudorfBeschriftung, ProdudorfLabel},
+                                                    {HerstaellenBeschriftung, HerstaellenLabel},
+                                                    {KonsuweilerBeschriftung, KonsuweilerLabel},
+                                                    {VerberauBeschriftung, VerberauLabel}};
+        for (TStation s = 0; s < StationenAnzahl; ++s) {
+            if (Objekt == Labels[s][0] || Objekt == Labels[s][1]) {
+                Bearbeitung->Bearbeiten(s);
+                return true;
+            }
+        }
+    }
     QWindow* Fenster = windowHandle();
     if (Objekt == Fenster && Ereignis->type() == QEvent::Expose && Fenster->isExposed()) {
         Fenster->removeEventFilter(this);
@@ -768,13 +741,13 @@ void TGleisortForm::KopplungenBerechnen() {
         LaufGeht = true;
         // The run plans on a copy of the loaded task; its plans come back to this window.
         Hintergrund->StarteLauf(
-            Dokument.Aufgabe.ZugTabelle, Dokument.Aufgabe.GruppenAnzahl, *this, Kern.Berechnen,
-            [this](const THintergrundErgebnis& Ergebnis) {
+            Dokument->Aufgabe().ZugTabelle, Dokument->Aufgabe().GruppenAnzahl, *this,
+            Kern.Berechnen, [this](const THintergrundErgebnis& Ergebnis) {
                 // A run that failed has proven nothing beyond what it reported.
                 LaufGeht = false;
                 const bool Vollstaendig = !Ergebnis.LaufUnvollstaendig && !Ergebnis.Fehler;
-                Dokument.Lauf = TLaufZahlen{Vollstaendig, Ergebnis.BesteKopplungen,
-                                            Ergebnis.UntereSchranke, Ergebnis.Schritte};
+                Dokument->SetzeLauf(TLaufZahlen{Vollstaendig, Ergebnis.BesteKopplungen,
+                                                Ergebnis.UntereSchranke, Ergebnis.Schritte});
                 Ausfuehren([&] {
                     if (LaufVeroeffentlicht) {
                         SetzeStand(TPlanStand::NachLauf(Vollstaendig, Ergebnis.BesteKopplungen,
@@ -787,9 +760,9 @@ void TGleisortForm::KopplungenBerechnen() {
                     if (Vollstaendig && !LaufVeroeffentlicht) {
                         QStringList Alle;
                         const QString Text =
-                            KeinPlanText(GruendeOhnePlan(Dokument.Aufgabe.ZugTabelle,
-                                                         Dokument.Aufgabe.GruppenAnzahl),
-                                         &Alle, Dokument.Stand);
+                            KeinPlanText(GruendeOhnePlan(Dokument->Aufgabe().ZugTabelle,
+                                                         Dokument->Aufgabe().GruppenAnzahl),
+                                         &Alle, Dokument->Stand());
                         SetzeZustand(Text, Alle.join(QLatin1Char('\n')));
                     }
                     // Cancelled before its first plan: the window keeps what it showed.
@@ -800,7 +773,7 @@ void TGleisortForm::KopplungenBerechnen() {
 }
 
 void TGleisortForm::UebernimmZugdaten(const TAufgabe& Neu) {
-    Dokument.Aufgabe.UebernimmZugdaten(Neu);
+    Dokument->SetzeAufgabe(Neu);
 }
 
 bool TGleisortForm::Beschaeftigt() const {
@@ -812,7 +785,7 @@ void TGleisortForm::BefehleFreigeben() {
     DatenLadenAction->setEnabled(Frei);
     KopplungenAction->setEnabled(Frei && AufgabeGeladen);
     // A plan is copied while its run goes on, with its mark; printed once the run has ended.
-    PlanKopierenAction->setEnabled(Dokument.Stand.Art != TPlanStand::TArt::Keiner &&
+    PlanKopierenAction->setEnabled(Dokument->Stand().Art != TPlanStand::TArt::Keiner &&
                                    !PlanIstVeraltet());
     Planbild->DruckenAction->setEnabled(Planbild->DruckenMoeglich());
     Planbild->PdfAction->setEnabled(Planbild->DruckenMoeglich());
@@ -827,12 +800,12 @@ QString TGleisortForm::AngezeigteZeile(int Zeile) const {
 }
 
 QString TGleisortForm::PlanText() const {
-    const std::optional<TVeroeffentlichung>& Plan = Dokument.Plan;
+    const std::optional<TVeroeffentlichung>& Plan = Dokument->Plan();
     if (!Plan) {
         return {};
     }
     QString Text;
-    if (const QString Marke = Vermerk(Dokument.Stand); !Marke.isEmpty()) {
+    if (const QString Marke = Vermerk(Dokument->Stand()); !Marke.isEmpty()) {
         Text += Marke + '\n';
     }
     Text += QString::fromStdString(::PlanText(*Plan));
@@ -841,7 +814,7 @@ QString TGleisortForm::PlanText() const {
 
 void TGleisortForm::PlanKopieren() {
     Ausfuehren([this] {
-        if (Dokument.Plan && !PlanIstVeraltet()) {
+        if (Dokument->Plan() && !PlanIstVeraltet()) {
             QGuiApplication::clipboard()->setText(PlanText());
             KurzMelden(QStringLiteral("Plan in die Zwischenablage kopiert"));
         }

@@ -28,6 +28,7 @@ class TLadevorgang;
 class TZugdatenBearbeitung;
 class TPlanbild;
 class TPlanungslauf;
+class TDokument;
 class TZeilenDelegate;
 
 // What the window's commands call in the core, in the worker's thread. Tests hand in their own to
@@ -99,11 +100,10 @@ public:
     void LadeSobaldGezeigt(const QString& Pfad);
 
     // The loaded task: the table the summaries show, the editor starts from and a run plans.
-    const TAufgabe& Aufgabe() const { return Dokument.Aufgabe; }
+    const TAufgabe& Aufgabe() const { return Dokument->Aufgabe(); }
     // The one way in which a table becomes the loaded task, for a load and for an edit alike.
     // Throws TUngueltigeAufgabe and changes nothing when the table lies outside the limits.
     void UebernimmZugdaten(const TAufgabe& Neu);
-
     // A new table became the loaded task (Aufgabe): shows its summaries,
     // empties the wagon orders, enables planning and marks a plan still shown as belonging to
     // the earlier data. Datei names where the table came from; empty when it came from no file.
@@ -133,11 +133,11 @@ public:
     // Whether a planning run goes on (not a load).
     bool Rechnet() const { return LaufGeht; }
 
-    bool PlanIstVeraltet() const { return Dokument.Stand.Art == TPlanStand::TArt::Veraltet; }
+    bool PlanIstVeraltet() const { return Dokument->PlanIstVeraltet(); }
     // What the plan shown is worth; what the status bar, the copy and the printout say of it.
-    const TPlanStand& PlanStand() const { return Dokument.Stand; }
-    // The file, the plan and its worth, as the window shows them.
-    const TDokument& DasDokument() const { return Dokument; }
+    const TPlanStand& PlanStand() const { return Dokument->Stand(); }
+    // The task, its file, the plan and its worth, as the window shows them.
+    const TDokument& DasDokument() const { return *Dokument; }
     // Whether a run or a load goes on; meanwhile every command that loads, plans or changes the
     // table is disabled.
     bool Beschaeftigt() const;
@@ -211,10 +211,9 @@ private:
     TZeilenDelegate* Nummerierung; // the list's rows with their steps' numbers
     QString ZuletztGewaehlt;       // proposed when the dialog opens again
     QStringList Zuletzt;           // recently loaded files, newest first
-    TDokument Dokument;
+    TDokument* Dokument;
     bool LaufVeroeffentlicht = false;
     bool LaufGeht = false;
-    QString PlanDatei;   // the file of the task whose plan the list shows
     QString FehlerDatei; // named by the error box; see TDateiImFehler
     bool AufgabeGeladen = false;
     QWidget* DateiformatFenster = nullptr;
