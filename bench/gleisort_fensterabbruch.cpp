@@ -20,6 +20,7 @@
 #include "planner/planungslauf.h"
 #include "pruefhilfen/tabellendatei.h"
 #include "trainfile/zugdaten.h"
+#include "ui/anwendung.h"
 #include "ui/gleisortform.h"
 #include "ui/hintergrund.h"
 

@@ -22,7 +22,9 @@
 #include <functional>
 
 #include "planner/zugtabelle.h"
+#include "ui/anwendung.h"
 #include "ui/gleisortform.h"
+#include "ui/titelbreite.h"
 #include "ui/zugdatendialog.h"
 
 // examples/beispiel.txt as a table, and what the window shows after planning it.

@@ -41,6 +41,7 @@
 #include "pruefhilfen/aufzeichnung.h"
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
+#include "ui/anwendung.h"
 #include "ui/gleisbild.h"
 #include "ui/gleisbildzeichnung.h"
 #include "ui/gleisortform.h"

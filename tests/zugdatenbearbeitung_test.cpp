@@ -18,6 +18,7 @@
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
 #include "ui/gleisortform.h"
+#include "ui/titelbreite.h"
 #include "ui/zugdatenbearbeitung.h"
 #include "ui/zugdatendialog.h"
 

@@ -13,13 +13,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
-#include <QLibraryInfo>
 #include <QListWidget>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -30,16 +26,12 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTextBrowser>
 #include <QTimer>
-#include <QTranslator>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
 #include <exception>
-#include <new>
-#include <system_error>
 #include <utility>
 
 #include "planner/plantext.h"
@@ -51,24 +43,23 @@
 #include "ui/dateidialog.h"
 #include "ui/dateiname.h"
 #include "ui/dokument.h"
+#include "ui/fehlerbox.h"
 #include "ui/fensterlage.h"
+#include "ui/fensterschrift.h"
 #include "ui/hilfetexte.h"
 #include "ui/hintergrund.h"
 #include "ui/klientbereich.h"
 #include "ui/kurzlabel.h"
 #include "ui/planbild.h"
 #include "ui/programmname.h"
-#include "ui/zeichenfaeden.h"
 #include "ui/zeilendelegate.h"
 #include "ui/zugdatenbearbeitung.h"
+#include "ui/zuletztmenue.h"
 
 namespace {
 
 constexpr int Knopfbreite = 121;
 constexpr int Textzeile = 13; // text row height at 96 dpi
-constexpr int ZuletztHoechstens = 8;
-// Room for a recent file's entry, in average characters of the menu's font.
-constexpr int ZuletztTextZeichen = 60;
 
 // Settings kept between starts.
 // Earlier versions kept Qt's saveGeometry() here; read where nothing newer is kept.
@@ -80,25 +71,6 @@ const QString GroesseSchluessel = QStringLiteral("Fenster/Groesse");
 const QString MaximiertSchluessel = QStringLiteral("Fenster/Maximiert");
 const QString OrdnerSchluessel = QStringLiteral("Dialog/Ordner");
 const QString GewaehltSchluessel = QStringLiteral("Dialog/Datei");
-const QString ZuletztSchluessel = QStringLiteral("Dateien/Zuletzt");
-
-// "MS Sans Serif" 8 pt where it exists, otherwise the system's sans serif at the same pixel
-// height. Where that is so wide that the longest button caption no longer fits its fixed
-// button, its semi-condensed face is taken, so that the caption stays readable.
-QFont Fensterschrift(const QString& LaengsteBeschriftung, int Breite) {
-    if (QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"))) {
-        return QFont(QStringLiteral("MS Sans Serif"), 8);
-    }
-    QFont Schrift = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    Schrift.setFamilies({QStringLiteral("sans-serif")});
-    Schrift.setStyleHint(QFont::SansSerif);
-    Schrift.setPixelSize(11); // 8 points at 96 dpi
-    constexpr int Knopfrand = 8;
-    if (QFontMetrics(Schrift).horizontalAdvance(LaengsteBeschriftung) > Breite - Knopfrand) {
-        Schrift.setStretch(QFont::SemiCondensed);
-    }
-    return Schrift;
-}
 
 QLabel* NeuesLabel(QWidget* Eltern, const QString& Text, int Links, int Oben, const QString& Name) {
     auto* Label = new QLabel(Text, Eltern);
@@ -331,9 +303,14 @@ void TGleisortForm::MenuesAnlegen() {
     DateiMenu = menuBar()->addMenu(QStringLiteral("D&atei"));
     DateiMenu->addAction(Bearbeitung->NeuAction);
     DateiMenu->addAction(DatenLadenAction);
-    ZuletztMenu = DateiMenu->addMenu(QStringLiteral("&Zuletzt geöffnet"));
-    // Looked at afresh each time it opens: a file may have gone since.
-    connect(ZuletztMenu, &QMenu::aboutToShow, this, &TGleisortForm::ZuletztMenuFuellen);
+    Zuletzt = new TZuletztMenue(*DateiMenu);
+    ZuletztMenu = Zuletzt->Menue();
+    connect(Zuletzt, &TZuletztMenue::Gefuellt, this, &TGleisortForm::BefehleFreigeben);
+    connect(Zuletzt, &TZuletztMenue::Gewaehlt, this, [this](const QString& Pfad) {
+        if (Bearbeitung->DarfVerwerfen()) {
+            LadeDatei(Pfad);
+        }
+    });
     DateiMenu->addSeparator();
     DateiMenu->addAction(Bearbeitung->BearbeitenAction);
     DateiMenu->addAction(Bearbeitung->SpeichernAction);
@@ -375,15 +352,7 @@ void TGleisortForm::StatusleisteAnlegen() {
 // Read once at start; the geometry is written once at close, the rest when it changes.
 void TGleisortForm::EinstellungenLesen() {
     const QSettings Einstellungen;
-    // A name that is not UTF-8 is kept as its bytes.
-    Zuletzt.clear();
-    for (const QVariant& Eintrag : Einstellungen.value(ZuletztSchluessel).toList()) {
-        Zuletzt.append(Eintrag.typeId() == QMetaType::QByteArray
-                           ? DateinameAlsText(Eintrag.toByteArray())
-                           : Eintrag.toString());
-    }
-    Zuletzt = Zuletzt.mid(0, ZuletztHoechstens);
-    ZuletztMenuFuellen();
+    BefehleFreigeben();
     const QString Ordner = Einstellungen.value(OrdnerSchluessel).toString();
     if (!Ordner.isEmpty() && QFileInfo(Ordner).isDir()) {
         ZugdatenOpenDialog->setDirectory(Ordner);
@@ -789,7 +758,7 @@ void TGleisortForm::BefehleFreigeben() {
                                    !PlanIstVeraltet());
     Planbild->DruckenAction->setEnabled(Planbild->DruckenMoeglich());
     Planbild->PdfAction->setEnabled(Planbild->DruckenMoeglich());
-    ZuletztMenu->setEnabled(Frei && !Zuletzt.isEmpty());
+    ZuletztMenu->setEnabled(Frei && !Zuletzt->Dateien().isEmpty());
     Bearbeitung->NeuAction->setEnabled(Frei);
     Bearbeitung->BearbeitenAction->setEnabled(Frei);
     setAcceptDrops(Frei);
@@ -819,6 +788,14 @@ void TGleisortForm::PlanKopieren() {
             KurzMelden(QStringLiteral("Plan in die Zwischenablage kopiert"));
         }
     });
+}
+
+QStringList TGleisortForm::ZuletztGeoeffnet() const {
+    return Zuletzt->Dateien();
+}
+
+void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {
+    FuehreAus(this, FehlerDatei, Befehl);
 }
 
 void TGleisortForm::KurzMelden(const QString& Text) {
@@ -892,160 +869,5 @@ void TGleisortForm::MerkeGewaehlt(const QString& Pfad) {
 }
 
 void TGleisortForm::MerkeGeladen(const QString& Pfad) {
-    Zuletzt.removeAll(Pfad);
-    Zuletzt.prepend(Pfad);
-    Zuletzt = Zuletzt.mid(0, ZuletztHoechstens);
-    QVariantList Eintraege;
-    for (const QString& Name : Zuletzt) {
-        const QByteArray Bytes = DateinameAlsBytes(Name);
-        Eintraege.append(Bytes == Name.toUtf8() ? QVariant(Name) : QVariant(Bytes));
-    }
-    QSettings().setValue(ZuletztSchluessel, Eintraege);
-    ZuletztMenuFuellen();
-}
-
-void TGleisortForm::ZuletztMenuFuellen() {
-    ZuletztMenu->clear();
-    for (int i = 0; i < Zuletzt.size(); ++i) {
-        const QString Pfad = Zuletzt[i];
-        const QFileInfo Datei(Pfad);
-        // Where two entries have the same name, each names its folder too.
-        const bool NameDoppelt =
-            std::count_if(Zuletzt.begin(), Zuletzt.end(), [&Datei](const QString& Anderer) {
-                return QFileInfo(Anderer).fileName() == Datei.fileName();
-            }) > 1;
-        QString Name = DateinameZumZeigen(Datei.fileName());
-        if (NameDoppelt) {
-            QString Ordner = QDir::toNativeSeparators(Datei.absolutePath());
-            const QString Heim = QDir::toNativeSeparators(QDir::homePath());
-            if (Ordner.startsWith(Heim + QDir::separator()) || Ordner == Heim) {
-                Ordner = QStringLiteral("~") + Ordner.mid(Heim.size());
-            }
-            Name += QStringLiteral(" (%1)").arg(DateinameZumZeigen(Ordner));
-        }
-        // A long name is cut in the middle, where its start and its ending stay readable, so the
-        // menu never grows past the screen; an & in a name is a letter, not a mnemonic.
-        const QFontMetrics Schrift = ZuletztMenu->fontMetrics();
-        Name = Schrift.elidedText(Name, Qt::ElideMiddle,
-                                  ZuletztTextZeichen * Schrift.averageCharWidth());
-        Name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* Eintrag = ZuletztMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(Name));
-        // A file that is gone stays in the list, greyed: it may come back with its drive.
-        const bool Da = DateiVorhanden(Pfad);
-        Eintrag->setEnabled(Da);
-        Eintrag->setStatusTip(DateinameZumZeigen(QDir::toNativeSeparators(Pfad)) +
-                              (Da ? QString() : QStringLiteral(" (nicht mehr vorhanden)")));
-        Eintrag->setToolTip(Eintrag->statusTip());
-        Eintrag->setData(Pfad);
-        connect(Eintrag, &QAction::triggered, this, [this, Pfad] {
-            if (Bearbeitung->DarfVerwerfen()) {
-                LadeDatei(Pfad);
-            }
-        });
-    }
-    BefehleFreigeben();
-}
-
-void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {
-    try {
-        Befehl();
-    } catch (const TEAFehler& Fehler) {
-        const std::string Ort = Fehlerort(Fehler);
-        ZeigeFehler(QString::fromStdString(MitPunkt(Fehler.what())), {},
-                    Ort.empty() ? QString() : QString::fromStdString(Ort) + QLatin1Char('.'));
-    } catch (const std::bad_alloc&) {
-        ZeigeFehler(QStringLiteral("Zu wenig Arbeitsspeicher."));
-    } catch (const std::system_error& Fehler) {
-        // The system's reason in German, not its English text.
-        const bool VomSystem = Fehler.code().category() == std::system_category() ||
-                               Fehler.code().category() == std::generic_category();
-        ZeigeFehler(
-            QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."),
-            VomSystem ? QString::fromStdString(MitPunkt(Systemfehler(Fehler.code().value()).what()))
-                      : QString::fromLocal8Bit(Fehler.what()));
-    } catch (const std::exception& Fehler) {
-        ZeigeFehler(
-            QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."),
-            QString::fromLocal8Bit(Fehler.what()));
-    } catch (...) {
-        ZeigeFehler(
-            QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."));
-    }
-}
-
-void TGleisortForm::ZeigeFehler(const QString& Meldung, const QString& Einzelheiten,
-                                const QString& Ort) {
-    QMessageBox Box(QMessageBox::Critical, ProgrammTitel, Meldung, QMessageBox::Ok, this);
-    // Under the message where in the file it stopped making sense, then the file.
-    QStringList Darunter;
-    if (!Ort.isEmpty()) {
-        Darunter << Ort;
-    }
-    if (!FehlerDatei.isEmpty()) {
-        Darunter << QStringLiteral("Datei: %1")
-                        .arg(DateinameZumZeigen(QDir::toNativeSeparators(FehlerDatei)));
-    }
-    if (!Darunter.isEmpty()) {
-        Box.setInformativeText(Darunter.join(QLatin1Char('\n')));
-    }
-    if (!Einzelheiten.isEmpty()) {
-        Box.setDetailedText(Einzelheiten);
-    }
-    Box.exec();
-}
-
-namespace {
-
-// Message boxes wide enough for their title: Qt sizes a box by its text, and a window manager
-// then cuts a title that does not fit beside its buttons to "Gleiso…elstadt".
-class TTitelBreite : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* Objekt, QEvent* Ereignis) override {
-        auto* Box = qobject_cast<QMessageBox*>(Objekt);
-        if (Ereignis->type() == QEvent::Show && Box != nullptr &&
-            !Box->property(Gesetzt).toBool()) {
-            Box->setProperty(Gesetzt, true);
-            if (auto* Gitter = qobject_cast<QGridLayout*>(Box->layout())) {
-                Gitter->addItem(new QSpacerItem(MeldungsTitelBreite(Box->windowTitle()), 0,
-                                                QSizePolicy::Minimum, QSizePolicy::Fixed),
-                                Gitter->rowCount(), 0, 1, Gitter->columnCount());
-            }
-        }
-        return QObject::eventFilter(Objekt, Ereignis);
-    }
-
-private:
-    static constexpr const char* Gesetzt = "gleisortTitelBreite";
-};
-
-} // namespace
-
-int MeldungsTitelBreite(const QString& Titel) {
-    // The title bar's font is the window manager's; taken as a bold and larger face, with room
-    // for the icon and three buttons beside it.
-    QFont Schrift = QApplication::font();
-    Schrift.setBold(true);
-    Schrift.setPointSizeF(Schrift.pointSizeF() * 1.25);
-    constexpr int Knoepfe = 140;
-    return QFontMetrics(Schrift).horizontalAdvance(Titel) + Knoepfe;
-}
-
-void RichteAnwendungEin(QApplication& Anwendung) {
-    Anwendung.installEventFilter(new TTitelBreite(&Anwendung));
-    QApplication::setOrganizationName(QStringLiteral("Gleisort"));
-    QApplication::setApplicationName(QStringLiteral("gleisort"));
-    QApplication::setApplicationVersion(QStringLiteral(GLEISORT_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("gleisort"));
-    // German throughout, whatever the system's locale: numbers and dates Qt writes for the
-    // program, and the texts of Qt's own dialogs.
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    auto* Uebersetzung = new QTranslator(&Anwendung);
-    if (Uebersetzung->load(QStringLiteral("qtbase_de"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(Uebersetzung);
-    }
-    ZeichenfaedenStarten();
+    Zuletzt->Merke(Pfad);
 }

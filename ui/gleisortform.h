@@ -16,7 +16,6 @@
 #include "ui/planstand.h"
 
 class QAction;
-class QApplication;
 class QFileDialog;
 class QLabel;
 class QListWidget;
@@ -30,6 +29,7 @@ class TPlanbild;
 class TPlanungslauf;
 class TDokument;
 class TZeilenDelegate;
+class TZuletztMenue;
 
 // What the window's commands call in the core, in the worker's thread. Tests hand in their own to
 // reach failures that no train data file can cause, or runs that take long.
@@ -146,7 +146,7 @@ public:
     void BefehleFreigeben();
     // Runs and loads off the window's thread, with their progress dialog.
     THintergrund* Hintergrund;
-    QStringList ZuletztGeoeffnet() const { return Zuletzt; }
+    QStringList ZuletztGeoeffnet() const;
     // Row Zeile of the list as it shows, a step with its number.
     QString AngezeigteZeile(int Zeile) const;
     // The whole plan as plain text, as gleisort-plan prints it; a plan not proven the best has
@@ -183,9 +183,6 @@ private:
     void MenuesAnlegen();
     void StatusleisteAnlegen();
 
-    // Ort: where in the file a load's failure happened ("Zeile 3, Block 1 (Produdorf).").
-    void ZeigeFehler(const QString& Meldung, const QString& Einzelheiten = {},
-                     const QString& Ort = {});
     void SetzeText(QLabel* Label, const std::string& Text);
     // After a text changed: lays the client area out again and widens the window where a
     // text no longer fits.
@@ -204,13 +201,12 @@ private:
     void DateiZeigen(const QString& Datei);
     void MerkeGewaehlt(const QString& Pfad);
     void MerkeGeladen(const QString& Pfad);
-    void ZuletztMenuFuellen();
     void EinstellungenLesen();
 
     TKern Kern;
     TZeilenDelegate* Nummerierung; // the list's rows with their steps' numbers
     QString ZuletztGewaehlt;       // proposed when the dialog opens again
-    QStringList Zuletzt;           // recently loaded files, newest first
+    TZuletztMenue* Zuletzt;        // recently loaded files, newest first
     TDokument* Dokument;
     bool LaufVeroeffentlicht = false;
     bool LaufGeht = false;
@@ -224,9 +220,3 @@ private:
     QRect NormaleLage;
     bool GewachsenFuerAufgabe = false; // the window grew for a plan of the loaded task
 };
-
-// Start-up shared by the program and its tests: names for the settings, the version, and Qt's
-// own texts in German, whatever the locale.
-void RichteAnwendungEin(QApplication& Anwendung);
-// The width a message box keeps at least, so that its title shows whole in the title bar.
-int MeldungsTitelBreite(const QString& Titel);
