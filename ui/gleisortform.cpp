@@ -151,6 +151,44 @@ TGleisortForm::TGleisortForm(QWidget* Eltern)
     connect(Dokument, &TDokument::PlanGeaendert, this, &TGleisortForm::BefehleFreigeben);
     MenuesAnlegen();
     StatusleisteAnlegen();
+    // Each part by its member's name, so that tests and tools find it as Qt's own tests do.
+    const std::pair<QObject*, const char*> Teile[] = {
+        {AnweisungListBox, "AnweisungListBox"},
+        {DatenLadenButton, "DatenLadenButton"},
+        {ProdudorfBeschriftung, "ProdudorfBeschriftung"},
+        {HerstaellenBeschriftung, "HerstaellenBeschriftung"},
+        {KonsuweilerBeschriftung, "KonsuweilerBeschriftung"},
+        {VerberauBeschriftung, "VerberauBeschriftung"},
+        {KopplungsButton, "KopplungsButton"},
+        {KonsuweilerLabel, "KonsuweilerLabel"},
+        {HerstaellenLabel, "HerstaellenLabel"},
+        {ProdudorfLabel, "ProdudorfLabel"},
+        {VerberauLabel, "VerberauLabel"},
+        {KonsuZugfolgeLabel, "KonsuZugfolgeLabel"},
+        {VerbeZugfolgeLabel, "VerbeZugfolgeLabel"},
+        {KonsuweilerFolgeBeschriftung, "KonsuweilerFolgeBeschriftung"},
+        {VerberauFolgeBeschriftung, "VerberauFolgeBeschriftung"},
+        {ZugdatenOpenDialog, "ZugdatenOpenDialog"},
+        {Klientbereich, "Klientbereich"},
+        {StatusLabel, "StatusLabel"},
+        {DateiLabel, "DateiLabel"},
+        {DatenLadenAction, "DatenLadenAction"},
+        {BeendenAction, "BeendenAction"},
+        {KopplungenAction, "KopplungenAction"},
+        {PlanKopierenAction, "PlanKopierenAction"},
+        {DateiformatAction, "DateiformatAction"},
+        {UeberAction, "UeberAction"},
+        {DateiMenu, "DateiMenu"},
+        {ZuletztMenu, "ZuletztMenu"},
+        {PlanMenu, "PlanMenu"},
+        {HilfeMenu, "HilfeMenu"},
+        {Bearbeitung, "Bearbeitung"},
+        {Planbild, "Planbild"},
+        {Hintergrund, "Hintergrund"},
+    };
+    for (const auto& [Teil, Name] : Teile) {
+        Teil->setObjectName(QLatin1String(Name));
+    }
     EinstellungenLesen();
 }
 

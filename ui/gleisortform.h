@@ -50,48 +50,6 @@ public:
     // plan.
     void PlanZeigen(const TVeroeffentlichung& Plan) override;
 
-    // The controls of the client area and the file dialog; the window owns every component.
-    QListWidget* AnweisungListBox;
-    QPushButton* DatenLadenButton;
-    // The captions before the four summaries ("Produdorf:" ...) and the two wagon orders
-    // ("Waggonfolge:").
-    QLabel* ProdudorfBeschriftung;
-    QLabel* HerstaellenBeschriftung;
-    QLabel* KonsuweilerBeschriftung;
-    QLabel* VerberauBeschriftung;
-    QPushButton* KopplungsButton;
-    QLabel* KonsuweilerLabel;
-    QLabel* HerstaellenLabel;
-    QLabel* ProdudorfLabel;
-    QLabel* VerberauLabel;
-    QLabel* KonsuZugfolgeLabel;
-    QLabel* VerbeZugfolgeLabel;
-    QLabel* KonsuweilerFolgeBeschriftung;
-    QLabel* VerberauFolgeBeschriftung;
-    QFileDialog* ZugdatenOpenDialog;
-
-    // Around the client area.
-    TKlientbereich* Klientbereich;
-    QLabel* StatusLabel; // status bar: what the list shows
-    QLabel* DateiLabel;  // status bar: the loaded file, a TKurzLabel
-
-    // One action per command; buttons, menu entries and shortcuts trigger the same one.
-    QAction* DatenLadenAction;
-    QAction* BeendenAction;
-    QAction* KopplungenAction;
-    QAction* PlanKopierenAction;
-    QAction* DateiformatAction;
-    QAction* UeberAction;
-    QMenu* DateiMenu;
-    QMenu* ZuletztMenu;
-    QMenu* PlanMenu;
-    QMenu* HilfeMenu;
-    // "Neu", "Zugdaten bearbeiten...", "Speichern", "Speichern unter..." and the question
-    // before unsaved changes are lost.
-    TZugdatenBearbeitung* Bearbeitung;
-    // The Gleisbild window and the printed plan, with their actions.
-    TPlanbild* Planbild = nullptr;
-
     // Loads the file as if it had been chosen in the dialog, in the worker; a failure goes to the
     // error box. Does nothing while a run or a load goes on.
     void LadeDatei(const QString& Pfad);
@@ -144,8 +102,6 @@ public:
     // Enables each command as the document and a job going on allow: the one place that decides,
     // called whenever either changes.
     void BefehleFreigeben();
-    // Runs and loads off the window's thread, with their progress dialog.
-    THintergrund* Hintergrund;
     QStringList ZuletztGeoeffnet() const;
     // Row Zeile of the list as it shows, a step with its number.
     QString AngezeigteZeile(int Zeile) const;
@@ -177,6 +133,52 @@ protected:
     void dropEvent(QDropEvent* Ereignis) override;
 
 private:
+    // The parts, each with its name as its object name, by which tests and tools find it.
+    // The controls of the client area and the file dialog; the window owns every component.
+    QListWidget* AnweisungListBox;
+    QPushButton* DatenLadenButton;
+    // The captions before the four summaries ("Produdorf:" ...) and the two wagon orders
+    // ("Waggonfolge:").
+    QLabel* ProdudorfBeschriftung;
+    QLabel* HerstaellenBeschriftung;
+    QLabel* KonsuweilerBeschriftung;
+    QLabel* VerberauBeschriftung;
+    QPushButton* KopplungsButton;
+    QLabel* KonsuweilerLabel;
+    QLabel* HerstaellenLabel;
+    QLabel* ProdudorfLabel;
+    QLabel* VerberauLabel;
+    QLabel* KonsuZugfolgeLabel;
+    QLabel* VerbeZugfolgeLabel;
+    QLabel* KonsuweilerFolgeBeschriftung;
+    QLabel* VerberauFolgeBeschriftung;
+    QFileDialog* ZugdatenOpenDialog;
+
+    // Around the client area.
+    TKlientbereich* Klientbereich;
+    QLabel* StatusLabel; // status bar: what the list shows
+    QLabel* DateiLabel;  // status bar: the loaded file, a TKurzLabel
+
+    // One action per command; buttons, menu entries and shortcuts trigger the same one.
+    QAction* DatenLadenAction;
+    QAction* BeendenAction;
+    QAction* KopplungenAction;
+    QAction* PlanKopierenAction;
+    QAction* DateiformatAction;
+    QAction* UeberAction;
+    QMenu* DateiMenu;
+    QMenu* ZuletztMenu;
+    QMenu* PlanMenu;
+    QMenu* HilfeMenu;
+    // "Neu", "Zugdaten bearbeiten...", "Speichern", "Speichern unter..." and the question
+    // before unsaved changes are lost.
+    TZugdatenBearbeitung* Bearbeitung;
+    // The Gleisbild window and the printed plan, with their actions.
+    TPlanbild* Planbild = nullptr;
+
+    // Runs and loads off the window's thread, with their progress dialog.
+    THintergrund* Hintergrund;
+
     void KlientbereichAnlegen();
     void DialogAnlegen();
     void AktionenAnlegen();
