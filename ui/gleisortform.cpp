@@ -145,7 +145,12 @@ TGleisortForm::TGleisortForm(QWidget* Eltern)
           KonsuweilerBeschriftung, KonsuweilerLabel, VerberauBeschriftung, VerberauLabel}) {
         Label->installEventFilter(this);
     }
-    const auto MarkeSetzen = [this] { setWindowModified(Dokument->IstGeaendert()); };
+    // The mark shows once the title has its place for it: from the first task on.
+    const auto MarkeSetzen = [this] {
+        if (windowTitle().contains(QLatin1String("[*]"))) {
+            setWindowModified(Dokument->IstGeaendert());
+        }
+    };
     connect(Dokument, &TDokument::AufgabeGeaendert, this, MarkeSetzen);
     connect(Dokument, &TDokument::DateiGeaendert, this, MarkeSetzen);
     connect(Dokument, &TDokument::PlanGeaendert, this, &TGleisortForm::BefehleFreigeben);
@@ -626,7 +631,6 @@ void TGleisortForm::DateiGespeichert(const QString& Datei) {
 
 void TGleisortForm::DateiZeigen(const QString& Datei) {
     const QString Name = DateinameZumZeigen(QFileInfo(Datei).fileName());
-    Dokument->SetzeDatei(Datei);
     setWindowFilePath(Datei);
     // File first, then the program: Qt's order for a document window. [*] is where Qt shows
     // that the table has unsaved changes.
@@ -634,6 +638,7 @@ void TGleisortForm::DateiZeigen(const QString& Datei) {
                        .arg(Datei.isEmpty() ? QStringLiteral("Unbenannt") : Name, ProgrammTitel));
     DateiLabel->setText(Name);
     DateiLabel->setToolTip(DateinameZumZeigen(QDir::toNativeSeparators(Datei)));
+    Dokument->SetzeDatei(Datei);
 }
 
 void TGleisortForm::ZugdatenOeffnen() {
