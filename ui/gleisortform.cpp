@@ -543,7 +543,8 @@ void TGleisortForm::PlatzFuerDenPlan() {
         return;
     }
     QListWidget* Liste = AnweisungListBox;
-    const int Zeilen = Liste->count();
+    const auto& Plan = Dokument->GezeigterPlan();
+    const int Zeilen = Plan ? static_cast<int>(Plan->Anweisungen.size()) : 0;
     int Noetig = Zeilen * ListenZeilenHoehe(Liste);
     if (Liste->sizeHintForColumn(0) > Liste->viewport()->width()) {
         Noetig += Liste->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Liste);
@@ -618,7 +619,6 @@ void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
     }
     SetzeStand(Neu);
     DateiZeigen(Datei);
-    emit AufgabeGezeigt(Datei);
 }
 
 void TGleisortForm::DateiGespeichert(const QString& Datei) {

@@ -110,10 +110,6 @@ public:
     QString PlanText() const;
     void SetzeKern(TKern NeuerKern) { Kern = std::move(NeuerKern); }
 
-signals:
-    // Emitted by NeueAufgabeZeigen once the window shows the new task.
-    void AufgabeGezeigt(const QString& Datei);
-
 public slots:
     // "Öffnen...": asks before unsaved changes are lost, then for the file, and loads it.
     void ZugdatenOeffnen();
