@@ -206,6 +206,7 @@ private slots:
     void LongTrainsShrinkAndWrap();
     void EveryTypeOfTheTaskHasItsOwnFill();
     void PdfHoldsTheWholePlan();
+    void PdfNumbersThePlansSteps();
     void WindowAndListStayInStep_data();
     void WindowAndListStayInStep();
     void PrintOpensQtsDialogFromBothWindows();
@@ -485,6 +486,28 @@ void GleisbildTest::PdfHoldsTheWholePlan() {
     QVERIFY(DruckePlan(Drucker, Inhalt));
     const QString Fehlt2 = FehltImDruck(PdfText(Gedruckt), Inhalt.Datei, Inhalt.Uebersichten, Plan);
     QVERIFY2(Fehlt2.isEmpty(), qPrintable(Fehlt2));
+}
+
+// The sheet counts the steps the plan has, not the lines up to the first empty one: a step
+// whose line reads empty keeps the numbers of the steps after it.
+void GleisbildTest::PdfNumbersThePlansSteps() {
+    const TBeispiel Beispiel;
+    TVeroeffentlichung Plan = Beispiel.Plaene.back();
+    QVERIFY(Plan.Daten.Schritte.size() >= 3);
+    Plan.Anweisungen[3].clear(); // the second step's line
+    TPlanDruck Inhalt;
+    Inhalt.Datei = QStringLiteral("beispiel.txt");
+    for (TStation s = 0; s < StationenAnzahl; ++s) {
+        Inhalt.Uebersichten[s] = QString::fromStdString(Beispiel.Aufgabe.ZugText(s));
+    }
+    Inhalt.Plan = Plan;
+    QTemporaryDir Ordner;
+    QVERIFY(Ordner.isValid());
+    const QString Pdf = Ordner.filePath(QStringLiteral("plan.pdf"));
+    QVERIFY(SpeicherePlanAlsPdf(Pdf, Inhalt));
+    const QString Gelesen = PdfText(Pdf);
+    const QString Fehlt = FehltImDruck(Gelesen, Inhalt.Datei, Inhalt.Uebersichten, Plan);
+    QVERIFY2(Fehlt.isEmpty(), qPrintable(Fehlt + "\n---\n" + Gelesen));
 }
 
 void GleisbildTest::WindowAndListStayInStep_data() {
