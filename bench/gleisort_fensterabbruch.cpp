@@ -20,6 +20,7 @@
 #include "planner/planungslauf.h"
 #include "pruefhilfen/tabellendatei.h"
 #include "trainfile/zugdaten.h"
+#include "ui/anwendung.h"
 #include "ui/gleisortform.h"
 #include "ui/hintergrund.h"
 
@@ -35,7 +36,8 @@ double Anteil(std::vector<double> Werte, double p) {
 double BrichAb(TGleisortForm& Form, int Warten) {
     const bool Gezeigt = QTest::qWaitFor(
         [&Form] {
-            const QProgressDialog* Dialog = Form.Hintergrund->Fortschritt();
+            const QProgressDialog* Dialog =
+                Form.findChild<THintergrund*>(QStringLiteral("Hintergrund"))->Fortschritt();
             return !Form.Beschaeftigt() || (Dialog != nullptr && Dialog->isVisible());
         },
         60000);
@@ -44,7 +46,9 @@ double BrichAb(TGleisortForm& Form, int Warten) {
         return -1;
     }
     QPushButton* Knopf = nullptr;
-    for (QPushButton* K : Form.Hintergrund->Fortschritt()->findChildren<QPushButton*>()) {
+    for (QPushButton* K : Form.findChild<THintergrund*>(QStringLiteral("Hintergrund"))
+                              ->Fortschritt()
+                              ->findChildren<QPushButton*>()) {
         Knopf = K;
     }
     QElapsedTimer Uhr;
@@ -85,7 +89,7 @@ int main(int argc, char** argv) {
     for (const TAufgabe& A : Aufgaben) {
         Form.UebernimmZugdaten(A);
         Form.NeueAufgabeZeigen(QString());
-        Form.KopplungsButton->click();
+        Form.findChild<QPushButton*>(QStringLiteral("KopplungsButton"))->click();
         const double t = BrichAb(Form, Warten(Zufall));
         t < 0 ? ++ZuKurz : (Lauf.push_back(t), 0);
     }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -22,8 +23,120 @@
 #include <functional>
 
 #include "planner/zugtabelle.h"
+#include "ui/anwendung.h"
 #include "ui/gleisortform.h"
+#include "ui/hintergrund.h"
+#include "ui/klientbereich.h"
+#include "ui/planbild.h"
+#include "ui/titelbreite.h"
+#include "ui/zugdatenbearbeitung.h"
 #include "ui/zugdatendialog.h"
+
+// A part of the main window, found by its object name as Qt's own tests find widgets; a name
+// that finds nothing ends the test at once, with the name.
+template <class T> T* Teil(const QObject& Form, const char* Name) {
+    T* Gefunden = Form.findChild<T*>(QLatin1String(Name));
+    if (Gefunden == nullptr) {
+        qFatal("Das Hauptfenster hat kein %s", Name);
+    }
+    return Gefunden;
+}
+inline QListWidget* AnweisungListBox(const QObject& Form) {
+    return Teil<QListWidget>(Form, "AnweisungListBox");
+}
+inline QPushButton* DatenLadenButton(const QObject& Form) {
+    return Teil<QPushButton>(Form, "DatenLadenButton");
+}
+inline QPushButton* KopplungsButton(const QObject& Form) {
+    return Teil<QPushButton>(Form, "KopplungsButton");
+}
+inline QFileDialog* ZugdatenOpenDialog(const QObject& Form) {
+    return Teil<QFileDialog>(Form, "ZugdatenOpenDialog");
+}
+inline TKlientbereich* Klientbereich(const QObject& Form) {
+    return Teil<TKlientbereich>(Form, "Klientbereich");
+}
+inline TZugdatenBearbeitung* Bearbeitung(const QObject& Form) {
+    return Teil<TZugdatenBearbeitung>(Form, "Bearbeitung");
+}
+inline TPlanbild* Planbild(const QObject& Form) {
+    return Teil<TPlanbild>(Form, "Planbild");
+}
+inline THintergrund* Hintergrund(const QObject& Form) {
+    return Teil<THintergrund>(Form, "Hintergrund");
+}
+inline QLabel* ProdudorfBeschriftung(const QObject& Form) {
+    return Teil<QLabel>(Form, "ProdudorfBeschriftung");
+}
+inline QLabel* HerstaellenBeschriftung(const QObject& Form) {
+    return Teil<QLabel>(Form, "HerstaellenBeschriftung");
+}
+inline QLabel* KonsuweilerBeschriftung(const QObject& Form) {
+    return Teil<QLabel>(Form, "KonsuweilerBeschriftung");
+}
+inline QLabel* VerberauBeschriftung(const QObject& Form) {
+    return Teil<QLabel>(Form, "VerberauBeschriftung");
+}
+inline QLabel* KonsuweilerLabel(const QObject& Form) {
+    return Teil<QLabel>(Form, "KonsuweilerLabel");
+}
+inline QLabel* HerstaellenLabel(const QObject& Form) {
+    return Teil<QLabel>(Form, "HerstaellenLabel");
+}
+inline QLabel* ProdudorfLabel(const QObject& Form) {
+    return Teil<QLabel>(Form, "ProdudorfLabel");
+}
+inline QLabel* VerberauLabel(const QObject& Form) {
+    return Teil<QLabel>(Form, "VerberauLabel");
+}
+inline QLabel* KonsuZugfolgeLabel(const QObject& Form) {
+    return Teil<QLabel>(Form, "KonsuZugfolgeLabel");
+}
+inline QLabel* VerbeZugfolgeLabel(const QObject& Form) {
+    return Teil<QLabel>(Form, "VerbeZugfolgeLabel");
+}
+inline QLabel* KonsuweilerFolgeBeschriftung(const QObject& Form) {
+    return Teil<QLabel>(Form, "KonsuweilerFolgeBeschriftung");
+}
+inline QLabel* VerberauFolgeBeschriftung(const QObject& Form) {
+    return Teil<QLabel>(Form, "VerberauFolgeBeschriftung");
+}
+inline QLabel* StatusLabel(const QObject& Form) {
+    return Teil<QLabel>(Form, "StatusLabel");
+}
+inline QLabel* DateiLabel(const QObject& Form) {
+    return Teil<QLabel>(Form, "DateiLabel");
+}
+inline QAction* DatenLadenAction(const QObject& Form) {
+    return Teil<QAction>(Form, "DatenLadenAction");
+}
+inline QAction* BeendenAction(const QObject& Form) {
+    return Teil<QAction>(Form, "BeendenAction");
+}
+inline QAction* KopplungenAction(const QObject& Form) {
+    return Teil<QAction>(Form, "KopplungenAction");
+}
+inline QAction* PlanKopierenAction(const QObject& Form) {
+    return Teil<QAction>(Form, "PlanKopierenAction");
+}
+inline QAction* DateiformatAction(const QObject& Form) {
+    return Teil<QAction>(Form, "DateiformatAction");
+}
+inline QAction* UeberAction(const QObject& Form) {
+    return Teil<QAction>(Form, "UeberAction");
+}
+inline QMenu* DateiMenu(const QObject& Form) {
+    return Teil<QMenu>(Form, "DateiMenu");
+}
+inline QMenu* ZuletztMenu(const QObject& Form) {
+    return Teil<QMenu>(Form, "ZuletztMenu");
+}
+inline QMenu* PlanMenu(const QObject& Form) {
+    return Teil<QMenu>(Form, "PlanMenu");
+}
+inline QMenu* HilfeMenu(const QObject& Form) {
+    return Teil<QMenu>(Form, "HilfeMenu");
+}
 
 // examples/beispiel.txt as a table, and what the window shows after planning it.
 inline TZugTabelle BeispielTabelle() {
@@ -72,16 +185,16 @@ inline TGleisortForm* ZeigeNeuesFenster() {
 // The instruction list's lines, in order.
 inline QStringList ListenZeilen(const TGleisortForm& Form) {
     QStringList Zeilen;
-    for (int i = 0; i < Form.AnweisungListBox->count(); ++i) {
-        Zeilen << Form.AnweisungListBox->item(i)->text();
+    for (int i = 0; i < AnweisungListBox(Form)->count(); ++i) {
+        Zeilen << AnweisungListBox(Form)->item(i)->text();
     }
     return Zeilen;
 }
 
 // The four station summaries in station order.
 inline QStringList ZusammenfassungenDes(const TGleisortForm& Form) {
-    return {Form.ProdudorfLabel->text(), Form.HerstaellenLabel->text(),
-            Form.KonsuweilerLabel->text(), Form.VerberauLabel->text()};
+    return {ProdudorfLabel(Form)->text(), HerstaellenLabel(Form)->text(),
+            KonsuweilerLabel(Form)->text(), VerberauLabel(Form)->text()};
 }
 
 // Writes a test file whole or ends the test program: a test must not go on with half a fixture.

@@ -221,18 +221,19 @@ private:
     // What a user sees and can do: every text, the list, and which commands are enabled.
     QStringList ZustandsNummer() const {
         QStringList Alles = Liste();
-        for (QLabel* Label : {Form->ProdudorfLabel, Form->HerstaellenLabel, Form->KonsuweilerLabel,
-                              Form->VerberauLabel, Form->KonsuZugfolgeLabel,
-                              Form->VerbeZugfolgeLabel, Form->StatusLabel, Form->DateiLabel}) {
+        for (QLabel* Label :
+             {ProdudorfLabel(*Form), HerstaellenLabel(*Form), KonsuweilerLabel(*Form),
+              VerberauLabel(*Form), KonsuZugfolgeLabel(*Form), VerbeZugfolgeLabel(*Form),
+              StatusLabel(*Form), DateiLabel(*Form)}) {
             Alles << Label->text();
         }
         Alles << Form->windowTitle();
         Alles << QString::number(Form->PlanIstVeraltet());
         for (QWidget* Element : std::initializer_list<QWidget*>{
-                 Form->DatenLadenButton, Form->KopplungsButton, Form->ZuletztMenu}) {
+                 DatenLadenButton(*Form), KopplungsButton(*Form), ZuletztMenu(*Form)}) {
             Alles << QString::number(Element->isEnabled());
         }
-        for (QAction* Aktion : {Form->DatenLadenAction, Form->KopplungenAction}) {
+        for (QAction* Aktion : {DatenLadenAction(*Form), KopplungenAction(*Form)}) {
             Alles << QString::number(Aktion->isEnabled());
         }
         Alles << Form->ZuletztGeoeffnet();
@@ -247,7 +248,7 @@ private:
     }
 
     void Berechne() {
-        QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+        QTest::mouseClick(KopplungsButton(*Form), Qt::LeftButton);
         WarteBisFrei();
     }
 
@@ -256,7 +257,7 @@ private:
         QProgressDialog* Dialog = nullptr;
         const bool Gezeigt = QTest::qWaitFor(
             [&] {
-                Dialog = Form->Hintergrund->Fortschritt();
+                Dialog = Hintergrund(*Form)->Fortschritt();
                 return Dialog != nullptr && Dialog->isVisible();
             },
             10000);
@@ -266,22 +267,22 @@ private:
     // While a job goes on, nothing that loads, plans or changes the table can be triggered.
     void PruefeGesperrt() {
         QVERIFY(Form->Beschaeftigt());
-        QVERIFY(!Form->DatenLadenButton->isEnabled());
-        QVERIFY(!Form->KopplungsButton->isEnabled());
-        QVERIFY(!Form->DatenLadenAction->isEnabled());
-        QVERIFY(!Form->KopplungenAction->isEnabled());
-        QVERIFY(!Form->ZuletztMenu->isEnabled());
+        QVERIFY(!DatenLadenButton(*Form)->isEnabled());
+        QVERIFY(!KopplungsButton(*Form)->isEnabled());
+        QVERIFY(!DatenLadenAction(*Form)->isEnabled());
+        QVERIFY(!KopplungenAction(*Form)->isEnabled());
+        QVERIFY(!ZuletztMenu(*Form)->isEnabled());
         QVERIFY(!Form->acceptDrops());
-        QVERIFY(Form->BeendenAction->isEnabled());
+        QVERIFY(BeendenAction(*Form)->isEnabled());
     }
 
     // While the run goes on its plan is the best so far: printing waits for the end, and a copy
     // says so.
     void PruefeVorlaeufig() {
         QVERIFY(Form->Beschaeftigt());
-        QVERIFY(!Form->Planbild->DruckenAction->isEnabled());
-        QVERIFY(!Form->Planbild->PdfAction->isEnabled());
-        QVERIFY(Form->PlanKopierenAction->isEnabled());
+        QVERIFY(!Planbild(*Form)->DruckenAction->isEnabled());
+        QVERIFY(!Planbild(*Form)->PdfAction->isEnabled());
+        QVERIFY(PlanKopierenAction(*Form)->isEnabled());
         QCOMPARE(Form->PlanText().section('\n', 0, 0),
                  QStringLiteral("Berechnung läuft: bester Plan bisher, nicht unbedingt der beste"));
     }
@@ -292,9 +293,9 @@ private:
         TPlanungslauf Lauf(Form->Aufgabe(), Frisch);
         Lauf.Berechne();
         QVERIFY(!Frisch.Plaene.empty());
-        QVERIFY(Form->DasDokument().Plan.value() == Frisch.Plaene.back());
+        QVERIFY(Form->DasDokument().Plan().value() == Frisch.Plaene.back());
         QCOMPARE(
-            Form->StatusLabel->text(),
+            StatusLabel(*Form)->text(),
             ZustandText(
                 {TPlanStand::TArt::Bewiesen, Lauf.BesteKopplungen(), Lauf.BesteKopplungen(), {}}));
     }
@@ -388,7 +389,7 @@ private slots:
 
             QString Text;
             MerkeFehler(&Text);
-            QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+            QTest::mouseClick(KopplungsButton(*Form), Qt::LeftButton);
             QTRY_VERIFY(!Text.isEmpty());
             QCOMPARE(Text, QStringLiteral("Es kann kein weiterer Thread gestartet werden (das "
                                           "System erlaubt diesem Benutzer keine weiteren "
@@ -410,20 +411,20 @@ private slots:
     void aShortRunShowsNoProgress() {
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         Berechne();
-        QCOMPARE(Form->AnweisungListBox->count(), 12);
-        QCOMPARE(Form->Hintergrund->Fortschritt(), nullptr);
-        QCOMPARE(Form->StatusLabel->text(), BeispielZustand);
+        QCOMPARE(AnweisungListBox(*Form)->count(), 12);
+        QCOMPARE(Hintergrund(*Form)->Fortschritt(), nullptr);
+        QCOMPARE(StatusLabel(*Form)->text(), BeispielZustand);
     }
 
     // The runs of a window search one after another in the same memory: it is out while a run
     // holds it and back once the run's thread has ended, through loads in between; and a run in
     // memory that earlier runs used publishes what a run in fresh memory publishes.
     void eachRunSearchesInTheMemoryOfTheRunsBefore() {
-        QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), nullptr);
+        QCOMPARE(Hintergrund(*Form)->FreierSuchspeicher(), nullptr);
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         Berechne();
         QCOMPARE(Liste(), BeispielListe);
-        const TSuchspeicher* Speicher = Form->Hintergrund->FreierSuchspeicher();
+        const TSuchspeicher* Speicher = Hintergrund(*Form)->FreierSuchspeicher();
         QVERIFY(Speicher != nullptr);
 
         auto Weiter = std::make_shared<std::atomic<bool>>(false);
@@ -433,21 +434,21 @@ private slots:
                                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
                              }
                          }});
-        QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+        QTest::mouseClick(KopplungsButton(*Form), Qt::LeftButton);
         QVERIFY(Form->Beschaeftigt());
-        QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), nullptr);
+        QCOMPARE(Hintergrund(*Form)->FreierSuchspeicher(), nullptr);
         QTest::qWait(20);
-        QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), nullptr);
+        QCOMPARE(Hintergrund(*Form)->FreierSuchspeicher(), nullptr);
         Weiter->store(true);
         WarteBisFrei();
-        QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), Speicher);
+        QCOMPARE(Hintergrund(*Form)->FreierSuchspeicher(), Speicher);
 
         Form->SetzeKern(StandardKern());
         for (const TZuege* Zuege : {&Lang16, &ElfPlaene, &Lang16}) {
             Lade(Schreibe("speicher.txt", Zugdatei(*Zuege)));
-            QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), Speicher);
+            QCOMPARE(Hintergrund(*Form)->FreierSuchspeicher(), Speicher);
             Berechne();
-            QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), Speicher);
+            QCOMPARE(Hintergrund(*Form)->FreierSuchspeicher(), Speicher);
             PruefeWieInFrischemSpeicher();
         }
     }
@@ -539,13 +540,13 @@ private slots:
         const QString Zehn = Schreibe("zehn.txt", Zugdatei(ElfPlaene));
         Lade(Lang);
         Berechne();
-        const TSuchspeicher* Speicher = Form->Hintergrund->FreierSuchspeicher();
+        const TSuchspeicher* Speicher = Hintergrund(*Form)->FreierSuchspeicher();
         QVERIFY(Speicher != nullptr);
         for (int i = 0; i < 6; ++i) {
             const QString Naechste = i % 2 == 0 ? Zehn : Lang;
             bool Geladen = false;
             QMetaObject::Connection Sobald;
-            Sobald = connect(Form->Hintergrund, &THintergrund::BeschaeftigtGeaendert, this,
+            Sobald = connect(Hintergrund(*Form), &THintergrund::BeschaeftigtGeaendert, this,
                              [&](bool Beschaeftigt) {
                                  if (!Beschaeftigt && !Geladen) {
                                      Geladen = true;
@@ -554,19 +555,19 @@ private slots:
                                      QVERIFY(Form->Beschaeftigt());
                                  }
                              });
-            QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+            QTest::mouseClick(KopplungsButton(*Form), Qt::LeftButton);
             QVERIFY(Form->Beschaeftigt());
-            QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), nullptr);
+            QCOMPARE(Hintergrund(*Form)->FreierSuchspeicher(), nullptr);
             if (i % 3 != 2) {
-                QTest::keyClick(Form->AnweisungListBox, Qt::Key_Escape);
+                QTest::keyClick(AnweisungListBox(*Form), Qt::Key_Escape);
             }
             QTRY_VERIFY_WITH_TIMEOUT(Geladen, 30000);
             WarteBisFrei();
-            QCOMPARE(Form->DasDokument().Datei, QFileInfo(Naechste).absoluteFilePath());
-            QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), Speicher);
+            QCOMPARE(Form->DasDokument().Datei(), QFileInfo(Naechste).absoluteFilePath());
+            QCOMPARE(Hintergrund(*Form)->FreierSuchspeicher(), Speicher);
         }
         Berechne();
-        QCOMPARE(Form->Hintergrund->FreierSuchspeicher(), Speicher);
+        QCOMPARE(Hintergrund(*Form)->FreierSuchspeicher(), Speicher);
         PruefeWieInFrischemSpeicher();
     }
 
@@ -592,7 +593,7 @@ private slots:
 
         auto Arbeiter = std::make_shared<std::atomic<pid_t>>(0);
         Form->SetzeKern({StandardKern().Laden, LiteralMerktThread(Arbeiter)});
-        QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+        QTest::mouseClick(KopplungsButton(*Form), Qt::LeftButton);
         PruefeGesperrt();
         QProgressDialog* Dialog = WarteAufFortschritt();
         QVERIFY(Dialog != nullptr);
@@ -608,7 +609,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!Form->PlanIstVeraltet(), 20000); // the first plan arrived
             QTRY_VERIFY(Dialog->labelText().contains(QStringLiteral(" Koppelvorgänge")));
             // The status bar no longer speaks of the earlier data's plan.
-            QCOMPARE(Form->StatusLabel->text(),
+            QCOMPARE(StatusLabel(*Form)->text(),
                      QStringLiteral(
                          "Berechnung läuft: der gezeigte Plan ist der beste bisher gefundene"));
             PruefeVorlaeufig();
@@ -632,7 +633,7 @@ private slots:
                      .hasMatch(),
                  qPrintable(Figur));
         QTRY_VERIFY(Ticks >= 5);
-        Form->AnweisungListBox->repaint();
+        AnweisungListBox(*Form)->repaint();
         QVERIFY(Form->Beschaeftigt());
 
         QPushButton* Abbrechen = AbbrechenKnopf(Dialog);
@@ -640,30 +641,30 @@ private slots:
         QTest::mouseClick(Abbrechen, Qt::LeftButton);
         WarteBisFrei();
         QTRY_VERIFY(!ThreadLebt(Arbeiter->load())); // ended, not left running
-        QVERIFY(Form->Hintergrund->Fortschritt() == nullptr);
-        QVERIFY(Form->DatenLadenButton->isEnabled());
-        QVERIFY(Form->KopplungsButton->isEnabled());
-        QVERIFY(Form->DasDokument().Lauf.value().Schritte > Erst);
+        QVERIFY(Hintergrund(*Form)->Fortschritt() == nullptr);
+        QVERIFY(DatenLadenButton(*Form)->isEnabled());
+        QVERIFY(KopplungsButton(*Form)->isEnabled());
+        QVERIFY(Form->DasDokument().Lauf().value().Schritte > Erst);
 
         if (!MitPlan) {
             QCOMPARE(ZustandsNummer(), Vorher);
-            QCOMPARE(Form->DasDokument().Lauf.value().BesteKopplungen, KeinPlan);
+            QCOMPARE(Form->DasDokument().Lauf().value().BesteKopplungen, KeinPlan);
             return;
         }
-        QCOMPARE(Form->StatusLabel->text(),
-                 AbgebrochenText(Form->DasDokument().Lauf.value().BesteKopplungen));
+        QCOMPARE(StatusLabel(*Form)->text(),
+                 AbgebrochenText(Form->DasDokument().Lauf().value().BesteKopplungen));
         // One line in the status bar, whole in its tip.
-        auto* Zeile = qobject_cast<TKurzLabel*>(Form->StatusLabel);
+        auto* Zeile = qobject_cast<TKurzLabel*>(StatusLabel(*Form));
         QVERIFY(Zeile != nullptr);
         QVERIFY(Zeile->height() < 2 * Zeile->fontMetrics().height());
         QVERIFY(Zeile->Tipp().startsWith(Zeile->text()));
         QVERIFY(Form->rect().contains(Zeile->geometry().translated(Zeile->parentWidget()->pos())));
         QVERIFY(!Form->PlanIstVeraltet());
-        QVERIFY(Form->PlanKopierenAction->isEnabled());
+        QVERIFY(PlanKopierenAction(*Form)->isEnabled());
         // The best plan published so far: the last one of the same run stopped at that step.
         TAufzeichnung Bezug;
         TPlanungslauf Lauf(Tabelle, Anzahl, Bezug);
-        Lauf.SetzeSchrittgrenze(Form->DasDokument().Lauf.value().Schritte - 1);
+        Lauf.SetzeSchrittgrenze(Form->DasDokument().Lauf().value().Schritte - 1);
         Lauf.BerechneLiteral();
         QVERIFY(!Bezug.Plaene.empty());
         const TVeroeffentlichung& Beste = Bezug.Plaene.back();
@@ -672,17 +673,17 @@ private slots:
             Erwartet << QString::fromStdString(Zeile);
         }
         QCOMPARE(Liste(), Erwartet);
-        QCOMPARE(Form->KonsuZugfolgeLabel->text(), QString::fromStdString(Beste.KonsuweilerFolge));
-        QCOMPARE(Form->VerbeZugfolgeLabel->text(), QString::fromStdString(Beste.VerberauFolge));
-        QCOMPARE(Form->DasDokument().Lauf.value().BesteKopplungen, Lauf.BesteKopplungen());
+        QCOMPARE(KonsuZugfolgeLabel(*Form)->text(), QString::fromStdString(Beste.KonsuweilerFolge));
+        QCOMPARE(VerbeZugfolgeLabel(*Form)->text(), QString::fromStdString(Beste.VerberauFolge));
+        QCOMPARE(Form->DasDokument().Lauf().value().BesteKopplungen, Lauf.BesteKopplungen());
         QCOMPARE(Liste().last(), QStringLiteral("Anzahl der Koppelvorgänge: %1")
-                                     .arg(Form->DasDokument().Lauf.value().BesteKopplungen));
+                                     .arg(Form->DasDokument().Lauf().value().BesteKopplungen));
 
         // Wherever the plan goes, it goes marked: copied, printed, as PDF.
         const QString Marke =
             QStringLiteral("Berechnung abgebrochen: nicht unbedingt der beste Plan");
         QGuiApplication::clipboard()->clear();
-        Form->PlanKopierenAction->trigger();
+        PlanKopierenAction(*Form)->trigger();
         const QString Kopie = QGuiApplication::clipboard()->text();
         QCOMPARE(Kopie.section('\n', 0, 0), Marke);
         QCOMPARE(Kopie.section('\n', 1), Erwartet.join('\n') +
@@ -690,11 +691,11 @@ private slots:
                                              QString::fromStdString(Beste.KonsuweilerFolge) +
                                              QStringLiteral("\nWaggonfolge Verberau: ") +
                                              QString::fromStdString(Beste.VerberauFolge) + '\n');
-        QVERIFY(Form->Planbild->DruckenAction->isEnabled());
-        QCOMPARE(Form->Planbild->DruckInhalt().Vermerk, Marke);
+        QVERIFY(Planbild(*Form)->DruckenAction->isEnabled());
+        QCOMPARE(Planbild(*Form)->DruckInhalt().Vermerk, Marke);
         const QString Pdf = Ordner.filePath("abgebrochen.pdf");
-        Form->Planbild->PdfPfadFragen = [Pdf](const QString&) { return Pdf; };
-        Form->Planbild->PdfAction->trigger();
+        Planbild(*Form)->PdfPfadFragen = [Pdf](const QString&) { return Pdf; };
+        Planbild(*Form)->PdfAction->trigger();
         const QString Gelesen = PdfText(Pdf);
         // Under the title and beside the count.
         QVERIFY2(Gelesen.count(Marke) == 2, qPrintable(Gelesen));
@@ -714,7 +715,7 @@ private slots:
                                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
                              }
                          }});
-        QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+        QTest::mouseClick(KopplungsButton(*Form), Qt::LeftButton);
         QProgressDialog* Dialog = WarteAufFortschritt();
         QVERIFY(Dialog != nullptr);
         QTRY_COMPARE(Dialog->labelText().section('\n', 2),
@@ -723,11 +724,11 @@ private slots:
         PruefeVorlaeufig();
         Weiter->store(true);
         WarteBisFrei();
-        QCOMPARE(Form->StatusLabel->text(), BeispielZustand);
+        QCOMPARE(StatusLabel(*Form)->text(), BeispielZustand);
         QVERIFY(Form->PlanText().startsWith(BeispielListe.first() + '\n'));
-        QVERIFY(Form->Planbild->DruckenAction->isEnabled());
-        QVERIFY(Form->Planbild->PdfAction->isEnabled());
-        QCOMPARE(Form->Planbild->DruckInhalt().Vermerk, QString());
+        QVERIFY(Planbild(*Form)->DruckenAction->isEnabled());
+        QVERIFY(Planbild(*Form)->PdfAction->isEnabled());
+        QCOMPARE(Planbild(*Form)->DruckInhalt().Vermerk, QString());
     }
 
     // Strg+P during a run says that it prints at the run's end, and does so then: the print
@@ -743,7 +744,7 @@ private slots:
                                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
                              }
                          }});
-        QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+        QTest::mouseClick(KopplungsButton(*Form), Qt::LeftButton);
         QTRY_COMPARE(Liste(), BeispielListe);
         QApplication::setActiveWindow(Form);
         QVERIFY(QTest::qWaitForWindowActive(Form));
@@ -769,7 +770,7 @@ private slots:
         WarteBisFrei();
         QTRY_VERIFY(Gedruckt);
         QVERIFY(!Beschaeftigt);
-        QCOMPARE(Form->StatusLabel->text(), BeispielZustand);
+        QCOMPARE(StatusLabel(*Form)->text(), BeispielZustand);
     }
 
     // Closing the window mid-run cancels the run; once the window is gone, so is its worker.
@@ -788,8 +789,8 @@ private slots:
             {StandardKern().Laden, LiteralMerktThread(std::make_shared<std::atomic<pid_t>>(0))});
         QApplication::setActiveWindow(Form);
         QVERIFY(QTest::qWaitForWindowActive(Form));
-        Form->KopplungsButton->setFocus();
-        QTest::keyClick(Form->KopplungsButton, Qt::Key_F5);
+        KopplungsButton(*Form)->setFocus();
+        QTest::keyClick(KopplungsButton(*Form), Qt::Key_F5);
         QProgressDialog* Dialog = WarteAufFortschritt();
         QVERIFY(Dialog != nullptr);
         QPushButton* Abbrechen = AbbrechenKnopf(Dialog);
@@ -816,18 +817,18 @@ private slots:
             QTest::keyClick(Dialog, Qt::Key_Escape);
         } else {
             QApplication::setActiveWindow(Form);
-            QTest::keyClick(Form->AnweisungListBox, Qt::Key_Escape);
+            QTest::keyClick(AnweisungListBox(*Form), Qt::Key_Escape);
         }
         WarteBisFrei();
-        QCOMPARE(Form->DasDokument().Lauf.value().BesteKopplungen, KeinPlan);
-        QVERIFY(Form->KopplungsButton->isEnabled());
+        QCOMPARE(Form->DasDokument().Lauf().value().BesteKopplungen, KeinPlan);
+        QVERIFY(KopplungsButton(*Form)->isEnabled());
     }
 
     void closingMidRunEndsTheWorker() {
         Lade(Schreibe("lang.txt", Zugdatei(LangOhnePlan)));
         auto Arbeiter = std::make_shared<std::atomic<pid_t>>(0);
         Form->SetzeKern({StandardKern().Laden, LiteralMerktThread(Arbeiter)});
-        QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+        QTest::mouseClick(KopplungsButton(*Form), Qt::LeftButton);
         QVERIFY(WarteAufFortschritt() != nullptr);
         QVERIFY(ThreadLebt(Arbeiter->load()));
         // Strg+Q on the window beside the progress dialog.
@@ -835,8 +836,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(Form));
         QTest::keyClick(Form, Qt::Key_Q, Qt::ControlModifier);
         QTRY_VERIFY(!Form->isVisible());
-        QVERIFY(!Form->Beschaeftigt() || Form->Hintergrund->Fortschritt() == nullptr ||
-                !Form->Hintergrund->Fortschritt()->isVisible());
+        QVERIFY(!Form->Beschaeftigt() || Hintergrund(*Form)->Fortschritt() == nullptr ||
+                !Hintergrund(*Form)->Fortschritt()->isVisible());
         delete Form;
         Form = nullptr;
         QTRY_VERIFY(!ThreadLebt(Arbeiter->load()));
@@ -914,7 +915,7 @@ private slots:
                              L.Berechne();
                              Spaeter->store(L.Abgebrochen() ? 1 : 2);
                          }});
-        QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+        QTest::mouseClick(KopplungsButton(*Form), Qt::LeftButton);
         QTRY_COMPARE(Liste(), BeispielListe);
         delete Form; // waits a little, then leaves the run
         Form = nullptr;

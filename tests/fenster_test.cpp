@@ -143,29 +143,29 @@ private:
 
     // Whether "Plan kopieren", "Plan drucken..." and "Plan als PDF speichern..." are enabled.
     QList<bool> PlanBefehle() const {
-        return {Form->PlanKopierenAction->isEnabled(), Form->Planbild->DruckenAction->isEnabled(),
-                Form->Planbild->PdfAction->isEnabled()};
+        return {PlanKopierenAction(*Form)->isEnabled(), Planbild(*Form)->DruckenAction->isEnabled(),
+                Planbild(*Form)->PdfAction->isEnabled()};
     }
 
     // The list's rows as they show, each step with its number.
     QStringList AngezeigteZeilen() const {
         QStringList Zeilen;
-        for (int i = 0; i < Form->AnweisungListBox->count(); ++i) {
+        for (int i = 0; i < AnweisungListBox(*Form)->count(); ++i) {
             Zeilen << Form->AngezeigteZeile(i);
         }
         return Zeilen;
     }
 
     QList<QLabel*> WertLabels() const {
-        return {Form->ProdudorfLabel,     Form->HerstaellenLabel, Form->KonsuweilerLabel,
-                Form->KonsuZugfolgeLabel, Form->VerberauLabel,    Form->VerbeZugfolgeLabel};
+        return {ProdudorfLabel(*Form),     HerstaellenLabel(*Form), KonsuweilerLabel(*Form),
+                KonsuZugfolgeLabel(*Form), VerberauLabel(*Form),    VerbeZugfolgeLabel(*Form)};
     }
 
     // Until the run or load that a command started has ended and its results are shown.
     void WarteBisFrei() { QTRY_VERIFY_WITH_TIMEOUT(!Form->Beschaeftigt(), 30000); }
 
     void KlickeLaden() {
-        QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
+        QTest::mouseClick(DatenLadenButton(*Form), Qt::LeftButton);
         WarteBisFrei();
     }
 
@@ -175,7 +175,7 @@ private:
     }
 
     void Berechne() {
-        QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+        QTest::mouseClick(KopplungsButton(*Form), Qt::LeftButton);
         WarteBisFrei();
     }
 
@@ -193,14 +193,14 @@ private:
 
     // Every control of the client area as the start layout places it.
     void PruefeStartLayout() {
-        QCOMPARE(Form->Klientbereich->size(), QSize(404, 427));
-        QCOMPARE(Form->AnweisungListBox->geometry(), QRect(14, 120, 387, 305));
-        QCOMPARE(Form->DatenLadenButton->geometry(), QRect(16, 16, 121, 25));
-        QCOMPARE(Form->KopplungsButton->geometry(), QRect(16, 48, 121, 25));
+        QCOMPARE(Klientbereich(*Form)->size(), QSize(404, 427));
+        QCOMPARE(AnweisungListBox(*Form)->geometry(), QRect(14, 120, 387, 305));
+        QCOMPARE(DatenLadenButton(*Form)->geometry(), QRect(16, 16, 121, 25));
+        QCOMPARE(KopplungsButton(*Form)->geometry(), QRect(16, 48, 121, 25));
         const QList<QLabel*> Beschriftungen = {
-            Form->ProdudorfBeschriftung,   Form->HerstaellenBeschriftung,
-            Form->KonsuweilerBeschriftung, Form->KonsuweilerFolgeBeschriftung,
-            Form->VerberauBeschriftung,    Form->VerberauFolgeBeschriftung};
+            ProdudorfBeschriftung(*Form),   HerstaellenBeschriftung(*Form),
+            KonsuweilerBeschriftung(*Form), KonsuweilerFolgeBeschriftung(*Form),
+            VerberauBeschriftung(*Form),    VerberauFolgeBeschriftung(*Form)};
         const QList<QLabel*> Werte = WertLabels();
         for (int i = 0; i < 6; ++i) {
             QCOMPARE(Beschriftungen[i]->pos(), QPoint(150, 8 + 17 * i));
@@ -212,7 +212,7 @@ private:
     // Each value label shows its whole text inside the visible client area, no row overlaps
     // the next, and the list below them keeps room for a plan.
     void PruefeAllesSichtbar() {
-        const QRect Bereich = Form->Klientbereich->rect();
+        const QRect Bereich = Klientbereich(*Form)->rect();
         const QRect Bildschirm = Form->screen()->availableGeometry();
         QVERIFY2(Bildschirm.contains(Form->frameGeometry()), "the window leaves the screen");
         int VorigesUnten = 0;
@@ -233,7 +233,7 @@ private:
             QVERIFY(Stelle.top() >= VorigesUnten);
             VorigesUnten = Stelle.bottom() + 1;
         }
-        const QRect Liste = Form->AnweisungListBox->geometry();
+        const QRect Liste = AnweisungListBox(*Form)->geometry();
         QVERIFY(Liste.top() > VorigesUnten);
         QVERIFY(Bereich.contains(Liste));
         QVERIFY(Liste.height() >= TKlientbereich::ListeMindestZeilen * 13);
@@ -255,32 +255,32 @@ private slots:
     void startState() {
         QCOMPARE(Form->windowTitle(), QStringLiteral("Gleisort Mittelstadt"));
         QCOMPARE(Form->pos(), QPoint(358, 166));
-        QCOMPARE(Form->centralWidget(), Form->Klientbereich);
+        QCOMPARE(Form->centralWidget(), Klientbereich(*Form));
         PruefeStartLayout();
         for (QLabel* Wert : WertLabels()) {
             QCOMPARE(Wert->text(), QString());
             QCOMPARE(Wert->width(), 3);
         }
-        QCOMPARE(Form->AnweisungListBox->count(), 0);
-        QVERIFY(Form->DatenLadenButton->isEnabled());
-        QVERIFY(!Form->KopplungsButton->isEnabled());
-        QVERIFY(!Form->KopplungenAction->isEnabled());
-        QVERIFY(!Form->PlanKopierenAction->isEnabled());
-        QVERIFY(!Form->ZuletztMenu->isEnabled());
-        QCOMPARE(Form->StatusLabel->text(), QString());
-        QCOMPARE(Form->DateiLabel->text(), QString());
-        QCOMPARE(Form->ZugdatenOpenDialog->nameFilters(),
+        QCOMPARE(AnweisungListBox(*Form)->count(), 0);
+        QVERIFY(DatenLadenButton(*Form)->isEnabled());
+        QVERIFY(!KopplungsButton(*Form)->isEnabled());
+        QVERIFY(!KopplungenAction(*Form)->isEnabled());
+        QVERIFY(!PlanKopierenAction(*Form)->isEnabled());
+        QVERIFY(!ZuletztMenu(*Form)->isEnabled());
+        QCOMPARE(StatusLabel(*Form)->text(), QString());
+        QCOMPARE(DateiLabel(*Form)->text(), QString());
+        QCOMPARE(ZugdatenOpenDialog(*Form)->nameFilters(),
                  (QStringList{"Zugdaten (*.txt)", "Alle Dateien (*)"}));
         // No suffix added to a name that exists as typed; see dialogOpensWhatIsTyped.
-        QCOMPARE(Form->ZugdatenOpenDialog->defaultSuffix(), QString());
-        QCOMPARE(Form->ZugdatenOpenDialog->directory(), QDir::current());
-        QCOMPARE(Form->ZugdatenOpenDialog->windowTitle(), QStringLiteral("Zugdaten laden"));
-        QVERIFY(!Form->ZugdatenOpenDialog->testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(ZugdatenOpenDialog(*Form)->defaultSuffix(), QString());
+        QCOMPARE(ZugdatenOpenDialog(*Form)->directory(), QDir::current());
+        QCOMPARE(ZugdatenOpenDialog(*Form)->windowTitle(), QStringLiteral("Zugdaten laden"));
+        QVERIFY(!ZugdatenOpenDialog(*Form)->testOption(QFileDialog::DontUseNativeDialog));
         // The captions stay as the start layout has them; the mnemonics are shortcuts.
-        QCOMPARE(Form->DatenLadenButton->text(), QStringLiteral("Daten laden"));
-        QCOMPARE(Form->KopplungsButton->text(), QStringLiteral("Kopplungen berechnen"));
-        QCOMPARE(Form->DatenLadenButton->shortcut(), QKeySequence(Qt::ALT | Qt::Key_D));
-        QCOMPARE(Form->KopplungsButton->shortcut(), QKeySequence(Qt::ALT | Qt::Key_K));
+        QCOMPARE(DatenLadenButton(*Form)->text(), QStringLiteral("Daten laden"));
+        QCOMPARE(KopplungsButton(*Form)->text(), QStringLiteral("Kopplungen berechnen"));
+        QCOMPARE(DatenLadenButton(*Form)->shortcut(), QKeySequence(Qt::ALT | Qt::Key_D));
+        QCOMPARE(KopplungsButton(*Form)->shortcut(), QKeySequence(Qt::ALT | Qt::Key_K));
     }
 
     void menus() {
@@ -289,24 +289,24 @@ private slots:
             Titel << Menue->text();
         }
         QCOMPARE(Titel, (QStringList{"D&atei", "&Plan", "&Hilfe"}));
-        QCOMPARE(Eintraege(Form->DateiMenu),
+        QCOMPARE(Eintraege(DateiMenu(*Form)),
                  (QStringList{"&Neu", "&Öffnen...", "&Zuletzt geöffnet", "-",
                               "Zugdaten b&earbeiten...", "&Speichern", "Speichern &unter...", "-",
                               "Plan &drucken...", "Plan als &PDF speichern...", "-", "&Beenden"}));
-        QCOMPARE(Eintraege(Form->PlanMenu),
+        QCOMPARE(Eintraege(PlanMenu(*Form)),
                  (QStringList{"&Kopplungen berechnen", "Plan &kopieren", "&Gleisbild"}));
-        QCOMPARE(Eintraege(Form->HilfeMenu), (QStringList{"&Dateiformat", "-", "Ü&ber Gleisort"}));
-        QCOMPARE(Form->DatenLadenAction->shortcut(), QKeySequence(QKeySequence::Open));
-        QVERIFY(Form->BeendenAction->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));
-        QCOMPARE(Form->KopplungenAction->shortcut(), QKeySequence(Qt::Key_F5));
-        QCOMPARE(Form->PlanKopierenAction->shortcut(),
+        QCOMPARE(Eintraege(HilfeMenu(*Form)), (QStringList{"&Dateiformat", "-", "Ü&ber Gleisort"}));
+        QCOMPARE(DatenLadenAction(*Form)->shortcut(), QKeySequence(QKeySequence::Open));
+        QVERIFY(BeendenAction(*Form)->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));
+        QCOMPARE(KopplungenAction(*Form)->shortcut(), QKeySequence(Qt::Key_F5));
+        QCOMPARE(PlanKopierenAction(*Form)->shortcut(),
                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-        QCOMPARE(Form->DateiformatAction->shortcut(), QKeySequence(QKeySequence::HelpContents));
+        QCOMPARE(DateiformatAction(*Form)->shortcut(), QKeySequence(QKeySequence::HelpContents));
     }
 
     void accessibleNamesAndRowHeight() {
         const QList<QWidget*> Bedienelemente =
-            Form->Klientbereich->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+            Klientbereich(*Form)->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         QCOMPARE(Bedienelemente.size(), 15);
         QSet<QString> Namen;
         for (QWidget* Element : Bedienelemente) {
@@ -314,30 +314,30 @@ private slots:
             Namen.insert(Element->accessibleName());
         }
         QCOMPARE(Namen.size(), Bedienelemente.size());
-        QVERIFY(!Form->StatusLabel->accessibleName().isEmpty());
-        QVERIFY(!Form->DateiLabel->accessibleName().isEmpty());
+        QVERIFY(!StatusLabel(*Form)->accessibleName().isEmpty());
+        QVERIFY(!DateiLabel(*Form)->accessibleName().isEmpty());
 
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         Berechne();
-        const int Erwartet = std::max(13, QFontMetrics(Form->AnweisungListBox->font()).height());
-        QCOMPARE(Form->AnweisungListBox->visualItemRect(Form->AnweisungListBox->item(0)).height(),
+        const int Erwartet = std::max(13, QFontMetrics(AnweisungListBox(*Form)->font()).height());
+        QCOMPARE(AnweisungListBox(*Form)->visualItemRect(AnweisungListBox(*Form)->item(0)).height(),
                  Erwartet);
-        QCOMPARE(Form->AnweisungListBox->visualItemRect(Form->AnweisungListBox->item(1)).top(),
+        QCOMPARE(AnweisungListBox(*Form)->visualItemRect(AnweisungListBox(*Form)->item(1)).top(),
                  Erwartet);
     }
 
     void tabOrder() {
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
-        QVERIFY(Form->KopplungsButton->isEnabled());
+        QVERIFY(KopplungsButton(*Form)->isEnabled());
         Aktiviere();
-        Form->AnweisungListBox->setFocus();
-        QCOMPARE(QApplication::focusWidget(), Form->AnweisungListBox);
+        AnweisungListBox(*Form)->setFocus();
+        QCOMPARE(QApplication::focusWidget(), AnweisungListBox(*Form));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Form->DatenLadenButton);
+        QCOMPARE(QApplication::focusWidget(), DatenLadenButton(*Form));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Form->KopplungsButton);
+        QCOMPARE(QApplication::focusWidget(), KopplungsButton(*Form));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Form->AnweisungListBox);
+        QCOMPARE(QApplication::focusWidget(), AnweisungListBox(*Form));
     }
 
     // Each key reaches its command: the dialog opens (and is cancelled), or the run happens.
@@ -366,11 +366,11 @@ private slots:
         QFETCH(QString, Fokus);
         QFETCH(bool, OeffnetDialog);
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
-        QCOMPARE(Form->AnweisungListBox->count(), 0);
+        QCOMPARE(AnweisungListBox(*Form)->count(), 0);
         Aktiviere();
         QWidget* Ziel = Form;
         if (!Fokus.isEmpty()) {
-            Ziel = Fokus == "laden" ? Form->DatenLadenButton : Form->KopplungsButton;
+            Ziel = Fokus == "laden" ? DatenLadenButton(*Form) : KopplungsButton(*Form);
             Ziel->setFocus();
             QCOMPARE(QApplication::focusWidget(), Ziel);
         }
@@ -382,7 +382,7 @@ private slots:
         // A button's mnemonic clicks it the way Qt animates a click: a moment later.
         if (OeffnetDialog) {
             QTRY_VERIFY(DialogKam);
-            QCOMPARE(Form->AnweisungListBox->count(), 0);
+            QCOMPARE(AnweisungListBox(*Form)->count(), 0);
         } else {
             QTRY_COMPARE(Liste(), BeispielListe);
         }
@@ -391,24 +391,24 @@ private slots:
     void loadAndPlanTheExample() {
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
-        QCOMPARE(Form->KonsuZugfolgeLabel->text(), QString());
-        QCOMPARE(Form->VerbeZugfolgeLabel->text(), QString());
-        QVERIFY(Form->KopplungsButton->isEnabled());
-        QVERIFY(Form->KopplungenAction->isEnabled());
-        QCOMPARE(Form->AnweisungListBox->count(), 0); // a load does not touch the list
-        QCOMPARE(Form->DateiLabel->text(), QStringLiteral("beispiel.txt"));
+        QCOMPARE(KonsuZugfolgeLabel(*Form)->text(), QString());
+        QCOMPARE(VerbeZugfolgeLabel(*Form)->text(), QString());
+        QVERIFY(KopplungsButton(*Form)->isEnabled());
+        QVERIFY(KopplungenAction(*Form)->isEnabled());
+        QCOMPARE(AnweisungListBox(*Form)->count(), 0); // a load does not touch the list
+        QCOMPARE(DateiLabel(*Form)->text(), QStringLiteral("beispiel.txt"));
         QCOMPARE(Form->windowHandle()->title(),
                  QStringLiteral("beispiel.txt — Gleisort Mittelstadt"));
-        QCOMPARE(Form->StatusLabel->text(), QString());
-        QVERIFY(!Form->PlanKopierenAction->isEnabled());
+        QCOMPARE(StatusLabel(*Form)->text(), QString());
+        QVERIFY(!PlanKopierenAction(*Form)->isEnabled());
 
         Berechne();
         QCOMPARE(Liste(), BeispielListe);
-        QCOMPARE(Form->KonsuZugfolgeLabel->text(), QStringLiteral("A3 C1 "));
-        QCOMPARE(Form->VerbeZugfolgeLabel->text(), QStringLiteral("C3 B2 "));
-        QCOMPARE(Form->StatusLabel->text(), BeispielZustand);
+        QCOMPARE(KonsuZugfolgeLabel(*Form)->text(), QStringLiteral("A3 C1 "));
+        QCOMPARE(VerbeZugfolgeLabel(*Form)->text(), QStringLiteral("C3 B2 "));
+        QCOMPARE(StatusLabel(*Form)->text(), BeispielZustand);
         QVERIFY(!Form->PlanIstVeraltet());
-        QVERIFY(Form->PlanKopierenAction->isEnabled());
+        QVERIFY(PlanKopierenAction(*Form)->isEnabled());
         PruefeStartLayout(); // texts that fit keep the start layout exactly
     }
 
@@ -420,9 +420,9 @@ private slots:
         KlickeLaden();
         QVERIFY(Form->Aufgabe().ZugTabelle == Vorher);
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
-        QCOMPARE(Form->KonsuZugfolgeLabel->text(), QStringLiteral("A3 C1 "));
+        QCOMPARE(KonsuZugfolgeLabel(*Form)->text(), QStringLiteral("A3 C1 "));
         QCOMPARE(Liste(), BeispielListe);
-        QVERIFY(Form->KopplungsButton->isEnabled());
+        QVERIFY(KopplungsButton(*Form)->isEnabled());
         QVERIFY(!Form->PlanIstVeraltet());
     }
 
@@ -436,7 +436,7 @@ private slots:
         QCOMPARE(Datei, QStringLiteral("Datei: ") +
                             QDir::toNativeSeparators(Ordner.filePath("fehlt.txt")));
         QCOMPARE(Zusammenfassungen(), (QStringList{"", "", "", ""}));
-        QVERIFY(!Form->KopplungsButton->isEnabled());
+        QVERIFY(!KopplungsButton(*Form)->isEnabled());
         QVERIFY(Form->ZuletztGeoeffnet().isEmpty());
 
         // After a good load, a failed one keeps the summaries, the table and the button.
@@ -452,8 +452,8 @@ private slots:
                             QDir::toNativeSeparators(Kaputt));
         QVERIFY(Form->Aufgabe().ZugTabelle == Vorher);
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
-        QVERIFY(Form->KopplungsButton->isEnabled());
-        QCOMPARE(Form->DateiLabel->text(), QStringLiteral("beispiel.txt"));
+        QVERIFY(KopplungsButton(*Form)->isEnabled());
+        QCOMPARE(DateiLabel(*Form)->text(), QStringLiteral("beispiel.txt"));
     }
 
     void fileRemovedBetweenChoosingAndLoading() {
@@ -499,7 +499,7 @@ private slots:
             QVERIFY(Datei.setFileTime(QDateTime(QDate(2026, 1, 5), QTime(7, 30)),
                                       QFileDevice::FileModificationTime));
         }
-        Form->ZugdatenOpenDialog->setDirectory(Ordner.path());
+        ZugdatenOpenDialog(*Form)->setDirectory(Ordner.path());
         QString Groesse;
         QString Datum;
         QString Abbrechen;
@@ -516,7 +516,7 @@ private slots:
             Abbrechen = Knopf(Dialog, QDialogButtonBox::Cancel)->text().remove('&');
             Dialog->reject();
         });
-        QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
+        QTest::mouseClick(DatenLadenButton(*Form), Qt::LeftButton);
         QCOMPARE(Groesse, QStringLiteral("1,50 KiB"));
         QCOMPARE(Datum, QStringLiteral("05.01.26 07:30"));
         QCOMPARE(Abbrechen, QStringLiteral("Abbrechen"));
@@ -547,7 +547,7 @@ private slots:
         });
         KlickeLaden();
         QCOMPARE(Erhalten, Voll(Geladen));
-        QCOMPARE(Form->DateiLabel->text(), QFileInfo(Geladen).fileName());
+        QCOMPARE(DateiLabel(*Form)->text(), QFileInfo(Geladen).fileName());
     }
 
     // After a complete run without a plan the status bar says why; all reasons are in its tooltip.
@@ -587,17 +587,17 @@ private slots:
         QFETCH(int, Gruende);
         Lade(Schreibe("ohne_plan.txt", Inhalt));
         Berechne();
-        QCOMPARE(Form->AnweisungListBox->count(), 0);
-        QCOMPARE(Form->StatusLabel->text(), Text);
-        const QStringList Alle = Form->StatusLabel->toolTip().split('\n');
+        QCOMPARE(AnweisungListBox(*Form)->count(), 0);
+        QCOMPARE(StatusLabel(*Form)->text(), Text);
+        const QStringList Alle = StatusLabel(*Form)->toolTip().split('\n');
         QCOMPARE(Alle.size(), Gruende);
         QVERIFY(Text.contains(Alle.first()));
-        QCOMPARE(Form->StatusLabel->accessibleDescription(), Form->StatusLabel->toolTip());
+        QCOMPARE(StatusLabel(*Form)->accessibleDescription(), StatusLabel(*Form)->toolTip());
         // The next run that plans leaves no reason behind.
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         Berechne();
-        QCOMPARE(Form->StatusLabel->text(), BeispielZustand);
-        QCOMPARE(Form->StatusLabel->toolTip(), QString());
+        QCOMPARE(StatusLabel(*Form)->text(), BeispielZustand);
+        QCOMPARE(StatusLabel(*Form)->toolTip(), QString());
     }
 
     // What the status bar, the copy and the printout say of a plan, beside the window's own
@@ -706,7 +706,7 @@ private slots:
             Berechne();
             QVERIFY(!Form->PlanIstVeraltet());
             QCOMPARE(PlanBefehle(), QList<bool>(3, true));
-            const std::size_t Schritte = Form->DasDokument().Plan.value().Daten.Schritte.size();
+            const std::size_t Schritte = Form->DasDokument().Plan().value().Daten.Schritte.size();
             const QStringList Zeilen = Liste();
             QCOMPARE(Zeilen.indexOf(QString()), static_cast<int>(Schritte) + 2);
             QStringList Erwartet;
@@ -717,7 +717,7 @@ private slots:
             }
             QCOMPARE(AngezeigteZeilen(), Erwartet);
             // Painted through the same numbers.
-            QVERIFY(!Form->AnweisungListBox->grab().isNull());
+            QVERIFY(!AnweisungListBox(*Form)->grab().isNull());
             Vorher = Erwartet;
         }
     }
@@ -725,51 +725,51 @@ private slots:
     void secondLoadMarksThePlanStaleAndAFruitlessRunSaysSo() {
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         Berechne();
-        const QColor Normal = Form->AnweisungListBox->palette().color(QPalette::Text);
+        const QColor Normal = AnweisungListBox(*Form)->palette().color(QPalette::Text);
         Lade(Schreibe("ohne_plan.txt", "P\r\nA\r\n1\r\n\r\nH\r\nA\r\n1\r\n\r\nK\r\nA\r\n1\r\n"
                                        "\r\nV\r\nB\r\n1\r\n"));
         QCOMPARE(Zusammenfassungen(), (QStringList{"A1 ", "A1 ", "A1 ", "B1 "}));
-        QCOMPARE(Form->KonsuZugfolgeLabel->text(), QString());
-        QCOMPARE(Form->VerbeZugfolgeLabel->text(), QString());
+        QCOMPARE(KonsuZugfolgeLabel(*Form)->text(), QString());
+        QCOMPARE(VerbeZugfolgeLabel(*Form)->text(), QString());
         QCOMPARE(Liste(), BeispielListe); // kept, but marked
         QVERIFY(Form->PlanIstVeraltet());
         // The status names the data the plan belongs to.
         QCOMPARE(
-            Form->StatusLabel->text(),
+            StatusLabel(*Form)->text(),
             QStringLiteral("Der Plan gehört zu beispiel.txt, nicht zu den geladenen Zugdaten"));
-        const QPalette Farben = Form->AnweisungListBox->palette();
+        const QPalette Farben = AnweisungListBox(*Form)->palette();
         QCOMPARE(Farben.color(QPalette::Active, QPalette::Text),
                  Farben.color(QPalette::Disabled, QPalette::Text));
         QVERIFY(Farben.color(QPalette::Active, QPalette::Text) != Normal);
-        QVERIFY(!Form->PlanKopierenAction->isEnabled());
+        QVERIFY(!PlanKopierenAction(*Form)->isEnabled());
 
         Berechne();
         QCOMPARE(Liste(), BeispielListe);
-        QCOMPARE(Form->KonsuZugfolgeLabel->text(), QString());
-        QCOMPARE(Form->DasDokument().Lauf.value().BesteKopplungen, KeinPlan);
+        QCOMPARE(KonsuZugfolgeLabel(*Form)->text(), QString());
+        QCOMPARE(Form->DasDokument().Lauf().value().BesteKopplungen, KeinPlan);
         // No line that contradicts the list: the plan it still shows is named as another's.
-        QCOMPARE(Form->StatusLabel->text(),
+        QCOMPARE(StatusLabel(*Form)->text(),
                  QStringLiteral(
                      "Kein Kopplungsplan gefunden; der graue Plan gehört zu beispiel.txt. Typ "
                      "A: 2 Wagen kommen an, gebraucht wird nur 1; so gibt es keinen "
                      "vollständigen Plan."));
         // Still the earlier data's plan, so still greyed and not offered for copying.
         QVERIFY(Form->PlanIstVeraltet());
-        QVERIFY(!Form->PlanKopierenAction->isEnabled());
+        QVERIFY(!PlanKopierenAction(*Form)->isEnabled());
         // However many files come after it, the plan keeps the name of its own.
         Lade(QFINDTESTDATA("../examples/zehn_gruppen.txt"));
         QCOMPARE(
-            Form->StatusLabel->text(),
+            StatusLabel(*Form)->text(),
             QStringLiteral("Der Plan gehört zu beispiel.txt, nicht zu den geladenen Zugdaten"));
-        QCOMPARE(Form->AnweisungListBox->accessibleDescription(), Form->StatusLabel->text());
+        QCOMPARE(AnweisungListBox(*Form)->accessibleDescription(), StatusLabel(*Form)->text());
 
         // A run that publishes clears the mark.
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         QVERIFY(Form->PlanIstVeraltet());
         Berechne();
         QVERIFY(!Form->PlanIstVeraltet());
-        QCOMPARE(Form->AnweisungListBox->palette().color(QPalette::Text), Normal);
-        QCOMPARE(Form->StatusLabel->text(), BeispielZustand);
+        QCOMPARE(AnweisungListBox(*Form)->palette().color(QPalette::Text), Normal);
+        QCOMPARE(StatusLabel(*Form)->text(), BeispielZustand);
     }
 
     // Each load starts from the empty table, after a file with groups everywhere: the window
@@ -807,7 +807,7 @@ private slots:
         }
         QCOMPARE(Gelesen, Texte);
         const bool OhneGruppe = Texte == QStringList{"", "", "", ""};
-        QCOMPARE(Form->StatusLabel->text(),
+        QCOMPARE(StatusLabel(*Form)->text(),
                  OhneGruppe ? QStringLiteral("Die Datei enthält keine einzige Wagengruppe")
                             : QString());
     }
@@ -836,19 +836,19 @@ private slots:
         Lade(Pfad);
         QCOMPARE(Zusammenfassungen()[0], QStringLiteral("A1 "));
         NeuesFenster();
-        QCOMPARE(Form->ZugdatenOpenDialog->directory(), QDir(Ordner.path()));
+        QCOMPARE(ZugdatenOpenDialog(*Form)->directory(), QDir(Ordner.path()));
     }
 
     void valueLabelWidthFollowsItsText() {
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
-        const QFontMetrics Masse(Form->ProdudorfLabel->font());
-        QCOMPARE(Form->ProdudorfLabel->width(), Masse.horizontalAdvance("A3 B2 "));
-        QVERIFY(Form->ProdudorfLabel->width() > Masse.horizontalAdvance("A3 B2"));
-        QVERIFY(Form->ProdudorfLabel->width() > Form->HerstaellenLabel->width());
+        const QFontMetrics Masse(ProdudorfLabel(*Form)->font());
+        QCOMPARE(ProdudorfLabel(*Form)->width(), Masse.horizontalAdvance("A3 B2 "));
+        QVERIFY(ProdudorfLabel(*Form)->width() > Masse.horizontalAdvance("A3 B2"));
+        QVERIFY(ProdudorfLabel(*Form)->width() > HerstaellenLabel(*Form)->width());
         Berechne();
-        QCOMPARE(Form->VerbeZugfolgeLabel->width(), Masse.horizontalAdvance("C3 B2 "));
+        QCOMPARE(VerbeZugfolgeLabel(*Form)->width(), Masse.horizontalAdvance("C3 B2 "));
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
-        QCOMPARE(Form->VerbeZugfolgeLabel->width(), 3);
+        QCOMPARE(VerbeZugfolgeLabel(*Form)->width(), 3);
     }
 
     // The widest summaries (ten groups of the widest letter, each of the highest count) and the
@@ -874,22 +874,22 @@ private slots:
         QFETCH(bool, MitPlan);
         const QString Pfad = Schreibe("lang.txt", Inhalt);
         Lade(Pfad);
-        QVERIFY(Form->ProdudorfLabel->text().size() >= 100);
+        QVERIFY(ProdudorfLabel(*Form)->text().size() >= 100);
         PruefeAllesSichtbar();
         Berechne();
-        QCOMPARE(Form->AnweisungListBox->count() > 0, MitPlan);
+        QCOMPARE(AnweisungListBox(*Form)->count() > 0, MitPlan);
         if (MitPlan) {
-            QVERIFY(std::max(Form->KonsuZugfolgeLabel->text().size(),
-                             Form->VerbeZugfolgeLabel->text().size()) >= 100);
+            QVERIFY(std::max(KonsuZugfolgeLabel(*Form)->text().size(),
+                             VerbeZugfolgeLabel(*Form)->text().size()) >= 100);
         }
         PruefeAllesSichtbar();
 
         // Back to short texts: the start layout's positions again, in the window as it is now.
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
-        QCOMPARE(Form->ProdudorfLabel->pos(), QPoint(225, 8));
-        QCOMPARE(Form->VerbeZugfolgeLabel->pos(), QPoint(226, 93));
-        QCOMPARE(Form->AnweisungListBox->pos(), QPoint(14, 120));
-        QCOMPARE(Form->Klientbereich->minimumSize(), QSize(404, 427));
+        QCOMPARE(ProdudorfLabel(*Form)->pos(), QPoint(225, 8));
+        QCOMPARE(VerbeZugfolgeLabel(*Form)->pos(), QPoint(226, 93));
+        QCOMPARE(AnweisungListBox(*Form)->pos(), QPoint(14, 120));
+        QCOMPARE(Klientbereich(*Form)->minimumSize(), QSize(404, 427));
     }
 
     void listGrowsWithTheWindow() {
@@ -898,16 +898,16 @@ private slots:
             Zugdaten({Gruppen("ABCDEFGHIJ", "4294967295"), Gruppen("KLMNOPQRST", "4294967295"),
                       Gruppen("ABCDEFGHIJ", "4294967295"), Gruppen("KLMNOPQRST", "4294967295")})));
         Berechne();
-        const QRect ListeVorher = Form->AnweisungListBox->geometry();
-        QVERIFY(Form->ProdudorfLabel->wordWrap());
-        const int BreiteVorher = Form->ProdudorfLabel->width();
+        const QRect ListeVorher = AnweisungListBox(*Form)->geometry();
+        QVERIFY(ProdudorfLabel(*Form)->wordWrap());
+        const int BreiteVorher = ProdudorfLabel(*Form)->width();
         Form->move(0, 0);
         Form->resize(Form->width() + 150, Form->height() + 100);
         // The layout settles over more than one event (the window's resize, then the client
         // area's, then the wrapped labels' heights); a loaded machine delivers them late.
-        QTRY_COMPARE(Form->AnweisungListBox->width(), ListeVorher.width() + 150);
-        QTRY_COMPARE(Form->AnweisungListBox->height(), ListeVorher.height() + 100);
-        QTRY_COMPARE(Form->ProdudorfLabel->width(), BreiteVorher + 150); // the labels get it too
+        QTRY_COMPARE(AnweisungListBox(*Form)->width(), ListeVorher.width() + 150);
+        QTRY_COMPARE(AnweisungListBox(*Form)->height(), ListeVorher.height() + 100);
+        QTRY_COMPARE(ProdudorfLabel(*Form)->width(), BreiteVorher + 150); // the labels get it too
         PruefeAllesSichtbar();
     }
 
@@ -920,7 +920,7 @@ private slots:
                  QStringLiteral("Nicht gedruckt: Noch kein Plan (F5 sucht einen)."));
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         Berechne();
-        Form->PlanKopierenAction->trigger();
+        PlanKopierenAction(*Form)->trigger();
         QCOMPARE(Form->statusBar()->currentMessage(),
                  QStringLiteral("Plan in die Zwischenablage kopiert"));
         Lade(QFINDTESTDATA("../examples/zehn_gruppen.txt"));
@@ -936,11 +936,11 @@ private slots:
         const QString Gezeigt = Form->statusBar()->currentMessage();
         QVERIFY2(Gezeigt.endsWith(QStringLiteral("…")), qPrintable(Gezeigt));
         QVERIFY(Form->statusBar()->fontMetrics().horizontalAdvance(Gezeigt) <
-                Form->DateiLabel->x() - Form->statusBar()->contentsRect().left());
+                DateiLabel(*Form)->x() - Form->statusBar()->contentsRect().left());
         QCOMPARE(Form->statusBar()->toolTip(), Lang);
         // The status itself comes back after the message.
         Form->statusBar()->clearMessage();
-        QVERIFY(Form->StatusLabel->isVisible());
+        QVERIFY(StatusLabel(*Form)->isVisible());
     }
 
     void copyPlanPutsTheWholePlanOnTheClipboard() {
@@ -970,8 +970,8 @@ private slots:
         Geladen.move(3, 0);
         NeuesFenster();
         QCOMPARE(Form->ZuletztGeoeffnet(), Geladen.mid(0, 8));
-        QVERIFY(Form->ZuletztMenu->isEnabled());
-        const QList<QAction*> Eintraege = Form->ZuletztMenu->actions();
+        QVERIFY(ZuletztMenu(*Form)->isEnabled());
+        const QList<QAction*> Eintraege = ZuletztMenu(*Form)->actions();
         QCOMPARE(Eintraege.size(), 8);
         QCOMPARE(Eintraege[0]->text(), QStringLiteral("&1 zuletzt5.txt"));
         QCOMPARE(Eintraege[7]->text(), QStringLiteral("&8 zuletzt1.txt"));
@@ -1032,7 +1032,7 @@ private slots:
         QCOMPARE(Klein, Form->minimumSize()); // the example fits the start layout
         Lade(QFINDTESTDATA("../examples/zehn_gruppen.txt"));
         Berechne();
-        QListWidget* Liste = Form->AnweisungListBox;
+        QListWidget* Liste = AnweisungListBox(*Form);
         QVERIFY(Liste->count() > 40);
         QTRY_VERIFY(Form->height() > Klein.height());
         QVERIFY2(Frei.contains(Form->frameGeometry()), "the window leaves the screen");
@@ -1083,7 +1083,7 @@ private slots:
         if (Frei.contains(QRect(QPoint(358, 166), Form->frameGeometry().size()))) {
             QCOMPARE(Form->pos(), QPoint(358, 166));
         }
-        QCOMPARE(Form->Klientbereich->size(), QSize(404, 427));
+        QCOMPARE(Klientbereich(*Form)->size(), QSize(404, 427));
     }
 
     // Where the Gleisbild goes beside a main window of 420 x 510, on screens from wide to tiny:
@@ -1148,16 +1148,16 @@ private slots:
         Form->LadeDatei(Zehn);
         WarteBisFrei();
         Berechne();
-        QVERIFY(Form->AnweisungListBox->count() > 40);
+        QVERIFY(AnweisungListBox(*Form)->count() > 40);
         // The last line selected, the list scrolled to it.
-        Form->AnweisungListBox->setCurrentRow(Form->AnweisungListBox->count() - 1);
-        Form->AnweisungListBox->scrollToBottom();
-        QTRY_VERIFY(Form->AnweisungListBox->verticalScrollBar()->value() > 0);
+        AnweisungListBox(*Form)->setCurrentRow(AnweisungListBox(*Form)->count() - 1);
+        AnweisungListBox(*Form)->scrollToBottom();
+        QTRY_VERIFY(AnweisungListBox(*Form)->verticalScrollBar()->value() > 0);
         Form->LadeDatei(Zehn);
         WarteBisFrei();
         Berechne();
-        QCOMPARE(Form->AnweisungListBox->verticalScrollBar()->value(), 0);
-        QCOMPARE(Form->AnweisungListBox->indexAt(QPoint(2, 2)).row(), 0);
+        QCOMPARE(AnweisungListBox(*Form)->verticalScrollBar()->value(), 0);
+        QCOMPARE(AnweisungListBox(*Form)->indexAt(QPoint(2, 2)).row(), 0);
     }
 
     // A long file name: cut in its middle with an ellipsis, the whole path in the tool tip, and
@@ -1171,7 +1171,7 @@ private slots:
         const QString Pfad = Schreibe(Name, "P\r\nA\r\n1\r\n");
         Form->LadeDatei(Pfad);
         WarteBisFrei();
-        auto* Datei = qobject_cast<TKurzLabel*>(Form->DateiLabel);
+        auto* Datei = qobject_cast<TKurzLabel*>(DateiLabel(*Form));
         QVERIFY(Datei != nullptr);
         QCOMPARE(Datei->text(), Name);
         QCOMPARE(Datei->toolTip(), QDir::toNativeSeparators(Pfad));
@@ -1181,7 +1181,7 @@ private slots:
                      Gezeigt.endsWith(QStringLiteral(".txt")),
                  qPrintable(Gezeigt));
         QVERIFY(Datei->fontMetrics().horizontalAdvance(Gezeigt) <= Datei->contentsRect().width());
-        QLabel* Zustand = Form->StatusLabel;
+        QLabel* Zustand = StatusLabel(*Form);
         QCOMPARE(
             Zustand->text(),
             QStringLiteral("Der Plan gehört zu beispiel.txt, nicht zu den geladenen Zugdaten"));
@@ -1202,7 +1202,7 @@ private slots:
         QTRY_VERIFY(Form->windowHandle()->isExposed());
         QTest::qWait(50);
         const QRect Vorher = Form->geometry();
-        auto* Zustand = qobject_cast<TKurzLabel*>(Form->StatusLabel);
+        auto* Zustand = qobject_cast<TKurzLabel*>(StatusLabel(*Form));
         QVERIFY(Zustand != nullptr);
         const int Zeile = Zustand->height();
         QVERIFY(Zeile < 2 * Zustand->fontMetrics().height());
@@ -1247,8 +1247,8 @@ private slots:
         }
         QVERIFY(QFile::remove(Dort));
         NeuesFenster();
-        emit Form->ZuletztMenu->aboutToShow();
-        const QList<QAction*> Eintraege = Form->ZuletztMenu->actions();
+        emit ZuletztMenu(*Form)->aboutToShow();
+        const QList<QAction*> Eintraege = ZuletztMenu(*Form)->actions();
         QCOMPARE(Eintraege.size(), 3);
         QCOMPARE(Eintraege[0]->text(), QStringLiteral("&1 einzeln.txt"));
         QCOMPARE(Eintraege[1]->text(),
@@ -1261,8 +1261,8 @@ private slots:
         QVERIFY(Eintraege[2]->isEnabled());
         // A file removed while the window runs is greyed when the menu opens next.
         QVERIFY(QFile::remove(Einzeln));
-        emit Form->ZuletztMenu->aboutToShow();
-        QVERIFY(!Form->ZuletztMenu->actions()[0]->isEnabled());
+        emit ZuletztMenu(*Form)->aboutToShow();
+        QVERIFY(!ZuletztMenu(*Form)->actions()[0]->isEnabled());
     }
 
     // A long name is cut in the middle to a menu that fits the screen; an & stays a letter.
@@ -1270,8 +1270,8 @@ private slots:
         const QString Lang = QString(200, QLatin1Char('x')) + QStringLiteral("-ende.txt");
         Lade(Schreibe(Lang, "P\r\nA\r\n1\r\n"));
         Lade(Schreibe(QStringLiteral("a&b.txt"), "P\r\nA\r\n2\r\n"));
-        emit Form->ZuletztMenu->aboutToShow();
-        const QList<QAction*> Eintraege = Form->ZuletztMenu->actions();
+        emit ZuletztMenu(*Form)->aboutToShow();
+        const QList<QAction*> Eintraege = ZuletztMenu(*Form)->actions();
         QCOMPARE(Eintraege.size(), 2);
         QCOMPARE(Eintraege[0]->text(), QStringLiteral("&1 a&&b.txt"));
         const QString Gekuerzt = Eintraege[1]->text();
@@ -1279,7 +1279,7 @@ private slots:
                      Gekuerzt.endsWith(QStringLiteral("-ende.txt")) &&
                      Gekuerzt.contains(QChar(0x2026)),
                  qPrintable(Gekuerzt));
-        const QFontMetrics Schrift = Form->ZuletztMenu->fontMetrics();
+        const QFontMetrics Schrift = ZuletztMenu(*Form)->fontMetrics();
         QVERIFY(Schrift.horizontalAdvance(Gekuerzt) <
                 Form->screen()->availableGeometry().width() / 2);
         QCOMPARE(Eintraege[1]->statusTip(), QDir::toNativeSeparators(Ordner.filePath(Lang)));
@@ -1302,23 +1302,23 @@ private slots:
     void aStalePlansSelectionIsGrey() {
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         Berechne();
-        Form->AnweisungListBox->setCurrentRow(3);
+        AnweisungListBox(*Form)->setCurrentRow(3);
         const QColor Frisch =
-            Form->AnweisungListBox->palette().color(QPalette::Active, QPalette::Highlight);
+            AnweisungListBox(*Form)->palette().color(QPalette::Active, QPalette::Highlight);
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         QVERIFY(Form->PlanIstVeraltet());
         // The same file again may hold other data now.
         QCOMPARE(
-            Form->StatusLabel->text(),
+            StatusLabel(*Form)->text(),
             QStringLiteral("Der Plan gehört zu dem früheren Stand von beispiel.txt, nicht zu den "
                            "geladenen Zugdaten"));
         for (QPalette::ColorGroup Gruppe : {QPalette::Active, QPalette::Inactive}) {
             const QColor Grau =
-                Form->AnweisungListBox->palette().color(Gruppe, QPalette::Highlight);
+                AnweisungListBox(*Form)->palette().color(Gruppe, QPalette::Highlight);
             QVERIFY2(Grau.hslSaturation() < 40 && Grau != Frisch, qPrintable(Grau.name()));
         }
         Berechne();
-        QCOMPARE(Form->AnweisungListBox->palette().color(QPalette::Active, QPalette::Highlight),
+        QCOMPARE(AnweisungListBox(*Form)->palette().color(QPalette::Active, QPalette::Highlight),
                  Frisch);
     }
 
@@ -1444,7 +1444,7 @@ private slots:
             QMimeData Daten;
             Daten.setUrls(Urls);
             // Onto the list, as a user drops it; the window takes it from there.
-            QWidget* Ziel = Form->AnweisungListBox->viewport();
+            QWidget* Ziel = AnweisungListBox(*Form)->viewport();
             const QPoint Stelle = Ziel->rect().center();
             QDragEnterEvent Betreten(Stelle, Qt::CopyAction, &Daten, Qt::LeftButton,
                                      Qt::NoModifier);
@@ -1498,7 +1498,7 @@ private slots:
         // The command line: the program hands on the bytes of its argument as this text.
         Form->LadeSobaldGezeigt(DateinameAlsText(Roh));
         QTRY_COMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
-        QCOMPARE(Form->DateiLabel->text(), Gezeigt);
+        QCOMPARE(DateiLabel(*Form)->text(), Gezeigt);
         QVERIFY(Form->windowTitle().startsWith(Gezeigt + QStringLiteral("[*]")));
 
         // The open dialog, which shows the name as Qt reads it.
@@ -1514,7 +1514,7 @@ private slots:
         WarteBisFrei();
         NeuesFenster();
         QCOMPARE(Form->ZuletztGeoeffnet(), (QStringList{AbsoluterDateiname(Anders), Name}));
-        QAction* Eintrag = Form->ZuletztMenu->actions().value(1);
+        QAction* Eintrag = ZuletztMenu(*Form)->actions().value(1);
         QVERIFY(Eintrag != nullptr);
         QVERIFY(Eintrag->isEnabled());
         QCOMPARE(Eintrag->text(), QStringLiteral("&2 ") + Gezeigt);
@@ -1528,7 +1528,7 @@ private slots:
         QMimeData Daten;
         Daten.setData(QStringLiteral("text/uri-list"),
                       "file://" + Roh.toPercentEncoding("/") + "\r\n");
-        QWidget* Ziel = Form->AnweisungListBox->viewport();
+        QWidget* Ziel = AnweisungListBox(*Form)->viewport();
         const QPoint Stelle = Ziel->rect().center();
         QDragEnterEvent Betreten(Stelle, Qt::CopyAction, &Daten, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(Ziel, &Betreten);
@@ -1541,7 +1541,7 @@ private slots:
         // A save into it replaces the file of those bytes and makes no other.
         struct stat Vorher {};
         QCOMPARE(::stat(Roh.constData(), &Vorher), 0);
-        QVERIFY(Form->Bearbeitung->Speichern());
+        QVERIFY(Bearbeitung(*Form)->Speichern());
         struct stat Nachher {};
         QCOMPARE(::stat(Roh.constData(), &Nachher), 0);
         QVERIFY(Nachher.st_ino != Vorher.st_ino);
@@ -1606,7 +1606,7 @@ private slots:
             QCOMPARE(Box->windowTitle(), QStringLiteral("Über Gleisort"));
             Box->accept();
         });
-        Form->UeberAction->trigger();
+        UeberAction(*Form)->trigger();
         QVERIFY(Ueber.contains(QStringLiteral(PROJEKT_VERSION)));
         QVERIFY(Ueber.contains(QStringLiteral("Lizenz")));
     }

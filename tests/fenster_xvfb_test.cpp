@@ -87,8 +87,8 @@ private slots:
         Form.activateWindow(); // no window manager does it here
         QVERIFY(QTest::qWaitForWindowActive(&Form));
         const QString Beispiel = QFINDTESTDATA("../examples/beispiel.txt");
-        Form.ZugdatenOpenDialog->setDirectory(QFileInfo(Beispiel).absolutePath());
-        Form.ZugdatenOpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+        ZugdatenOpenDialog(Form)->setDirectory(QFileInfo(Beispiel).absolutePath());
+        ZugdatenOpenDialog(Form)->setOption(QFileDialog::DontUseNativeDialog);
 
         bool PopupGesehen = false;
         ImDialog([&PopupGesehen](QFileDialog* Dialog) {
@@ -100,15 +100,15 @@ private slots:
             QCOMPARE(Feld->text(), QStringLiteral("beispiel.txt"));
             QTest::keyClick(Dialog->windowHandle(), Qt::Key_Return);
         });
-        Klicke(Form.DatenLadenButton);
+        Klicke(DatenLadenButton(Form));
         QVERIFY(PopupGesehen);             // else the test would not show the fault
         QTRY_VERIFY(!Form.Beschaeftigt()); // the load runs in the worker
-        QVERIFY(Form.KopplungsButton->isEnabled());
+        QVERIFY(KopplungsButton(Form)->isEnabled());
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
 
-        Klicke(Form.KopplungsButton);
-        QTRY_COMPARE(Form.AnweisungListBox->count(), 12);
-        QCOMPARE(Form.AnweisungListBox->item(11)->text(),
+        Klicke(KopplungsButton(Form));
+        QTRY_COMPARE(AnweisungListBox(Form)->count(), 12);
+        QCOMPARE(AnweisungListBox(Form)->item(11)->text(),
                  QStringLiteral("Anzahl der Koppelvorgänge: 4"));
     }
 
@@ -120,10 +120,10 @@ private slots:
         Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Form));
         Form.LadeDatei(QFINDTESTDATA("../examples/beispiel.txt"));
-        QTRY_VERIFY(!Form.Beschaeftigt() && Form.KopplungsButton->isEnabled());
-        Form.KopplungsButton->click();
-        QTRY_COMPARE(Form.AnweisungListBox->count(), 12);
-        const QListWidget& Liste = *Form.AnweisungListBox;
+        QTRY_VERIFY(!Form.Beschaeftigt() && KopplungsButton(Form)->isEnabled());
+        KopplungsButton(Form)->click();
+        QTRY_COMPARE(AnweisungListBox(Form)->count(), 12);
+        const QListWidget& Liste = *AnweisungListBox(Form);
         const int Dpi = Liste.logicalDpiY();
         const qreal Faktor = Liste.devicePixelRatioF();
         const int Text = QFontMetrics(Liste.font()).height();
@@ -149,11 +149,11 @@ private slots:
             QCOMPARE(Form->pos(), QPoint(358, 166));
         }
         if (Frei.height() >= 600) {
-            QCOMPARE(Form->Klientbereich->size(), QSize(404, 427));
+            QCOMPARE(Klientbereich(*Form)->size(), QSize(404, 427));
         }
         // The list and its buttons are on the screen, the status bar too.
-        for (QWidget* Teil : {static_cast<QWidget*>(Form->AnweisungListBox),
-                              static_cast<QWidget*>(Form->KopplungsButton),
+        for (QWidget* Teil : {static_cast<QWidget*>(AnweisungListBox(*Form)),
+                              static_cast<QWidget*>(KopplungsButton(*Form)),
                               static_cast<QWidget*>(Form->statusBar())}) {
             QVERIFY(Frei.contains(QRect(Teil->mapToGlobal(QPoint(0, 0)), Teil->size())));
         }
@@ -172,11 +172,11 @@ private slots:
         std::unique_ptr<TGleisortForm> Form(ZeigeNeuesFenster());
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
         Form->LadeDatei(QFINDTESTDATA("../examples/beispiel.txt"));
-        QTRY_VERIFY(!Form->Beschaeftigt() && Form->KopplungsButton->isEnabled());
-        Form->KopplungsButton->click();
-        QTRY_COMPARE(Form->AnweisungListBox->count(), 12);
-        Form->Planbild->GleisbildAction->trigger();
-        TGleisbildFenster* Bild = Form->Planbild->Fenster;
+        QTRY_VERIFY(!Form->Beschaeftigt() && KopplungsButton(*Form)->isEnabled());
+        KopplungsButton(*Form)->click();
+        QTRY_COMPARE(AnweisungListBox(*Form)->count(), 12);
+        Planbild(*Form)->GleisbildAction->trigger();
+        TGleisbildFenster* Bild = Planbild(*Form)->Fenster;
         QVERIFY(QTest::qWaitForWindowExposed(Bild));
         PruefeNebeneinander(*Form, *Bild);
     }
@@ -185,14 +185,14 @@ private slots:
     void aWideningMainWindowKeepsClearOfTheGleisbild() {
         std::unique_ptr<TGleisortForm> Form(ZeigeNeuesFenster());
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-        Form->Planbild->GleisbildAction->trigger();
-        TGleisbildFenster* Bild = Form->Planbild->Fenster;
+        Planbild(*Form)->GleisbildAction->trigger();
+        TGleisbildFenster* Bild = Planbild(*Form)->Fenster;
         QVERIFY(QTest::qWaitForWindowExposed(Bild));
         const int Vorher = Form->frameGeometry().width();
         Form->LadeDatei(QFINDTESTDATA("../examples/zehn_gruppen.txt"));
-        QTRY_VERIFY(!Form->Beschaeftigt() && Form->KopplungsButton->isEnabled());
-        Form->KopplungsButton->click();
-        QTRY_VERIFY(Form->AnweisungListBox->count() > 40);
+        QTRY_VERIFY(!Form->Beschaeftigt() && KopplungsButton(*Form)->isEnabled());
+        KopplungsButton(*Form)->click();
+        QTRY_VERIFY(AnweisungListBox(*Form)->count() > 40);
         QTRY_VERIFY(!Form->Beschaeftigt());
         QVERIFY(Form->frameGeometry().width() >= Vorher);
         PruefeNebeneinander(*Form, *Bild);

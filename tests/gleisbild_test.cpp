@@ -41,6 +41,7 @@
 #include "pruefhilfen/aufzeichnung.h"
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
+#include "ui/anwendung.h"
 #include "ui/gleisbild.h"
 #include "ui/gleisbildzeichnung.h"
 #include "ui/gleisortform.h"
@@ -205,6 +206,7 @@ private slots:
     void LongTrainsShrinkAndWrap();
     void EveryTypeOfTheTaskHasItsOwnFill();
     void PdfHoldsTheWholePlan();
+    void PdfNumbersThePlansSteps();
     void WindowAndListStayInStep_data();
     void WindowAndListStayInStep();
     void PrintOpensQtsDialogFromBothWindows();
@@ -453,11 +455,7 @@ void GleisbildTest::PdfHoldsTheWholePlan() {
     for (TStation s = 0; s < StationenAnzahl; ++s) {
         Inhalt.Uebersichten[s] = QString::fromStdString(Aufgabe.ZugText(s));
     }
-    for (const std::string& z : Plan.Anweisungen) {
-        Inhalt.Zeilen.push_back(QString::fromStdString(z));
-    }
-    Inhalt.KonsuweilerFolge = QString::fromStdString(Plan.KonsuweilerFolge);
-    Inhalt.VerberauFolge = QString::fromStdString(Plan.VerberauFolge);
+    Inhalt.Plan = Plan;
     Inhalt.Modell = GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan);
 
     QTemporaryDir Ordner;
@@ -490,6 +488,28 @@ void GleisbildTest::PdfHoldsTheWholePlan() {
     QVERIFY2(Fehlt2.isEmpty(), qPrintable(Fehlt2));
 }
 
+// The sheet counts the steps the plan has, not the lines up to the first empty one: a step
+// whose line reads empty keeps the numbers of the steps after it.
+void GleisbildTest::PdfNumbersThePlansSteps() {
+    const TBeispiel Beispiel;
+    TVeroeffentlichung Plan = Beispiel.Plaene.back();
+    QVERIFY(Plan.Daten.Schritte.size() >= 3);
+    Plan.Anweisungen[3].clear(); // the second step's line
+    TPlanDruck Inhalt;
+    Inhalt.Datei = QStringLiteral("beispiel.txt");
+    for (TStation s = 0; s < StationenAnzahl; ++s) {
+        Inhalt.Uebersichten[s] = QString::fromStdString(Beispiel.Aufgabe.ZugText(s));
+    }
+    Inhalt.Plan = Plan;
+    QTemporaryDir Ordner;
+    QVERIFY(Ordner.isValid());
+    const QString Pdf = Ordner.filePath(QStringLiteral("plan.pdf"));
+    QVERIFY(SpeicherePlanAlsPdf(Pdf, Inhalt));
+    const QString Gelesen = PdfText(Pdf);
+    const QString Fehlt = FehltImDruck(Gelesen, Inhalt.Datei, Inhalt.Uebersichten, Plan);
+    QVERIFY2(Fehlt.isEmpty(), qPrintable(Fehlt + "\n---\n" + Gelesen));
+}
+
 void GleisbildTest::WindowAndListStayInStep_data() {
     QTest::addColumn<QString>("Datei");
     QTest::newRow("Beispiel") << QFINDTESTDATA("../examples/beispiel.txt");
@@ -504,9 +524,9 @@ void GleisbildTest::WindowAndListStayInStep() {
     QVERIFY(QTest::qWaitForWindowExposed(&Form));
     QApplication::setActiveWindow(&Form);
     QVERIFY(QTest::qWaitForWindowActive(&Form));
-    TPlanbild& Planbild = *Form.Planbild;
+    TPlanbild& Planbild = *::Planbild(Form);
     TGleisbildFenster& Fenster = *Planbild.Fenster;
-    QListWidget& Liste = *Form.AnweisungListBox;
+    QListWidget& Liste = *AnweisungListBox(Form);
 
     // Before any plan: Strg+G shows a hint; nothing to print.
     QCOMPARE(Planbild.GleisbildAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
@@ -522,7 +542,7 @@ void GleisbildTest::WindowAndListStayInStep() {
     // The window follows the publication: its model is the replay of the plan in the list.
     Form.LadeDatei(Datei);
     QTRY_VERIFY(!Form.Beschaeftigt()); // the load runs in the worker
-    Form.KopplungenAction->trigger();
+    KopplungenAction(Form)->trigger();
     QTRY_VERIFY(!Form.Beschaeftigt()); // the run goes on in the worker
     QTRY_VERIFY(Planbild.Plan().has_value() && !Fenster.Modell().Leer());
     const TVeroeffentlichung Plan = *Planbild.Plan();
@@ -588,7 +608,7 @@ void GleisbildTest::WindowAndListStayInStep() {
     QVERIFY(!Planbild.PdfAction->isEnabled());
     // A publication while the window is closed is there when it opens.
     Fenster.hide();
-    Form.KopplungenAction->trigger();
+    KopplungenAction(Form)->trigger();
     QTRY_VERIFY(!Form.Beschaeftigt()); // the run goes on in the worker
     QTRY_VERIFY(Planbild.Plan().has_value());
     QVERIFY(Fenster.Modell().Leer());
@@ -602,12 +622,12 @@ void GleisbildTest::PrintOpensQtsDialogFromBothWindows() {
     QVERIFY(QTest::qWaitForWindowExposed(&Form));
     Form.LadeDatei(QFINDTESTDATA("../examples/beispiel.txt"));
     QTRY_VERIFY_WITH_TIMEOUT(!Form.Beschaeftigt(), 30000); // the load runs in the worker
-    Form.KopplungenAction->trigger();
+    KopplungenAction(Form)->trigger();
     QTRY_VERIFY(!Form.Beschaeftigt()); // the run goes on in the worker
-    QTRY_VERIFY(Form.Planbild->DruckenAction->isEnabled());
-    Form.Planbild->GleisbildAction->trigger();
+    QTRY_VERIFY(Planbild(Form)->DruckenAction->isEnabled());
+    Planbild(Form)->GleisbildAction->trigger();
     for (QWidget* Fenster :
-         {static_cast<QWidget*>(&Form), static_cast<QWidget*>(Form.Planbild->Fenster)}) {
+         {static_cast<QWidget*>(&Form), static_cast<QWidget*>(Planbild(Form)->Fenster)}) {
         QApplication::setActiveWindow(Fenster);
         QVERIFY(QTest::qWaitForWindowActive(Fenster));
         QString Titel;
@@ -626,11 +646,11 @@ void GleisbildTest::PrintOpensQtsDialogFromBothWindows() {
         QCOMPARE(Titel, QStringLiteral("Plan drucken"));
         // Printing to a file proposes the name and the folder that the PDF proposes.
         QString Vorschlag;
-        Form.Planbild->PdfPfadFragen = [&Vorschlag](const QString& Pfad) {
+        Planbild(Form)->PdfPfadFragen = [&Vorschlag](const QString& Pfad) {
             Vorschlag = Pfad;
             return QString();
         };
-        Form.Planbild->PdfAction->trigger();
+        Planbild(Form)->PdfAction->trigger();
         QCOMPARE(Vorschlag, QFileInfo(QFINDTESTDATA("../examples/beispiel.txt")).absolutePath() +
                                 QStringLiteral("/beispiel-Plan.pdf"));
         QCOMPARE(Datei, QDir::toNativeSeparators(Vorschlag));
@@ -651,10 +671,10 @@ void GleisbildTest::PdfOfTheWindowsPlan() {
     TGleisortForm Form;
     Form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Form));
-    TPlanbild& Planbild = *Form.Planbild;
+    TPlanbild& Planbild = *::Planbild(Form);
     Form.LadeDatei(Datei);
     QTRY_VERIFY(!Form.Beschaeftigt()); // the load runs in the worker
-    Form.KopplungenAction->trigger();
+    KopplungenAction(Form)->trigger();
     QTRY_VERIFY(!Form.Beschaeftigt()); // the run goes on in the worker
     QTRY_VERIFY(Planbild.Plan().has_value());
 
@@ -676,10 +696,11 @@ void GleisbildTest::PdfOfTheWindowsPlan() {
     QCOMPARE(Form.statusBar()->currentMessage(),
              QStringLiteral("Plan als PDF gespeichert: %1").arg(QDir::toNativeSeparators(Pdf)));
     const QString Gelesen = PdfText(Pdf);
-    const QString Fehlt = FehltImDruck(Gelesen, Name.fileName(),
-                                       {Form.ProdudorfLabel->text(), Form.HerstaellenLabel->text(),
-                                        Form.KonsuweilerLabel->text(), Form.VerberauLabel->text()},
-                                       *Planbild.Plan());
+    const QString Fehlt =
+        FehltImDruck(Gelesen, Name.fileName(),
+                     {ProdudorfLabel(Form)->text(), HerstaellenLabel(Form)->text(),
+                      KonsuweilerLabel(Form)->text(), VerberauLabel(Form)->text()},
+                     *Planbild.Plan());
     QVERIFY2(Fehlt.isEmpty(), qPrintable(Fehlt + "\n---\n" + Gelesen));
     QVERIFY(Gelesen.contains(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
     const QList<QImage> Bilder = PdfSeiten(Pdf, Ordner.path());
@@ -723,16 +744,16 @@ void GleisbildTest::PdfOfTheWindowsPlan() {
     Planbild.GleisbildZeigen();
     for (int k = 1; k <= Schritte; ++k) {
         const int Zeile = k + 1;
-        const QString Text = Form.AnweisungListBox->item(Zeile)->text();
+        const QString Text = AnweisungListBox(Form)->item(Zeile)->text();
         QCOMPARE(Form.AngezeigteZeile(Zeile), QStringLiteral("%1. %2").arg(k).arg(Text));
-        Form.AnweisungListBox->setCurrentRow(Zeile);
+        AnweisungListBox(Form)->setCurrentRow(Zeile);
         const TGleisbildFenster& Fenster = *Planbild.Fenster;
         QCOMPARE(Fenster.Modell().Titel[static_cast<std::size_t>(Fenster.ZustandsNummer())],
                  QStringLiteral("Schritt %1 von %2: %3").arg(k).arg(Schritte).arg(Text));
         QVERIFY(Gelesen.contains(QStringLiteral("%1. %2").arg(k).arg(Text).simplified()));
     }
     for (int Zeile : {0, 1, Schritte + 2, Schritte + 3, Schritte + 4}) {
-        QCOMPARE(Form.AngezeigteZeile(Zeile), Form.AnweisungListBox->item(Zeile)->text());
+        QCOMPARE(Form.AngezeigteZeile(Zeile), AnweisungListBox(Form)->item(Zeile)->text());
     }
 }
 
@@ -883,11 +904,7 @@ void GleisbildTest::PdfOfFortyGroupsCutsNoHeading() {
     for (TStation s = 0; s < StationenAnzahl; ++s) {
         Inhalt.Uebersichten[s] = QString::fromStdString(Aufgabe.ZugText(s));
     }
-    for (const std::string& z : Plan.Anweisungen) {
-        Inhalt.Zeilen.push_back(QString::fromStdString(z));
-    }
-    Inhalt.KonsuweilerFolge = QString::fromStdString(Plan.KonsuweilerFolge);
-    Inhalt.VerberauFolge = QString::fromStdString(Plan.VerberauFolge);
+    Inhalt.Plan = Plan;
     Inhalt.Modell = GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan);
     QTemporaryDir Ordner;
     QVERIFY(Ordner.isValid());
@@ -984,10 +1001,10 @@ void GleisbildTest::PdfThatCannotBeWrittenKeepsTheOldFile() {
         QVERIFY(QTest::qWaitForWindowExposed(&Form));
         Form.LadeDatei(QFINDTESTDATA("../examples/beispiel.txt"));
         QTRY_VERIFY(!Form.Beschaeftigt());
-        Form.KopplungenAction->trigger();
+        KopplungenAction(Form)->trigger();
         QTRY_VERIFY(!Form.Beschaeftigt());
-        QTRY_VERIFY(Form.Planbild->Plan().has_value());
-        Form.Planbild->PdfPfadFragen = [Pfad](const QString&) { return Pfad; };
+        QTRY_VERIFY(Planbild(Form)->Plan().has_value());
+        Planbild(Form)->PdfPfadFragen = [Pfad](const QString&) { return Pfad; };
         QString Text;
         QTimer Antwort;
         Antwort.setInterval(10);
@@ -998,7 +1015,7 @@ void GleisbildTest::PdfThatCannotBeWrittenKeepsTheOldFile() {
             }
         });
         Antwort.start();
-        Form.Planbild->PdfAction->trigger();
+        Planbild(Form)->PdfAction->trigger();
         Antwort.stop();
         QCOMPARE(Text, QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.\n%2")
                            .arg(QDir::toNativeSeparators(Pfad), Grund));

@@ -18,6 +18,7 @@
 #include "trainfile/zugdaten.h"
 #include "trainfile/zugdaten_schreiben.h"
 #include "ui/gleisortform.h"
+#include "ui/titelbreite.h"
 #include "ui/zugdatenbearbeitung.h"
 #include "ui/zugdatendialog.h"
 
@@ -214,7 +215,7 @@ private:
     QStringList Zusammenfassungen() const { return ZusammenfassungenDes(*Form); }
 
     QStringList Zugfolgen() const {
-        return {Form->KonsuZugfolgeLabel->text(), Form->VerbeZugfolgeLabel->text()};
+        return {KonsuZugfolgeLabel(*Form)->text(), VerbeZugfolgeLabel(*Form)->text()};
     }
 
     // A shortcut reaches the window only while it is the active one, which it becomes again a
@@ -227,7 +228,7 @@ private:
 
     // The run goes on in the worker; its plan is shown once it has ended.
     void Berechne() {
-        QTest::mouseClick(Form->KopplungsButton, Qt::LeftButton);
+        QTest::mouseClick(KopplungsButton(*Form), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!Form->Beschaeftigt(), 30000);
     }
 
@@ -334,15 +335,15 @@ private slots:
             QCOMPARE(Dialog->WarnungLabel->text(), QString());
             OkKnopf(Dialog)->click();
         });
-        Form->Bearbeitung->NeuAction->trigger();
+        Bearbeitung(*Form)->NeuAction->trigger();
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
         QCOMPARE(Zugfolgen(), (QStringList{"", ""}));
-        QVERIFY(Form->KopplungsButton->isEnabled());
+        QVERIFY(KopplungsButton(*Form)->isEnabled());
         QVERIFY(Form->PlanIstVeraltet()); // the earlier plan stays, marked as the old data's
         QCOMPARE(Liste(), Vorher);
         QVERIFY(Form->isWindowModified());
         QCOMPARE(Form->windowTitle(), QStringLiteral("Unbenannt[*] — Gleisort Mittelstadt"));
-        QCOMPARE(Form->Bearbeitung->Datei(), QString());
+        QCOMPARE(Bearbeitung(*Form)->Datei(), QString());
         const TZugTabelle Getippt = Form->Aufgabe().ZugTabelle;
         const TGruppenAnzahl GetipptAnzahl = Form->Aufgabe().GruppenAnzahl;
         Berechne();
@@ -384,11 +385,11 @@ private slots:
                  QByteArray::fromStdString(SchreibeZugdaten(BeispielTabelle(), BeispielAnzahl)));
         QVERIFY(!Form->isWindowModified());
         QCOMPARE(Form->windowTitle(), QStringLiteral("neu.txt[*] — Gleisort Mittelstadt"));
-        QCOMPARE(Form->Bearbeitung->Datei(), Datei);
+        QCOMPARE(Bearbeitung(*Form)->Datei(), Datei);
         QCOMPARE(Form->ZuletztGeoeffnet(), QStringList{Datei});
         NeuesFenster();
         WaehleDatei(Datei);
-        QTest::mouseClick(Form->DatenLadenButton, Qt::LeftButton);
+        QTest::mouseClick(DatenLadenButton(*Form), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!Form->Beschaeftigt(), 30000); // the load runs in the worker
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
         Berechne();
@@ -422,9 +423,9 @@ private slots:
             AendereAnzahl(Dialog, Produdorf, 0, QStringLiteral("5"));
             OkKnopf(Dialog)->click();
         });
-        Form->Bearbeitung->BearbeitenAction->trigger();
+        Bearbeitung(*Form)->BearbeitenAction->trigger();
         QVERIFY(!Form->isWindowModified());
-        QVERIFY(Form->KopplungsButton->isEnabled());
+        QVERIFY(KopplungsButton(*Form)->isEnabled());
     }
 
     void doubleClickOnASummaryOpensItsStation_data() {
@@ -439,8 +440,8 @@ private slots:
         QFETCH(int, Station);
         Form->LadeDatei(QFINDTESTDATA("../examples/beispiel.txt"));
         QTRY_VERIFY_WITH_TIMEOUT(!Form->Beschaeftigt(), 30000); // the load runs in the worker
-        QLabel* Labels[] = {Form->ProdudorfLabel, Form->HerstaellenLabel, Form->KonsuweilerLabel,
-                            Form->VerberauLabel};
+        QLabel* Labels[] = {ProdudorfLabel(*Form), HerstaellenLabel(*Form), KonsuweilerLabel(*Form),
+                            VerberauLabel(*Form)};
         bool Kam = false;
         ImDialog([&Kam, Station](TZugdatenDialog* Dialog) {
             Kam = true;
@@ -475,7 +476,7 @@ private slots:
             Dialog->Knoepfe->button(QDialogButtonBox::Cancel)->click();
             QVERIFY(Gefragt);
         });
-        (Neu ? Form->Bearbeitung->NeuAction : Form->Bearbeitung->BearbeitenAction)->trigger();
+        (Neu ? Bearbeitung(*Form)->NeuAction : Bearbeitung(*Form)->BearbeitenAction)->trigger();
         QVERIFY(Form->Aufgabe().ZugTabelle == Vorher);
         QCOMPARE(Form->Aufgabe().GruppenAnzahl, BeispielAnzahl);
         QCOMPARE(Zusammenfassungen(), BeispielZusammenfassungen);
@@ -484,7 +485,7 @@ private slots:
         QVERIFY(!Form->PlanIstVeraltet());
         QVERIFY(!Form->isWindowModified());
         QCOMPARE(Form->windowTitle(), Titel);
-        QCOMPARE(Form->Bearbeitung->Datei(), QFileInfo(Datei).absoluteFilePath());
+        QCOMPARE(Bearbeitung(*Form)->Datei(), QFileInfo(Datei).absoluteFilePath());
     }
 
     // One Esc too many in the dialog opened from the window costs nothing: "Weiter bearbeiten"
@@ -556,11 +557,11 @@ private slots:
             BeantworteVerwerfen(QStringLiteral("Verwerfen"));
             Dialog->reject();
         });
-        Form->Bearbeitung->NeuAction->trigger();
+        Bearbeitung(*Form)->NeuAction->trigger();
         QVERIFY(Fertig);
         QCOMPARE(Form->Aufgabe().GruppenAnzahl, (TGruppenAnzahl{}));
         QCOMPARE(Zusammenfassungen(), (QStringList{"", "", "", ""}));
-        QVERIFY(!Form->KopplungsButton->isEnabled());
+        QVERIFY(!KopplungsButton(*Form)->isEnabled());
         QVERIFY(!Form->isWindowModified());
     }
 
@@ -593,7 +594,7 @@ private slots:
         QVERIFY(Gefragt);
         QCOMPARE(LiesDatei(Vorhanden), Alt);
         QVERIFY(Form->isWindowModified());
-        QCOMPARE(Form->Bearbeitung->Datei(), Datei);
+        QCOMPARE(Bearbeitung(*Form)->Datei(), Datei);
 
         // "Ja" replaces it, and the table belongs to it from then on.
         SpeichereAls(QStringLiteral("vorhanden"));
@@ -602,7 +603,7 @@ private slots:
         Kuerzel(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(LiesDatei(Vorhanden), GeaenderteBytes());
         QCOMPARE(LiesDatei(Datei), LiesDatei(QFINDTESTDATA("../examples/beispiel.txt")));
-        QCOMPARE(Form->Bearbeitung->Datei(), Vorhanden);
+        QCOMPARE(Bearbeitung(*Form)->Datei(), Vorhanden);
         QCOMPARE(Form->windowTitle(), QStringLiteral("vorhanden.txt[*] — Gleisort Mittelstadt"));
         QVERIFY(!Form->isWindowModified());
         QCOMPARE(Form->ZuletztGeoeffnet().first(), Vorhanden);
@@ -675,7 +676,7 @@ private slots:
             if (Befehl == QStringLiteral("Ablegen")) {
                 QMimeData Daten;
                 Daten.setUrls({QUrl::fromLocalFile(Andere)});
-                QWidget* Ziel = Form->AnweisungListBox->viewport();
+                QWidget* Ziel = AnweisungListBox(*Form)->viewport();
                 const QPoint Stelle = Ziel->rect().center();
                 QDragEnterEvent Betreten(Stelle, Qt::CopyAction, &Daten, Qt::LeftButton,
                                          Qt::NoModifier);
@@ -684,8 +685,8 @@ private slots:
                 QApplication::sendEvent(Ziel, &Ablegen);
                 QVERIFY(Ablegen.isAccepted());
             } else {
-                QCOMPARE(Form->ZuletztMenu->actions().at(1)->data().toString(), Andere);
-                Form->ZuletztMenu->actions().at(1)->trigger();
+                QCOMPARE(ZuletztMenu(*Form)->actions().at(1)->data().toString(), Andere);
+                ZuletztMenu(*Form)->actions().at(1)->trigger();
             }
             QTRY_VERIFY(Gefragt);
             QTest::qWait(50); // the load follows the answer at once
@@ -703,14 +704,14 @@ private slots:
             QCOMPARE(Zusammenfassungen(), Geaendert);
             QCOMPARE(Form->Aufgabe().ZugTabelle[0][0], (TWaggonGruppe{'A', 5}));
             QVERIFY(Form->isWindowModified());
-            QCOMPARE(Form->Bearbeitung->Datei(), Datei);
+            QCOMPARE(Bearbeitung(*Form)->Datei(), Datei);
         } else if (Befehl == QStringLiteral("Neu")) {
             // The new dialog was cancelled: the edited table stays, saved or still unsaved.
             QCOMPARE(Zusammenfassungen(), Geaendert);
             QCOMPARE(Form->isWindowModified(), Antwort == QMessageBox::Discard);
         } else if (!Geschlossen) {
             QVERIFY(!Form->isWindowModified());
-            QCOMPARE(Form->Bearbeitung->Datei(), Andere);
+            QCOMPARE(Bearbeitung(*Form)->Datei(), Andere);
         }
     }
 
@@ -873,12 +874,12 @@ private slots:
             QVERIFY(QFile::remove(Datei));
             QVERIFY(QDir().mkdir(Datei));
         } else {
-            Form->Bearbeitung->SetzeSpeichern([BeimErzeugen, NachHaelfte](const std::string& P,
-                                                                          const TZugTabelle& T,
-                                                                          const TGruppenAnzahl& A) {
-                TStoerung System(BeimErzeugen, NachHaelfte);
-                return SpeichereZugdaten(P, T, A, System);
-            });
+            Bearbeitung(*Form)->SetzeSpeichern(
+                [BeimErzeugen, NachHaelfte](const std::string& P, const TZugTabelle& T,
+                                            const TGruppenAnzahl& A) {
+                    TStoerung System(BeimErzeugen, NachHaelfte);
+                    return SpeichereZugdaten(P, T, A, System);
+                });
         }
         const QStringList Zusammen = Zusammenfassungen();
         const TZugTabelle Tabelle = Form->Aufgabe().ZugTabelle;
@@ -905,7 +906,7 @@ private slots:
             QCOMPARE(Zusammenfassungen(), Zusammen);
             QVERIFY(Form->Aufgabe().ZugTabelle == Tabelle);
             QVERIFY(Form->isWindowModified());
-            QCOMPARE(Form->Bearbeitung->Datei(), Datei);
+            QCOMPARE(Bearbeitung(*Form)->Datei(), Datei);
             if (QFileInfo(Datei).isFile()) {
                 QCOMPARE(LiesDatei(Datei), Alt);
             }

@@ -13,13 +13,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
-#include <QLibraryInfo>
 #include <QListWidget>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -30,16 +26,12 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTextBrowser>
 #include <QTimer>
-#include <QTranslator>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
 #include <exception>
-#include <new>
-#include <system_error>
 #include <utility>
 
 #include "planner/plantext.h"
@@ -50,23 +42,24 @@
 #include "trainfile/zugdaten.h"
 #include "ui/dateidialog.h"
 #include "ui/dateiname.h"
+#include "ui/dokument.h"
+#include "ui/fehlerbox.h"
 #include "ui/fensterlage.h"
+#include "ui/fensterschrift.h"
 #include "ui/hilfetexte.h"
 #include "ui/hintergrund.h"
 #include "ui/klientbereich.h"
 #include "ui/kurzlabel.h"
 #include "ui/planbild.h"
 #include "ui/programmname.h"
-#include "ui/zeichenfaeden.h"
+#include "ui/zeilendelegate.h"
 #include "ui/zugdatenbearbeitung.h"
+#include "ui/zuletztmenue.h"
 
 namespace {
 
 constexpr int Knopfbreite = 121;
-constexpr int Textzeile = 13; // text and list row height at 96 dpi
-constexpr int ZuletztHoechstens = 8;
-// Room for a recent file's entry, in average characters of the menu's font.
-constexpr int ZuletztTextZeichen = 60;
+constexpr int Textzeile = 13; // text row height at 96 dpi
 
 // Settings kept between starts.
 // Earlier versions kept Qt's saveGeometry() here; read where nothing newer is kept.
@@ -78,25 +71,6 @@ const QString GroesseSchluessel = QStringLiteral("Fenster/Groesse");
 const QString MaximiertSchluessel = QStringLiteral("Fenster/Maximiert");
 const QString OrdnerSchluessel = QStringLiteral("Dialog/Ordner");
 const QString GewaehltSchluessel = QStringLiteral("Dialog/Datei");
-const QString ZuletztSchluessel = QStringLiteral("Dateien/Zuletzt");
-
-// "MS Sans Serif" 8 pt where it exists, otherwise the system's sans serif at the same pixel
-// height. Where that is so wide that the longest button caption no longer fits its fixed
-// button, its semi-condensed face is taken, so that the caption stays readable.
-QFont Fensterschrift(const QString& LaengsteBeschriftung, int Breite) {
-    if (QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"))) {
-        return QFont(QStringLiteral("MS Sans Serif"), 8);
-    }
-    QFont Schrift = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    Schrift.setFamilies({QStringLiteral("sans-serif")});
-    Schrift.setStyleHint(QFont::SansSerif);
-    Schrift.setPixelSize(11); // 8 points at 96 dpi
-    constexpr int Knopfrand = 8;
-    if (QFontMetrics(Schrift).horizontalAdvance(LaengsteBeschriftung) > Breite - Knopfrand) {
-        Schrift.setStretch(QFont::SemiCondensed);
-    }
-    return Schrift;
-}
 
 QLabel* NeuesLabel(QWidget* Eltern, const QString& Text, int Links, int Oben, const QString& Name) {
     auto* Label = new QLabel(Text, Eltern);
@@ -110,65 +84,7 @@ QLabel* NeuesLabel(QWidget* Eltern, const QString& Text, int Links, int Oben, co
 
 } // namespace
 
-// List rows of the start layout's height: 13 pixels at 96 dpi, more where the screen's logical
-// resolution is higher, and never lower than the text. Each step's row shows its number. The
-// steps are counted once after the list changed, not again for every row that is painted.
-class TZeilenDelegate : public QStyledItemDelegate {
-public:
-    TZeilenDelegate(int Hoehe, QListWidget& Liste)
-        : QStyledItemDelegate(&Liste), Hoehe(Hoehe), Modell(*Liste.model()) {
-        const auto Vergessen = [this] { Gezaehlt = false; };
-        connect(&Modell, &QAbstractItemModel::rowsInserted, this, Vergessen);
-        connect(&Modell, &QAbstractItemModel::rowsRemoved, this, Vergessen);
-        connect(&Modell, &QAbstractItemModel::rowsMoved, this, Vergessen);
-        connect(&Modell, &QAbstractItemModel::dataChanged, this, Vergessen);
-        connect(&Modell, &QAbstractItemModel::layoutChanged, this, Vergessen);
-        connect(&Modell, &QAbstractItemModel::modelReset, this, Vergessen);
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
-        return {QStyledItemDelegate::sizeHint(Option, Index).width(), Hoehe};
-    }
-
-    // Row Zeile as it shows: a step's line with the step's number in front.
-    QString AngezeigteZeile(int Zeile) const {
-        const QString Text = Modell.index(Zeile, 0).data().toString();
-        const int Nummer = SchrittDerZeile(Zeile, Schritte());
-        return Nummer > 0 ? QStringLiteral("%1. %2").arg(Nummer).arg(Text) : Text;
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override {
-        QStyledItemDelegate::initStyleOption(Option, Index);
-        Option->text = AngezeigteZeile(Index.row());
-    }
-
-private:
-    int Schritte() const {
-        if (!Gezaehlt) {
-            std::vector<QString> Zeilen;
-            Zeilen.reserve(static_cast<std::size_t>(Modell.rowCount()));
-            for (int i = 0; i < Modell.rowCount(); ++i) {
-                Zeilen.push_back(Modell.index(i, 0).data().toString());
-            }
-            Anzahl = SchritteDerZeilen(Zeilen);
-            Gezaehlt = true;
-        }
-        return Anzahl;
-    }
-
-    int Hoehe;
-    const QAbstractItemModel& Modell;
-    mutable bool Gezaehlt = false;
-    mutable int Anzahl = 0; // steps of the lines the list holds
-};
-
 namespace {
-
-int ListenZeilenHoehe(const QWidget* Liste) {
-    const int Skaliert = (Textzeile * Liste->logicalDpiY() + 48) / 96;
-    return std::max(Skaliert, QFontMetrics(Liste->font()).height());
-}
 
 // The file meant by a name chosen in the dialog: the name as it is where anything is there (a
 // dangling link included, which the loader then reports), else the name with ".txt" where only
@@ -196,7 +112,8 @@ TKern StandardKern() {
             [](TPlanungslauf& Lauf) { Lauf.Berechne(); }};
 }
 
-TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(StandardKern()) {
+TGleisortForm::TGleisortForm(QWidget* Eltern)
+    : QMainWindow(Eltern), Kern(StandardKern()), Dokument(new TDokument(this)) {
     setWindowTitle(ProgrammTitel);
     QPalette Farben = palette();
     Farben.setColor(QPalette::Window, Farben.color(QPalette::Button));
@@ -211,10 +128,72 @@ TGleisortForm::TGleisortForm(QWidget* Eltern) : QMainWindow(Eltern), Kern(Standa
     KlientbereichAnlegen();
     DialogAnlegen();
     AktionenAnlegen();
-    Bearbeitung = new TZugdatenBearbeitung(*this, Dokument);
-    Planbild = new TPlanbild(*this);
+    Bearbeitung = new TZugdatenBearbeitung(
+        *this, *Dokument, [this] { return ZugdatenOpenDialog->directory().absolutePath(); });
+    Planbild = new TPlanbild(*this, *Dokument);
+    // The Gleisbild follows the list's selection, and the list the Gleisbild's state.
+    connect(AnweisungListBox, &QListWidget::currentRowChanged, Planbild, &TPlanbild::ZeileGewaehlt);
+    connect(AnweisungListBox, &QListWidget::itemDoubleClicked, Planbild,
+            [this](QListWidgetItem* Eintrag) {
+                Planbild->ZeileAufgerufen(AnweisungListBox->row(Eintrag));
+            });
+    connect(Planbild, &TPlanbild::ZeileWaehlen, AnweisungListBox,
+            [this](int Zeile) { AnweisungListBox->setCurrentRow(Zeile); });
+    // A double click on a station's summary edits its groups.
+    for (QLabel* Label :
+         {ProdudorfBeschriftung, ProdudorfLabel, HerstaellenBeschriftung, HerstaellenLabel,
+          KonsuweilerBeschriftung, KonsuweilerLabel, VerberauBeschriftung, VerberauLabel}) {
+        Label->installEventFilter(this);
+    }
+    // The mark shows once the title has its place for it: from the first task on.
+    const auto MarkeSetzen = [this] {
+        if (windowTitle().contains(QLatin1String("[*]"))) {
+            setWindowModified(Dokument->IstGeaendert());
+        }
+    };
+    connect(Dokument, &TDokument::AufgabeGeaendert, this, MarkeSetzen);
+    connect(Dokument, &TDokument::DateiGeaendert, this, MarkeSetzen);
+    connect(Dokument, &TDokument::PlanGeaendert, this, &TGleisortForm::BefehleFreigeben);
     MenuesAnlegen();
     StatusleisteAnlegen();
+    // Each part by its member's name, so that tests and tools find it as Qt's own tests do.
+    const std::pair<QObject*, const char*> Teile[] = {
+        {AnweisungListBox, "AnweisungListBox"},
+        {DatenLadenButton, "DatenLadenButton"},
+        {ProdudorfBeschriftung, "ProdudorfBeschriftung"},
+        {HerstaellenBeschriftung, "HerstaellenBeschriftung"},
+        {KonsuweilerBeschriftung, "KonsuweilerBeschriftung"},
+        {VerberauBeschriftung, "VerberauBeschriftung"},
+        {KopplungsButton, "KopplungsButton"},
+        {KonsuweilerLabel, "KonsuweilerLabel"},
+        {HerstaellenLabel, "HerstaellenLabel"},
+        {ProdudorfLabel, "ProdudorfLabel"},
+        {VerberauLabel, "VerberauLabel"},
+        {KonsuZugfolgeLabel, "KonsuZugfolgeLabel"},
+        {VerbeZugfolgeLabel, "VerbeZugfolgeLabel"},
+        {KonsuweilerFolgeBeschriftung, "KonsuweilerFolgeBeschriftung"},
+        {VerberauFolgeBeschriftung, "VerberauFolgeBeschriftung"},
+        {ZugdatenOpenDialog, "ZugdatenOpenDialog"},
+        {Klientbereich, "Klientbereich"},
+        {StatusLabel, "StatusLabel"},
+        {DateiLabel, "DateiLabel"},
+        {DatenLadenAction, "DatenLadenAction"},
+        {BeendenAction, "BeendenAction"},
+        {KopplungenAction, "KopplungenAction"},
+        {PlanKopierenAction, "PlanKopierenAction"},
+        {DateiformatAction, "DateiformatAction"},
+        {UeberAction, "UeberAction"},
+        {DateiMenu, "DateiMenu"},
+        {ZuletztMenu, "ZuletztMenu"},
+        {PlanMenu, "PlanMenu"},
+        {HilfeMenu, "HilfeMenu"},
+        {Bearbeitung, "Bearbeitung"},
+        {Planbild, "Planbild"},
+        {Hintergrund, "Hintergrund"},
+    };
+    for (const auto& [Teil, Name] : Teile) {
+        Teil->setObjectName(QLatin1String(Name));
+    }
     EinstellungenLesen();
 }
 
@@ -260,7 +239,7 @@ void TGleisortForm::KlientbereichAnlegen() {
     AnweisungListBox->setSortingEnabled(false);
     AnweisungListBox->setSelectionMode(QAbstractItemView::SingleSelection);
     AnweisungListBox->setUniformItemSizes(true);
-    Nummerierung = new TZeilenDelegate(ListenZeilenHoehe(AnweisungListBox), *AnweisungListBox);
+    Nummerierung = new TZeilenDelegate(*AnweisungListBox, *Dokument);
     AnweisungListBox->setItemDelegate(Nummerierung);
     AnweisungListBox->setAccessibleName(QStringLiteral("Anweisungen des Plans"));
 
@@ -367,9 +346,14 @@ void TGleisortForm::MenuesAnlegen() {
     DateiMenu = menuBar()->addMenu(QStringLiteral("D&atei"));
     DateiMenu->addAction(Bearbeitung->NeuAction);
     DateiMenu->addAction(DatenLadenAction);
-    ZuletztMenu = DateiMenu->addMenu(QStringLiteral("&Zuletzt geöffnet"));
-    // Looked at afresh each time it opens: a file may have gone since.
-    connect(ZuletztMenu, &QMenu::aboutToShow, this, &TGleisortForm::ZuletztMenuFuellen);
+    Zuletzt = new TZuletztMenue(*DateiMenu);
+    ZuletztMenu = Zuletzt->Menue();
+    connect(Zuletzt, &TZuletztMenue::Gefuellt, this, &TGleisortForm::BefehleFreigeben);
+    connect(Zuletzt, &TZuletztMenue::Gewaehlt, this, [this](const QString& Pfad) {
+        if (Bearbeitung->DarfVerwerfen()) {
+            LadeDatei(Pfad);
+        }
+    });
     DateiMenu->addSeparator();
     DateiMenu->addAction(Bearbeitung->BearbeitenAction);
     DateiMenu->addAction(Bearbeitung->SpeichernAction);
@@ -411,15 +395,7 @@ void TGleisortForm::StatusleisteAnlegen() {
 // Read once at start; the geometry is written once at close, the rest when it changes.
 void TGleisortForm::EinstellungenLesen() {
     const QSettings Einstellungen;
-    // A name that is not UTF-8 is kept as its bytes.
-    Zuletzt.clear();
-    for (const QVariant& Eintrag : Einstellungen.value(ZuletztSchluessel).toList()) {
-        Zuletzt.append(Eintrag.typeId() == QMetaType::QByteArray
-                           ? DateinameAlsText(Eintrag.toByteArray())
-                           : Eintrag.toString());
-    }
-    Zuletzt = Zuletzt.mid(0, ZuletztHoechstens);
-    ZuletztMenuFuellen();
+    BefehleFreigeben();
     const QString Ordner = Einstellungen.value(OrdnerSchluessel).toString();
     if (!Ordner.isEmpty() && QFileInfo(Ordner).isDir()) {
         ZugdatenOpenDialog->setDirectory(Ordner);
@@ -516,11 +492,9 @@ void TGleisortForm::PlanZeigen(const TVeroeffentlichung& Plan) {
     LaufVeroeffentlicht = true;
     SetzeText(KonsuZugfolgeLabel, Plan.KonsuweilerFolge);
     SetzeText(VerbeZugfolgeLabel, Plan.VerberauFolge);
-    Dokument.Plan = Plan;
-    PlanDatei = Dokument.Datei;
+    Dokument->SetzePlan(Plan);
     // Until the run ends the list shows its best plan so far, not that of the earlier data.
     SetzeStand({TPlanStand::TArt::Laufend, Plan.Daten.Kopplungen, 0, {}});
-    Planbild->PlanGezeigt();
 }
 
 void TGleisortForm::SetzeText(QLabel* Label, const std::string& Text) {
@@ -569,7 +543,8 @@ void TGleisortForm::PlatzFuerDenPlan() {
         return;
     }
     QListWidget* Liste = AnweisungListBox;
-    const int Zeilen = Liste->count();
+    const auto& Plan = Dokument->GezeigterPlan();
+    const int Zeilen = Plan ? static_cast<int>(Plan->Anweisungen.size()) : 0;
     int Noetig = Zeilen * ListenZeilenHoehe(Liste);
     if (Liste->sizeHintForColumn(0) > Liste->viewport()->width()) {
         Noetig += Liste->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Liste);
@@ -592,8 +567,8 @@ void TGleisortForm::PlatzFuerDenPlan() {
 }
 
 void TGleisortForm::SetzeStand(const TPlanStand& Neu) {
-    Dokument.Stand = Neu;
-    const TPlanStand& Stand = Dokument.Stand;
+    Dokument->SetzeStand(Neu);
+    const TPlanStand& Stand = Dokument->Stand();
     const bool Veraltet = Stand.Art == TPlanStand::TArt::Veraltet;
     // Greyed like disabled text, but the list stays usable: it can still be scrolled and read.
     QPalette Farben = palette();
@@ -621,22 +596,21 @@ void TGleisortForm::SetzeZustand(const QString& Text, const QString& Einzelheite
 }
 
 void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
-    SetzeText(ProdudorfLabel, Dokument.Aufgabe.ZugText(Produdorf));
-    SetzeText(HerstaellenLabel, Dokument.Aufgabe.ZugText(Herstaellen));
-    SetzeText(KonsuweilerLabel, Dokument.Aufgabe.ZugText(Konsuweiler));
-    SetzeText(VerberauLabel, Dokument.Aufgabe.ZugText(Verberau));
+    SetzeText(ProdudorfLabel, Dokument->Aufgabe().ZugText(Produdorf));
+    SetzeText(HerstaellenLabel, Dokument->Aufgabe().ZugText(Herstaellen));
+    SetzeText(KonsuweilerLabel, Dokument->Aufgabe().ZugText(Konsuweiler));
+    SetzeText(VerberauLabel, Dokument->Aufgabe().ZugText(Verberau));
     SetzeText(KonsuZugfolgeLabel, "");
     SetzeText(VerbeZugfolgeLabel, "");
     AufgabeGeladen = true;
     GewachsenFuerAufgabe = false;
     BefehleFreigeben();
     // The list keeps a plan shown so far, marked as belonging to the earlier data.
-    Dokument.Plan.reset();
-    Planbild->AufgabeGeladen();
     TPlanStand Neu{TPlanStand::TArt::Keiner, KeinPlan, 0, {}};
     if (PlanIstVeraltet()) {
-        Neu = Dokument.Stand; // still the data it was named for
-    } else if (Dokument.Stand.Art != TPlanStand::TArt::Keiner) {
+        Neu = Dokument->Stand(); // still the data it was named for
+    } else if (Dokument->Stand().Art != TPlanStand::TArt::Keiner) {
+        const QString& PlanDatei = Dokument->PlanDatei();
         const QString Name = DateinameZumZeigen(QFileInfo(PlanDatei).fileName());
         Neu.Art = TPlanStand::TArt::Veraltet;
         Neu.Herkunft = PlanDatei.isEmpty()  ? QStringLiteral("früheren Zugdaten ohne Datei")
@@ -645,7 +619,6 @@ void TGleisortForm::NeueAufgabeZeigen(const QString& Datei) {
     }
     SetzeStand(Neu);
     DateiZeigen(Datei);
-    emit AufgabeGezeigt(Datei);
 }
 
 void TGleisortForm::DateiGespeichert(const QString& Datei) {
@@ -658,7 +631,6 @@ void TGleisortForm::DateiGespeichert(const QString& Datei) {
 
 void TGleisortForm::DateiZeigen(const QString& Datei) {
     const QString Name = DateinameZumZeigen(QFileInfo(Datei).fileName());
-    Dokument.Datei = Datei;
     setWindowFilePath(Datei);
     // File first, then the program: Qt's order for a document window. [*] is where Qt shows
     // that the table has unsaved changes.
@@ -666,6 +638,7 @@ void TGleisortForm::DateiZeigen(const QString& Datei) {
                        .arg(Datei.isEmpty() ? QStringLiteral("Unbenannt") : Name, ProgrammTitel));
     DateiLabel->setText(Name);
     DateiLabel->setToolTip(DateinameZumZeigen(QDir::toNativeSeparators(Datei)));
+    Dokument->SetzeDatei(Datei);
 }
 
 void TGleisortForm::ZugdatenOeffnen() {
@@ -710,10 +683,10 @@ void TGleisortForm::LadeDatei(const QString& Pfad) {
                                          }
                                          const TLadevorgang& Geladen = *Ergebnis.Ladevorgang;
                                          UebernimmZugdaten(Geladen.Aufgabe());
-                                         Bearbeitung->DateiGelesen(Geladen.Stand());
+                                         Dokument->DateiGelesen(Geladen.Stand());
                                          MerkeGeladen(Voll);
                                          NeueAufgabeZeigen(Voll);
-                                         if (OhneGruppen(Dokument.Aufgabe.GruppenAnzahl)) {
+                                         if (OhneGruppen(Dokument->Aufgabe().GruppenAnzahl)) {
                                              SetzeZustand(QString::fromUtf8(OhneGruppenText));
                                          }
                                      });
@@ -743,6 +716,18 @@ void TGleisortForm::LadeSobaldGezeigt(const QString& Pfad) {
 }
 
 bool TGleisortForm::eventFilter(QObject* Objekt, QEvent* Ereignis) {
+    if (Ereignis->type() == QEvent::MouseButtonDblClick) {
+        const QLabel* Labels[StationenAnzahl][2] = {{ProdudorfBeschriftung, ProdudorfLabel},
+                                                    {HerstaellenBeschriftung, HerstaellenLabel},
+                                                    {KonsuweilerBeschriftung, KonsuweilerLabel},
+                                                    {VerberauBeschriftung, VerberauLabel}};
+        for (TStation s = 0; s < StationenAnzahl; ++s) {
+            if (Objekt == Labels[s][0] || Objekt == Labels[s][1]) {
+                Bearbeitung->Bearbeiten(s);
+                return true;
+            }
+        }
+    }
     QWindow* Fenster = windowHandle();
     if (Objekt == Fenster && Ereignis->type() == QEvent::Expose && Fenster->isExposed()) {
         Fenster->removeEventFilter(this);
@@ -768,13 +753,13 @@ void TGleisortForm::KopplungenBerechnen() {
         LaufGeht = true;
         // The run plans on a copy of the loaded task; its plans come back to this window.
         Hintergrund->StarteLauf(
-            Dokument.Aufgabe.ZugTabelle, Dokument.Aufgabe.GruppenAnzahl, *this, Kern.Berechnen,
-            [this](const THintergrundErgebnis& Ergebnis) {
+            Dokument->Aufgabe().ZugTabelle, Dokument->Aufgabe().GruppenAnzahl, *this,
+            Kern.Berechnen, [this](const THintergrundErgebnis& Ergebnis) {
                 // A run that failed has proven nothing beyond what it reported.
                 LaufGeht = false;
                 const bool Vollstaendig = !Ergebnis.LaufUnvollstaendig && !Ergebnis.Fehler;
-                Dokument.Lauf = TLaufZahlen{Vollstaendig, Ergebnis.BesteKopplungen,
-                                            Ergebnis.UntereSchranke, Ergebnis.Schritte};
+                Dokument->SetzeLauf(TLaufZahlen{Vollstaendig, Ergebnis.BesteKopplungen,
+                                                Ergebnis.UntereSchranke, Ergebnis.Schritte});
                 Ausfuehren([&] {
                     if (LaufVeroeffentlicht) {
                         SetzeStand(TPlanStand::NachLauf(Vollstaendig, Ergebnis.BesteKopplungen,
@@ -787,9 +772,9 @@ void TGleisortForm::KopplungenBerechnen() {
                     if (Vollstaendig && !LaufVeroeffentlicht) {
                         QStringList Alle;
                         const QString Text =
-                            KeinPlanText(GruendeOhnePlan(Dokument.Aufgabe.ZugTabelle,
-                                                         Dokument.Aufgabe.GruppenAnzahl),
-                                         &Alle, Dokument.Stand);
+                            KeinPlanText(GruendeOhnePlan(Dokument->Aufgabe().ZugTabelle,
+                                                         Dokument->Aufgabe().GruppenAnzahl),
+                                         &Alle, Dokument->Stand());
                         SetzeZustand(Text, Alle.join(QLatin1Char('\n')));
                     }
                     // Cancelled before its first plan: the window keeps what it showed.
@@ -800,7 +785,7 @@ void TGleisortForm::KopplungenBerechnen() {
 }
 
 void TGleisortForm::UebernimmZugdaten(const TAufgabe& Neu) {
-    Dokument.Aufgabe.UebernimmZugdaten(Neu);
+    Dokument->SetzeAufgabe(Neu);
 }
 
 bool TGleisortForm::Beschaeftigt() const {
@@ -812,11 +797,11 @@ void TGleisortForm::BefehleFreigeben() {
     DatenLadenAction->setEnabled(Frei);
     KopplungenAction->setEnabled(Frei && AufgabeGeladen);
     // A plan is copied while its run goes on, with its mark; printed once the run has ended.
-    PlanKopierenAction->setEnabled(Dokument.Stand.Art != TPlanStand::TArt::Keiner &&
+    PlanKopierenAction->setEnabled(Dokument->Stand().Art != TPlanStand::TArt::Keiner &&
                                    !PlanIstVeraltet());
     Planbild->DruckenAction->setEnabled(Planbild->DruckenMoeglich());
     Planbild->PdfAction->setEnabled(Planbild->DruckenMoeglich());
-    ZuletztMenu->setEnabled(Frei && !Zuletzt.isEmpty());
+    ZuletztMenu->setEnabled(Frei && !Zuletzt->Dateien().isEmpty());
     Bearbeitung->NeuAction->setEnabled(Frei);
     Bearbeitung->BearbeitenAction->setEnabled(Frei);
     setAcceptDrops(Frei);
@@ -827,12 +812,12 @@ QString TGleisortForm::AngezeigteZeile(int Zeile) const {
 }
 
 QString TGleisortForm::PlanText() const {
-    const std::optional<TVeroeffentlichung>& Plan = Dokument.Plan;
+    const std::optional<TVeroeffentlichung>& Plan = Dokument->Plan();
     if (!Plan) {
         return {};
     }
     QString Text;
-    if (const QString Marke = Vermerk(Dokument.Stand); !Marke.isEmpty()) {
+    if (const QString Marke = Vermerk(Dokument->Stand()); !Marke.isEmpty()) {
         Text += Marke + '\n';
     }
     Text += QString::fromStdString(::PlanText(*Plan));
@@ -841,11 +826,19 @@ QString TGleisortForm::PlanText() const {
 
 void TGleisortForm::PlanKopieren() {
     Ausfuehren([this] {
-        if (Dokument.Plan && !PlanIstVeraltet()) {
+        if (Dokument->Plan() && !PlanIstVeraltet()) {
             QGuiApplication::clipboard()->setText(PlanText());
             KurzMelden(QStringLiteral("Plan in die Zwischenablage kopiert"));
         }
     });
+}
+
+QStringList TGleisortForm::ZuletztGeoeffnet() const {
+    return Zuletzt->Dateien();
+}
+
+void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {
+    FuehreAus(this, FehlerDatei, Befehl);
 }
 
 void TGleisortForm::KurzMelden(const QString& Text) {
@@ -919,160 +912,5 @@ void TGleisortForm::MerkeGewaehlt(const QString& Pfad) {
 }
 
 void TGleisortForm::MerkeGeladen(const QString& Pfad) {
-    Zuletzt.removeAll(Pfad);
-    Zuletzt.prepend(Pfad);
-    Zuletzt = Zuletzt.mid(0, ZuletztHoechstens);
-    QVariantList Eintraege;
-    for (const QString& Name : Zuletzt) {
-        const QByteArray Bytes = DateinameAlsBytes(Name);
-        Eintraege.append(Bytes == Name.toUtf8() ? QVariant(Name) : QVariant(Bytes));
-    }
-    QSettings().setValue(ZuletztSchluessel, Eintraege);
-    ZuletztMenuFuellen();
-}
-
-void TGleisortForm::ZuletztMenuFuellen() {
-    ZuletztMenu->clear();
-    for (int i = 0; i < Zuletzt.size(); ++i) {
-        const QString Pfad = Zuletzt[i];
-        const QFileInfo Datei(Pfad);
-        // Where two entries have the same name, each names its folder too.
-        const bool NameDoppelt =
-            std::count_if(Zuletzt.begin(), Zuletzt.end(), [&Datei](const QString& Anderer) {
-                return QFileInfo(Anderer).fileName() == Datei.fileName();
-            }) > 1;
-        QString Name = DateinameZumZeigen(Datei.fileName());
-        if (NameDoppelt) {
-            QString Ordner = QDir::toNativeSeparators(Datei.absolutePath());
-            const QString Heim = QDir::toNativeSeparators(QDir::homePath());
-            if (Ordner.startsWith(Heim + QDir::separator()) || Ordner == Heim) {
-                Ordner = QStringLiteral("~") + Ordner.mid(Heim.size());
-            }
-            Name += QStringLiteral(" (%1)").arg(DateinameZumZeigen(Ordner));
-        }
-        // A long name is cut in the middle, where its start and its ending stay readable, so the
-        // menu never grows past the screen; an & in a name is a letter, not a mnemonic.
-        const QFontMetrics Schrift = ZuletztMenu->fontMetrics();
-        Name = Schrift.elidedText(Name, Qt::ElideMiddle,
-                                  ZuletztTextZeichen * Schrift.averageCharWidth());
-        Name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* Eintrag = ZuletztMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(Name));
-        // A file that is gone stays in the list, greyed: it may come back with its drive.
-        const bool Da = DateiVorhanden(Pfad);
-        Eintrag->setEnabled(Da);
-        Eintrag->setStatusTip(DateinameZumZeigen(QDir::toNativeSeparators(Pfad)) +
-                              (Da ? QString() : QStringLiteral(" (nicht mehr vorhanden)")));
-        Eintrag->setToolTip(Eintrag->statusTip());
-        Eintrag->setData(Pfad);
-        connect(Eintrag, &QAction::triggered, this, [this, Pfad] {
-            if (Bearbeitung->DarfVerwerfen()) {
-                LadeDatei(Pfad);
-            }
-        });
-    }
-    BefehleFreigeben();
-}
-
-void TGleisortForm::Ausfuehren(const std::function<void()>& Befehl) {
-    try {
-        Befehl();
-    } catch (const TEAFehler& Fehler) {
-        const std::string Ort = Fehlerort(Fehler);
-        ZeigeFehler(QString::fromStdString(MitPunkt(Fehler.what())), {},
-                    Ort.empty() ? QString() : QString::fromStdString(Ort) + QLatin1Char('.'));
-    } catch (const std::bad_alloc&) {
-        ZeigeFehler(QStringLiteral("Zu wenig Arbeitsspeicher."));
-    } catch (const std::system_error& Fehler) {
-        // The system's reason in German, not its English text.
-        const bool VomSystem = Fehler.code().category() == std::system_category() ||
-                               Fehler.code().category() == std::generic_category();
-        ZeigeFehler(
-            QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."),
-            VomSystem ? QString::fromStdString(MitPunkt(Systemfehler(Fehler.code().value()).what()))
-                      : QString::fromLocal8Bit(Fehler.what()));
-    } catch (const std::exception& Fehler) {
-        ZeigeFehler(
-            QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."),
-            QString::fromLocal8Bit(Fehler.what()));
-    } catch (...) {
-        ZeigeFehler(
-            QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen."));
-    }
-}
-
-void TGleisortForm::ZeigeFehler(const QString& Meldung, const QString& Einzelheiten,
-                                const QString& Ort) {
-    QMessageBox Box(QMessageBox::Critical, ProgrammTitel, Meldung, QMessageBox::Ok, this);
-    // Under the message where in the file it stopped making sense, then the file.
-    QStringList Darunter;
-    if (!Ort.isEmpty()) {
-        Darunter << Ort;
-    }
-    if (!FehlerDatei.isEmpty()) {
-        Darunter << QStringLiteral("Datei: %1")
-                        .arg(DateinameZumZeigen(QDir::toNativeSeparators(FehlerDatei)));
-    }
-    if (!Darunter.isEmpty()) {
-        Box.setInformativeText(Darunter.join(QLatin1Char('\n')));
-    }
-    if (!Einzelheiten.isEmpty()) {
-        Box.setDetailedText(Einzelheiten);
-    }
-    Box.exec();
-}
-
-namespace {
-
-// Message boxes wide enough for their title: Qt sizes a box by its text, and a window manager
-// then cuts a title that does not fit beside its buttons to "Gleiso…elstadt".
-class TTitelBreite : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* Objekt, QEvent* Ereignis) override {
-        auto* Box = qobject_cast<QMessageBox*>(Objekt);
-        if (Ereignis->type() == QEvent::Show && Box != nullptr &&
-            !Box->property(Gesetzt).toBool()) {
-            Box->setProperty(Gesetzt, true);
-            if (auto* Gitter = qobject_cast<QGridLayout*>(Box->layout())) {
-                Gitter->addItem(new QSpacerItem(MeldungsTitelBreite(Box->windowTitle()), 0,
-                                                QSizePolicy::Minimum, QSizePolicy::Fixed),
-                                Gitter->rowCount(), 0, 1, Gitter->columnCount());
-            }
-        }
-        return QObject::eventFilter(Objekt, Ereignis);
-    }
-
-private:
-    static constexpr const char* Gesetzt = "gleisortTitelBreite";
-};
-
-} // namespace
-
-int MeldungsTitelBreite(const QString& Titel) {
-    // The title bar's font is the window manager's; taken as a bold and larger face, with room
-    // for the icon and three buttons beside it.
-    QFont Schrift = QApplication::font();
-    Schrift.setBold(true);
-    Schrift.setPointSizeF(Schrift.pointSizeF() * 1.25);
-    constexpr int Knoepfe = 140;
-    return QFontMetrics(Schrift).horizontalAdvance(Titel) + Knoepfe;
-}
-
-void RichteAnwendungEin(QApplication& Anwendung) {
-    Anwendung.installEventFilter(new TTitelBreite(&Anwendung));
-    QApplication::setOrganizationName(QStringLiteral("Gleisort"));
-    QApplication::setApplicationName(QStringLiteral("gleisort"));
-    QApplication::setApplicationVersion(QStringLiteral(GLEISORT_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("gleisort"));
-    // German throughout, whatever the system's locale: numbers and dates Qt writes for the
-    // program, and the texts of Qt's own dialogs.
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    auto* Uebersetzung = new QTranslator(&Anwendung);
-    if (Uebersetzung->load(QStringLiteral("qtbase_de"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(Uebersetzung);
-    }
-    ZeichenfaedenStarten();
+    Zuletzt->Merke(Pfad);
 }

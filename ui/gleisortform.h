@@ -16,7 +16,6 @@
 #include "ui/planstand.h"
 
 class QAction;
-class QApplication;
 class QFileDialog;
 class QLabel;
 class QListWidget;
@@ -28,7 +27,9 @@ class TLadevorgang;
 class TZugdatenBearbeitung;
 class TPlanbild;
 class TPlanungslauf;
+class TDokument;
 class TZeilenDelegate;
+class TZuletztMenue;
 
 // What the window's commands call in the core, in the worker's thread. Tests hand in their own to
 // reach failures that no train data file can cause, or runs that take long.
@@ -49,6 +50,86 @@ public:
     // plan.
     void PlanZeigen(const TVeroeffentlichung& Plan) override;
 
+    // Loads the file as if it had been chosen in the dialog, in the worker; a failure goes to the
+    // error box. Does nothing while a run or a load goes on.
+    void LadeDatei(const QString& Pfad);
+    // Loads the file once the window is shown and the event loop runs; for the command line and
+    // for a drop, which must not wait for an error box.
+    void LadeSobaldGezeigt(const QString& Pfad);
+
+    // The loaded task: the table the summaries show, the editor starts from and a run plans.
+    const TAufgabe& Aufgabe() const { return Dokument->Aufgabe(); }
+    // The one way in which a table becomes the loaded task, for a load and for an edit alike.
+    // Throws TUngueltigeAufgabe and changes nothing when the table lies outside the limits.
+    void UebernimmZugdaten(const TAufgabe& Neu);
+    // A new table became the loaded task (Aufgabe): shows its summaries,
+    // empties the wagon orders, enables planning and marks a plan still shown as belonging to
+    // the earlier data. Datei names where the table came from; empty when it came from no file.
+    void NeueAufgabeZeigen(const QString& Datei);
+    // The loaded table was saved to Datei, which it belongs to from now on.
+    void DateiGespeichert(const QString& Datei);
+
+    // Runs a command; whatever it raises ends the command and is shown in the error box, so no
+    // exception ever reaches Qt's event loop.
+    void Ausfuehren(const std::function<void()>& Befehl);
+    // For as long as it lives, the error box names Datei: the file that a command works on.
+    class TDateiImFehler {
+    public:
+        TDateiImFehler(TGleisortForm& Form, const QString& Datei)
+            : Form(Form), Vorher(std::exchange(Form.FehlerDatei, Datei)) {}
+        ~TDateiImFehler() { Form.FehlerDatei = Vorher; }
+        TDateiImFehler(const TDateiImFehler&) = delete;
+        TDateiImFehler& operator=(const TDateiImFehler&) = delete;
+
+    private:
+        TGleisortForm& Form;
+        QString Vorher;
+    };
+
+    // A short message in the status bar after a command, for a few seconds; empty: none.
+    void KurzMelden(const QString& Text);
+    // Whether a planning run goes on (not a load).
+    bool Rechnet() const { return LaufGeht; }
+
+    bool PlanIstVeraltet() const { return Dokument->PlanIstVeraltet(); }
+    // What the plan shown is worth; what the status bar, the copy and the printout say of it.
+    const TPlanStand& PlanStand() const { return Dokument->Stand(); }
+    // The task, its file, the plan and its worth, as the window shows them.
+    const TDokument& DasDokument() const { return *Dokument; }
+    // Whether a run or a load goes on; meanwhile every command that loads, plans or changes the
+    // table is disabled.
+    bool Beschaeftigt() const;
+    // Enables each command as the document and a job going on allow: the one place that decides,
+    // called whenever either changes.
+    void BefehleFreigeben();
+    QStringList ZuletztGeoeffnet() const;
+    // Row Zeile of the list as it shows, a step with its number.
+    QString AngezeigteZeile(int Zeile) const;
+    // The whole plan as plain text, as gleisort-plan prints it; a plan not proven the best has
+    // its mark as the first line.
+    QString PlanText() const;
+    void SetzeKern(TKern NeuerKern) { Kern = std::move(NeuerKern); }
+
+public slots:
+    // "Öffnen...": asks before unsaved changes are lost, then for the file, and loads it.
+    void ZugdatenOeffnen();
+    // "Kopplungen berechnen": plans the loaded task in the worker.
+    void KopplungenBerechnen();
+    void PlanKopieren();
+    void DateiformatZeigen();
+    void UeberZeigen();
+
+protected:
+    void closeEvent(QCloseEvent* Ereignis) override;
+    void showEvent(QShowEvent* Ereignis) override;
+    void resizeEvent(QResizeEvent* Ereignis) override;
+    void moveEvent(QMoveEvent* Ereignis) override;
+    bool eventFilter(QObject* Objekt, QEvent* Ereignis) override;
+    void dragEnterEvent(QDragEnterEvent* Ereignis) override;
+    void dropEvent(QDropEvent* Ereignis) override;
+
+private:
+    // The parts, each with its name as its object name, by which tests and tools find it.
     // The controls of the client area and the file dialog; the window owns every component.
     QListWidget* AnweisungListBox;
     QPushButton* DatenLadenButton;
@@ -91,101 +172,15 @@ public:
     // The Gleisbild window and the printed plan, with their actions.
     TPlanbild* Planbild = nullptr;
 
-    // Loads the file as if it had been chosen in the dialog, in the worker; a failure goes to the
-    // error box. Does nothing while a run or a load goes on.
-    void LadeDatei(const QString& Pfad);
-    // Loads the file once the window is shown and the event loop runs; for the command line and
-    // for a drop, which must not wait for an error box.
-    void LadeSobaldGezeigt(const QString& Pfad);
-
-    // The loaded task: the table the summaries show, the editor starts from and a run plans.
-    const TAufgabe& Aufgabe() const { return Dokument.Aufgabe; }
-    // The one way in which a table becomes the loaded task, for a load and for an edit alike.
-    // Throws TUngueltigeAufgabe and changes nothing when the table lies outside the limits.
-    void UebernimmZugdaten(const TAufgabe& Neu);
-
-    // A new table became the loaded task (Aufgabe): shows its summaries,
-    // empties the wagon orders, enables planning and marks a plan still shown as belonging to
-    // the earlier data. Datei names where the table came from; empty when it came from no file.
-    void NeueAufgabeZeigen(const QString& Datei);
-    // The loaded table was saved to Datei, which it belongs to from now on.
-    void DateiGespeichert(const QString& Datei);
-
-    // Runs a command; whatever it raises ends the command and is shown in the error box, so no
-    // exception ever reaches Qt's event loop.
-    void Ausfuehren(const std::function<void()>& Befehl);
-    // For as long as it lives, the error box names Datei: the file that a command works on.
-    class TDateiImFehler {
-    public:
-        TDateiImFehler(TGleisortForm& Form, const QString& Datei)
-            : Form(Form), Vorher(std::exchange(Form.FehlerDatei, Datei)) {}
-        ~TDateiImFehler() { Form.FehlerDatei = Vorher; }
-        TDateiImFehler(const TDateiImFehler&) = delete;
-        TDateiImFehler& operator=(const TDateiImFehler&) = delete;
-
-    private:
-        TGleisortForm& Form;
-        QString Vorher;
-    };
-
-    // A short message in the status bar after a command, for a few seconds; empty: none.
-    void KurzMelden(const QString& Text);
-    // Whether a planning run goes on (not a load).
-    bool Rechnet() const { return LaufGeht; }
-
-    bool PlanIstVeraltet() const { return Dokument.Stand.Art == TPlanStand::TArt::Veraltet; }
-    // What the plan shown is worth; what the status bar, the copy and the printout say of it.
-    const TPlanStand& PlanStand() const { return Dokument.Stand; }
-    // The file, the plan and its worth, as the window shows them.
-    const TDokument& DasDokument() const { return Dokument; }
-    // Whether a run or a load goes on; meanwhile every command that loads, plans or changes the
-    // table is disabled.
-    bool Beschaeftigt() const;
-    // Enables each command as the document and a job going on allow: the one place that decides,
-    // called whenever either changes.
-    void BefehleFreigeben();
     // Runs and loads off the window's thread, with their progress dialog.
     THintergrund* Hintergrund;
-    QStringList ZuletztGeoeffnet() const { return Zuletzt; }
-    // Row Zeile of the list as it shows, a step with its number.
-    QString AngezeigteZeile(int Zeile) const;
-    // The whole plan as plain text, as gleisort-plan prints it; a plan not proven the best has
-    // its mark as the first line.
-    QString PlanText() const;
-    void SetzeKern(TKern NeuerKern) { Kern = std::move(NeuerKern); }
 
-signals:
-    // Emitted by NeueAufgabeZeigen once the window shows the new task.
-    void AufgabeGezeigt(const QString& Datei);
-
-public slots:
-    // "Öffnen...": asks before unsaved changes are lost, then for the file, and loads it.
-    void ZugdatenOeffnen();
-    // "Kopplungen berechnen": plans the loaded task in the worker.
-    void KopplungenBerechnen();
-    void PlanKopieren();
-    void DateiformatZeigen();
-    void UeberZeigen();
-
-protected:
-    void closeEvent(QCloseEvent* Ereignis) override;
-    void showEvent(QShowEvent* Ereignis) override;
-    void resizeEvent(QResizeEvent* Ereignis) override;
-    void moveEvent(QMoveEvent* Ereignis) override;
-    bool eventFilter(QObject* Objekt, QEvent* Ereignis) override;
-    void dragEnterEvent(QDragEnterEvent* Ereignis) override;
-    void dropEvent(QDropEvent* Ereignis) override;
-
-private:
     void KlientbereichAnlegen();
     void DialogAnlegen();
     void AktionenAnlegen();
     void MenuesAnlegen();
     void StatusleisteAnlegen();
 
-    // Ort: where in the file a load's failure happened ("Zeile 3, Block 1 (Produdorf).").
-    void ZeigeFehler(const QString& Meldung, const QString& Einzelheiten = {},
-                     const QString& Ort = {});
     void SetzeText(QLabel* Label, const std::string& Text);
     // After a text changed: lays the client area out again and widens the window where a
     // text no longer fits.
@@ -204,17 +199,15 @@ private:
     void DateiZeigen(const QString& Datei);
     void MerkeGewaehlt(const QString& Pfad);
     void MerkeGeladen(const QString& Pfad);
-    void ZuletztMenuFuellen();
     void EinstellungenLesen();
 
     TKern Kern;
     TZeilenDelegate* Nummerierung; // the list's rows with their steps' numbers
     QString ZuletztGewaehlt;       // proposed when the dialog opens again
-    QStringList Zuletzt;           // recently loaded files, newest first
-    TDokument Dokument;
+    TZuletztMenue* Zuletzt;        // recently loaded files, newest first
+    TDokument* Dokument;
     bool LaufVeroeffentlicht = false;
     bool LaufGeht = false;
-    QString PlanDatei;   // the file of the task whose plan the list shows
     QString FehlerDatei; // named by the error box; see TDateiImFehler
     bool AufgabeGeladen = false;
     QWidget* DateiformatFenster = nullptr;
@@ -225,9 +218,3 @@ private:
     QRect NormaleLage;
     bool GewachsenFuerAufgabe = false; // the window grew for a plan of the loaded task
 };
-
-// Start-up shared by the program and its tests: names for the settings, the version, and Qt's
-// own texts in German, whatever the locale.
-void RichteAnwendungEin(QApplication& Anwendung);
-// The width a message box keeps at least, so that its title shows whole in the title bar.
-int MeldungsTitelBreite(const QString& Titel);

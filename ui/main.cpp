@@ -7,6 +7,7 @@
 
 #include "planner/programm.h"
 #include "trainfile/speichern.h"
+#include "ui/anwendung.h"
 #include "ui/aufruf.h"
 #include "ui/dateiname.h"
 #include "ui/gleisortform.h"

@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QListWidget>
 #include <QScreen>
 #include <QShortcut>
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "planner/zugtabelle.h"
 #include "ui/dateidialog.h"
 #include "ui/dateiname.h"
+#include "ui/dokument.h"
 #include "ui/fensterlage.h"
 #include "ui/gleisortform.h"
 #include "ui/plandruck.h"
@@ -29,11 +29,6 @@ int SchrittDerZeile(int Zeile, int Schritte) {
     return Zeile >= 2 && Zeile < Schritte + 2 ? Zeile - 1 : 0;
 }
 
-int SchritteDerZeilen(const std::vector<QString>& Zeilen) {
-    const auto Leer = std::find(Zeilen.begin(), Zeilen.end(), QString());
-    return std::max(0, static_cast<int>(Leer - Zeilen.begin()) - 2);
-}
-
 namespace {
 
 const QString KeinPlanHinweis =
@@ -45,7 +40,8 @@ const QString NeueDatenHinweis =
 
 } // namespace
 
-TPlanbild::TPlanbild(TGleisortForm& Form) : QObject(&Form), Form(Form), Hinweis(KeinPlanHinweis) {
+TPlanbild::TPlanbild(TGleisortForm& Form, const TDokument& Dokument)
+    : QObject(&Form), Form(Form), Dokument(Dokument), Hinweis(KeinPlanHinweis) {
     GleisbildAction = new QAction(QStringLiteral("&Gleisbild"), this);
     GleisbildAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     GleisbildAction->setStatusTip(
@@ -91,17 +87,17 @@ TPlanbild::TPlanbild(TGleisortForm& Form) : QObject(&Form), Form(Form), Hinweis(
     // Printing works from the Gleisbild as well.
     Fenster->addActions({DruckenAction, PdfAction});
     connect(Fenster, &TGleisbildFenster::ZustandGewaehlt, this, &TPlanbild::ZustandGewaehlt);
-    connect(Form.AnweisungListBox, &QListWidget::currentRowChanged, this,
-            &TPlanbild::ZeileGewaehlt);
-    connect(Form.AnweisungListBox, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* Eintrag) {
-                GleisbildZeigen();
-                ZeileGewaehlt(this->Form.AnweisungListBox->row(Eintrag));
-            });
+    connect(&Dokument, &TDokument::PlanGeaendert, this, &TPlanbild::PlanGeaendert);
+    connect(&Dokument, &TDokument::AufgabeGeaendert, this, &TPlanbild::AufgabeGeaendert);
 }
 
 const std::optional<TVeroeffentlichung>& TPlanbild::Plan() const {
-    return Form.DasDokument().Plan;
+    return Dokument.Plan();
+}
+
+void TPlanbild::ZeileAufgerufen(int Gewaehlt) {
+    GleisbildZeigen();
+    ZeileGewaehlt(Gewaehlt);
 }
 
 void TPlanbild::LaufBeendet() {
@@ -115,20 +111,16 @@ void TPlanbild::LaufBeendet() {
     }
 }
 
-void TPlanbild::PlanGezeigt() {
-    Form.BefehleFreigeben();
+void TPlanbild::PlanGeaendert() {
     ModellVeraltet = true;
     if (Fenster->isVisible()) {
         ModellSetzen();
     }
 }
 
-void TPlanbild::AufgabeGeladen() {
+void TPlanbild::AufgabeGeaendert() {
     Hinweis = NeueDatenHinweis;
-    ModellVeraltet = true;
-    if (Fenster->isVisible()) {
-        ModellSetzen();
-    }
+    PlanGeaendert();
 }
 
 bool TPlanbild::DruckenMoeglich() const {
@@ -143,8 +135,7 @@ void TPlanbild::ModellSetzen() {
         return;
     }
     Fenster->SetzeModell(
-        GleisbildModell(Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl, *Plan()));
-    const int Zeile = Form.AnweisungListBox->currentRow();
+        GleisbildModell(Dokument.Aufgabe().ZugTabelle, Dokument.Aufgabe().GruppenAnzahl, *Plan()));
     Fenster->ZeigeZustand(
         Zeile < 0 ? 0 : ZustandDerZeile(Zeile, static_cast<int>(Plan()->Daten.Schritte.size())));
 }
@@ -190,7 +181,8 @@ void TPlanbild::HauptfensterGeaendert() {
     }
 }
 
-void TPlanbild::ZeileGewaehlt(int Zeile) {
+void TPlanbild::ZeileGewaehlt(int Gewaehlt) {
+    Zeile = Gewaehlt;
     if (!Plan() || Zeile < 0 || ModellVeraltet) {
         return;
     }
@@ -202,33 +194,27 @@ void TPlanbild::ZustandGewaehlt(int Zustand) {
     if (!Plan()) {
         return;
     }
-    QListWidget& Liste = *Form.AnweisungListBox;
     const int Schritte = static_cast<int>(Plan()->Daten.Schritte.size());
-    if (Liste.currentRow() >= 0 && ZustandDerZeile(Liste.currentRow(), Schritte) == Zustand) {
+    if (Zeile >= 0 && ZustandDerZeile(Zeile, Schritte) == Zustand) {
         return;
     }
-    Liste.setCurrentRow(ZeileDesZustands(Zustand));
+    emit ZeileWaehlen(ZeileDesZustands(Zustand));
 }
 
 TPlanDruck TPlanbild::DruckInhalt() {
     TPlanDruck Inhalt;
-    const TDokument& Dokument = Form.DasDokument();
-    const QString& Pfad = Dokument.Datei;
+    const QString& Pfad = Dokument.Datei();
     Inhalt.Datei = Pfad.isEmpty() ? QStringLiteral("(ohne Datei)")
                                   : DateinameZumZeigen(QFileInfo(Pfad).fileName());
     Inhalt.Zeitpunkt = QDateTime::currentDateTime();
-    Inhalt.Vermerk = Vermerk(Dokument.Stand);
+    Inhalt.Vermerk = Vermerk(Dokument.Stand());
     for (TStation s = Produdorf; s <= Verberau; ++s) {
-        Inhalt.Uebersichten[s] = QString::fromStdString(Form.Aufgabe().ZugText(s));
+        Inhalt.Uebersichten[s] = QString::fromStdString(Dokument.Aufgabe().ZugText(s));
     }
+    Inhalt.Plan = Plan();
     if (Plan()) {
-        for (const std::string& Zeile : Plan()->Anweisungen) {
-            Inhalt.Zeilen.push_back(QString::fromStdString(Zeile));
-        }
-        Inhalt.KonsuweilerFolge = QString::fromStdString(Plan()->KonsuweilerFolge);
-        Inhalt.VerberauFolge = QString::fromStdString(Plan()->VerberauFolge);
-        Inhalt.Modell =
-            GleisbildModell(Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl, *Plan());
+        Inhalt.Modell = GleisbildModell(Dokument.Aufgabe().ZugTabelle,
+                                        Dokument.Aufgabe().GruppenAnzahl, *Plan());
     }
     return Inhalt;
 }
@@ -238,7 +224,7 @@ void TPlanbild::Drucken() {
         Form.KurzMelden(WarumNichtDrucken());
         return;
     }
-    Form.KurzMelden(PlanDrucken(Form, Form.DasDokument().Datei, [this] { return DruckInhalt(); }));
+    Form.KurzMelden(PlanDrucken(Form, Dokument.Datei(), [this] { return DruckInhalt(); }));
 }
 
 void TPlanbild::PdfSpeichern() {
@@ -246,7 +232,7 @@ void TPlanbild::PdfSpeichern() {
         Form.KurzMelden(WarumNichtDrucken());
         return;
     }
-    Form.KurzMelden(PlanAlsPdfSpeichern(Form, Form.DasDokument().Datei, PdfPfadFragen,
+    Form.KurzMelden(PlanAlsPdfSpeichern(Form, Dokument.Datei(), PdfPfadFragen,
                                         [this] { return DruckInhalt(); }));
 }
 
@@ -258,7 +244,7 @@ QString TPlanbild::WarumNichtDrucken() const {
     if (Form.Beschaeftigt()) {
         return QStringLiteral("Nicht gedruckt: Die Zugdaten werden noch gelesen.");
     }
-    if (Form.PlanIstVeraltet()) {
+    if (Dokument.PlanIstVeraltet()) {
         return QStringLiteral("Nicht gedruckt: Der graue Plan ist veraltet.");
     }
     return QStringLiteral("Nicht gedruckt: Noch kein Plan (F5 sucht einen).");

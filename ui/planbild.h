@@ -13,6 +13,7 @@
 
 class QAction;
 class QShortcut;
+class TDokument;
 class TGleisortForm;
 struct TPlanDruck;
 
@@ -24,28 +25,21 @@ int ZeileDesZustands(int Zustand);
 // The number of the step that row Zeile gives, 1 to Schritte, the same in the list, the
 // Gleisbild and on paper; 0 for the locomotive lines and the closing lines.
 int SchrittDerZeile(int Zeile, int Schritte);
-// The steps of a plan of these lines: those between the two locomotive lines and the empty line
-// before the closing lines.
-int SchritteDerZeilen(const std::vector<QString>& Zeilen);
 
 // The Gleisbild and the printed plan as parts of the main window: their menu entries, the
-// window that follows the list's selection, each publication and each load.
+// window that follows the list's selection (which the main window reports), each publication and
+// each load of the document.
 class TPlanbild : public QObject {
     Q_OBJECT
 
 public:
-    explicit TPlanbild(TGleisortForm& Form);
+    TPlanbild(TGleisortForm& Form, const TDokument& Dokument);
 
     QAction* GleisbildAction; // "Plan → Gleisbild"
     QAction* DruckenAction;   // "Datei → Plan drucken..."
     QAction* PdfAction;       // "Datei → Plan als PDF speichern..."
     TGleisbildFenster* Fenster;
 
-    // The document holds a new whole publication. The table it was planned on is the loaded one.
-    void PlanGezeigt();
-    // A new task is loaded: a plan still shown belongs to the earlier data, and the document
-    // holds none.
-    void AufgabeGeladen();
     // Whether printing and the PDF take the plan now: once no run or load goes on any more, as a
     // run's plans are the best so far until it ends. The window's BefehleFreigeben follows it.
     bool DruckenMoeglich() const;
@@ -69,13 +63,26 @@ public:
     // A run ended and its outcome is shown: a Strg+P during it prints now, or says why not.
     void LaufBeendet();
 
-private:
+    // The list's selection moved to row Zeile (-1: none).
     void ZeileGewaehlt(int Zeile);
+    // Row Zeile of the list was double-clicked: the Gleisbild shows at its state.
+    void ZeileAufgerufen(int Zeile);
+
+signals:
+    // The Gleisbild moved to a state the selected row does not show: the list selects Zeile.
+    void ZeileWaehlen(int Zeile);
+
+private:
     void ZustandGewaehlt(int Zustand);
+    // The document holds a new publication, or none after a new task.
+    void PlanGeaendert();
+    void AufgabeGeaendert();
     void ModellSetzen();
     void NebenDasHauptfenster();
 
     TGleisortForm& Form;
+    const TDokument& Dokument;
+    int Zeile = -1; // the list's selected row
     QString Hinweis;
     // Strg+P in either window while the action is off.
     QShortcut* ErsatzDrucken;

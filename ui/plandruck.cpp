@@ -15,6 +15,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "planner/plantext.h"
 #include "planner/zugtabelle.h"
@@ -27,8 +29,8 @@
 namespace {
 
 // The wagon-order line as gleisort-plan prints it.
-QString WaggonfolgeText(TStation Ziel, const QString& Folge) {
-    return QString::fromStdString(WaggonfolgeZeile(Ziel, Folge.toStdString()));
+QString WaggonfolgeText(TStation Ziel, const std::string& Folge) {
+    return QString::fromStdString(WaggonfolgeZeile(Ziel, Folge));
 }
 
 // The smallest text on paper, in points; the Gleisbild's letters included.
@@ -184,32 +186,42 @@ void Schreibe(TSeiten& s, const TPlanDruck& Inhalt) {
                  10);
     }
     s.Abstand(8);
+    // The plan's lines: two locomotive lines, one per step, then after an empty line what closes
+    // the list. The steps are the plan's own, numbered as in the list and the Gleisbild.
+    std::vector<QString> Zeilen;
+    int Schritte = 0;
+    if (Inhalt.Plan) {
+        for (const std::string& Zeile : Inhalt.Plan->Anweisungen) {
+            Zeilen.push_back(QString::fromStdString(Zeile));
+        }
+        Schritte = static_cast<int>(Inhalt.Plan->Daten.Schritte.size());
+    }
+    const auto Anweisungen =
+        std::min(Zeilen.size(), static_cast<std::size_t>(Schritte) + 2); // up to the empty line
     // A heading stays with the first three lines below it.
     constexpr double Einzug = 28;
     double Anfang = 0;
-    for (std::size_t i = 0; i < std::min<std::size_t>(3, Inhalt.Zeilen.size()); ++i) {
-        Anfang += s.AbsatzHoehe(Inhalt.Zeilen[i], 10, false, Einzug);
+    for (std::size_t i = 0; i < std::min<std::size_t>(3, Zeilen.size()); ++i) {
+        Anfang += s.AbsatzHoehe(Zeilen[i], 10, false, Einzug);
     }
     s.Absatz(QStringLiteral("Anweisungen"), 12, true, {}, 0, Anfang);
     s.Abstand(2);
-    // The instruction lines up to the empty line, the steps numbered as in the list and the
-    // Gleisbild; then what closes the list.
-    const auto Leer = std::find(Inhalt.Zeilen.begin(), Inhalt.Zeilen.end(), QString());
-    const int Schritte = SchritteDerZeilen(Inhalt.Zeilen);
-    for (auto i = Inhalt.Zeilen.begin(); i != Leer; ++i) {
-        const int Nummer = SchrittDerZeile(static_cast<int>(i - Inhalt.Zeilen.begin()), Schritte);
-        s.Absatz(*i, 10, false, Nummer > 0 ? QStringLiteral("%1.").arg(Nummer) : QString(), Einzug);
+    for (std::size_t i = 0; i < Anweisungen; ++i) {
+        const int Nummer = SchrittDerZeile(static_cast<int>(i), Schritte);
+        s.Absatz(Zeilen[i], 10, false, Nummer > 0 ? QStringLiteral("%1.").arg(Nummer) : QString(),
+                 Einzug);
     }
     s.Abstand(6);
-    for (auto i = Leer == Inhalt.Zeilen.end() ? Leer : Leer + 1; i != Inhalt.Zeilen.end(); ++i) {
-        s.Absatz(*i, 10, true);
+    for (std::size_t i = std::min(Zeilen.size(), Anweisungen + 1); i < Zeilen.size(); ++i) {
+        s.Absatz(Zeilen[i], 10, true);
     }
     // And beside the count, which reads as final on a page of its own.
     if (!Inhalt.Vermerk.isEmpty()) {
         s.Absatz(Inhalt.Vermerk, 10, true);
     }
-    s.Absatz(WaggonfolgeText(Konsuweiler, Inhalt.KonsuweilerFolge), 10, true);
-    s.Absatz(WaggonfolgeText(Verberau, Inhalt.VerberauFolge), 10, true);
+    s.Absatz(WaggonfolgeText(Konsuweiler, Inhalt.Plan ? Inhalt.Plan->KonsuweilerFolge : ""), 10,
+             true);
+    s.Absatz(WaggonfolgeText(Verberau, Inhalt.Plan ? Inhalt.Plan->VerberauFolge : ""), 10, true);
     if (!Inhalt.Modell.Leer()) {
         // Each heading on the page of its picture.
         const QSizeF Groesse = s.BildGroesse(Inhalt.Modell);

@@ -5,23 +5,24 @@
 #include <QString>
 #include <array>
 #include <functional>
-#include <vector>
+#include <optional>
 
+#include "planner/plandaten.h"
 #include "ui/gleisbildmodell.h"
 
 class QPagedPaintDevice;
 class QWidget;
 class TSpeicherSystem;
 
-// What the sheet shows, taken from the window as it stands.
+// What the sheet shows, taken from the document as it stands.
 struct TPlanDruck {
     QString Datei;   // the loaded file's name
     QString Vermerk; // what the plan is not: proven the best; empty for a plan that is
     QDateTime Zeitpunkt;
     std::array<QString, 4> Uebersichten; // of the stations 0 to 3
-    std::vector<QString> Zeilen;         // the list as shown, its closing three lines included
-    QString KonsuweilerFolge;
-    QString VerberauFolge;
+    // The plan: its lines as the list shows them, its steps, both wagon orders; nothing: a sheet
+    // without instructions.
+    std::optional<TVeroeffentlichung> Plan;
     TGleisbildModell Modell; // the Gleisbild of the start and of the end
 };
 

@@ -20,36 +20,13 @@
 #include "ui/programmname.h"
 #include "ui/zugdatendialog.h"
 
-namespace {
-
-// Equal as tasks: the same group counts and the same groups within them. Slots behind a
-// station's count hold whatever an earlier load left there and count for nothing.
-bool GleicheAufgabe(const TZugTabelle& T1, const TGruppenAnzahl& A1, const TZugTabelle& T2,
-                    const TGruppenAnzahl& A2) {
-    if (A1 != A2) {
-        return false;
-    }
-    for (TStation s = 0; s < StationenAnzahl; ++s) {
-        for (std::uint32_t g = 0; g < A1[s] && g < MaxGruppen; ++g) {
-            if (!(T1[s][g] == T2[s][g])) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-} // namespace
-
-TZugdatenBearbeitung::TZugdatenBearbeitung(TGleisortForm& Form, TDokument& Dokument)
+TZugdatenBearbeitung::TZugdatenBearbeitung(TGleisortForm& Form, TDokument& Dokument,
+                                           std::function<QString()> Ordner)
     : QObject(&Form), Form(Form),
       SpeichernImKern([](const std::string& Pfad, const TZugTabelle& T, const TGruppenAnzahl& A) {
           return SpeichereZugdaten(Pfad, T, A);
       }),
-      Dokument(Dokument) {
-    // Whatever the window starts with is no change of the user's.
-    Dokument.Referenz = Form.Aufgabe().ZugTabelle;
-    Dokument.ReferenzAnzahl = Form.Aufgabe().GruppenAnzahl;
+      Dokument(Dokument), Ordner(std::move(Ordner)) {
     NeuAction = new QAction(QStringLiteral("&Neu"), this);
     NeuAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     NeuAction->setStatusTip(QStringLiteral("Neue Zugdaten eingeben"));
@@ -84,33 +61,6 @@ TZugdatenBearbeitung::TZugdatenBearbeitung(TGleisortForm& Form, TDokument& Dokum
             }
         }
     });
-
-    for (QLabel* Label :
-         {Form.ProdudorfBeschriftung, Form.ProdudorfLabel, Form.HerstaellenBeschriftung,
-          Form.HerstaellenLabel, Form.KonsuweilerBeschriftung, Form.KonsuweilerLabel,
-          Form.VerberauBeschriftung, Form.VerberauLabel}) {
-        Label->installEventFilter(this);
-    }
-    connect(&Form, &TGleisortForm::AufgabeGezeigt, this, &TZugdatenBearbeitung::AufgabeGezeigt);
-}
-
-bool TZugdatenBearbeitung::IstGeaendert() const {
-    return !GleicheAufgabe(Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl,
-                           Dokument.Referenz, Dokument.ReferenzAnzahl);
-}
-
-void TZugdatenBearbeitung::MarkeSetzen() {
-    Form.setWindowModified(IstGeaendert());
-}
-
-void TZugdatenBearbeitung::AufgabeGezeigt(const QString& /*Datei*/) {
-    if (EigeneUebernahme) {
-        return;
-    }
-    // A load: the table is its file's, which the document names already.
-    Dokument.Referenz = Form.Aufgabe().ZugTabelle;
-    Dokument.ReferenzAnzahl = Form.Aufgabe().GruppenAnzahl;
-    MarkeSetzen();
 }
 
 bool TZugdatenBearbeitung::DarfVerwerfen() {
@@ -152,7 +102,7 @@ void TZugdatenBearbeitung::Bearbeiten(TStation Station) {
         return;
     }
     Form.Ausfuehren([this, Station] {
-        Bearbeite(Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl, Station, false);
+        Bearbeite(Dokument.Aufgabe().ZugTabelle, Dokument.Aufgabe().GruppenAnzahl, Station, false);
     });
 }
 
@@ -166,31 +116,25 @@ void TZugdatenBearbeitung::Bearbeite(const TZugTabelle& Tabelle, const TGruppenA
     // Replaced whole or not at all, in the one place where a load commits too.
     Form.UebernimmZugdaten(Dialog.Aufgabe());
     if (NeueTabelle) {
-        Dokument.Referenz = {};
-        Dokument.ReferenzAnzahl = {};
-        Dokument.DateiStand = {};
-        Dokument.Abweichend.clear();
+        Dokument.OhneDatei();
     }
-    EigeneUebernahme = true;
-    Form.NeueAufgabeZeigen(NeueTabelle ? QString() : Dokument.Datei);
-    EigeneUebernahme = false;
-    MarkeSetzen();
+    Form.NeueAufgabeZeigen(NeueTabelle ? QString() : Dokument.Datei());
 }
 
 bool TZugdatenBearbeitung::Speichern() {
-    if (Dokument.Datei.isEmpty()) {
+    if (Dokument.Datei().isEmpty()) {
         return SpeichernUnter();
     }
-    return SpeichereNach(Dokument.Datei);
+    return SpeichereNach(Dokument.Datei());
 }
 
 bool TZugdatenBearbeitung::SpeichernUnter() {
-    if (Dokument.Datei.isEmpty()) {
-        ZugdatenSaveDialog->setDirectory(Form.ZugdatenOpenDialog->directory());
+    if (Dokument.Datei().isEmpty()) {
+        ZugdatenSaveDialog->setDirectory(Ordner());
         ZugdatenSaveDialog->selectFile(QString());
     } else {
-        ZugdatenSaveDialog->setDirectory(QFileInfo(Dokument.Datei).absolutePath());
-        ZugdatenSaveDialog->selectFile(Dokument.Datei);
+        ZugdatenSaveDialog->setDirectory(QFileInfo(Dokument.Datei()).absolutePath());
+        ZugdatenSaveDialog->selectFile(Dokument.Datei());
     }
     // The dialog asks before it replaces a file that exists.
     if (ZugdatenSaveDialog->exec() != QDialog::Accepted) {
@@ -200,17 +144,9 @@ bool TZugdatenBearbeitung::SpeichernUnter() {
     return !Dateien.isEmpty() && SpeichereNach(DateinameVonQt(Dateien.first()));
 }
 
-void TZugdatenBearbeitung::DateiGelesen(const TDateiStand& Gelesen) {
-    Dokument.DateiStand = Gelesen;
-    Dokument.Abweichend = Dokument.DateiStand.Bekannt
-                              ? Abweichung(Dokument.DateiStand.Inhalt, Dokument.DateiStand.Ganz,
-                                           Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl)
-                              : std::string();
-}
-
 bool TZugdatenBearbeitung::DarfUeberschreiben(const QString& Voll, const std::string& Name) {
     const QString Anzeige = DateinameZumZeigen(QDir::toNativeSeparators(Voll));
-    if (DateiVeraendert(Name, Dokument.DateiStand)) {
+    if (DateiVeraendert(Name, Dokument.DateiStand())) {
         QMessageBox Frage(
             QMessageBox::Warning, ProgrammTitel,
             QStringLiteral("Die Datei %1 wurde seit dem Laden verändert.").arg(Anzeige),
@@ -235,7 +171,7 @@ bool TZugdatenBearbeitung::DarfUeberschreiben(const QString& Voll, const std::st
         // Overwriting replaces what is there now, whatever the load had found in the file.
         return Frage.clickedButton() == Ueberschreiben;
     }
-    if (Dokument.Abweichend.empty()) {
+    if (Dokument.Abweichend().empty()) {
         return true;
     }
     QMessageBox Frage(
@@ -244,7 +180,7 @@ bool TZugdatenBearbeitung::DarfUeberschreiben(const QString& Voll, const std::st
                        "anders; beim Speichern geht das verloren. Trotzdem speichern?")
             .arg(Anzeige),
         QMessageBox::Yes | QMessageBox::No, &Form);
-    Frage.setInformativeText(QString::fromStdString(MitPunkt(Dokument.Abweichend)));
+    Frage.setInformativeText(QString::fromStdString(MitPunkt(Dokument.Abweichend())));
     Frage.setDefaultButton(QMessageBox::No);
     Frage.setEscapeButton(QMessageBox::No);
     return Frage.exec() == QMessageBox::Yes;
@@ -257,34 +193,13 @@ bool TZugdatenBearbeitung::SpeichereNach(const QString& Pfad) {
         const QString Voll = AbsoluterDateiname(Pfad);
         // The path as the system's bytes, as the loader takes it.
         const std::string Name = DateinameFuerSystem(Voll);
-        if (Voll == Dokument.Datei && !DarfUeberschreiben(Voll, Name)) {
+        if (Voll == Dokument.Datei() && !DarfUeberschreiben(Voll, Name)) {
             return;
         }
-        Dokument.DateiStand = GeschriebenerStand(
-            SpeichernImKern(Name, Form.Aufgabe().ZugTabelle, Form.Aufgabe().GruppenAnzahl));
-        Dokument.Abweichend.clear();
-        Dokument.Referenz = Form.Aufgabe().ZugTabelle;
-        Dokument.ReferenzAnzahl = Form.Aufgabe().GruppenAnzahl;
+        Dokument.Gespeichert(GeschriebenerStand(SpeichernImKern(Name, Dokument.Aufgabe().ZugTabelle,
+                                                                Dokument.Aufgabe().GruppenAnzahl)));
         Form.DateiGespeichert(Voll);
-        MarkeSetzen();
         Gespeichert = true;
     });
     return Gespeichert;
-}
-
-bool TZugdatenBearbeitung::eventFilter(QObject* Objekt, QEvent* Ereignis) {
-    if (Ereignis->type() == QEvent::MouseButtonDblClick) {
-        const QLabel* Labels[StationenAnzahl][2] = {
-            {Form.ProdudorfBeschriftung, Form.ProdudorfLabel},
-            {Form.HerstaellenBeschriftung, Form.HerstaellenLabel},
-            {Form.KonsuweilerBeschriftung, Form.KonsuweilerLabel},
-            {Form.VerberauBeschriftung, Form.VerberauLabel}};
-        for (TStation s = 0; s < StationenAnzahl; ++s) {
-            if (Objekt == Labels[s][0] || Objekt == Labels[s][1]) {
-                Bearbeiten(s);
-                return true;
-            }
-        }
-    }
-    return QObject::eventFilter(Objekt, Ereignis);
 }
