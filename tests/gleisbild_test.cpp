@@ -154,6 +154,20 @@ double KleinsteWorthoehe(const QString& Pdf) {
     return Kleinste;
 }
 
+// What the print and the PDF get for a plan of Aufgabe, as the window hands it over.
+TPlanDruck DruckInhalt(const TAufgabe& Aufgabe, const TVeroeffentlichung& Plan,
+                       const QString& Datei, const QDateTime& Zeitpunkt = {}) {
+    TPlanDruck Inhalt;
+    Inhalt.Datei = Datei;
+    Inhalt.Zeitpunkt = Zeitpunkt;
+    for (TStation s = 0; s < StationenAnzahl; ++s) {
+        Inhalt.Uebersichten[s] = QString::fromStdString(Aufgabe.ZugText(s));
+    }
+    Inhalt.Plan = Plan;
+    Inhalt.Modell = GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan);
+    return Inhalt;
+}
+
 // What every printed plan holds: the file's name, the four summaries, every instruction line
 // numbered, the closing lines with the count, both wagon orders. Empty when all are found,
 // otherwise the first that is missing.
@@ -449,14 +463,8 @@ void GleisbildTest::PdfHoldsTheWholePlan() {
     const TAufgabe& Aufgabe = Beispiel.Aufgabe;
     const auto& Plaene = Beispiel.Plaene;
     const TVeroeffentlichung& Plan = Plaene.back();
-    TPlanDruck Inhalt;
-    Inhalt.Datei = QStringLiteral("beispiel.txt");
-    Inhalt.Zeitpunkt = QDateTime(QDate(2026, 12, 22), QTime(8, 30));
-    for (TStation s = 0; s < StationenAnzahl; ++s) {
-        Inhalt.Uebersichten[s] = QString::fromStdString(Aufgabe.ZugText(s));
-    }
-    Inhalt.Plan = Plan;
-    Inhalt.Modell = GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan);
+    const TPlanDruck Inhalt = DruckInhalt(Aufgabe, Plan, QStringLiteral("beispiel.txt"),
+                                          QDateTime(QDate(2026, 12, 22), QTime(8, 30)));
 
     QTemporaryDir Ordner;
     QVERIFY(Ordner.isValid());
@@ -495,12 +503,7 @@ void GleisbildTest::PdfNumbersThePlansSteps() {
     TVeroeffentlichung Plan = Beispiel.Plaene.back();
     QVERIFY(Plan.Daten.Schritte.size() >= 3);
     Plan.Anweisungen[3].clear(); // the second step's line
-    TPlanDruck Inhalt;
-    Inhalt.Datei = QStringLiteral("beispiel.txt");
-    for (TStation s = 0; s < StationenAnzahl; ++s) {
-        Inhalt.Uebersichten[s] = QString::fromStdString(Beispiel.Aufgabe.ZugText(s));
-    }
-    Inhalt.Plan = Plan;
+    const TPlanDruck Inhalt = DruckInhalt(Beispiel.Aufgabe, Plan, QStringLiteral("beispiel.txt"));
     QTemporaryDir Ordner;
     QVERIFY(Ordner.isValid());
     const QString Pdf = Ordner.filePath(QStringLiteral("plan.pdf"));
@@ -898,14 +901,8 @@ void GleisbildTest::PdfOfFortyGroupsCutsNoHeading() {
     const auto Plaene = ZeichneAuf(BerechneKopplungen, Aufgabe);
     QVERIFY(!Plaene.empty());
     const TVeroeffentlichung& Plan = Plaene.back();
-    TPlanDruck Inhalt;
-    Inhalt.Datei = QStringLiteral("vierzig.txt");
-    Inhalt.Zeitpunkt = QDateTime(QDate(2027, 1, 4), QTime(6, 0));
-    for (TStation s = 0; s < StationenAnzahl; ++s) {
-        Inhalt.Uebersichten[s] = QString::fromStdString(Aufgabe.ZugText(s));
-    }
-    Inhalt.Plan = Plan;
-    Inhalt.Modell = GleisbildModell(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Plan);
+    const TPlanDruck Inhalt = DruckInhalt(Aufgabe, Plan, QStringLiteral("vierzig.txt"),
+                                          QDateTime(QDate(2027, 1, 4), QTime(6, 0)));
     QTemporaryDir Ordner;
     QVERIFY(Ordner.isValid());
     const QString Pdf = Ordner.filePath(QStringLiteral("vierzig.pdf"));
