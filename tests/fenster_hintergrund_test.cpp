@@ -166,6 +166,19 @@ THintergrund::TRechnung LiteralMerktThread(TWelcherThread Merker) {
     };
 }
 
+// A job that plans, then goes on until Weiter is set (at most 30 s): its search has ended and
+// proven its count while the job still runs.
+THintergrund::TRechnung RechnetUndWartet(std::shared_ptr<std::atomic<bool>> Weiter) {
+    return [Weiter](TPlanungslauf& L) {
+        L.Berechne();
+        QElapsedTimer Seit;
+        Seit.start();
+        while (!Weiter->load() && Seit.elapsed() < 30000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+}
+
 QPushButton* AbbrechenKnopf(QProgressDialog* Dialog) {
     for (QPushButton* Knopf : Dialog->findChildren<QPushButton*>()) {
         if (QString(Knopf->text()).remove('&') == QStringLiteral("Abbrechen")) {
@@ -707,14 +720,7 @@ private slots:
     void progressShowsTheProvenBound() {
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         auto Weiter = std::make_shared<std::atomic<bool>>(false);
-        Form->SetzeKern({StandardKern().Laden, [Weiter](TPlanungslauf& L) {
-                             L.Berechne();
-                             QElapsedTimer Seit;
-                             Seit.start();
-                             while (!Weiter->load() && Seit.elapsed() < 30000) {
-                                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                             }
-                         }});
+        Form->SetzeKern({StandardKern().Laden, RechnetUndWartet(Weiter)});
         QTest::mouseClick(KopplungsButton(*Form), Qt::LeftButton);
         QProgressDialog* Dialog = WarteAufFortschritt();
         QVERIFY(Dialog != nullptr);
@@ -736,14 +742,7 @@ private slots:
     void ctrlPDuringARunPrintsAtItsEnd() {
         Lade(QFINDTESTDATA("../examples/beispiel.txt"));
         auto Weiter = std::make_shared<std::atomic<bool>>(false);
-        Form->SetzeKern({StandardKern().Laden, [Weiter](TPlanungslauf& L) {
-                             L.Berechne();
-                             QElapsedTimer Seit;
-                             Seit.start();
-                             while (!Weiter->load() && Seit.elapsed() < 30000) {
-                                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                             }
-                         }});
+        Form->SetzeKern({StandardKern().Laden, RechnetUndWartet(Weiter)});
         QTest::mouseClick(KopplungsButton(*Form), Qt::LeftButton);
         QTRY_COMPARE(Liste(), BeispielListe);
         QApplication::setActiveWindow(Form);
