@@ -1,6 +1,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 #include "planner/aufzeichnung.h"
@@ -137,8 +138,8 @@ void Helfe(TLaufZustand& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt, bool 
         Hier->Hilft(Lauf, R.Fund);
         for (std::size_t z = 0; z < 2; ++z) {
             Suchen[z].emplace(*Hier, Hier->Tabelle, LeereFolge, R.Wurzeln[z].Anweisungen, 2,
-                              R.Wurzeln[z].Loks, Inhalt.Zustaende, Inhalt.Zaehlungen,
-                              Inhalt.Ausgabe);
+                              R.Wurzeln[z].Loks, Inhalt.Zustaende, TTabellenwahl::Geteilte,
+                              Inhalt.Zaehlungen, Inhalt.Ausgabe);
         }
     } catch (...) {
         R.Fehlschlag();
@@ -292,24 +293,18 @@ void SucheLangeZuege(TLaufZustand& Lauf, TSuchspeicher& Speicher, unsigned Threa
         return;
     }
     // The run's shared table, given up when it ends, after its helpers.
-    struct TTeilen {
+    struct TAufgeben {
         TZustandstabellen& t;
-        explicit TTeilen(TZustandstabellen& t) : t(t) { t.Teilen = true; }
-        ~TTeilen() {
-            if (t.Geteilt) {
-                t.Geteilt->Leeren();
-            }
-            t.Teilen = false;
-            t.Geteilt = nullptr;
-        }
-    } Teilen(Inhalt.Zustaende);
+        ~TAufgeben() { t.GibGeteilteAuf(); }
+    } Aufgeben{Inhalt.Zustaende};
     const std::array<TZuordnung, 2> Wurzeln = Zuordnungen();
     static const TZugfolgen LeereFolge;
     std::vector<TSuche> Suchen;
     Suchen.reserve(2);
     for (const TZuordnung& z : Wurzeln) {
         Suchen.emplace_back(Lauf, Lauf.Tabelle, LeereFolge, z.Anweisungen, 2, z.Loks,
-                            Inhalt.Zustaende, Inhalt.Zaehlungen, Inhalt.Ausgabe);
+                            Inhalt.Zustaende, TTabellenwahl::Geteilte, Inhalt.Zaehlungen,
+                            Inhalt.Ausgabe);
     }
     // What the roots' bounds prove before any search.
     std::uint32_t Bewiesen = Unerreichbar;

@@ -13,7 +13,8 @@ std::uint32_t Wurzelschranke(TLaufZustand& Lauf, TZustandstabellen& Tabellen) {
     static const TAnweisungen Anweisungen;
     std::vector<TWagen> Zaehlungen;
     TAusgabe Ausgabe;
-    TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, 2, {}, Tabellen, Zaehlungen, Ausgabe);
+    TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, 2, {}, Tabellen, TTabellenwahl::Eigene,
+                 Zaehlungen, Ausgabe);
     std::uint32_t Schranke = Unerreichbar;
     for (const TKnoten& a : Wurzelknoten) {
         Schranke = std::min(Schranke, Suche.Blick(a).Schranke);
@@ -65,7 +66,7 @@ TStufenblick BlickeAufStufe(const TZugTabelle& Tabelle, const TGruppenAnzahl& An
     const std::array<TLokfahrt, 2> Loks{TLokfahrt{Quelle, Ziel},
                                         TLokfahrt{AndereQuelle, AnderesZiel}};
     TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, 2, Loks, Speicher.Inhalt->Zustaende,
-                 Speicher.Inhalt->Zaehlungen, Speicher.Inhalt->Ausgabe);
+                 TTabellenwahl::Eigene, Speicher.Inhalt->Zaehlungen, Speicher.Inhalt->Ausgabe);
     return Suche.Blick({Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, 0});
 }
 
@@ -86,7 +87,7 @@ void SucheKopplungen(TLaufZustand& Lauf, TSuchspeicher& Speicher, TStation Ziel,
     const std::array<TLokfahrt, 2> Loks{TLokfahrt{Quelle, Ziel},
                                         TLokfahrt{AndereQuelle, AnderesZiel}};
     TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, Zeilen, Loks, Inhalt.Zustaende,
-                 Inhalt.Zaehlungen, Inhalt.Ausgabe);
+                 TTabellenwahl::Eigene, Inhalt.Zaehlungen, Inhalt.Ausgabe);
     // A run that lasts shows what the roots of the task prove, in a search of its own on the
     // task's table: this one's path is somewhere in its tree by then.
     struct TBlick {

@@ -6,7 +6,7 @@ namespace Suchkern {
 TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Zugfolge,
                const TAnweisungen& Anweisungen, std::uint32_t Zeilen,
                const std::array<TLokfahrt, 2>& Loks, TZustandstabellen& Tabellen,
-               std::vector<TWagen>& Zaehlungen, TAusgabe& Ausgabe)
+               TTabellenwahl Wahl, std::vector<TWagen>& Zaehlungen, TAusgabe& Ausgabe)
     : Lauf(Lauf), StartFolge(Zugfolge), StartZeilen(Zeilen), Loks(Loks),
       NeueEintraege(Tabellen.NeueGeteilte), Wechselgedaechtnis(Tabellen.Wechsel),
       StartAnweisungen(Anweisungen), Ausgabe(Ausgabe), Zaehlungen(Zaehlungen), Tabelle(Start),
@@ -54,7 +54,7 @@ TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Z
         Schluesselworte += SchluesselslotAnzahl[z - Konsuweiler];
     }
     assert(Schluesselworte <= MaxSchluesselworte);
-    Zustaende = &Tabellen.Fuer(Schluesselworte, std::max(n[Produdorf], n[Herstaellen]));
+    Zustaende = &Tabellen.Fuer(Schluesselworte, std::max(n[Produdorf], n[Herstaellen]), Wahl);
 }
 
 void TSuche::Zerlege(const TKnoten& a, std::uint32_t Tiefe, std::uint32_t Grenze,
