@@ -57,7 +57,7 @@ public:
     // Forgets every entry, in constant time (a shared table: in the time to clear what it used),
     // and starts again from the smallest size.
     void Leeren();
-    std::size_t Schluesselworte() const { return Breite; }
+    std::size_t Schluesselworte() const { return Fachspeicher.Breite; }
     // The bound stored for Schluessel, if any.
     std::optional<std::uint32_t> Schranke(const TSchluessel& Schluessel, std::uint64_t Hash) const;
     // Raises the bound for Schluessel. Arbeit (search steps spent on it) decides what is replaced;
@@ -65,41 +65,60 @@ public:
     void Speichere(const TSchluessel& Schluessel, std::uint64_t Hash, std::uint32_t Schranke,
                    std::uint64_t Arbeit, TNeueEintraege& Neue);
     // Entries currently in use, for tests.
-    std::size_t Belegt() const { return Geteilt ? GeteiltBelegt.load() : Eintraege; }
+    std::size_t Belegt() const {
+        return VieleFaeden ? VieleFaeden->Belegt.load() : EinFaden.Eintraege;
+    }
     // For tests: empties the table as often as it takes to make Bis its generation, at once.
     // Bis must lie above the present generation; a shared table has none.
     void LeereBis(std::uint32_t Bis);
 
 private:
-    struct TFreigabe {
-        std::size_t Bytes;
-        void operator()(std::uint32_t* p) const;
+    // The slot layout that both modes share: Faecher slots of four places, each place its
+    // version or generation, the bound, the work, then the key's words in use.
+    struct TFaecher {
+        std::size_t Breite;
+        std::size_t MaxFaecher;
+        struct TFreigabe {
+            std::size_t Bytes;
+            void operator()(std::uint32_t* p) const;
+        };
+        std::unique_ptr<std::uint32_t, TFreigabe> Speicher;
+        std::size_t Platzworte() const { return 3 + Breite; }
+        std::uint32_t* Fach(std::size_t i) const;
+        template <typename TPaar> void JedesPlatzpaar(std::size_t Alt, TPaar&& Paar) const;
     };
-    // Words of one place: generation, bound, work, then the key's words in use.
-    std::size_t Platzworte() const { return 3 + Breite; }
-    std::uint32_t* Fach(std::size_t i) const;
-    std::uint32_t* FachFuer(std::uint64_t Hash) const { return Fach(Hash & (Faecher - 1)); }
-    bool Gleich(const std::uint32_t* Platz, const TSchluessel& Schluessel) const;
-    void Wachse();
-    template <typename TPaar> void JedesPlatzpaar(std::size_t Alt, TPaar&& Paar) const;
-    std::optional<std::uint32_t> SchrankeGeteilt(const TSchluessel& Schluessel,
-                                                 std::uint64_t Hash) const;
-    void SpeichereGeteilt(const TSchluessel& Schluessel, std::uint64_t Hash, std::uint32_t Schranke,
-                          std::uint32_t Aufwand, TNeueEintraege& Neue);
-    void WachseGeteilt();
+    // A table of one thread: generations tell live entries from those of an earlier run.
+    struct TEinFaden {
+        std::size_t Faecher; // in use in this run: a power of two, grown as entries arrive
+        std::size_t Eintraege = 0;
+        std::uint32_t Generation = 1;
+        std::optional<std::uint32_t> Schranke(const TFaecher& f, const TSchluessel& Schluessel,
+                                              std::uint64_t Hash) const;
+        void Speichere(const TFaecher& f, const TSchluessel& Schluessel, std::uint64_t Hash,
+                       std::uint32_t Schranke, std::uint32_t Aufwand);
+        bool Gleich(const TFaecher& f, const std::uint32_t* Platz,
+                    const TSchluessel& Schluessel) const;
+        void Wachse(const TFaecher& f);
+        void Leeren(const TFaecher& f);
+    };
+    // A table that the threads of a run share: each place's first word is its version, 0 while
+    // empty, odd while a thread writes it; readers that see it change read again or miss. The
+    // slots in use grow by one thread at a time while the others go on: an entry in a slot its
+    // hash no longer leads to is only missed.
+    struct TVieleFaeden {
+        std::atomic<std::size_t> Faecher{0};
+        std::atomic<std::size_t> Belegt{0};
+        std::atomic<bool> Waechst{false};
+        std::optional<std::uint32_t> Schranke(const TFaecher& f, const TSchluessel& Schluessel,
+                                              std::uint64_t Hash) const;
+        void Speichere(const TFaecher& f, const TSchluessel& Schluessel, std::uint64_t Hash,
+                       std::uint32_t Schranke, std::uint32_t Aufwand, TNeueEintraege& Neue);
+        void Wachse(const TFaecher& f);
+        void Leeren(const TFaecher& f);
+    };
 
-    std::size_t Breite;
-    std::size_t MaxFaecher;
-    std::size_t Faecher; // in use in this run: a power of two, grown as entries arrive
-    std::size_t Eintraege = 0;
-    std::uint32_t Generation = 1;
-    std::unique_ptr<std::uint32_t, TFreigabe> Speicher;
-    // Shared: each place's first word is its version, 0 while empty, odd while a thread writes
-    // it; readers that see it change read again or miss. The slots in use grow by one thread
-    // at a time while the others go on: an entry in a slot its hash no longer leads to is only
-    // missed.
-    bool Geteilt = false;
-    std::atomic<std::size_t> GeteilteFaecher{0};
-    std::atomic<std::size_t> GeteiltBelegt{0};
-    std::atomic<bool> Waechst{false};
+    TFaecher Fachspeicher;
+    TEinFaden EinFaden;
+    // Set for a shared table only, which then never touches EinFaden.
+    std::optional<TVieleFaeden> VieleFaeden;
 };
