@@ -89,6 +89,8 @@ private:
     TSchluessel SchluesselFuer(const TKnoten& Knoten, const TLage& Lage) const;
     void Zeile(TZug Zug) { Pfad[Zeilen++] = Zug; }
     template <typename TKind> void Zweige(const TKnoten& Knoten, TKind&& Kind);
+    std::uint32_t Nimm(const TKnoten& Knoten, TLage& Lage, std::uint32_t g, int s,
+                       std::uint32_t Bedarf);
     void Veroeffentliche() const;
 
     // Fixed for the whole search.
