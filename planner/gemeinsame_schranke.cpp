@@ -259,7 +259,11 @@ void TSuche::BereiteSpuren(TLage& Lage) const {
 // every slot allows, or Schwelle when there is none. That is all a cut needs, and it bounds the
 // layers that the counts must fill.
 std::uint32_t TSuche::GemeinsameSchranke(const TKnoten& a, TLage& Lage, std::uint32_t Schwelle) {
+    assert(Lage.Bereit && Lage.WechselBereit);
+    assert(Schwelle > 0);
     const bool AndereLeer = Leer(a.AndereQuelle);
+
+    // Step 1. The active source's fewest changes: none at all, no completion.
     const std::uint32_t Q0 = Lage.Wechsel[a.Quelle][a.Ziel - Konsuweiler];
     if (Q0 >= KeinWeg) {
         return Unerreichbar;
@@ -273,7 +277,8 @@ std::uint32_t TSuche::GemeinsameSchranke(const TKnoten& a, TLage& Lage, std::uin
                           : Phasenkosten(std::min(cQ + 1, MaxLaeufe), std::min(cA + 1, MaxLaeufe),
                                          j == 0, a.WechselFrei);
     };
-    // The window: counts of changes that some schedule cheaper than Schwelle can have.
+    // Step 2. The window: counts of changes that some schedule cheaper than Schwelle can have.
+    // None: the cheap bound is all there is.
     std::uint32_t BisQ = 0; // cQ <= BisQ
     std::array<std::uint32_t, 2> BisA{};
     bool Offen = false;
@@ -297,8 +302,8 @@ std::uint32_t TSuche::GemeinsameSchranke(const TKnoten& a, TLage& Lage, std::uin
     if (!Offen) {
         return Mindestkosten(a, Lage, AndereLeer);
     }
-    // Andere[j][cQ]: fewest changes of the other source that go with cQ changes of the active
-    // one within the window (KeinWeg: none).
+    // Step 3. Andere[j][cQ]: fewest changes of the other source that go with cQ changes of the
+    // active one within the window (KeinWeg: none).
     std::array<std::array<std::uint32_t, MaxLaeufe>, 2> Andere;
     for (int j = 0; j < Varianten; ++j) {
         for (std::uint32_t cQ = Q0; cQ <= BisQ; ++cQ) {
@@ -318,6 +323,8 @@ std::uint32_t TSuche::GemeinsameSchranke(const TKnoten& a, TLage& Lage, std::uin
         return Beste;
     };
 
+    // Step 4. The lanes: no slot that both sources bring more to than it needs, no sharper
+    // bound.
     if (!Lage.SpurenBereit) {
         BereiteSpuren(Lage);
     }
@@ -326,23 +333,11 @@ std::uint32_t TSuche::GemeinsameSchranke(const TKnoten& a, TLage& Lage, std::uin
         return Billigste();
     }
     const std::uint32_t L = Spuren.Anzahl;
-    // A count from the level's store, or made and put there; Schichten layers at least, unless
-    // the stored one is complete.
-    const auto Zaehlung = [&](TStation q, int Erstes, std::uint32_t Schichten, TJeWechsel& W) {
-        TGezaehlt& g = Lage.Gezaehlt[q][Erstes];
-        if (g.Bereit && (g.Vollstaendig || g.Schichten >= Schichten)) {
-            std::copy_n(Zaehlungen.begin() + static_cast<std::ptrdiff_t>(g.Anfang),
-                        std::size_t{g.Schichten} * L, W.begin());
-            return g.Schichten;
-        }
-        const std::uint32_t Gefuellt = ZaehleGebunden(Rest(q), Spuren, Erstes, Schichten, W);
-        g = {true, Gefuellt < Schichten, Gefuellt, Zaehlungen.size()};
-        Zaehlungen.insert(Zaehlungen.end(), W.begin(),
-                          W.begin() + static_cast<std::ptrdiff_t>(std::size_t{Gefuellt} * L));
-        return Gefuellt;
-    };
+
+    // Step 5. The active source's counts, then for each place of the other's first run its
+    // counts, and every lane narrows what the other may go with each count of the active one.
     TJeWechsel WQ;
-    const std::uint32_t LQ = Zaehlung(a.Quelle, a.Ziel - Konsuweiler, BisQ + 1, WQ);
+    const std::uint32_t LQ = Zaehlung(Lage, a.Quelle, a.Ziel - Konsuweiler, BisQ + 1, WQ);
     for (int j = 0; j < Varianten; ++j) {
         if (A0[j] >= KeinWeg) {
             continue;
@@ -352,7 +347,7 @@ std::uint32_t TSuche::GemeinsameSchranke(const TKnoten& a, TLage& Lage, std::uin
         if (AndereLeer) {
             std::fill_n(WA.begin(), L, 0);
         } else {
-            LA = Zaehlung(a.AndereQuelle, ErstesAndere[j], BisA[j] + 1, WA);
+            LA = Zaehlung(Lage, a.AndereQuelle, ErstesAndere[j], BisA[j] + 1, WA);
         }
         const auto Wert = [L](const TJeWechsel& W, std::uint32_t Schichten, std::uint32_t c,
                               std::uint32_t p) {
@@ -376,7 +371,27 @@ std::uint32_t TSuche::GemeinsameSchranke(const TKnoten& a, TLage& Lage, std::uin
             }
         }
     }
+    // Step 6. The cheapest schedule that every lane allows.
     return Billigste();
+}
+
+// A count from the level's store, or made and put there; Schichten layers at least, unless the
+// stored one is complete.
+std::uint32_t TSuche::Zaehlung(TLage& Lage, TStation q, int Erstes, std::uint32_t Schichten,
+                               TJeWechsel& W) {
+    const TSpuren& Spuren = Lage.Spuren;
+    const std::uint32_t L = Spuren.Anzahl;
+    TGezaehlt& g = Lage.Gezaehlt[q][Erstes];
+    if (g.Bereit && (g.Vollstaendig || g.Schichten >= Schichten)) {
+        std::copy_n(Zaehlungen.begin() + static_cast<std::ptrdiff_t>(g.Anfang),
+                    std::size_t{g.Schichten} * L, W.begin());
+        return g.Schichten;
+    }
+    const std::uint32_t Gefuellt = ZaehleGebunden(Rest(q), Spuren, Erstes, Schichten, W);
+    g = {true, Gefuellt < Schichten, Gefuellt, Zaehlungen.size()};
+    Zaehlungen.insert(Zaehlungen.end(), W.begin(),
+                      W.begin() + static_cast<std::ptrdiff_t>(std::size_t{Gefuellt} * L));
+    return Gefuellt;
 }
 
 } // namespace Suchkern

@@ -86,6 +86,8 @@ private:
     std::uint32_t ZaehleGebunden(const TRest& Rest, const TSpuren& Spuren, int Erstes,
                                  std::uint32_t Schichten, TJeWechsel& Wenigste) const;
     std::uint32_t GemeinsameSchranke(const TKnoten& Knoten, TLage& Lage, std::uint32_t Schwelle);
+    std::uint32_t Zaehlung(TLage& Lage, TStation Quelle, int Erstes, std::uint32_t Schichten,
+                           TJeWechsel& W);
     TSchluessel SchluesselFuer(const TKnoten& Knoten, const TLage& Lage) const;
     void Zeile(TZug Zug) { Pfad[Zeilen++] = Zug; }
     template <typename TKind> void Zweige(const TKnoten& Knoten, TKind&& Kind);
