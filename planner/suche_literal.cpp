@@ -17,105 +17,119 @@ constexpr TPlanschritt BeideAbkoppeln = Manoever(A::BeideAbkoppeln, 0, 0);
 struct TWurzel {
     TLaufZustand& Lauf;
     const TAnweisungen& Anweisungen;
-    std::uint32_t Schritt;
+    std::uint32_t Zeilen;
     std::array<TLokfahrt, 2> Loks;
 };
 
-// One level. The table operations take the group counts from the run's task.
 void Stufe(const TWurzel& Wurzel, TZugTabelle Tabelle, TStation Ziel, TStation Quelle,
            TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei, std::uint32_t Kopplungen,
-           TZugfolgen Zugfolge, TPfad Pfad, std::uint32_t Schritt) {
+           TZugfolgen Zugfolge, TPfad Pfad, std::uint32_t Zeilen);
+
+// The branches of a level after its take, cheapest first; a later branch overwrites the
+// records of an earlier one.
+void Zweige(const TWurzel& Wurzel, const TZugTabelle& Tabelle, TStation Ziel, TStation Quelle,
+            TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei, std::uint32_t Kopplungen,
+            const TZugfolgen& Zugfolge, TPfad& Pfad, std::uint32_t Zeilen) {
+    const TGruppenAnzahl& Anzahl = Wurzel.Lauf.Anzahl;
+    const bool AndereHatWagen = !IstLeer(Tabelle, AndereQuelle, Anzahl);
+    const bool QuelleHatWagen = !IstLeer(Tabelle, Quelle, Anzahl);
+    if (WechselFrei) {
+        if (AndereHatWagen) { // 1: exchange both pairings, free of cost
+            Stufe(Wurzel, Tabelle, AnderesZiel, AndereQuelle, Ziel, Quelle, true, Kopplungen,
+                  Zugfolge, Pfad, Zeilen);
+        }
+        if (AndereHatWagen) { // 2: exchange the sources
+            Pfad[Zeilen] = BeideAbkoppeln;
+            Pfad[Zeilen + 1] = Manoever(A::Ankoppeln, AndereQuelle, Ziel);
+            Stufe(Wurzel, Tabelle, Ziel, AndereQuelle, AnderesZiel, Quelle, false,
+                  Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile, Zugfolge, Pfad,
+                  Zeilen + 2);
+        }
+        if (QuelleHatWagen) { // 3: exchange the destinations
+            Pfad[Zeilen] = BeideAbkoppeln;
+            Pfad[Zeilen + 1] = Manoever(A::Ankoppeln, Quelle, AnderesZiel);
+            Stufe(Wurzel, Tabelle, AnderesZiel, Quelle, Ziel, AndereQuelle, false,
+                  Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile, Zugfolge, Pfad,
+                  Zeilen + 2);
+        }
+    } else {
+        if (AndereHatWagen) { // 1: exchange both pairings
+            Pfad[Zeilen] = Manoever(A::Ankoppeln, AndereQuelle, AnderesZiel);
+            Stufe(Wurzel, Tabelle, AnderesZiel, AndereQuelle, Ziel, Quelle, QuelleHatWagen,
+                  Kopplungen + KostenKoppelzeile, Zugfolge, Pfad, Zeilen + 1);
+        }
+        if (AndereHatWagen) { // 2: exchange the sources
+            Pfad[Zeilen] = Manoever(A::Abkoppeln, Quelle, Ziel);
+            Pfad[Zeilen + 1] = Manoever(A::Ankoppeln, AndereQuelle, Ziel);
+            Stufe(Wurzel, Tabelle, Ziel, AndereQuelle, AnderesZiel, Quelle, false,
+                  Kopplungen + 2 * KostenKoppelzeile, Zugfolge, Pfad, Zeilen + 2);
+        }
+        if (QuelleHatWagen) { // 3: exchange the destinations
+            Pfad[Zeilen] = Manoever(A::Abkoppeln, Quelle, Ziel);
+            Pfad[Zeilen + 1] = Manoever(A::Ankoppeln, Quelle, AnderesZiel);
+            Stufe(Wurzel, Tabelle, AnderesZiel, Quelle, Ziel, AndereQuelle, false,
+                  Kopplungen + 2 * KostenKoppelzeile, Zugfolge, Pfad, Zeilen + 2);
+        }
+    }
+}
+
+// One level, entered with its own copies of the table, the wagon sequences and the path, and
+// the plan's lines so far (Zeilen). The table operations take the group counts from the run's
+// task.
+void Stufe(const TWurzel& Wurzel, TZugTabelle Tabelle, TStation Ziel, TStation Quelle,
+           TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei, std::uint32_t Kopplungen,
+           TZugfolgen Zugfolge, TPfad Pfad, std::uint32_t Zeilen) {
     assert(Quelle <= Herstaellen && AndereQuelle <= Herstaellen && Quelle != AndereQuelle);
     assert(Ziel >= Konsuweiler && AnderesZiel >= Konsuweiler && Ziel != AnderesZiel);
-    assert(Schritt + 3 <= MaxAnweisungen);
+    assert(Zeilen + 3 <= MaxAnweisungen);
     TLaufZustand& Lauf = Wurzel.Lauf;
     Lauf.ZaehleSchritt();
     const TGruppenAnzahl& Anzahl = Lauf.Anzahl;
     std::uint32_t& MinKopplungen = Lauf.MinKopplungen;
 
-    // The parameters passed by value are this level's own copies.
-
     // The first group of the active source that still has wagons.
     const std::uint32_t g = ErsteGruppe(Tabelle, Quelle, Anzahl);
 
-    // Bound: a path that costs as much as the best plan so far is cut as well.
+    // Step 1. Bound: a path that costs as much as the best plan so far is cut as well.
     if (Kopplungen >= MinKopplungen) {
         return;
     }
 
-    // The active source has no wagons left.
+    // Step 2. The active source has no wagons left.
     if (g >= Anzahl[Quelle]) {
         return;
     }
 
-    // The active destination needs no wagons of this type: the path ends here.
+    // Step 3. The active destination needs no wagons of this type: the path ends here.
     const char Typ = Tabelle[Quelle][g].Typ;
     const std::uint32_t Bedarf = AnzahlVon(Tabelle, Typ, Ziel, Anzahl);
     if (Bedarf == 0) {
         return;
     }
 
-    // Take step: all of the group, or the part that the destination still needs.
+    // Step 4. Take: all of the group, or the part that the destination still needs. The same
+    // pairing goes on at once, at no cost.
     const TNahme Nahme = NimmGruppe(Tabelle, Anzahl, Zugfolge, Quelle, g, Ziel, Bedarf);
-    Pfad[Schritt] = Nahme.Zug;
-    ++Schritt;
-    // The same pairing goes on at once, at no cost.
+    Pfad[Zeilen] = Nahme.Zug;
+    ++Zeilen;
     if (Nahme.Ganz && !IstLeer(Tabelle, Quelle, Anzahl)) {
         Stufe(Wurzel, Tabelle, Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen,
-              Zugfolge, Pfad, Schritt);
+              Zugfolge, Pfad, Zeilen);
     }
 
-    // Completion: both sources empty, whatever the destinations still need.
+    // Step 5. Completion: both sources empty, whatever the destinations still need.
     if (IstLeer(Tabelle, Quelle, Anzahl) && IstLeer(Tabelle, AndereQuelle, Anzahl)) {
         if (Kopplungen < MinKopplungen) {
             MinKopplungen = Kopplungen;
-            VeroeffentlichePfad(Lauf, Wurzel.Anweisungen, Wurzel.Schritt, Wurzel.Loks, Pfad,
-                                Schritt, Zugfolge);
+            VeroeffentlichePfad(Lauf, Wurzel.Anweisungen, Wurzel.Zeilen, Wurzel.Loks, Pfad, Zeilen,
+                                Zugfolge);
         }
         return;
     }
 
-    // Branches, cheapest first; a later branch overwrites the records of an earlier one.
-    const bool AndereHatWagen = !IstLeer(Tabelle, AndereQuelle, Anzahl);
-    const bool QuelleHatWagen = !IstLeer(Tabelle, Quelle, Anzahl);
-    if (WechselFrei) {
-        if (AndereHatWagen) { // 1: exchange both pairings, free of cost
-            Stufe(Wurzel, Tabelle, AnderesZiel, AndereQuelle, Ziel, Quelle, true, Kopplungen,
-                  Zugfolge, Pfad, Schritt);
-        }
-        if (AndereHatWagen) { // 2: exchange the sources
-            Pfad[Schritt] = BeideAbkoppeln;
-            Pfad[Schritt + 1] = Manoever(A::Ankoppeln, AndereQuelle, Ziel);
-            Stufe(Wurzel, Tabelle, Ziel, AndereQuelle, AnderesZiel, Quelle, false,
-                  Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile, Zugfolge, Pfad,
-                  Schritt + 2);
-        }
-        if (QuelleHatWagen) { // 3: exchange the destinations
-            Pfad[Schritt] = BeideAbkoppeln;
-            Pfad[Schritt + 1] = Manoever(A::Ankoppeln, Quelle, AnderesZiel);
-            Stufe(Wurzel, Tabelle, AnderesZiel, Quelle, Ziel, AndereQuelle, false,
-                  Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile, Zugfolge, Pfad,
-                  Schritt + 2);
-        }
-    } else {
-        if (AndereHatWagen) { // 1: exchange both pairings
-            Pfad[Schritt] = Manoever(A::Ankoppeln, AndereQuelle, AnderesZiel);
-            Stufe(Wurzel, Tabelle, AnderesZiel, AndereQuelle, Ziel, Quelle, QuelleHatWagen,
-                  Kopplungen + KostenKoppelzeile, Zugfolge, Pfad, Schritt + 1);
-        }
-        if (AndereHatWagen) { // 2: exchange the sources
-            Pfad[Schritt] = Manoever(A::Abkoppeln, Quelle, Ziel);
-            Pfad[Schritt + 1] = Manoever(A::Ankoppeln, AndereQuelle, Ziel);
-            Stufe(Wurzel, Tabelle, Ziel, AndereQuelle, AnderesZiel, Quelle, false,
-                  Kopplungen + 2 * KostenKoppelzeile, Zugfolge, Pfad, Schritt + 2);
-        }
-        if (QuelleHatWagen) { // 3: exchange the destinations
-            Pfad[Schritt] = Manoever(A::Abkoppeln, Quelle, Ziel);
-            Pfad[Schritt + 1] = Manoever(A::Ankoppeln, Quelle, AnderesZiel);
-            Stufe(Wurzel, Tabelle, AnderesZiel, Quelle, Ziel, AndereQuelle, false,
-                  Kopplungen + 2 * KostenKoppelzeile, Zugfolge, Pfad, Schritt + 2);
-        }
-    }
+    // Step 6. Branches.
+    Zweige(Wurzel, Tabelle, Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen,
+           Zugfolge, Pfad, Zeilen);
 }
 
 } // namespace
@@ -140,32 +154,30 @@ TNahme NimmGruppe(TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TZugfolgen
 }
 
 void VeroeffentlichePfad(TLaufZustand& Lauf, const TAnweisungen& StartAnweisungen,
-                         std::uint32_t StartSchritt, const std::array<TLokfahrt, 2>& Loks,
-                         const TPfad& Pfad, std::uint32_t Schritt, const TZugfolgen& Zugfolge) {
-    TAnweisungen Zeilen;
-    for (std::uint32_t i = 0; i < Schritt; ++i) {
-        if (i < StartSchritt) {
-            Zeilen[i] = StartAnweisungen[i];
+                         std::uint32_t StartZeilen, const std::array<TLokfahrt, 2>& Loks,
+                         const TPfad& Pfad, std::uint32_t Zeilen, const TZugfolgen& Zugfolge) {
+    TAnweisungen Anweisungen;
+    for (std::uint32_t i = 0; i < Zeilen; ++i) {
+        if (i < StartZeilen) {
+            Anweisungen[i] = StartAnweisungen[i];
         } else {
-            SetzeZeileVon(Zeilen[i], Pfad[i]);
+            SetzeZeileVon(Anweisungen[i], Pfad[i]);
         }
     }
     const TPlanDaten Daten{
-        Loks, {Pfad.begin() + StartSchritt, Pfad.begin() + Schritt}, Lauf.MinKopplungen};
+        Loks, {Pfad.begin() + StartZeilen, Pfad.begin() + Zeilen}, Lauf.MinKopplungen};
     TPlanPuffer Puffer;
-    Lauf.Veroeffentliche(Puffer.Setze(Zeilen, Schritt, Zugfolge, Daten));
+    Lauf.Veroeffentliche(Puffer.Setze(Anweisungen, Zeilen, Zugfolge, Daten));
 }
 
 void SucheKopplungenLiteral(TLaufZustand& Lauf, TStation Ziel, TStation Quelle,
                             TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,
                             std::uint32_t Kopplungen, const TZugfolgen& Zugfolge,
-                            const TAnweisungen& Anweisungen, std::uint32_t Schritt) {
-    PruefeSuchbeginn(Ziel, Quelle, AnderesZiel, AndereQuelle, Schritt);
+                            const TAnweisungen& Anweisungen, std::uint32_t Zeilen) {
+    PruefeSuchbeginn(Ziel, Quelle, AnderesZiel, AndereQuelle, Zeilen);
     // The root call's active pairing is line 0's locomotive, as in the fast search.
-    const TWurzel Wurzel{Lauf,
-                         Anweisungen,
-                         Schritt,
-                         {TLokfahrt{Quelle, Ziel}, TLokfahrt{AndereQuelle, AnderesZiel}}};
+    const TWurzel Wurzel{
+        Lauf, Anweisungen, Zeilen, {TLokfahrt{Quelle, Ziel}, TLokfahrt{AndereQuelle, AnderesZiel}}};
     Stufe(Wurzel, Lauf.Tabelle, Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen,
-          Zugfolge, TPfad{}, Schritt);
+          Zugfolge, TPfad{}, Zeilen);
 }
