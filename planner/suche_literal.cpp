@@ -17,71 +17,71 @@ constexpr TPlanschritt BeideAbkoppeln = Manoever(A::BeideAbkoppeln, 0, 0);
 struct TWurzel {
     TLaufZustand& Lauf;
     const TAnweisungen& Anweisungen;
-    std::uint32_t Zeilen;
+    std::uint32_t Schritt;
     std::array<TLokfahrt, 2> Loks;
 };
 
 void Stufe(const TWurzel& Wurzel, TZugTabelle Tabelle, TStation Ziel, TStation Quelle,
            TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei, std::uint32_t Kopplungen,
-           TZugfolgen Zugfolge, TPfad Pfad, std::uint32_t Zeilen);
+           TZugfolgen Zugfolge, TPfad Pfad, std::uint32_t Schritt);
 
 // The branches of a level after its take, cheapest first; a later branch overwrites the
 // records of an earlier one.
 void Zweige(const TWurzel& Wurzel, const TZugTabelle& Tabelle, TStation Ziel, TStation Quelle,
             TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei, std::uint32_t Kopplungen,
-            const TZugfolgen& Zugfolge, TPfad& Pfad, std::uint32_t Zeilen) {
+            const TZugfolgen& Zugfolge, TPfad& Pfad, std::uint32_t Schritt) {
     const TGruppenAnzahl& Anzahl = Wurzel.Lauf.Anzahl;
     const bool AndereHatWagen = !IstLeer(Tabelle, AndereQuelle, Anzahl);
     const bool QuelleHatWagen = !IstLeer(Tabelle, Quelle, Anzahl);
     if (WechselFrei) {
         if (AndereHatWagen) { // 1: exchange both pairings, free of cost
             Stufe(Wurzel, Tabelle, AnderesZiel, AndereQuelle, Ziel, Quelle, true, Kopplungen,
-                  Zugfolge, Pfad, Zeilen);
+                  Zugfolge, Pfad, Schritt);
         }
         if (AndereHatWagen) { // 2: exchange the sources
-            Pfad[Zeilen] = BeideAbkoppeln;
-            Pfad[Zeilen + 1] = Manoever(A::Ankoppeln, AndereQuelle, Ziel);
+            Pfad[Schritt] = BeideAbkoppeln;
+            Pfad[Schritt + 1] = Manoever(A::Ankoppeln, AndereQuelle, Ziel);
             Stufe(Wurzel, Tabelle, Ziel, AndereQuelle, AnderesZiel, Quelle, false,
                   Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile, Zugfolge, Pfad,
-                  Zeilen + 2);
+                  Schritt + 2);
         }
         if (QuelleHatWagen) { // 3: exchange the destinations
-            Pfad[Zeilen] = BeideAbkoppeln;
-            Pfad[Zeilen + 1] = Manoever(A::Ankoppeln, Quelle, AnderesZiel);
+            Pfad[Schritt] = BeideAbkoppeln;
+            Pfad[Schritt + 1] = Manoever(A::Ankoppeln, Quelle, AnderesZiel);
             Stufe(Wurzel, Tabelle, AnderesZiel, Quelle, Ziel, AndereQuelle, false,
                   Kopplungen + KostenBeideAbkoppeln + KostenKoppelzeile, Zugfolge, Pfad,
-                  Zeilen + 2);
+                  Schritt + 2);
         }
     } else {
         if (AndereHatWagen) { // 1: exchange both pairings
-            Pfad[Zeilen] = Manoever(A::Ankoppeln, AndereQuelle, AnderesZiel);
+            Pfad[Schritt] = Manoever(A::Ankoppeln, AndereQuelle, AnderesZiel);
             Stufe(Wurzel, Tabelle, AnderesZiel, AndereQuelle, Ziel, Quelle, QuelleHatWagen,
-                  Kopplungen + KostenKoppelzeile, Zugfolge, Pfad, Zeilen + 1);
+                  Kopplungen + KostenKoppelzeile, Zugfolge, Pfad, Schritt + 1);
         }
         if (AndereHatWagen) { // 2: exchange the sources
-            Pfad[Zeilen] = Manoever(A::Abkoppeln, Quelle, Ziel);
-            Pfad[Zeilen + 1] = Manoever(A::Ankoppeln, AndereQuelle, Ziel);
+            Pfad[Schritt] = Manoever(A::Abkoppeln, Quelle, Ziel);
+            Pfad[Schritt + 1] = Manoever(A::Ankoppeln, AndereQuelle, Ziel);
             Stufe(Wurzel, Tabelle, Ziel, AndereQuelle, AnderesZiel, Quelle, false,
-                  Kopplungen + 2 * KostenKoppelzeile, Zugfolge, Pfad, Zeilen + 2);
+                  Kopplungen + 2 * KostenKoppelzeile, Zugfolge, Pfad, Schritt + 2);
         }
         if (QuelleHatWagen) { // 3: exchange the destinations
-            Pfad[Zeilen] = Manoever(A::Abkoppeln, Quelle, Ziel);
-            Pfad[Zeilen + 1] = Manoever(A::Ankoppeln, Quelle, AnderesZiel);
+            Pfad[Schritt] = Manoever(A::Abkoppeln, Quelle, Ziel);
+            Pfad[Schritt + 1] = Manoever(A::Ankoppeln, Quelle, AnderesZiel);
             Stufe(Wurzel, Tabelle, AnderesZiel, Quelle, Ziel, AndereQuelle, false,
-                  Kopplungen + 2 * KostenKoppelzeile, Zugfolge, Pfad, Zeilen + 2);
+                  Kopplungen + 2 * KostenKoppelzeile, Zugfolge, Pfad, Schritt + 2);
         }
     }
 }
 
 // One level, entered with its own copies of the table, the wagon sequences and the path, and
-// the plan's lines so far (Zeilen). The table operations take the group counts from the run's
-// task.
+// the index of the next free line (Schritt). The table operations take the group counts from the
+// run's task.
 void Stufe(const TWurzel& Wurzel, TZugTabelle Tabelle, TStation Ziel, TStation Quelle,
            TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei, std::uint32_t Kopplungen,
-           TZugfolgen Zugfolge, TPfad Pfad, std::uint32_t Zeilen) {
+           TZugfolgen Zugfolge, TPfad Pfad, std::uint32_t Schritt) {
     assert(Quelle <= Herstaellen && AndereQuelle <= Herstaellen && Quelle != AndereQuelle);
     assert(Ziel >= Konsuweiler && AnderesZiel >= Konsuweiler && Ziel != AnderesZiel);
-    assert(Zeilen + 3 <= MaxAnweisungen);
+    assert(Schritt + 3 <= MaxAnweisungen);
     TLaufZustand& Lauf = Wurzel.Lauf;
     Lauf.ZaehleSchritt();
     const TGruppenAnzahl& Anzahl = Lauf.Anzahl;
@@ -110,26 +110,26 @@ void Stufe(const TWurzel& Wurzel, TZugTabelle Tabelle, TStation Ziel, TStation Q
     // Step 4. Take: all of the group, or the part that the destination still needs. The same
     // pairing goes on at once, at no cost.
     const TNahme Nahme = NimmGruppe(Tabelle, Anzahl, Zugfolge, Quelle, g, Ziel, Bedarf);
-    Pfad[Zeilen] = Nahme.Zug;
-    ++Zeilen;
+    Pfad[Schritt] = Nahme.Zug;
+    ++Schritt;
     if (Nahme.Ganz && !IstLeer(Tabelle, Quelle, Anzahl)) {
         Stufe(Wurzel, Tabelle, Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen,
-              Zugfolge, Pfad, Zeilen);
+              Zugfolge, Pfad, Schritt);
     }
 
     // Step 5. Completion: both sources empty, whatever the destinations still need.
     if (IstLeer(Tabelle, Quelle, Anzahl) && IstLeer(Tabelle, AndereQuelle, Anzahl)) {
         if (Kopplungen < MinKopplungen) {
             MinKopplungen = Kopplungen;
-            VeroeffentlichePfad(Lauf, Wurzel.Anweisungen, Wurzel.Zeilen, Wurzel.Loks, Pfad, Zeilen,
-                                Zugfolge);
+            VeroeffentlichePfad(Lauf, Wurzel.Anweisungen, Wurzel.Schritt, Wurzel.Loks, Pfad,
+                                Schritt, Zugfolge);
         }
         return;
     }
 
     // Step 6. Branches.
     Zweige(Wurzel, Tabelle, Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen,
-           Zugfolge, Pfad, Zeilen);
+           Zugfolge, Pfad, Schritt);
 }
 
 } // namespace
@@ -154,30 +154,32 @@ TNahme NimmGruppe(TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TZugfolgen
 }
 
 void VeroeffentlichePfad(TLaufZustand& Lauf, const TAnweisungen& StartAnweisungen,
-                         std::uint32_t StartZeilen, const std::array<TLokfahrt, 2>& Loks,
-                         const TPfad& Pfad, std::uint32_t Zeilen, const TZugfolgen& Zugfolge) {
+                         std::uint32_t StartSchritt, const std::array<TLokfahrt, 2>& Loks,
+                         const TPfad& Pfad, std::uint32_t Schritt, const TZugfolgen& Zugfolge) {
     TAnweisungen Anweisungen;
-    for (std::uint32_t i = 0; i < Zeilen; ++i) {
-        if (i < StartZeilen) {
+    for (std::uint32_t i = 0; i < Schritt; ++i) {
+        if (i < StartSchritt) {
             Anweisungen[i] = StartAnweisungen[i];
         } else {
             SetzeZeileVon(Anweisungen[i], Pfad[i]);
         }
     }
     const TPlanDaten Daten{
-        Loks, {Pfad.begin() + StartZeilen, Pfad.begin() + Zeilen}, Lauf.MinKopplungen};
+        Loks, {Pfad.begin() + StartSchritt, Pfad.begin() + Schritt}, Lauf.MinKopplungen};
     TPlanPuffer Puffer;
-    Lauf.Veroeffentliche(Puffer.Setze(Anweisungen, Zeilen, Zugfolge, Daten));
+    Lauf.Veroeffentliche(Puffer.Setze(Anweisungen, Schritt, Zugfolge, Daten));
 }
 
 void SucheKopplungenLiteral(TLaufZustand& Lauf, TStation Ziel, TStation Quelle,
                             TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,
                             std::uint32_t Kopplungen, const TZugfolgen& Zugfolge,
-                            const TAnweisungen& Anweisungen, std::uint32_t Zeilen) {
-    PruefeSuchbeginn(Ziel, Quelle, AnderesZiel, AndereQuelle, Zeilen);
+                            const TAnweisungen& Anweisungen, std::uint32_t Schritt) {
+    PruefeSuchbeginn(Ziel, Quelle, AnderesZiel, AndereQuelle, Schritt);
     // The root call's active pairing is line 0's locomotive, as in the fast search.
-    const TWurzel Wurzel{
-        Lauf, Anweisungen, Zeilen, {TLokfahrt{Quelle, Ziel}, TLokfahrt{AndereQuelle, AnderesZiel}}};
+    const TWurzel Wurzel{Lauf,
+                         Anweisungen,
+                         Schritt,
+                         {TLokfahrt{Quelle, Ziel}, TLokfahrt{AndereQuelle, AnderesZiel}}};
     Stufe(Wurzel, Lauf.Tabelle, Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen,
-          Zugfolge, TPfad{}, Zeilen);
+          Zugfolge, TPfad{}, Schritt);
 }

@@ -15,7 +15,7 @@
 void SucheKopplungenLiteral(TLaufZustand& Lauf, TStation Ziel, TStation Quelle,
                             TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,
                             std::uint32_t Kopplungen, const TZugfolgen& Zugfolge,
-                            const TAnweisungen& Anweisungen, std::uint32_t Zeilen);
+                            const TAnweisungen& Anweisungen, std::uint32_t Schritt);
 
 // The path of a search: the record of instruction line i at index i.
 using TPfad = std::array<TPlanschritt, MaxAnweisungen>;
@@ -31,8 +31,8 @@ TNahme NimmGruppe(TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TZugfolgen
                   TStation Quelle, std::uint32_t g, TStation Ziel, std::uint32_t Bedarf);
 
 // Publishes to Lauf the plan of a complete path with Lauf.MinKopplungen coupling operations:
-// lines 0 to StartZeilen-1 of StartAnweisungen, then the lines of Pfad's records up to Zeilen,
+// lines 0 to StartSchritt-1 of StartAnweisungen, then the lines of Pfad's records up to Schritt,
 // with Loks as its locomotives.
 void VeroeffentlichePfad(TLaufZustand& Lauf, const TAnweisungen& StartAnweisungen,
-                         std::uint32_t StartZeilen, const std::array<TLokfahrt, 2>& Loks,
-                         const TPfad& Pfad, std::uint32_t Zeilen, const TZugfolgen& Zugfolge);
+                         std::uint32_t StartSchritt, const std::array<TLokfahrt, 2>& Loks,
+                         const TPfad& Pfad, std::uint32_t Schritt, const TZugfolgen& Zugfolge);
