@@ -96,7 +96,7 @@ struct TReihen {
 // last.
 std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int Erstes,
                                      std::uint32_t Schichten, TJeWechsel& Wenigste) const {
-    assert(Schichten >= 1 && Schichten <= MaxLaeufe);
+    assert(Schichten >= 1 && Schichten <= MaxAbschnitte);
     assert(Spuren.Anzahl >= 1 && Spuren.Anzahl <= MaxSpuren);
     const std::uint32_t m = r.m;
     const std::uint32_t L = Spuren.Anzahl;
@@ -109,23 +109,23 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
     std::array<TReihen, 2> Erkundet;
     std::fill_n(Eintritt->Reihe(0, Breite), L, 0);
 
-    TLaufzaehler Genommen; // by destination slot, in the run being walked
+    TAbschnittszaehler Genommen; // by destination slot, in the run being walked
     alignas(16) std::array<TWagen, MaxBreite> Bisher; // each lane's count with this run's takes
     // The run to destination d that starts at group Anfang with the counts u, of which Lebend
     // lanes are alive: each group it takes adds its wagons to its slot's lane, and where the run
     // may end (a take in part, a need met, the last group) the next layer's rows, or the result
     // row W, take the counts so far.
-    const auto GeheLauf = [&](const TWagen* u, std::uint32_t Anfang, int d, std::uint32_t Lebend,
-                              TWagen* W) {
-        Genommen.NeuerLauf();
+    const auto GeheAbschnitt = [&](const TWagen* u, std::uint32_t Anfang, int d,
+                                   std::uint32_t Lebend, TWagen* W) {
+        Genommen.NeuerAbschnitt();
         std::copy_n(u, Breite, Bisher.begin());
         for (std::uint32_t k = Anfang; k < m; ++k) {
             const int s = r.SlotBei[d][k];
             if (s == KeinSlot) {
                 return;
             }
-            std::uint64_t& ImLauf = Genommen[s];
-            const std::uint64_t Davor = ImLauf;
+            std::uint64_t& ImAbschnitt = Genommen[s];
+            const std::uint64_t Davor = ImAbschnitt;
             const int Gezaehlt = Spuren.Spur[d][s];
             // A take in part ends the run: the rest of the group opens the next one.
             if (r.Teilbar[k] && Davor < r.Bedarf[d][k]) {
@@ -143,8 +143,8 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
                 }
             }
             // The whole group: past its slot's need the run cannot go on.
-            ImLauf = Davor + r.InGruppe[k];
-            if (ImLauf > r.Bedarf[d][k]) {
+            ImAbschnitt = Davor + r.InGruppe[k];
+            if (ImAbschnitt > r.Bedarf[d][k]) {
                 return;
             }
             if (Gezaehlt >= 0 && Bisher[Gezaehlt] < KeinWert) {
@@ -209,7 +209,7 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
                     Min(Folgend->Reihe(2 * Anfang, Breite), u, Breite);
                 }
                 // Step 2d. The run from the row's group on.
-                GeheLauf(u, Anfang, d, Lebend, W);
+                GeheAbschnitt(u, Anfang, d, Lebend, W);
             }
         }
         // Step 3. Nothing new in this layer: every later one would repeat it.
@@ -273,9 +273,9 @@ std::uint32_t TSuche::GemeinsameSchranke(const TKnoten& a, TLage& Lage, std::uin
     const int Varianten = AndereLeer ? 1 : 2;
     std::array<std::uint32_t, 2> A0{};
     const auto Kosten = [&](int j, std::uint32_t cQ, std::uint32_t cA) {
-        return AndereLeer ? Phasenkosten(std::min(cQ + 1, MaxLaeufe), 0, false, a.WechselFrei)
-                          : Phasenkosten(std::min(cQ + 1, MaxLaeufe), std::min(cA + 1, MaxLaeufe),
-                                         j == 0, a.WechselFrei);
+        return AndereLeer ? Phasenkosten(std::min(cQ + 1, MaxAbschnitte), 0, false, a.WechselFrei)
+                          : Phasenkosten(std::min(cQ + 1, MaxAbschnitte),
+                                         std::min(cA + 1, MaxAbschnitte), j == 0, a.WechselFrei);
     };
     // Step 2. The window: counts of changes that some schedule cheaper than Schwelle can have.
     // None: the cheap bound is all there is.
@@ -290,12 +290,12 @@ std::uint32_t TSuche::GemeinsameSchranke(const TKnoten& a, TLage& Lage, std::uin
         }
         Offen = true;
         std::uint32_t c = Q0;
-        while (c + 1 < MaxLaeufe && Kosten(j, c + 1, A0[j]) < Schwelle) {
+        while (c + 1 < MaxAbschnitte && Kosten(j, c + 1, A0[j]) < Schwelle) {
             ++c;
         }
         BisQ = std::max(BisQ, c);
         BisA[j] = A0[j];
-        while (BisA[j] + 1 < MaxLaeufe && Kosten(j, Q0, BisA[j] + 1) < Schwelle) {
+        while (BisA[j] + 1 < MaxAbschnitte && Kosten(j, Q0, BisA[j] + 1) < Schwelle) {
             ++BisA[j];
         }
     }
@@ -304,7 +304,7 @@ std::uint32_t TSuche::GemeinsameSchranke(const TKnoten& a, TLage& Lage, std::uin
     }
     // Step 3. Andere[j][cQ]: fewest changes of the other source that go with cQ changes of the
     // active one within the window (KeinWeg: none).
-    std::array<std::array<std::uint32_t, MaxLaeufe>, 2> Andere;
+    std::array<std::array<std::uint32_t, MaxAbschnitte>, 2> Andere;
     for (int j = 0; j < Varianten; ++j) {
         for (std::uint32_t cQ = Q0; cQ <= BisQ; ++cQ) {
             Andere[j][cQ] = A0[j];

@@ -69,7 +69,7 @@ std::array<TZuordnung, 2> Zuordnungen() {
 
 struct TStueck {
     std::size_t Zuordnung;
-    TSuche::TStand Stand;
+    TSuche::TEinstieg Einstieg;
 };
 
 // What the threads of one run share: the pieces, the round, and what each piece proved.
@@ -105,7 +105,7 @@ struct TRunden {
         Stuecke = std::move(Neu);
         Schranke = Schranken;
         for (std::size_t i = 0; i < Stuecke.size(); ++i) {
-            Schranke[i] = std::max(Schranke[i], Stuecke[i].Stand.Knoten.Kopplungen);
+            Schranke[i] = std::max(Schranke[i], Stuecke[i].Einstieg.Knoten.Kopplungen);
         }
         Arbeit.assign(Stuecke.size(), 0);
         Plan.assign(Stuecke.size(), std::nullopt);
@@ -146,14 +146,14 @@ void Helfe(TLaufZustand& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt, bool 
     }
     const auto Bearbeite = [&](std::size_t i) {
         const TStueck& Stueck = R.Stuecke[i];
-        const TKnoten& a = Stueck.Stand.Knoten;
+        const TKnoten& a = Stueck.Einstieg.Knoten;
         if (a.Kopplungen >= R.Schnitt || R.Fund.load(std::memory_order_relaxed) < i) {
             return;
         }
         TSuche& Suche = *Suchen[Stueck.Zuordnung];
         Hier->Stueck = i;
         Hier->MinKopplungen = R.Schnitt;
-        Suche.Setze(Stueck.Stand);
+        Suche.Setze(Stueck.Einstieg);
         TLage Lage;
         const std::uint64_t Vorher = Hier->Suchschritte;
         try {
@@ -339,15 +339,15 @@ public:
                std::vector<TStueck>& Stuecke, std::vector<std::uint32_t>& Schranken) {
         TSuche& Suche = Suchen[Stueck.Zuordnung];
         for (std::uint32_t Tiefe = 1;; ++Tiefe) {
-            Staende.clear();
-            Suche.Setze(Stueck.Stand);
-            Suche.Zerlege(Stueck.Stand.Knoten, Tiefe, Oben, Staende);
-            if (Staende.size() >= Mindestens || Tiefe == MaxZerlegung) {
+            Einstiege.clear();
+            Suche.Setze(Stueck.Einstieg);
+            Suche.Zerlege(Stueck.Einstieg.Knoten, Tiefe, Oben, Einstiege);
+            if (Einstiege.size() >= Mindestens || Tiefe == MaxZerlegung) {
                 break;
             }
         }
-        for (TSuche::TStand& Stand : Staende) {
-            Stuecke.push_back({Stueck.Zuordnung, std::move(Stand)});
+        for (TSuche::TEinstieg& Einstieg : Einstiege) {
+            Stuecke.push_back({Stueck.Zuordnung, std::move(Einstieg)});
             Schranken.push_back(Schranke);
         }
     }
@@ -391,7 +391,7 @@ public:
 private:
     std::vector<TSuche>& Suchen;
     const std::uint32_t Oben;
-    std::vector<TSuche::TStand> Staende;
+    std::vector<TSuche::TEinstieg> Einstiege;
 };
 
 // What a round without a plan below Schnitt proves: at least Schnitt, and what its pieces'

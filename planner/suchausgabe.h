@@ -16,7 +16,7 @@ namespace Suchkern {
 struct TAusgabe {
     TAnweisungen Anweisungen;
     TZugfolgen Zugfolge;
-    std::array<std::optional<TZug>, MaxAnweisungen> Gemacht;
+    std::array<std::optional<TPlanschritt>, MaxAnweisungen> Gemacht;
     // The records, with the room of their steps kept as well, and the publication built of all.
     TPlanDaten Daten;
     TPlanPuffer Plan;

@@ -110,7 +110,7 @@ void Stufe(const TWurzel& Wurzel, TZugTabelle Tabelle, TStation Ziel, TStation Q
     // Step 4. Take: all of the group, or the part that the destination still needs. The same
     // pairing goes on at once, at no cost.
     const TNahme Nahme = NimmGruppe(Tabelle, Anzahl, Zugfolge, Quelle, g, Ziel, Bedarf);
-    Pfad[Schritt] = Nahme.Zug;
+    Pfad[Schritt] = Nahme.Planschritt;
     ++Schritt;
     if (Nahme.Ganz && !IstLeer(Tabelle, Quelle, Anzahl)) {
         Stufe(Wurzel, Tabelle, Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen,
@@ -141,7 +141,7 @@ TNahme NimmGruppe(TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TZugfolgen
     const char Typ = Gruppe.Typ;
     const bool Teil = Bedarf < Gruppe.Anzahl;
     const TNahme Nahme{{A::Uebergabe, Quelle, Ziel, Typ, Teil ? Bedarf : Gruppe.Anzahl}, !Teil};
-    GruppenTokenAnhaengen(Zugfolge[Ziel], Typ, Nahme.Zug.Anzahl);
+    GruppenTokenAnhaengen(Zugfolge[Ziel], Typ, Nahme.Planschritt.Anzahl);
     Zugfolge[Ziel] += ' ';
     if (Teil) {
         Gruppe.Anzahl -= Bedarf;

@@ -24,7 +24,7 @@ using TPfad = std::array<TPlanschritt, MaxAnweisungen>;
 // whole, or only the part Bedarf (not 0) that Ziel still needs of its type when that is less.
 // Changes the table and Ziel's wagon order; returns the take and whether it was the whole group.
 struct TNahme {
-    TPlanschritt Zug;
+    TPlanschritt Planschritt;
     bool Ganz;
 };
 TNahme NimmGruppe(TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TZugfolgen& Zugfolge,

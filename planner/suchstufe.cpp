@@ -58,7 +58,7 @@ TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Z
 }
 
 void TSuche::Zerlege(const TKnoten& a, std::uint32_t Tiefe, std::uint32_t Grenze,
-                     std::vector<TStand>& Staende) {
+                     std::vector<TEinstieg>& Einstiege) {
     if (a.Kopplungen >= Grenze) {
         return;
     }
@@ -76,8 +76,9 @@ void TSuche::Zerlege(const TKnoten& a, std::uint32_t Tiefe, std::uint32_t Grenze
     const bool Vollendet =
         Menge == InGruppe && Naechste[a.Quelle][g] >= n[a.Quelle] && Leer(a.AndereQuelle);
     if (Tiefe == 0 || Vollendet) {
-        Staende.push_back({a, Tabelle, Erste, Zeilen,
-                           std::vector<TZug>(Pfad.begin() + StartZeilen, Pfad.begin() + Zeilen)});
+        Einstiege.push_back(
+            {a, Tabelle, Erste, Zeilen,
+             std::vector<TPlanschritt>(Pfad.begin() + StartZeilen, Pfad.begin() + Zeilen)});
         return;
     }
     const std::uint32_t ZeilenVorher = Zeilen;
@@ -87,22 +88,23 @@ void TSuche::Zerlege(const TKnoten& a, std::uint32_t Tiefe, std::uint32_t Grenze
     if (Menge == InGruppe) {
         Erste[a.Quelle] = Naechste[a.Quelle][g];
         if (!Leer(a.Quelle)) {
-            Zerlege(a, Tiefe - 1, Grenze, Staende);
+            Zerlege(a, Tiefe - 1, Grenze, Einstiege);
         }
     }
-    Zweige(a,
-           [&](const TKnoten& Kind, std::uint32_t) { Zerlege(Kind, Tiefe - 1, Grenze, Staende); });
+    Zweige(a, [&](const TKnoten& Kind, std::uint32_t) {
+        Zerlege(Kind, Tiefe - 1, Grenze, Einstiege);
+    });
     Erste[a.Quelle] = g;
     Tabelle[a.Quelle][g].Anzahl = InGruppe;
     Tabelle[a.Ziel][s].Anzahl = Bedarf;
     Zeilen = ZeilenVorher;
 }
 
-void TSuche::Setze(const TStand& Stand) {
-    Tabelle = Stand.Tabelle;
-    Erste = Stand.Erste;
-    Zeilen = Stand.Zeilen;
-    std::copy(Stand.Pfad.begin(), Stand.Pfad.end(), Pfad.begin() + StartZeilen);
+void TSuche::Setze(const TEinstieg& Einstieg) {
+    Tabelle = Einstieg.Tabelle;
+    Erste = Einstieg.Erste;
+    Zeilen = Einstieg.Zeilen;
+    std::copy(Einstieg.Pfad.begin(), Einstieg.Pfad.end(), Pfad.begin() + StartZeilen);
     Zaehlungen.clear();
     // The output may hold another search's lines now.
     AusgabeBegonnen = false;

@@ -3,7 +3,7 @@
 // key (suchschluessel.cpp), the two bounds (wechselschranke.cpp, gemeinsame_schranke.cpp), the
 // output (suchausgabe.cpp); the drivers are suche.cpp and lange_zuege.cpp. The parts it is made
 // of: its budgets (suchbudget.h), values (suchwerte.h), levels (suchlage.h), tables
-// (zustandstabellen.h), counters (erfolge.h, laufzaehler.h) and output (suchausgabe.h).
+// (zustandstabellen.h), counters (erfolge.h, abschnittszaehler.h) and output (suchausgabe.h).
 #pragma once
 
 #include <array>
@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "planner/abschnittszaehler.h"
 #include "planner/erfolge.h"
 #include "planner/kosten.h"
-#include "planner/laufzaehler.h"
 #include "planner/phasen.h"
 #include "planner/suchausgabe.h"
 #include "planner/suchbudget.h"
@@ -42,20 +42,20 @@ public:
     TStufenblick Blick(const TKnoten& Knoten);
 
     // A level as the search enters it: its node and the state of the path then.
-    struct TStand {
+    struct TEinstieg {
         TKnoten Knoten;
         TZugTabelle Tabelle;
         std::array<std::uint32_t, 2> Erste;
         std::uint32_t Zeilen;
-        std::vector<TZug> Pfad; // the entries from StartZeilen on
+        std::vector<TPlanschritt> Pfad; // the entries from StartZeilen on
     };
     // The levels Tiefe levels below the one entered with Knoten, in the order in which the
     // search enters them, each level that completes a plan on the way as well, and none that
     // costs Grenze or more. Their subtrees hold every plan below Grenze, in the search's order.
     void Zerlege(const TKnoten& Knoten, std::uint32_t Tiefe, std::uint32_t Grenze,
-                 std::vector<TStand>& Staende);
-    // Puts the path into Stand's state, for a Stufe with Stand's node.
-    void Setze(const TStand& Stand);
+                 std::vector<TEinstieg>& Einstiege);
+    // Puts the path into Einstieg's state, for a Stufe with Einstieg's node.
+    void Setze(const TEinstieg& Einstieg);
 
 private:
     bool Leer(TStation Quelle) const { return Erste[Quelle] >= n[Quelle]; }
@@ -82,14 +82,14 @@ private:
     void BereiteSpuren(TLage& Lage) const;
     // By number of changes (rows), for each lane: the fewest wagons that a source brings to the
     // lane's slot.
-    using TJeWechsel = std::array<TWagen, MaxLaeufe * MaxSpuren>;
+    using TJeWechsel = std::array<TWagen, MaxAbschnitte * MaxSpuren>;
     std::uint32_t ZaehleGebunden(const TRest& Rest, const TSpuren& Spuren, int Erstes,
                                  std::uint32_t Schichten, TJeWechsel& Wenigste) const;
     std::uint32_t GemeinsameSchranke(const TKnoten& Knoten, TLage& Lage, std::uint32_t Schwelle);
     std::uint32_t Zaehlung(TLage& Lage, TStation Quelle, int Erstes, std::uint32_t Schichten,
                            TJeWechsel& W);
     TSchluessel SchluesselFuer(const TKnoten& Knoten, const TLage& Lage) const;
-    void Zeile(TZug Zug) { Pfad[Zeilen++] = Zug; }
+    void Zeile(TPlanschritt Eintrag) { Pfad[Zeilen++] = Eintrag; }
     template <typename TKind> void Zweige(const TKnoten& Knoten, TKind&& Kind);
     std::uint32_t Nimm(const TKnoten& Knoten, TLage& Lage, std::uint32_t g, int s,
                        std::uint32_t Bedarf);
@@ -135,8 +135,8 @@ private:
     // The state of the path, changed in place and restored on return.
     TZugTabelle Tabelle;
     std::array<std::uint32_t, 2> Erste{};
-    std::array<TZug, MaxAnweisungen> Pfad; // entries from StartZeilen to Zeilen - 1 are set
-    std::uint32_t Zeilen;                  // lines of the plan so far, the root's with them
+    std::array<TPlanschritt, MaxAnweisungen> Pfad; // entries from StartZeilen to Zeilen - 1 are set
+    std::uint32_t Zeilen;                          // lines of the plan so far, the root's with them
 };
 
 } // namespace Suchkern

@@ -10,10 +10,6 @@
 
 namespace Suchkern {
 
-// One entry of the path: a take or a manoeuvre line as its record, turned into text only when it
-// is published.
-using TZug = TPlanschritt;
-
 constexpr int KeinSlot = -1;
 constexpr TStation KeineQuelle = 255;
 // A bound above every real coupling count: no completion at all.

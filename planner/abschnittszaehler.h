@@ -12,9 +12,9 @@ namespace Suchkern {
 // What one run of deliveries has taken so far, by destination slot. A slot's count holds for the
 // run in which it was last touched only, so that a run, which mostly ends after a few groups,
 // starts without clearing the slots of all groups behind it.
-class TLaufzaehler {
+class TAbschnittszaehler {
 public:
-    void NeuerLauf() { ++Nummer; }
+    void NeuerAbschnitt() { ++Nummer; }
     std::uint64_t& operator[](int Slot) {
         const auto s = static_cast<std::size_t>(Slot);
         if (Marke[s] != Nummer) {
