@@ -75,7 +75,7 @@ struct TStueck {
 // What the threads of one run share: the pieces, the round, and what each piece proved.
 struct TRunden {
     const std::array<TZuordnung, 2>& Wurzeln;
-    TZustandstabelle& Tabelle;
+    TStellungstabelle& Tabelle;
     std::mutex M;
     std::condition_variable Los;
     std::condition_variable Fertig;
@@ -97,7 +97,7 @@ struct TRunden {
     std::exception_ptr Fehler;
     std::atomic<bool> Halt{false};
 
-    TRunden(const std::array<TZuordnung, 2>& Wurzeln, TZustandstabelle& Tabelle)
+    TRunden(const std::array<TZuordnung, 2>& Wurzeln, TStellungstabelle& Tabelle)
         : Wurzeln(Wurzeln), Tabelle(Tabelle) {}
 
     // The pieces from now on; each one's bound at least Schranken's entry.
@@ -122,23 +122,23 @@ struct TRunden {
 
 // One helper thread: its own state of the run, its own memory, and both roots' searches.
 // EineRunde: the calling thread helps in the round just begun, where no helper could start.
-void Helfe(TLaufZustand& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt, bool EineRunde = false) {
+void Helfe(TLaufdaten& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt, bool EineRunde = false) {
     TFang Fang;
-    std::optional<TLaufZustand> Hier;
+    std::optional<TLaufdaten> Hier;
     std::array<std::optional<TSuche>, 2> Suchen;
     static const TZugfolgen LeereFolge;
     struct TLoesen {
         TSuchspeicher::TInhalt& Inhalt;
-        ~TLoesen() { Inhalt.Zustaende.Geteilt = nullptr; }
+        ~TLoesen() { Inhalt.Stellungen.Geteilt = nullptr; }
     } Loesen{Inhalt};
     try {
         Inhalt.Beginne();
-        Inhalt.Zustaende.Nutze(R.Tabelle);
+        Inhalt.Stellungen.Nutze(R.Tabelle);
         Hier.emplace(Lauf.Tabelle, Lauf.Anzahl, Fang);
         Hier->Hilft(Lauf, R.Fund);
         for (std::size_t z = 0; z < 2; ++z) {
             Suchen[z].emplace(*Hier, Hier->Tabelle, LeereFolge, R.Wurzeln[z].Anweisungen, 2,
-                              R.Wurzeln[z].Loks, Inhalt.Zustaende, TTabellenwahl::Geteilte,
+                              R.Wurzeln[z].Loks, Inhalt.Stellungen, TTabellenwahl::Geteilte,
                               Inhalt.Zaehlungen, Inhalt.Ausgabe);
         }
     } catch (...) {
@@ -207,7 +207,7 @@ void Helfe(TLaufZustand& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt, bool 
 // The helper threads of a run, ended and joined when it ends in any way.
 class THelfer {
 public:
-    THelfer(TLaufZustand& Lauf, TRunden& R, TSuchspeicher& Speicher, unsigned Threads)
+    THelfer(TLaufdaten& Lauf, TRunden& R, TSuchspeicher& Speicher, unsigned Threads)
         : R(R), Lauf(Lauf), Threads(Threads) {
         Lauf.SichtbareSchritte.store(Lauf.Suchschritte, std::memory_order_relaxed);
         Speicher.Helfer(Threads - 1);
@@ -255,7 +255,7 @@ private:
     }
 
     TRunden& R;
-    TLaufZustand& Lauf;
+    TLaufdaten& Lauf;
     unsigned Threads;
     // The memory the calling thread helps in when no helper thread runs.
     TSuchspeicher::TInhalt* Eigen = nullptr;
@@ -289,14 +289,14 @@ bool IstLangerZug(const TGruppenAnzahl& Anzahl) {
 namespace {
 
 // Both roots' searches, on the run's shared table.
-std::vector<TSuche> WurzelSuchen(TLaufZustand& Lauf, TSuchspeicher::TInhalt& Inhalt,
+std::vector<TSuche> WurzelSuchen(TLaufdaten& Lauf, TSuchspeicher::TInhalt& Inhalt,
                                  const std::array<TZuordnung, 2>& Wurzeln) {
     static const TZugfolgen LeereFolge;
     std::vector<TSuche> Suchen;
     Suchen.reserve(2);
     for (const TZuordnung& z : Wurzeln) {
         Suchen.emplace_back(Lauf, Lauf.Tabelle, LeereFolge, z.Anweisungen, 2, z.Loks,
-                            Inhalt.Zustaende, TTabellenwahl::Geteilte, Inhalt.Zaehlungen,
+                            Inhalt.Stellungen, TTabellenwahl::Geteilte, Inhalt.Zaehlungen,
                             Inhalt.Ausgabe);
     }
     return Suchen;
@@ -313,7 +313,7 @@ std::uint32_t WurzelBeweis(std::vector<TSuche>& Suchen, const std::array<TZuordn
 
 // The search in the literal order for a short stretch: its plans are the literal search's first
 // ones. True when the whole search fitted into it, which ends the run.
-bool SucheErsteEtappe(TLaufZustand& Lauf, std::vector<TSuche>& Suchen,
+bool SucheErsteEtappe(TLaufdaten& Lauf, std::vector<TSuche>& Suchen,
                       const std::array<TZuordnung, 2>& Wurzeln) {
     try {
         Lauf.BegrenzeEtappe(ErsteEtappe);
@@ -321,7 +321,7 @@ bool SucheErsteEtappe(TLaufZustand& Lauf, std::vector<TSuche>& Suchen,
             TLage Lage;
             Suchen[z].Stufe(Wurzeln[z].Wurzel, Lage);
         }
-        Lauf.BegrenzeEtappe(TLaufZustand::KeineGrenze);
+        Lauf.BegrenzeEtappe(TLaufdaten::KeineGrenze);
         return true;
     } catch (const TEtappenEnde&) {
         return false;
@@ -353,7 +353,7 @@ public:
     }
 
     // The first round's pieces: both roots cut for Threads threads.
-    void TeileWurzeln(TRunden& R, const TLaufZustand& Lauf, unsigned Threads) {
+    void TeileWurzeln(TRunden& R, const TLaufdaten& Lauf, unsigned Threads) {
         std::vector<TStueck> Stuecke;
         std::vector<std::uint32_t> Schranken;
         for (std::size_t z = 0; z < 2; ++z) {
@@ -406,10 +406,10 @@ std::uint32_t BeweisNachRunde(const TRunden& R, std::uint32_t Schnitt, std::uint
 
 } // namespace
 
-void SucheLangeZuege(TLaufZustand& Lauf, TSuchspeicher& Speicher, unsigned Threads) {
+void SucheLangeZuege(TLaufdaten& Lauf, TSuchspeicher& Speicher, unsigned Threads) {
     Threads = std::clamp(Threads, 1u, MaxSuchthreads);
     TSuchspeicher::TInhalt& Inhalt = *Speicher.Inhalt;
-    assert(!Inhalt.Zustaende.Geteilt);
+    assert(!Inhalt.Stellungen.Geteilt);
 
     // Step 1. A surplus of some type: no plan at all.
     if (HatUeberschuss(Lauf.Tabelle, Lauf.Anzahl)) {
@@ -419,9 +419,9 @@ void SucheLangeZuege(TLaufZustand& Lauf, TSuchspeicher& Speicher, unsigned Threa
     // Step 2. Both roots' searches on the run's shared table, given up when the run ends, after
     // its helpers.
     struct TAufgeben {
-        TZustandstabellen& t;
+        TStellungstabellen& t;
         ~TAufgeben() { t.GibGeteilteAuf(); }
-    } Aufgeben{Inhalt.Zustaende};
+    } Aufgeben{Inhalt.Stellungen};
     const std::array<TZuordnung, 2> Wurzeln = Zuordnungen();
     std::vector<TSuche> Suchen = WurzelSuchen(Lauf, Inhalt, Wurzeln);
 
@@ -442,7 +442,7 @@ void SucheLangeZuege(TLaufZustand& Lauf, TSuchspeicher& Speicher, unsigned Threa
 
     // Step 5. The first round's pieces, and the helpers that search them with this thread.
     TZerlegung Zerlegung(Suchen, Oben);
-    TRunden R(Wurzeln, *Inhalt.Zustaende.Geteilt);
+    TRunden R(Wurzeln, *Inhalt.Stellungen.Geteilt);
     Zerlegung.TeileWurzeln(R, Lauf, Threads);
     THelfer Helfer(Lauf, R, Speicher, Threads);
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "planner/stellungstabelle.h"
 #include "planner/suche.h"
-#include "planner/zustandstabelle.h"
 
 namespace Suchkern {
 
@@ -16,8 +16,8 @@ namespace Suchkern {
 // have at most 23 words, get 32 MiB, as always; long trains explore far more states and get
 // 192 MiB, in a table for keys of 23 words or one for the longest keys.
 constexpr std::size_t KurzeSchluessel = 23;
-constexpr std::size_t ZustandsBudget = 32u * 1024 * 1024;
-constexpr std::size_t ZustandsBudgetLang = 192u * 1024 * 1024;
+constexpr std::size_t StellungsBudget = 32u * 1024 * 1024;
+constexpr std::size_t StellungsBudgetLang = 192u * 1024 * 1024;
 constexpr std::uint32_t KurzeZuege = 10;
 // A run over long trains holds at most this much in its table of explored states and its
 // threads together, whatever the count of threads asked for.

@@ -15,7 +15,7 @@ constexpr TPlanschritt BeideAbkoppeln = Manoever(A::BeideAbkoppeln, 0, 0);
 
 // What every level of one search reads: the run and the root's lines and locomotives.
 struct TWurzel {
-    TLaufZustand& Lauf;
+    TLaufdaten& Lauf;
     const TAnweisungen& Anweisungen;
     std::uint32_t Schritt;
     std::array<TLokfahrt, 2> Loks;
@@ -82,8 +82,8 @@ void Stufe(const TWurzel& Wurzel, TZugTabelle Tabelle, TStation Ziel, TStation Q
     assert(Quelle <= Herstaellen && AndereQuelle <= Herstaellen && Quelle != AndereQuelle);
     assert(Ziel >= Konsuweiler && AnderesZiel >= Konsuweiler && Ziel != AnderesZiel);
     assert(Schritt + 3 <= MaxAnweisungen);
-    TLaufZustand& Lauf = Wurzel.Lauf;
-    Lauf.ZaehleSchritt();
+    TLaufdaten& Lauf = Wurzel.Lauf;
+    Lauf.ZaehleSuchschritt();
     const TGruppenAnzahl& Anzahl = Lauf.Anzahl;
     std::uint32_t& MinKopplungen = Lauf.MinKopplungen;
 
@@ -153,7 +153,7 @@ TNahme NimmGruppe(TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TZugfolgen
     return Nahme;
 }
 
-void VeroeffentlichePfad(TLaufZustand& Lauf, const TAnweisungen& StartAnweisungen,
+void VeroeffentlichePfad(TLaufdaten& Lauf, const TAnweisungen& StartAnweisungen,
                          std::uint32_t StartSchritt, const std::array<TLokfahrt, 2>& Loks,
                          const TPfad& Pfad, std::uint32_t Schritt, const TZugfolgen& Zugfolge) {
     TAnweisungen Anweisungen;
@@ -170,10 +170,10 @@ void VeroeffentlichePfad(TLaufZustand& Lauf, const TAnweisungen& StartAnweisunge
     Lauf.Veroeffentliche(Puffer.Setze(Anweisungen, Schritt, Zugfolge, Daten));
 }
 
-void SucheKopplungenLiteral(TLaufZustand& Lauf, TStation Ziel, TStation Quelle,
-                            TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,
-                            std::uint32_t Kopplungen, const TZugfolgen& Zugfolge,
-                            const TAnweisungen& Anweisungen, std::uint32_t Schritt) {
+void SucheKopplungenLiteral(TLaufdaten& Lauf, TStation Ziel, TStation Quelle, TStation AnderesZiel,
+                            TStation AndereQuelle, bool WechselFrei, std::uint32_t Kopplungen,
+                            const TZugfolgen& Zugfolge, const TAnweisungen& Anweisungen,
+                            std::uint32_t Schritt) {
     PruefeSuchbeginn(Ziel, Quelle, AnderesZiel, AndereQuelle, Schritt);
     // The root call's active pairing is line 0's locomotive, as in the fast search.
     const TWurzel Wurzel{Lauf,

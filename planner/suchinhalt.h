@@ -4,14 +4,14 @@
 #include <optional>
 #include <vector>
 
+#include "planner/stellungstabellen.h"
 #include "planner/suchausgabe.h"
 #include "planner/suchspeicher.h"
 #include "planner/suchwerte.h"
-#include "planner/zustandstabellen.h"
 
 // A run's memory: the main search's and one for each helper thread of a run over long trains.
 struct TSuchspeicher::TInhalt {
-    Suchkern::TZustandstabellen Zustaende;
+    Suchkern::TStellungstabellen Stellungen;
     std::vector<Suchkern::TWagen> Zaehlungen;
     Suchkern::TAusgabe Ausgabe;
     // Whether the run's task has a surplus, once its first search has looked.

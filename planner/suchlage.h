@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "planner/kosten.h"
+#include "planner/stellungstabelle.h"
 #include "planner/suchwerte.h"
-#include "planner/zustandstabelle.h"
 
 namespace Suchkern {
 

@@ -3,7 +3,7 @@
 #include "planner/suchstufe.h"
 
 void TSuchspeicher::TInhalt::Beginne() {
-    Zustaende.Leeren();
+    Stellungen.Leeren();
     Ausgabe.Vergessen();
     Ueberschuss.reset();
 }

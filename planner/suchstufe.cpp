@@ -3,9 +3,9 @@
 
 namespace Suchkern {
 
-TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Zugfolge,
+TSuche::TSuche(TLaufdaten& Lauf, const TZugTabelle& Start, const TZugfolgen& Zugfolge,
                const TAnweisungen& Anweisungen, std::uint32_t Zeilen,
-               const std::array<TLokfahrt, 2>& Loks, TZustandstabellen& Tabellen,
+               const std::array<TLokfahrt, 2>& Loks, TStellungstabellen& Tabellen,
                TTabellenwahl Wahl, std::vector<TWagen>& Zaehlungen, TAusgabe& Ausgabe)
     : Lauf(Lauf), StartFolge(Zugfolge), StartZeilen(Zeilen), Loks(Loks),
       NeueEintraege(Tabellen.NeueGeteilte), Wechselgedaechtnis(Tabellen.Wechsel),
@@ -54,7 +54,7 @@ TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Z
         Schluesselworte += SchluesselslotAnzahl[z - Konsuweiler];
     }
     assert(Schluesselworte <= MaxSchluesselworte);
-    Zustaende = &Tabellen.Fuer(Schluesselworte, std::max(n[Produdorf], n[Herstaellen]), Wahl);
+    Stellungen = &Tabellen.Fuer(Schluesselworte, std::max(n[Produdorf], n[Herstaellen]), Wahl);
 }
 
 void TSuche::Zerlege(const TKnoten& a, std::uint32_t Tiefe, std::uint32_t Grenze,
@@ -127,7 +127,7 @@ TStufenblick TSuche::Blick(const TKnoten& a) {
                           GemeinsameSchranke(a, Lage, Unerreichbar));
     b.Schluessel = SchluesselFuer(a, Lage);
     std::fill(b.Schluessel.Worte.begin() +
-                  static_cast<std::ptrdiff_t>(Zustaende->Schluesselworte()),
+                  static_cast<std::ptrdiff_t>(Stellungen->Schluesselworte()),
               b.Schluessel.Worte.end(), 0u);
     return b;
 }
@@ -244,7 +244,7 @@ std::uint32_t TSuche::Stufe(const TKnoten& a, TLage& Lage) {
     assert(Quelle <= Herstaellen && AndereQuelle <= Herstaellen && Quelle != AndereQuelle);
     assert(Ziel >= Konsuweiler && AnderesZiel >= Konsuweiler && Ziel != AnderesZiel);
     assert(Zeilen + 3 <= MaxAnweisungen);
-    Lauf.ZaehleSchritt();
+    Lauf.ZaehleSuchschritt();
     std::uint32_t& MinKopplungen = Lauf.MinKopplungen;
     // A lower bound of what any completion from here still costs cuts this level when with it
     // no completion could beat the best plan so far.
@@ -295,7 +295,7 @@ std::uint32_t TSuche::Stufe(const TKnoten& a, TLage& Lage) {
     // nothing unless it could still beat MinKopplungen.
     const TSchluessel Schluessel = SchluesselFuer(a, Lage);
     const std::uint64_t Hash = Schluessel.Hash(Lage.Rumpf);
-    if (const auto Bekannt = Zustaende->Schranke(Schluessel, Hash);
+    if (const auto Bekannt = Stellungen->Schranke(Schluessel, Hash);
         Bekannt && Schneidet(*Bekannt)) {
         return *Bekannt;
     }
@@ -308,7 +308,7 @@ std::uint32_t TSuche::Stufe(const TKnoten& a, TLage& Lage) {
         const std::uint32_t Geteilt = GemeinsameSchranke(a, Lage, Schwelle);
         Gemeinsam.Merke(Schwelle - Mindestens, Geteilt >= Schwelle);
         if (Geteilt >= Schwelle) {
-            Zustaende->Speichere(Schluessel, Hash, Geteilt, 0, NeueEintraege);
+            Stellungen->Speichere(Schluessel, Hash, Geteilt, 0, NeueEintraege);
             return Geteilt;
         }
     }
@@ -324,8 +324,8 @@ std::uint32_t TSuche::Stufe(const TKnoten& a, TLage& Lage) {
     const std::uint32_t Schranke =
         std::max(Billigste, std::min(Unerreichbar, MinKopplungen - Kopplungen));
     if (Schranke > 0) {
-        Zustaende->Speichere(Schluessel, Hash, Schranke, Lauf.Suchschritte - SchritteVorher,
-                             NeueEintraege);
+        Stellungen->Speichere(Schluessel, Hash, Schranke, Lauf.Suchschritte - SchritteVorher,
+                              NeueEintraege);
     }
     return Schranke;
 }

@@ -3,7 +3,7 @@
 // key (suchschluessel.cpp), the two bounds (wechselschranke.cpp, gemeinsame_schranke.cpp), the
 // output (suchausgabe.cpp); the drivers are suche.cpp and lange_zuege.cpp. The parts it is made
 // of: its budgets (suchbudget.h), values (suchwerte.h), levels (suchlage.h), tables
-// (zustandstabellen.h), counters (erfolge.h, abschnittszaehler.h) and output (suchausgabe.h).
+// (stellungstabellen.h), counters (erfolge.h, abschnittszaehler.h) and output (suchausgabe.h).
 #pragma once
 
 #include <array>
@@ -15,6 +15,7 @@
 #include "planner/erfolge.h"
 #include "planner/kosten.h"
 #include "planner/phasen.h"
+#include "planner/stellungstabellen.h"
 #include "planner/suchausgabe.h"
 #include "planner/suchbudget.h"
 #include "planner/suche.h"
@@ -22,7 +23,6 @@
 #include "planner/suchlage.h"
 #include "planner/suchwerte.h"
 #include "planner/wechselgedaechtnis.h"
-#include "planner/zustandstabellen.h"
 
 namespace Suchkern {
 
@@ -30,9 +30,9 @@ namespace Suchkern {
 // and restored before it returns, and what is fixed for the whole search.
 class TSuche {
 public:
-    TSuche(TLaufZustand& Lauf, const TZugTabelle& Tabelle, const TZugfolgen& Zugfolge,
+    TSuche(TLaufdaten& Lauf, const TZugTabelle& Tabelle, const TZugfolgen& Zugfolge,
            const TAnweisungen& Anweisungen, std::uint32_t Zeilen,
-           const std::array<TLokfahrt, 2>& Loks, TZustandstabellen& Zustaende, TTabellenwahl Wahl,
+           const std::array<TLokfahrt, 2>& Loks, TStellungstabellen& Stellungen, TTabellenwahl Wahl,
            std::vector<TWagen>& Zaehlungen, TAusgabe& Ausgabe);
 
     // Enters a level and returns a lower bound of what any completion from its state costs
@@ -96,13 +96,13 @@ private:
     void Veroeffentliche() const;
 
     // Fixed for the whole search.
-    TLaufZustand& Lauf; // the best count, the steps and the display of the planning run
+    TLaufdaten& Lauf; // the best count, the steps and the display of the planning run
     const TZugfolgen& StartFolge;
     const std::uint32_t StartZeilen; // the root's lines, before the path's
     // The locomotive lines, from the root's pairings.
     const std::array<TLokfahrt, 2> Loks;
-    TZustandstabelle* Zustaende = nullptr;           // the table for this task's keys
-    TZustandstabelle::TNeueEintraege& NeueEintraege; // this thread's, in a shared table
+    TStellungstabelle* Stellungen = nullptr;          // the table for this task's keys
+    TStellungstabelle::TNeueEintraege& NeueEintraege; // this thread's, in a shared table
     TWechselgedaechtnis& Wechselgedaechtnis;
     std::array<std::uint32_t, 2> n{};
     std::array<std::array<char, MaxGruppen>, 2> Typ{};

@@ -6,9 +6,9 @@
 #include <cassert>
 #include <memory>
 
+#include "planner/stellungstabelle.h"
 #include "planner/suchbudget.h"
 #include "planner/wechselgedaechtnis.h"
-#include "planner/zustandstabelle.h"
 
 namespace Suchkern {
 
@@ -19,26 +19,26 @@ enum class TTabellenwahl { Eigene, Geteilte };
 // The tables of explored states of a thread's runs: one for short trains, touched by every run,
 // and two for long trains, by key length, made when a run first needs one. Each keeps its
 // layout for its whole life, so that a run reuses the pages an earlier one touched.
-struct TZustandstabellen {
-    TZustandstabelle Kurz{KurzeSchluessel, ZustandsBudget};
-    std::unique_ptr<TZustandstabelle> LangKurzerSchluessel;
-    std::unique_ptr<TZustandstabelle> Lang;
+struct TStellungstabellen {
+    TStellungstabelle Kurz{KurzeSchluessel, StellungsBudget};
+    std::unique_ptr<TStellungstabelle> LangKurzerSchluessel;
+    std::unique_ptr<TStellungstabelle> Lang;
     // A run over long trains on several threads: one table that they share, made by the first
     // search of the run, and what this thread added to it.
-    std::array<std::unique_ptr<TZustandstabelle>, 2> GeteilteTabellen; // by key length
-    TZustandstabelle* Geteilt = nullptr;
-    TZustandstabelle::TNeueEintraege NeueGeteilte;
+    std::array<std::unique_ptr<TStellungstabelle>, 2> GeteilteTabellen; // by key length
+    TStellungstabelle* Geteilt = nullptr;
+    TStellungstabelle::TNeueEintraege NeueGeteilte;
     // The cheap bound's counts of this thread's searches.
     TWechselgedaechtnis Wechsel;
 
     // From now on the searches of this thread use the shared table t, with a count of their
     // own new entries from 0.
-    void Nutze(TZustandstabelle& t) {
+    void Nutze(TStellungstabelle& t) {
         Geteilt = &t;
         NeueGeteilte = {};
     }
 
-    TZustandstabelle& Fuer(std::size_t Worte, std::uint32_t Gruppen, TTabellenwahl Wahl) {
+    TStellungstabelle& Fuer(std::size_t Worte, std::uint32_t Gruppen, TTabellenwahl Wahl) {
         if (Wahl == TTabellenwahl::Geteilte) {
             return GeteilteFuer(Worte);
         }
@@ -48,14 +48,14 @@ struct TZustandstabellen {
         }
         auto& t = Worte <= KurzeSchluessel ? LangKurzerSchluessel : Lang;
         if (!t) {
-            t = std::make_unique<TZustandstabelle>(Worte <= KurzeSchluessel ? KurzeSchluessel
-                                                                            : MaxSchluesselworte,
-                                                   ZustandsBudgetLang);
+            t = std::make_unique<TStellungstabelle>(Worte <= KurzeSchluessel ? KurzeSchluessel
+                                                                             : MaxSchluesselworte,
+                                                    StellungsBudgetLang);
         }
         return *t;
     }
     // The table of the run over long trains that this thread helps in, made by its first search.
-    TZustandstabelle& GeteilteFuer(std::size_t Worte) {
+    TStellungstabelle& GeteilteFuer(std::size_t Worte) {
         if (Geteilt) {
             return *Geteilt;
         }
@@ -66,9 +66,9 @@ struct TZustandstabellen {
         if (!t) {
             // One shared table at a time: the other length's goes before this one is made.
             GeteilteTabellen[1 - Art].reset();
-            t = std::make_unique<TZustandstabelle>(Worte <= KurzeSchluessel ? KurzeSchluessel
-                                                                            : MaxSchluesselworte,
-                                                   GeteiltesBudget, TZustandstabelle::TGeteilt{});
+            t = std::make_unique<TStellungstabelle>(Worte <= KurzeSchluessel ? KurzeSchluessel
+                                                                             : MaxSchluesselworte,
+                                                    GeteiltesBudget, TStellungstabelle::TGeteilt{});
         }
         Nutze(*t);
         return *Geteilt;

@@ -1,4 +1,4 @@
-#include "planner/zustandstabelle.h"
+#include "planner/stellungstabelle.h"
 
 #include <algorithm>
 #include <bit>
@@ -81,17 +81,17 @@ std::uint64_t TSchluessel::Hash(std::uint64_t Rumpf) const {
     return h;
 }
 
-void TZustandstabelle::TFaecher::TFreigabe::operator()(std::uint32_t* p) const {
+void TStellungstabelle::TFaecher::TFreigabe::operator()(std::uint32_t* p) const {
     ::munmap(p, Bytes);
 }
 
-TZustandstabelle::TZustandstabelle(std::size_t Worte, std::size_t Bytes)
+TStellungstabelle::TStellungstabelle(std::size_t Worte, std::size_t Bytes)
     : Fachspeicher{Worte,
                    std::bit_floor(std::max(StartFaecher, Bytes / (Plaetze * 4 * (3 + Worte)))),
                    nullptr},
       EinFaden{StartFaecher} {
     if (Worte > MaxSchluesselworte || Worte < 1) [[unlikely]] {
-        throw std::invalid_argument("Zustandstabelle: Schlüssel von " + std::to_string(Worte) +
+        throw std::invalid_argument("Stellungstabelle: Schlüssel von " + std::to_string(Worte) +
                                     " Wörtern");
     }
     // An anonymous mapping of its own hands out untouched zero pages: memory is spent only where
@@ -108,13 +108,13 @@ TZustandstabelle::TZustandstabelle(std::size_t Worte, std::size_t Bytes)
         static_cast<std::uint32_t*>(p), TFaecher::TFreigabe{Groesse});
 }
 
-TZustandstabelle::TZustandstabelle(std::size_t Worte, std::size_t Bytes, TGeteilt)
-    : TZustandstabelle(Worte, Bytes) {
+TStellungstabelle::TStellungstabelle(std::size_t Worte, std::size_t Bytes, TGeteilt)
+    : TStellungstabelle(Worte, Bytes) {
     VieleFaeden.emplace();
     VieleFaeden->Faecher.store(StartFaecher, std::memory_order_relaxed);
 }
 
-TZustandstabelle::~TZustandstabelle() = default;
+TStellungstabelle::~TStellungstabelle() = default;
 
 namespace {
 // Every word of a shared table is read and written as an atomic.
@@ -149,7 +149,7 @@ constexpr std::size_t ZaehlTakt = 64;
 // When the Alt slots in use double: each of their places with the place in the new half that
 // its entry moves to if its hash says so.
 template <typename TPaar>
-void TZustandstabelle::TFaecher::JedesPlatzpaar(std::size_t Alt, TPaar&& Paar) const {
+void TStellungstabelle::TFaecher::JedesPlatzpaar(std::size_t Alt, TPaar&& Paar) const {
     const std::size_t w = Platzworte();
     for (std::size_t i = 0; i < Alt; ++i) {
         std::uint32_t* Von = Fach(i);
@@ -160,9 +160,9 @@ void TZustandstabelle::TFaecher::JedesPlatzpaar(std::size_t Alt, TPaar&& Paar) c
     }
 }
 
-std::optional<std::uint32_t> TZustandstabelle::TVieleFaeden::Schranke(const TFaecher& Tabelle,
-                                                                      const TSchluessel& Schluessel,
-                                                                      std::uint64_t Hash) const {
+std::optional<std::uint32_t>
+TStellungstabelle::TVieleFaeden::Schranke(const TFaecher& Tabelle, const TSchluessel& Schluessel,
+                                          std::uint64_t Hash) const {
     const std::uint32_t* f = Tabelle.Fach(Hash & (Faecher.load(std::memory_order_acquire) - 1));
     const std::size_t w = Tabelle.Platzworte();
     for (std::size_t p = 0; p < Plaetze; ++p, f += w) {
@@ -183,10 +183,10 @@ std::optional<std::uint32_t> TZustandstabelle::TVieleFaeden::Schranke(const TFae
     return std::nullopt;
 }
 
-void TZustandstabelle::TVieleFaeden::Speichere(const TFaecher& Tabelle,
-                                               const TSchluessel& Schluessel, std::uint64_t Hash,
-                                               std::uint32_t Schranke, std::uint32_t Aufwand,
-                                               TNeueEintraege& Neue) {
+void TStellungstabelle::TVieleFaeden::Speichere(const TFaecher& Tabelle,
+                                                const TSchluessel& Schluessel, std::uint64_t Hash,
+                                                std::uint32_t Schranke, std::uint32_t Aufwand,
+                                                TNeueEintraege& Neue) {
     std::uint32_t* f = Tabelle.Fach(Hash & (Faecher.load(std::memory_order_acquire) - 1));
     const std::size_t w = Tabelle.Platzworte();
     // The same state if it is there, else an empty place, else the cheapest to repeat. A place
@@ -261,7 +261,7 @@ void TZustandstabelle::TVieleFaeden::Speichere(const TFaecher& Tabelle,
 
 // Doubles the slots in use, as Wachse does, each place under its version; the others look up
 // and store meanwhile with the old count.
-void TZustandstabelle::TVieleFaeden::Wachse(const TFaecher& Tabelle) {
+void TStellungstabelle::TVieleFaeden::Wachse(const TFaecher& Tabelle) {
     const std::size_t Alt = Faecher.load(std::memory_order_relaxed);
     const std::size_t w = Tabelle.Platzworte();
     TSchluessel Schluessel;
@@ -288,7 +288,7 @@ void TZustandstabelle::TVieleFaeden::Wachse(const TFaecher& Tabelle) {
     Faecher.store(2 * Alt, std::memory_order_release);
 }
 
-void TZustandstabelle::Leeren() {
+void TStellungstabelle::Leeren() {
     if (VieleFaeden) {
         VieleFaeden->Leeren(Fachspeicher);
     } else {
@@ -296,7 +296,7 @@ void TZustandstabelle::Leeren() {
     }
 }
 
-void TZustandstabelle::TVieleFaeden::Leeren(const TFaecher& Tabelle) {
+void TStellungstabelle::TVieleFaeden::Leeren(const TFaecher& Tabelle) {
     // No thread uses it now: only the slots the last run used hold anything.
     std::memset(static_cast<void*>(Tabelle.Speicher.get()), 0,
                 Faecher.load() * Plaetze * Tabelle.Platzworte() * sizeof(std::uint32_t));
@@ -304,7 +304,7 @@ void TZustandstabelle::TVieleFaeden::Leeren(const TFaecher& Tabelle) {
     Belegt.store(0);
 }
 
-void TZustandstabelle::TEinFaden::Leeren(const TFaecher& Tabelle) {
+void TStellungstabelle::TEinFaden::Leeren(const TFaecher& Tabelle) {
     Faecher = StartFaecher;
     Eintraege = 0;
     if (++Generation == 0) {
@@ -316,20 +316,20 @@ void TZustandstabelle::TEinFaden::Leeren(const TFaecher& Tabelle) {
     }
 }
 
-void TZustandstabelle::LeereBis(std::uint32_t Bis) {
+void TStellungstabelle::LeereBis(std::uint32_t Bis) {
     if (VieleFaeden || Bis <= EinFaden.Generation) {
-        throw std::invalid_argument("Zustandstabelle: Generation " + std::to_string(Bis));
+        throw std::invalid_argument("Stellungstabelle: Generation " + std::to_string(Bis));
     }
     EinFaden.Generation = Bis - 1;
     Leeren();
 }
 
-std::uint32_t* TZustandstabelle::TFaecher::Fach(std::size_t i) const {
+std::uint32_t* TStellungstabelle::TFaecher::Fach(std::size_t i) const {
     return Speicher.get() + i * Plaetze * Platzworte();
 }
 
-bool TZustandstabelle::TEinFaden::Gleich(const TFaecher& Tabelle, const std::uint32_t* Platz,
-                                         const TSchluessel& Schluessel) const {
+bool TStellungstabelle::TEinFaden::Gleich(const TFaecher& Tabelle, const std::uint32_t* Platz,
+                                          const TSchluessel& Schluessel) const {
     // Word 0 (roles, mode, first groups) differs most often: it goes first.
     const std::uint32_t* k = Platz + SchluesselWort;
     for (std::size_t i = 0; i < Tabelle.Breite; ++i) {
@@ -342,7 +342,7 @@ bool TZustandstabelle::TEinFaden::Gleich(const TFaecher& Tabelle, const std::uin
 
 // Doubles the slots in use. An entry of slot i moves to slot i + Faecher or stays; what the new
 // half held is stale, from earlier runs, or zero.
-void TZustandstabelle::TEinFaden::Wachse(const TFaecher& Tabelle) {
+void TStellungstabelle::TEinFaden::Wachse(const TFaecher& Tabelle) {
     const std::size_t Alt = Faecher;
     const std::size_t w = Tabelle.Platzworte();
     Faecher = 2 * Alt;
@@ -361,17 +361,17 @@ void TZustandstabelle::TEinFaden::Wachse(const TFaecher& Tabelle) {
     });
 }
 
-std::optional<std::uint32_t> TZustandstabelle::Schranke(const TSchluessel& Schluessel,
-                                                        std::uint64_t Hash) const {
+std::optional<std::uint32_t> TStellungstabelle::Schranke(const TSchluessel& Schluessel,
+                                                         std::uint64_t Hash) const {
     if (VieleFaeden) {
         return VieleFaeden->Schranke(Fachspeicher, Schluessel, Hash);
     }
     return EinFaden.Schranke(Fachspeicher, Schluessel, Hash);
 }
 
-void TZustandstabelle::Speichere(const TSchluessel& Schluessel, std::uint64_t Hash,
-                                 std::uint32_t Schranke, std::uint64_t Arbeit,
-                                 TNeueEintraege& Neue) {
+void TStellungstabelle::Speichere(const TSchluessel& Schluessel, std::uint64_t Hash,
+                                  std::uint32_t Schranke, std::uint64_t Arbeit,
+                                  TNeueEintraege& Neue) {
     const auto Aufwand = static_cast<std::uint32_t>(std::min<std::uint64_t>(Arbeit, UINT32_MAX));
     if (VieleFaeden) {
         VieleFaeden->Speichere(Fachspeicher, Schluessel, Hash, Schranke, Aufwand, Neue);
@@ -380,9 +380,9 @@ void TZustandstabelle::Speichere(const TSchluessel& Schluessel, std::uint64_t Ha
     }
 }
 
-std::optional<std::uint32_t> TZustandstabelle::TEinFaden::Schranke(const TFaecher& Tabelle,
-                                                                   const TSchluessel& Schluessel,
-                                                                   std::uint64_t Hash) const {
+std::optional<std::uint32_t> TStellungstabelle::TEinFaden::Schranke(const TFaecher& Tabelle,
+                                                                    const TSchluessel& Schluessel,
+                                                                    std::uint64_t Hash) const {
     const std::uint32_t* f = Tabelle.Fach(Hash & (Faecher - 1));
     const std::size_t w = Tabelle.Platzworte();
     for (std::size_t p = 0; p < Plaetze; ++p, f += w) {
@@ -393,9 +393,9 @@ std::optional<std::uint32_t> TZustandstabelle::TEinFaden::Schranke(const TFaeche
     return std::nullopt;
 }
 
-void TZustandstabelle::TEinFaden::Speichere(const TFaecher& Tabelle, const TSchluessel& Schluessel,
-                                            std::uint64_t Hash, std::uint32_t Schranke,
-                                            std::uint32_t Aufwand) {
+void TStellungstabelle::TEinFaden::Speichere(const TFaecher& Tabelle, const TSchluessel& Schluessel,
+                                             std::uint64_t Hash, std::uint32_t Schranke,
+                                             std::uint32_t Aufwand) {
     std::uint32_t* f = Tabelle.Fach(Hash & (Faecher - 1));
     const std::size_t w = Tabelle.Platzworte();
     const auto Platz = [f, w](std::size_t p) { return f + p * w; };

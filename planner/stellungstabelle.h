@@ -33,26 +33,26 @@ struct TSchluessel {
     friend bool operator==(const TSchluessel&, const TSchluessel&) = default;
 };
 
-class TZustandstabelle {
+class TStellungstabelle {
 public:
     // Keys of up to Worte words (the rest of a key is 0), within Bytes. Entries take only those
     // words, so short keys fit more of them.
-    TZustandstabelle(std::size_t Worte, std::size_t Bytes);
+    TStellungstabelle(std::size_t Worte, std::size_t Bytes);
     // A table that the threads of one run share: every thread may look up and store at once.
     // Its entries are never emptied; it lives for one run.
     struct TGeteilt {};
-    TZustandstabelle(std::size_t Worte, std::size_t Bytes, TGeteilt);
+    TStellungstabelle(std::size_t Worte, std::size_t Bytes, TGeteilt);
     // The entries that one thread has added to a shared table, which takes them into its own
     // count in batches, so that the threads seldom write one shared word. Whoever searches keeps
     // one for each use of a shared table and begins it afresh with each, so that one thread
     // alone stores and grows the same way in every run; a table of one thread counts itself.
     class TNeueEintraege {
-        friend class TZustandstabelle;
+        friend class TStellungstabelle;
         std::size_t Anzahl = 0;
     };
-    ~TZustandstabelle();
-    TZustandstabelle(const TZustandstabelle&) = delete;
-    TZustandstabelle& operator=(const TZustandstabelle&) = delete;
+    ~TStellungstabelle();
+    TStellungstabelle(const TStellungstabelle&) = delete;
+    TStellungstabelle& operator=(const TStellungstabelle&) = delete;
 
     // Forgets every entry, in constant time (a shared table: in the time to clear what it used),
     // and starts again from the smallest size.
