@@ -1,6 +1,6 @@
 #include "planner/suchspeicher.h"
 
-#include "planner/suchstufe.h"
+#include "planner/suchinhalt.h"
 
 void TSuchspeicher::TInhalt::Beginne() {
     Stellungen.Leeren();
