@@ -106,9 +106,11 @@ private:
     // slots in use grow by one thread at a time while the others go on: an entry in a slot its
     // hash no longer leads to is only missed.
     struct TVieleFaeden {
-        std::atomic<std::size_t> Faecher{0};
-        std::atomic<std::size_t> Belegt{0};
-        std::atomic<bool> Waechst{false};
+        // Zero from the start (atomics are value-initialised); no member initialisers, so that
+        // the type is default-constructible inside the optional below.
+        std::atomic<std::size_t> Faecher;
+        std::atomic<std::size_t> Belegt;
+        std::atomic<bool> Waechst;
         std::optional<std::uint32_t> Schranke(const TFaecher& f, const TSchluessel& Schluessel,
                                               std::uint64_t Hash) const;
         void Speichere(const TFaecher& f, const TSchluessel& Schluessel, std::uint64_t Hash,

@@ -248,8 +248,8 @@ std::uint32_t TSuche::Stufe(const TKnoten& a, TLage& Lage) {
     std::uint32_t& MinKopplungen = Lauf.MinKopplungen;
     // A lower bound of what any completion from here still costs cuts this level when with it
     // no completion could beat the best plan so far.
-    const auto Schneidet = [&](std::uint32_t Schranke) {
-        return Kopplungen + std::uint64_t{Schranke} >= MinKopplungen;
+    const auto Schneidet = [&a, &MinKopplungen](std::uint32_t Schranke) {
+        return a.Kopplungen + std::uint64_t{Schranke} >= MinKopplungen;
     };
 
     // No copies: every change below is undone before this level returns.
