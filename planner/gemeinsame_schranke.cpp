@@ -249,6 +249,25 @@ void TSuche::BereiteSpuren(TLage& Lage) const {
     Lage.SpurenBereit = true;
 }
 
+// A count from the level's store, or made and put there; Schichten layers at least, unless the
+// stored one is complete.
+[[gnu::always_inline]] inline std::uint32_t
+TSuche::Zaehlung(TLage& Lage, TStation q, int Erstes, std::uint32_t Schichten, TJeWechsel& W) {
+    const TSpuren& Spuren = Lage.Spuren;
+    const std::uint32_t L = Spuren.Anzahl;
+    TGezaehlt& g = Lage.Gezaehlt[q][Erstes];
+    if (g.Bereit && (g.Vollstaendig || g.Schichten >= Schichten)) {
+        std::copy_n(Zaehlungen.begin() + static_cast<std::ptrdiff_t>(g.Anfang),
+                    std::size_t{g.Schichten} * L, W.begin());
+        return g.Schichten;
+    }
+    const std::uint32_t Gefuellt = ZaehleGebunden(Rest(q), Spuren, Erstes, Schichten, W);
+    g = {true, Gefuellt < Schichten, Gefuellt, Zaehlungen.size()};
+    Zaehlungen.insert(Zaehlungen.end(), W.begin(),
+                      W.begin() + static_cast<std::ptrdiff_t>(std::size_t{Gefuellt} * L));
+    return Gefuellt;
+}
+
 // Mindestkosten, sharpened by the needs that both sources deliver into: for every slot whose
 // need is less than what the two sources still hold for it, the active source's count of changes
 // allows the other source only counts whose fewest wagons there fit what the active one leaves.
@@ -373,25 +392,6 @@ std::uint32_t TSuche::GemeinsameSchranke(const TKnoten& a, TLage& Lage, std::uin
     }
     // Step 6. The cheapest schedule that every lane allows.
     return Billigste();
-}
-
-// A count from the level's store, or made and put there; Schichten layers at least, unless the
-// stored one is complete.
-std::uint32_t TSuche::Zaehlung(TLage& Lage, TStation q, int Erstes, std::uint32_t Schichten,
-                               TJeWechsel& W) {
-    const TSpuren& Spuren = Lage.Spuren;
-    const std::uint32_t L = Spuren.Anzahl;
-    TGezaehlt& g = Lage.Gezaehlt[q][Erstes];
-    if (g.Bereit && (g.Vollstaendig || g.Schichten >= Schichten)) {
-        std::copy_n(Zaehlungen.begin() + static_cast<std::ptrdiff_t>(g.Anfang),
-                    std::size_t{g.Schichten} * L, W.begin());
-        return g.Schichten;
-    }
-    const std::uint32_t Gefuellt = ZaehleGebunden(Rest(q), Spuren, Erstes, Schichten, W);
-    g = {true, Gefuellt < Schichten, Gefuellt, Zaehlungen.size()};
-    Zaehlungen.insert(Zaehlungen.end(), W.begin(),
-                      W.begin() + static_cast<std::ptrdiff_t>(std::size_t{Gefuellt} * L));
-    return Gefuellt;
 }
 
 } // namespace Suchkern

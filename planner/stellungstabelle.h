@@ -92,8 +92,9 @@ private:
         std::size_t Faecher; // in use in this run: a power of two, grown as entries arrive
         std::size_t Eintraege = 0;
         std::uint32_t Generation = 1;
-        std::optional<std::uint32_t> Schranke(const TFaecher& f, const TSchluessel& Schluessel,
-                                              std::uint64_t Hash) const;
+        // Inlined into the table's own lookup, which every level calls.
+        [[gnu::always_inline]] inline std::optional<std::uint32_t>
+        Schranke(const TFaecher& f, const TSchluessel& Schluessel, std::uint64_t Hash) const;
         void Speichere(const TFaecher& f, const TSchluessel& Schluessel, std::uint64_t Hash,
                        std::uint32_t Schranke, std::uint32_t Aufwand);
         bool Gleich(const TFaecher& f, const std::uint32_t* Platz,

@@ -134,7 +134,8 @@ TStufenblick TSuche::Blick(const TKnoten& a) {
 
 // The three branches of a level after its take, cheapest first, each with its lines written
 // behind the take: Kind is called with the child's node and the branch's cost.
-template <typename TKind> void TSuche::Zweige(const TKnoten& a, TKind&& Kind) {
+template <typename TKind>
+[[gnu::always_inline]] inline void TSuche::Zweige(const TKnoten& a, TKind&& Kind) {
     const auto [Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen] = a;
     const std::uint32_t NachUebergabe = Zeilen;
     const bool AndereHatWagen = !Leer(AndereQuelle);
