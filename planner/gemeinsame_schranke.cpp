@@ -39,6 +39,46 @@ void Vergleiche(const TWagen* u, const TWagen* Gesehen, std::uint32_t Breite, bo
     Lebend = n;
 }
 
+// Lanes of a row: a multiple of Block, so that the compiler works on whole blocks.
+constexpr std::uint32_t Block = 8;
+constexpr std::size_t MaxBreite = (MaxSpuren + Block - 1) / Block * Block;
+
+// Rows of lanes of ZaehleGebunden: row 2i, the next run starts at group i; row 2i + 1, with the
+// rest of group i, which the run before took in part. Each lane holds the fewest wagons brought
+// so far. Only rows marked in use are read; a row is filled when first marked. A row has room for
+// a multiple of Block lanes, the lanes beyond the count at KeinWert; those lanes never change
+// and never count as new or alive.
+struct TReihen {
+    alignas(16) std::array<TWagen, (2 * MaxGruppen + 2) * MaxBreite> Werte;
+    std::array<std::uint64_t, 2> InGebrauch{};
+    static_assert(2 * MaxGruppen + 2 <= 128, "two words of marks");
+    bool Hat(std::uint32_t e) const { return (InGebrauch[e / 64] >> (e % 64)) & 1; }
+    // Row e of Breite lanes, marked in use.
+    TWagen* Reihe(std::uint32_t e, std::uint32_t Breite) {
+        TWagen* w = Werte.data() + std::size_t{e} * Breite;
+        if (!Hat(e)) {
+            InGebrauch[e / 64] |= std::uint64_t{1} << (e % 64);
+            std::fill_n(w, Breite, KeinWert);
+        }
+        return w;
+    }
+};
+
+// The fewest of both, into Ziel: a row of Breite lanes by whole blocks, or L lanes of a row of
+// the result.
+[[gnu::always_inline]] inline void Min(TWagen* Ziel, const TWagen* Werte, std::uint32_t Breite) {
+    for (std::uint32_t b = 0; b < Breite; b += Block) {
+        for (std::uint32_t p = b; p < b + Block; ++p) {
+            Ziel[p] = std::min(Ziel[p], Werte[p]);
+        }
+    }
+}
+[[gnu::always_inline]] inline void MinErgebnis(TWagen* Ziel, const TWagen* Werte, std::uint32_t L) {
+    for (std::uint32_t p = 0; p < L; ++p) {
+        Ziel[p] = std::min(Ziel[p], Werte[p]);
+    }
+}
+
 } // namespace
 
 // Both sources deliver into the same needs: whatever they bring to a slot of a destination
@@ -56,55 +96,83 @@ void Vergleiche(const TWagen* u, const TWagen* Gesehen, std::uint32_t Breite, bo
 // last.
 std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int Erstes,
                                      std::uint32_t Schichten, TJeWechsel& Wenigste) const {
+    assert(Schichten >= 1 && Schichten <= MaxAbschnitte);
+    assert(Spuren.Anzahl >= 1 && Spuren.Anzahl <= MaxSpuren);
     const std::uint32_t m = r.m;
     const std::uint32_t L = Spuren.Anzahl;
-    // Rows of L lanes: row 2i, the next run starts at group i; row 2i + 1, with the rest of
-    // group i, which the run before took in part. Each lane holds the fewest wagons brought so
-    // far. Only rows marked in use are read; a row is filled when first marked. A row has room
-    // for a multiple of Block lanes, the lanes beyond L at KeinWert, so that the compiler works
-    // on whole blocks; those lanes never change and never count as new or alive.
-    constexpr std::uint32_t Block = 8;
     const std::uint32_t Breite = (L + Block - 1) / Block * Block;
-    constexpr std::size_t MaxBreite = (MaxSpuren + Block - 1) / Block * Block;
-    struct TReihen {
-        alignas(16) std::array<TWagen, (2 * MaxGruppen + 2) * MaxBreite> Werte;
-        std::array<std::uint64_t, 2> InGebrauch{};
-        static_assert(2 * MaxGruppen + 2 <= 128, "two words of marks");
-        bool Hat(std::uint32_t e) const { return (InGebrauch[e / 64] >> (e % 64)) & 1; }
-    };
-    const auto Reihe = [Breite](TReihen& z, std::uint32_t e) {
-        TWagen* w = z.Werte.data() + std::size_t{e} * Breite;
-        if (!z.Hat(e)) {
-            z.InGebrauch[e / 64] |= std::uint64_t{1} << (e % 64);
-            std::fill_n(w, Breite, KeinWert);
-        }
-        return w;
-    };
-    // Into a row, by whole blocks; and into a row of the result, of L lanes.
-    const auto Min = [Breite](TWagen* Ziel, const TWagen* Werte) {
-        for (std::uint32_t b = 0; b < Breite; b += Block) {
-            for (std::uint32_t p = b; p < b + Block; ++p) {
-                Ziel[p] = std::min(Ziel[p], Werte[p]);
-            }
-        }
-    };
-    const auto MinErgebnis = [L](TWagen* Ziel, const TWagen* Werte) {
-        for (std::uint32_t p = 0; p < L; ++p) {
-            Ziel[p] = std::min(Ziel[p], Werte[p]);
-        }
-    };
     TReihen A, B;
     TReihen* Eintritt = &A;
     TReihen* Folgend = &B;
     // By parity of the layer: the fewest with which a row was taken up. A row entered again two
     // layers later, with no fewer wagons in any lane, leads nowhere new.
     std::array<TReihen, 2> Erkundet;
-    std::fill_n(Reihe(*Eintritt, 0), L, 0);
+    std::fill_n(Eintritt->Reihe(0, Breite), L, 0);
 
-    TLaufzaehler Genommen; // by destination slot, in the run being walked
+    TAbschnittszaehler Genommen; // by destination slot, in the run being walked
     alignas(16) std::array<TWagen, MaxBreite> Bisher; // each lane's count with this run's takes
+    // The run to destination d that starts at group Anfang with the counts u, of which Lebend
+    // lanes are alive: each group it takes adds its wagons to its slot's lane, and where the run
+    // may end (a take in part, a need met, the last group) the next layer's rows, or the result
+    // row W, take the counts so far.
+    const auto GeheAbschnitt = [&](const TWagen* u, std::uint32_t Anfang, int d,
+                                   std::uint32_t Lebend, TWagen* W) {
+        Genommen.NeuerAbschnitt();
+        std::copy_n(u, Breite, Bisher.begin());
+        for (std::uint32_t k = Anfang; k < m; ++k) {
+            const int s = r.SlotBei[d][k];
+            if (s == KeinSlot) {
+                return;
+            }
+            std::uint64_t& ImAbschnitt = Genommen[s];
+            const std::uint64_t Davor = ImAbschnitt;
+            const int Gezaehlt = Spuren.Spur[d][s];
+            // A take in part ends the run: the rest of the group opens the next one.
+            if (r.Teilbar[k] && Davor < r.Bedarf[d][k]) {
+                TWagen* Teil = Folgend->Reihe(2 * k + 1, Breite);
+                const TWagen Vorher = Gezaehlt >= 0 ? Teil[Gezaehlt] : 0;
+                if (Davor + r.InGruppe[k] > r.Bedarf[d][k]) {
+                    Min(Teil, Bisher.data(), Breite);
+                }
+                if (Gezaehlt >= 0) {
+                    // The counted lane: at least one wagon, while its need is not met.
+                    const TWagen b = Bisher[Gezaehlt];
+                    Teil[Gezaehlt] = b < Spuren.Deckel[Gezaehlt]
+                                         ? std::min(Vorher, static_cast<TWagen>(b + 1))
+                                         : Vorher;
+                }
+            }
+            // The whole group: past its slot's need the run cannot go on.
+            ImAbschnitt = Davor + r.InGruppe[k];
+            if (ImAbschnitt > r.Bedarf[d][k]) {
+                return;
+            }
+            if (Gezaehlt >= 0 && Bisher[Gezaehlt] < KeinWert) {
+                const TWagen b = Bisher[Gezaehlt];
+                const std::uint64_t Summe = static_cast<std::uint64_t>(b) + r.InGruppe[k];
+                if (Summe > static_cast<std::uint64_t>(Spuren.Deckel[Gezaehlt])) {
+                    // This lane ends here; the others go on.
+                    SetzeSpur(Bisher.data(), Gezaehlt, KeinWert);
+                    if (--Lebend == 0) {
+                        return;
+                    }
+                } else {
+                    SetzeSpur(Bisher.data(), Gezaehlt, static_cast<TWagen>(Summe));
+                }
+            }
+            // The run may end after this group: the source's end, or the next run's start.
+            if (k + 1 == m) {
+                MinErgebnis(W, Bisher.data(), L);
+            } else {
+                Min(Folgend->Reihe(2 * (k + 1), Breite), Bisher.data(), Breite);
+            }
+        }
+    };
+
     std::uint32_t c = 0;
     for (; c < Schichten; ++c) {
+        // Step 1. Row c of the result starts from row c - 1: a plan with fewer changes has at
+        // most c.
         TWagen* W = Wenigste.data() + std::size_t{c} * L;
         if (c == 0) {
             std::fill_n(W, L, KeinWert);
@@ -114,76 +182,37 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
         const int d = c % 2 == 0 ? Erstes : 1 - Erstes;
         Folgend->InGebrauch = {};
         bool Offen = false;
+        // Step 2. Each row in use of this layer.
         for (int Wort = 0; Wort < 2; ++Wort) {
             for (std::uint64_t Bits = Eintritt->InGebrauch[Wort]; Bits != 0; Bits &= Bits - 1) {
                 const auto e = static_cast<std::uint32_t>(64 * Wort + __builtin_ctzll(Bits));
                 const TWagen* u = Eintritt->Werte.data() + std::size_t{e} * Breite;
-                TWagen* Gesehen = Reihe(Erkundet[c % 2], e);
+                // Step 2a. A row with no lane below what it was taken up with before leads
+                // nowhere new.
+                TWagen* Gesehen = Erkundet[c % 2].Reihe(e, Breite);
                 bool Neu = false;
                 std::uint32_t Lebend = 0;
                 Vergleiche(u, Gesehen, Breite, Neu, Lebend);
                 if (!Neu) {
                     continue;
                 }
-                Min(Gesehen, u);
+                Min(Gesehen, u, Breite);
                 Offen = true;
+                // Step 2b. No group left behind the row: a count of the result.
                 const std::uint32_t Anfang = e / 2 + e % 2;
                 if (Anfang >= m) {
-                    MinErgebnis(W, u);
+                    MinErgebnis(W, u, L);
                     continue;
                 }
+                // Step 2c. The rest of a group taken in part, as a run of its own.
                 if (e % 2 == 1) {
-                    Min(Reihe(*Folgend, 2 * Anfang), u); // a run of the rest alone
+                    Min(Folgend->Reihe(2 * Anfang, Breite), u, Breite);
                 }
-                Genommen.NeuerLauf();
-                std::copy_n(u, Breite, Bisher.begin());
-                for (std::uint32_t k = Anfang; k < m; ++k) {
-                    const int s = r.SlotBei[d][k];
-                    if (s == KeinSlot) {
-                        break;
-                    }
-                    std::uint64_t& ImLauf = Genommen[s];
-                    const std::uint64_t Davor = ImLauf;
-                    const int Gezaehlt = Spuren.Spur[d][s];
-                    if (r.Teilbar[k] && Davor < r.Bedarf[d][k]) {
-                        TWagen* Teil = Reihe(*Folgend, 2 * k + 1);
-                        const TWagen Vorher = Gezaehlt >= 0 ? Teil[Gezaehlt] : 0;
-                        if (Davor + r.InGruppe[k] > r.Bedarf[d][k]) {
-                            Min(Teil, Bisher.data());
-                        }
-                        if (Gezaehlt >= 0) {
-                            // The counted lane: at least one wagon, while its need is not met.
-                            const TWagen b = Bisher[Gezaehlt];
-                            Teil[Gezaehlt] = b < Spuren.Deckel[Gezaehlt]
-                                                 ? std::min(Vorher, static_cast<TWagen>(b + 1))
-                                                 : Vorher;
-                        }
-                    }
-                    ImLauf = Davor + r.InGruppe[k];
-                    if (ImLauf > r.Bedarf[d][k]) {
-                        break;
-                    }
-                    if (Gezaehlt >= 0 && Bisher[Gezaehlt] < KeinWert) {
-                        const TWagen b = Bisher[Gezaehlt];
-                        const std::uint64_t Summe = static_cast<std::uint64_t>(b) + r.InGruppe[k];
-                        if (Summe > static_cast<std::uint64_t>(Spuren.Deckel[Gezaehlt])) {
-                            // This lane ends here; the others go on.
-                            SetzeSpur(Bisher.data(), Gezaehlt, KeinWert);
-                            if (--Lebend == 0) {
-                                break;
-                            }
-                        } else {
-                            SetzeSpur(Bisher.data(), Gezaehlt, static_cast<TWagen>(Summe));
-                        }
-                    }
-                    if (k + 1 == m) {
-                        MinErgebnis(W, Bisher.data());
-                    } else {
-                        Min(Reihe(*Folgend, 2 * (k + 1)), Bisher.data());
-                    }
-                }
+                // Step 2d. The run from the row's group on.
+                GeheAbschnitt(u, Anfang, d, Lebend, W);
             }
         }
+        // Step 3. Nothing new in this layer: every later one would repeat it.
         if (!Offen) {
             break;
         }
@@ -220,6 +249,25 @@ void TSuche::BereiteSpuren(TLage& Lage) const {
     Lage.SpurenBereit = true;
 }
 
+// A count from the level's store, or made and put there; Schichten layers at least, unless the
+// stored one is complete.
+[[gnu::always_inline]] inline std::uint32_t
+TSuche::Zaehlung(TLage& Lage, TStation q, int Erstes, std::uint32_t Schichten, TJeWechsel& W) {
+    const TSpuren& Spuren = Lage.Spuren;
+    const std::uint32_t L = Spuren.Anzahl;
+    TGezaehlt& g = Lage.Gezaehlt[q][Erstes];
+    if (g.Bereit && (g.Vollstaendig || g.Schichten >= Schichten)) {
+        std::copy_n(Zaehlungen.begin() + static_cast<std::ptrdiff_t>(g.Anfang),
+                    std::size_t{g.Schichten} * L, W.begin());
+        return g.Schichten;
+    }
+    const std::uint32_t Gefuellt = ZaehleGebunden(Rest(q), Spuren, Erstes, Schichten, W);
+    g = {true, Gefuellt < Schichten, Gefuellt, Zaehlungen.size()};
+    Zaehlungen.insert(Zaehlungen.end(), W.begin(),
+                      W.begin() + static_cast<std::ptrdiff_t>(std::size_t{Gefuellt} * L));
+    return Gefuellt;
+}
+
 // Mindestkosten, sharpened by the needs that both sources deliver into: for every slot whose
 // need is less than what the two sources still hold for it, the active source's count of changes
 // allows the other source only counts whose fewest wagons there fit what the active one leaves.
@@ -230,7 +278,11 @@ void TSuche::BereiteSpuren(TLage& Lage) const {
 // every slot allows, or Schwelle when there is none. That is all a cut needs, and it bounds the
 // layers that the counts must fill.
 std::uint32_t TSuche::GemeinsameSchranke(const TKnoten& a, TLage& Lage, std::uint32_t Schwelle) {
+    assert(Lage.Bereit && Lage.WechselBereit);
+    assert(Schwelle > 0);
     const bool AndereLeer = Leer(a.AndereQuelle);
+
+    // Step 1. The active source's fewest changes: none at all, no completion.
     const std::uint32_t Q0 = Lage.Wechsel[a.Quelle][a.Ziel - Konsuweiler];
     if (Q0 >= KeinWeg) {
         return Unerreichbar;
@@ -240,11 +292,12 @@ std::uint32_t TSuche::GemeinsameSchranke(const TKnoten& a, TLage& Lage, std::uin
     const int Varianten = AndereLeer ? 1 : 2;
     std::array<std::uint32_t, 2> A0{};
     const auto Kosten = [&](int j, std::uint32_t cQ, std::uint32_t cA) {
-        return AndereLeer ? Phasenkosten(std::min(cQ + 1, MaxLaeufe), 0, false, a.WechselFrei)
-                          : Phasenkosten(std::min(cQ + 1, MaxLaeufe), std::min(cA + 1, MaxLaeufe),
-                                         j == 0, a.WechselFrei);
+        return AndereLeer ? Phasenkosten(std::min(cQ + 1, MaxAbschnitte), 0, false, a.WechselFrei)
+                          : Phasenkosten(std::min(cQ + 1, MaxAbschnitte),
+                                         std::min(cA + 1, MaxAbschnitte), j == 0, a.WechselFrei);
     };
-    // The window: counts of changes that some schedule cheaper than Schwelle can have.
+    // Step 2. The window: counts of changes that some schedule cheaper than Schwelle can have.
+    // None: the cheap bound is all there is.
     std::uint32_t BisQ = 0; // cQ <= BisQ
     std::array<std::uint32_t, 2> BisA{};
     bool Offen = false;
@@ -256,21 +309,21 @@ std::uint32_t TSuche::GemeinsameSchranke(const TKnoten& a, TLage& Lage, std::uin
         }
         Offen = true;
         std::uint32_t c = Q0;
-        while (c + 1 < MaxLaeufe && Kosten(j, c + 1, A0[j]) < Schwelle) {
+        while (c + 1 < MaxAbschnitte && Kosten(j, c + 1, A0[j]) < Schwelle) {
             ++c;
         }
         BisQ = std::max(BisQ, c);
         BisA[j] = A0[j];
-        while (BisA[j] + 1 < MaxLaeufe && Kosten(j, Q0, BisA[j] + 1) < Schwelle) {
+        while (BisA[j] + 1 < MaxAbschnitte && Kosten(j, Q0, BisA[j] + 1) < Schwelle) {
             ++BisA[j];
         }
     }
     if (!Offen) {
         return Mindestkosten(a, Lage, AndereLeer);
     }
-    // Andere[j][cQ]: fewest changes of the other source that go with cQ changes of the active
-    // one within the window (KeinWeg: none).
-    std::array<std::array<std::uint32_t, MaxLaeufe>, 2> Andere;
+    // Step 3. Andere[j][cQ]: fewest changes of the other source that go with cQ changes of the
+    // active one within the window (KeinWeg: none).
+    std::array<std::array<std::uint32_t, MaxAbschnitte>, 2> Andere;
     for (int j = 0; j < Varianten; ++j) {
         for (std::uint32_t cQ = Q0; cQ <= BisQ; ++cQ) {
             Andere[j][cQ] = A0[j];
@@ -289,6 +342,8 @@ std::uint32_t TSuche::GemeinsameSchranke(const TKnoten& a, TLage& Lage, std::uin
         return Beste;
     };
 
+    // Step 4. The lanes: no slot that both sources bring more to than it needs, no sharper
+    // bound.
     if (!Lage.SpurenBereit) {
         BereiteSpuren(Lage);
     }
@@ -297,23 +352,11 @@ std::uint32_t TSuche::GemeinsameSchranke(const TKnoten& a, TLage& Lage, std::uin
         return Billigste();
     }
     const std::uint32_t L = Spuren.Anzahl;
-    // A count from the level's store, or made and put there; Schichten layers at least, unless
-    // the stored one is complete.
-    const auto Zaehlung = [&](TStation q, int Erstes, std::uint32_t Schichten, TJeWechsel& W) {
-        TGezaehlt& g = Lage.Gezaehlt[q][Erstes];
-        if (g.Bereit && (g.Vollstaendig || g.Schichten >= Schichten)) {
-            std::copy_n(Zaehlungen.begin() + static_cast<std::ptrdiff_t>(g.Anfang),
-                        std::size_t{g.Schichten} * L, W.begin());
-            return g.Schichten;
-        }
-        const std::uint32_t Gefuellt = ZaehleGebunden(Rest(q), Spuren, Erstes, Schichten, W);
-        g = {true, Gefuellt < Schichten, Gefuellt, Zaehlungen.size()};
-        Zaehlungen.insert(Zaehlungen.end(), W.begin(),
-                          W.begin() + static_cast<std::ptrdiff_t>(std::size_t{Gefuellt} * L));
-        return Gefuellt;
-    };
+
+    // Step 5. The active source's counts, then for each place of the other's first run its
+    // counts, and every lane narrows what the other may go with each count of the active one.
     TJeWechsel WQ;
-    const std::uint32_t LQ = Zaehlung(a.Quelle, a.Ziel - Konsuweiler, BisQ + 1, WQ);
+    const std::uint32_t LQ = Zaehlung(Lage, a.Quelle, a.Ziel - Konsuweiler, BisQ + 1, WQ);
     for (int j = 0; j < Varianten; ++j) {
         if (A0[j] >= KeinWeg) {
             continue;
@@ -323,7 +366,7 @@ std::uint32_t TSuche::GemeinsameSchranke(const TKnoten& a, TLage& Lage, std::uin
         if (AndereLeer) {
             std::fill_n(WA.begin(), L, 0);
         } else {
-            LA = Zaehlung(a.AndereQuelle, ErstesAndere[j], BisA[j] + 1, WA);
+            LA = Zaehlung(Lage, a.AndereQuelle, ErstesAndere[j], BisA[j] + 1, WA);
         }
         const auto Wert = [L](const TJeWechsel& W, std::uint32_t Schichten, std::uint32_t c,
                               std::uint32_t p) {
@@ -347,6 +390,7 @@ std::uint32_t TSuche::GemeinsameSchranke(const TKnoten& a, TLage& Lage, std::uin
             }
         }
     }
+    // Step 6. The cheapest schedule that every lane allows.
     return Billigste();
 }
 

@@ -1,6 +1,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 #include "planner/aufzeichnung.h"
@@ -68,13 +69,13 @@ std::array<TZuordnung, 2> Zuordnungen() {
 
 struct TStueck {
     std::size_t Zuordnung;
-    TSuche::TStand Stand;
+    TSuche::TEinstieg Einstieg;
 };
 
 // What the threads of one run share: the pieces, the round, and what each piece proved.
 struct TRunden {
     const std::array<TZuordnung, 2>& Wurzeln;
-    TZustandstabelle& Tabelle;
+    TStellungstabelle& Tabelle;
     std::mutex M;
     std::condition_variable Los;
     std::condition_variable Fertig;
@@ -96,7 +97,7 @@ struct TRunden {
     std::exception_ptr Fehler;
     std::atomic<bool> Halt{false};
 
-    TRunden(const std::array<TZuordnung, 2>& Wurzeln, TZustandstabelle& Tabelle)
+    TRunden(const std::array<TZuordnung, 2>& Wurzeln, TStellungstabelle& Tabelle)
         : Wurzeln(Wurzeln), Tabelle(Tabelle) {}
 
     // The pieces from now on; each one's bound at least Schranken's entry.
@@ -104,7 +105,7 @@ struct TRunden {
         Stuecke = std::move(Neu);
         Schranke = Schranken;
         for (std::size_t i = 0; i < Stuecke.size(); ++i) {
-            Schranke[i] = std::max(Schranke[i], Stuecke[i].Stand.Knoten.Kopplungen);
+            Schranke[i] = std::max(Schranke[i], Stuecke[i].Einstieg.Knoten.Kopplungen);
         }
         Arbeit.assign(Stuecke.size(), 0);
         Plan.assign(Stuecke.size(), std::nullopt);
@@ -121,38 +122,38 @@ struct TRunden {
 
 // One helper thread: its own state of the run, its own memory, and both roots' searches.
 // EineRunde: the calling thread helps in the round just begun, where no helper could start.
-void Helfe(TLaufZustand& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt, bool EineRunde = false) {
+void Helfe(TLaufdaten& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt, bool EineRunde = false) {
     TFang Fang;
-    std::optional<TLaufZustand> Hier;
+    std::optional<TLaufdaten> Hier;
     std::array<std::optional<TSuche>, 2> Suchen;
     static const TZugfolgen LeereFolge;
     struct TLoesen {
         TSuchspeicher::TInhalt& Inhalt;
-        ~TLoesen() { Inhalt.Zustaende.Geteilt = nullptr; }
+        ~TLoesen() { Inhalt.Stellungen.Geteilt = nullptr; }
     } Loesen{Inhalt};
     try {
         Inhalt.Beginne();
-        Inhalt.Zustaende.Nutze(R.Tabelle);
+        Inhalt.Stellungen.Nutze(R.Tabelle);
         Hier.emplace(Lauf.Tabelle, Lauf.Anzahl, Fang);
         Hier->Hilft(Lauf, R.Fund);
         for (std::size_t z = 0; z < 2; ++z) {
             Suchen[z].emplace(*Hier, Hier->Tabelle, LeereFolge, R.Wurzeln[z].Anweisungen, 2,
-                              R.Wurzeln[z].Loks, Inhalt.Zustaende, Inhalt.Zaehlungen,
-                              Inhalt.Ausgabe);
+                              R.Wurzeln[z].Loks, Inhalt.Stellungen, TTabellenwahl::Geteilte,
+                              Inhalt.Zaehlungen, Inhalt.Ausgabe);
         }
     } catch (...) {
         R.Fehlschlag();
     }
     const auto Bearbeite = [&](std::size_t i) {
         const TStueck& Stueck = R.Stuecke[i];
-        const TKnoten& a = Stueck.Stand.Knoten;
+        const TKnoten& a = Stueck.Einstieg.Knoten;
         if (a.Kopplungen >= R.Schnitt || R.Fund.load(std::memory_order_relaxed) < i) {
             return;
         }
         TSuche& Suche = *Suchen[Stueck.Zuordnung];
         Hier->Stueck = i;
         Hier->MinKopplungen = R.Schnitt;
-        Suche.Setze(Stueck.Stand);
+        Suche.Setze(Stueck.Einstieg);
         TLage Lage;
         const std::uint64_t Vorher = Hier->Suchschritte;
         try {
@@ -206,7 +207,7 @@ void Helfe(TLaufZustand& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt, bool 
 // The helper threads of a run, ended and joined when it ends in any way.
 class THelfer {
 public:
-    THelfer(TLaufZustand& Lauf, TRunden& R, TSuchspeicher& Speicher, unsigned Threads)
+    THelfer(TLaufdaten& Lauf, TRunden& R, TSuchspeicher& Speicher, unsigned Threads)
         : R(R), Lauf(Lauf), Threads(Threads) {
         Lauf.SichtbareSchritte.store(Lauf.Suchschritte, std::memory_order_relaxed);
         Speicher.Helfer(Threads - 1);
@@ -254,7 +255,7 @@ private:
     }
 
     TRunden& R;
-    TLaufZustand& Lauf;
+    TLaufdaten& Lauf;
     unsigned Threads;
     // The memory the calling thread helps in when no helper thread runs.
     TSuchspeicher::TInhalt* Eigen = nullptr;
@@ -285,83 +286,79 @@ bool IstLangerZug(const TGruppenAnzahl& Anzahl) {
     return *std::max_element(Anzahl.begin(), Anzahl.end()) > KurzeZuege;
 }
 
-void SucheLangeZuege(TLaufZustand& Lauf, TSuchspeicher& Speicher, unsigned Threads) {
-    Threads = std::clamp(Threads, 1u, MaxSuchthreads);
-    TSuchspeicher::TInhalt& Inhalt = *Speicher.Inhalt;
-    if (HatUeberschuss(Lauf.Tabelle, Lauf.Anzahl)) {
-        return;
-    }
-    // The run's shared table, given up when it ends, after its helpers.
-    struct TTeilen {
-        TZustandstabellen& t;
-        explicit TTeilen(TZustandstabellen& t) : t(t) { t.Teilen = true; }
-        ~TTeilen() {
-            if (t.Geteilt) {
-                t.Geteilt->Leeren();
-            }
-            t.Teilen = false;
-            t.Geteilt = nullptr;
-        }
-    } Teilen(Inhalt.Zustaende);
-    const std::array<TZuordnung, 2> Wurzeln = Zuordnungen();
+namespace {
+
+// Both roots' searches, on the run's shared table.
+std::vector<TSuche> WurzelSuchen(TLaufdaten& Lauf, TSuchspeicher::TInhalt& Inhalt,
+                                 const std::array<TZuordnung, 2>& Wurzeln) {
     static const TZugfolgen LeereFolge;
     std::vector<TSuche> Suchen;
     Suchen.reserve(2);
     for (const TZuordnung& z : Wurzeln) {
         Suchen.emplace_back(Lauf, Lauf.Tabelle, LeereFolge, z.Anweisungen, 2, z.Loks,
-                            Inhalt.Zustaende, Inhalt.Zaehlungen, Inhalt.Ausgabe);
+                            Inhalt.Stellungen, TTabellenwahl::Geteilte, Inhalt.Zaehlungen,
+                            Inhalt.Ausgabe);
     }
-    // What the roots' bounds prove before any search.
+    return Suchen;
+}
+
+// What the roots' bounds prove before any search (Unerreichbar: there is no plan).
+std::uint32_t WurzelBeweis(std::vector<TSuche>& Suchen, const std::array<TZuordnung, 2>& Wurzeln) {
     std::uint32_t Bewiesen = Unerreichbar;
     for (std::size_t z = 0; z < 2; ++z) {
         Bewiesen = std::min(Bewiesen, Suchen[z].Blick(Wurzeln[z].Wurzel).Schranke);
     }
-    if (Bewiesen >= Unerreichbar) {
-        return;
-    }
-    Lauf.SichtbareSchranke.store(Bewiesen, std::memory_order_relaxed);
+    return Bewiesen;
+}
 
-    // The literal order for a short stretch: its plans are the literal search's first ones.
+// The search in the literal order for a short stretch: its plans are the literal search's first
+// ones. True when the whole search fitted into it, which ends the run.
+bool SucheErsteEtappe(TLaufdaten& Lauf, std::vector<TSuche>& Suchen,
+                      const std::array<TZuordnung, 2>& Wurzeln) {
     try {
         Lauf.BegrenzeEtappe(ErsteEtappe);
         for (std::size_t z = 0; z < 2; ++z) {
             TLage Lage;
             Suchen[z].Stufe(Wurzeln[z].Wurzel, Lage);
         }
-        Lauf.BegrenzeEtappe(TLaufZustand::KeineGrenze);
-        return;
+        Lauf.BegrenzeEtappe(TLaufdaten::KeineGrenze);
+        return true;
     } catch (const TEtappenEnde&) {
+        return false;
     }
-    // Its best plan so far is the first of its count in the search's order: the run ends with
-    // it unless a cheaper one exists.
-    const std::uint32_t Oben = Lauf.MinKopplungen;
+}
 
-    // A piece cut into the levels below it, at the first depth that gives at least Mindestens
-    // pieces, each with at least the bound proven for the whole.
-    std::vector<TSuche::TStand> Staende;
-    const auto Teile = [&](const TStueck& Stueck, std::uint32_t Schranke, std::size_t Mindestens,
-                           std::vector<TStueck>& Stuecke, std::vector<std::uint32_t>& Schranken) {
+// Cuts pieces into the levels below them, none costing Oben or more.
+class TZerlegung {
+public:
+    TZerlegung(std::vector<TSuche>& Suchen, std::uint32_t Oben) : Suchen(Suchen), Oben(Oben) {}
+
+    // Stueck cut at the first depth that gives at least Mindestens pieces, each with at least
+    // Schranke, the bound proven for the whole.
+    void Teile(const TStueck& Stueck, std::uint32_t Schranke, std::size_t Mindestens,
+               std::vector<TStueck>& Stuecke, std::vector<std::uint32_t>& Schranken) {
         TSuche& Suche = Suchen[Stueck.Zuordnung];
         for (std::uint32_t Tiefe = 1;; ++Tiefe) {
-            Staende.clear();
-            Suche.Setze(Stueck.Stand);
-            Suche.Zerlege(Stueck.Stand.Knoten, Tiefe, Oben, Staende);
-            if (Staende.size() >= Mindestens || Tiefe == MaxZerlegung) {
+            Einstiege.clear();
+            Suche.Setze(Stueck.Einstieg);
+            Suche.Zerlege(Stueck.Einstieg.Knoten, Tiefe, Oben, Einstiege);
+            if (Einstiege.size() >= Mindestens || Tiefe == MaxZerlegung) {
                 break;
             }
         }
-        for (TSuche::TStand& Stand : Staende) {
-            Stuecke.push_back({Stueck.Zuordnung, std::move(Stand)});
+        for (TSuche::TEinstieg& Einstieg : Einstiege) {
+            Stuecke.push_back({Stueck.Zuordnung, std::move(Einstieg)});
             Schranken.push_back(Schranke);
         }
-    };
-    TRunden R(Wurzeln, *Inhalt.Zustaende.Geteilt);
-    {
+    }
+
+    // The first round's pieces: both roots cut for Threads threads.
+    void TeileWurzeln(TRunden& R, const TLaufdaten& Lauf, unsigned Threads) {
         std::vector<TStueck> Stuecke;
         std::vector<std::uint32_t> Schranken;
         for (std::size_t z = 0; z < 2; ++z) {
             const TStueck Wurzel{z,
-                                 {Wurzeln[z].Wurzel,
+                                 {R.Wurzeln[z].Wurzel,
                                   Lauf.Tabelle,
                                   {ErsteGruppe(Lauf.Tabelle, Produdorf, Lauf.Anzahl),
                                    ErsteGruppe(Lauf.Tabelle, Herstaellen, Lauf.Anzahl)},
@@ -371,9 +368,10 @@ void SucheLangeZuege(TLaufZustand& Lauf, TSuchspeicher& Speicher, unsigned Threa
         }
         R.Setze(std::move(Stuecke), Schranken);
     }
+
     // After a round: the pieces that took a large share of its steps are cut finer, so that the
     // next round, which mostly repeats this one's work and more, keeps every thread busy.
-    const auto Verfeinere = [&] {
+    void Verfeinere(TRunden& R, unsigned Threads) {
         const std::uint64_t Summe =
             std::accumulate(R.Arbeit.begin(), R.Arbeit.end(), std::uint64_t{0});
         const std::uint64_t Schwelle = std::max(MinTeilarbeit, Summe / (Threads * TeileJeThread));
@@ -388,17 +386,70 @@ void SucheLangeZuege(TLaufZustand& Lauf, TSuchspeicher& Speicher, unsigned Threa
             }
         }
         R.Setze(std::move(Stuecke), Schranken);
-    };
+    }
+
+private:
+    std::vector<TSuche>& Suchen;
+    const std::uint32_t Oben;
+    std::vector<TSuche::TEinstieg> Einstiege;
+};
+
+// What a round without a plan below Schnitt proves: at least Schnitt, and what its pieces'
+// bounds prove beyond, up to Obergrenze.
+std::uint32_t BeweisNachRunde(const TRunden& R, std::uint32_t Schnitt, std::uint32_t Obergrenze) {
+    std::uint32_t Neu = Unerreichbar;
+    for (const std::uint32_t s : R.Schranke) {
+        Neu = std::min(Neu, s);
+    }
+    return std::max(Schnitt, std::min(Neu, Obergrenze));
+}
+
+} // namespace
+
+void SucheLangeZuege(TLaufdaten& Lauf, TSuchspeicher& Speicher, unsigned Threads) {
+    Threads = std::clamp(Threads, 1u, MaxSuchthreads);
+    TSuchspeicher::TInhalt& Inhalt = *Speicher.Inhalt;
+    assert(!Inhalt.Stellungen.Geteilt);
+
+    // Step 1. A surplus of some type: no plan at all.
+    if (HatUeberschuss(Lauf.Tabelle, Lauf.Anzahl)) {
+        return;
+    }
+
+    // Step 2. Both roots' searches on the run's shared table, given up when the run ends, after
+    // its helpers.
+    struct TAufgeben {
+        TStellungstabellen& t;
+        ~TAufgeben() { t.GibGeteilteAuf(); }
+    } Aufgeben{Inhalt.Stellungen};
+    const std::array<TZuordnung, 2> Wurzeln = Zuordnungen();
+    std::vector<TSuche> Suchen = WurzelSuchen(Lauf, Inhalt, Wurzeln);
+
+    // Step 3. What the roots' bounds prove before any search.
+    std::uint32_t Bewiesen = WurzelBeweis(Suchen, Wurzeln);
+    if (Bewiesen >= Unerreichbar) {
+        return;
+    }
+    Lauf.SichtbareSchranke.store(Bewiesen, std::memory_order_relaxed);
+
+    // Step 4. The literal order for a short stretch, which ends many runs outright.
+    if (SucheErsteEtappe(Lauf, Suchen, Wurzeln)) {
+        return;
+    }
+    // Its best plan so far is the first of its count in the search's order: the run ends with
+    // it unless a cheaper one exists.
+    const std::uint32_t Oben = Lauf.MinKopplungen;
+
+    // Step 5. The first round's pieces, and the helpers that search them with this thread.
+    TZerlegung Zerlegung(Suchen, Oben);
+    TRunden R(Wurzeln, *Inhalt.Stellungen.Geteilt);
+    Zerlegung.TeileWurzeln(R, Lauf, Threads);
     THelfer Helfer(Lauf, R, Speicher, Threads);
-    // The first plan found in the search's order below a round's cut, while it is not yet
-    // proven the cheapest: the run ends with it once every plan is proven to cost as much.
-    std::optional<TVeroeffentlichung> Kandidat;
-    const auto Veroeffentliche = [&](const TVeroeffentlichung& Plan) {
-        Lauf.MinKopplungen = Plan.Daten.Kopplungen;
-        Lauf.Veroeffentliche(Plan);
-    };
+
+    // Step 6. Rounds, each cut one step above what is proven, until the first plan found in the
+    // search's order below a round's cut (the candidate) is proven the cheapest.
+    std::uint32_t Obergrenze = Oben; // the candidate's count, once there is one
     for (;;) {
-        const std::uint32_t Obergrenze = Kandidat ? Kandidat->Daten.Kopplungen : Oben;
         if (Bewiesen >= Obergrenze || Bewiesen >= Unerreichbar) {
             break;
         }
@@ -406,23 +457,24 @@ void SucheLangeZuege(TLaufZustand& Lauf, TSuchspeicher& Speicher, unsigned Threa
         Helfer.Runde(Schnitt);
         const std::size_t Fund = R.Fund.load(std::memory_order_relaxed);
         if (Fund != KeinFund) {
-            // The first plan below Schnitt in the search's order; cheaper than any before.
-            Kandidat = std::move(R.Plan[Fund]);
-            Veroeffentliche(*Kandidat);
-            if (Kandidat->Daten.Kopplungen <= Bewiesen) {
+            // Step 6a. The first plan below Schnitt in the search's order, the candidate from
+            // now on: cheaper than any before.
+            const TVeroeffentlichung& Kandidat = *R.Plan[Fund];
+            Obergrenze = Kandidat.Daten.Kopplungen;
+            Lauf.MinKopplungen = Obergrenze;
+            Lauf.Veroeffentliche(Kandidat);
+            if (Obergrenze <= Bewiesen) {
                 break;
             }
         } else {
-            std::uint32_t Neu = Unerreichbar;
-            for (const std::uint32_t s : R.Schranke) {
-                Neu = std::min(Neu, s);
-            }
-            Bewiesen = std::max(Schnitt, std::min(Neu, Obergrenze));
+            // Step 6b. No plan below Schnitt: what the round proves.
+            Bewiesen = BeweisNachRunde(R, Schnitt, Obergrenze);
             if (Bewiesen < Unerreichbar) {
                 Lauf.SichtbareSchranke.store(std::min(Bewiesen, Obergrenze),
                                              std::memory_order_relaxed);
             }
         }
-        Verfeinere();
+        // Step 6c. The pieces that took the most cut finer for the next round.
+        Zerlegung.Verfeinere(R, Threads);
     }
 }

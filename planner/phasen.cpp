@@ -28,10 +28,10 @@ public:
         // Every way on delivers a run or waits a phase. Waiting leads to the same runs with the
         // waits exchanged, so each pair of run counts is settled by repeating until nothing
         // falls (waiting twice is never cheaper, so few rounds suffice).
-        for (std::uint32_t Summe = 1; Summe <= 2 * MaxLaeufe; ++Summe) {
-            for (std::uint32_t q = 0; q <= std::min(Summe, MaxLaeufe); ++q) {
+        for (std::uint32_t Summe = 1; Summe <= 2 * MaxAbschnitte; ++Summe) {
+            for (std::uint32_t q = 0; q <= std::min(Summe, MaxAbschnitte); ++q) {
                 const std::uint32_t a = Summe - q;
-                if (a > MaxLaeufe) {
+                if (a > MaxAbschnitte) {
                     continue;
                 }
                 for (bool Geaendert = true; Geaendert;) {
@@ -83,8 +83,8 @@ private:
     }
 
     // [q][a][wq][wa]
-    std::array<std::array<std::array<std::array<std::uint32_t, 2>, 2>, MaxLaeufe + 1>,
-               MaxLaeufe + 1>
+    std::array<std::array<std::array<std::array<std::uint32_t, 2>, 2>, MaxAbschnitte + 1>,
+               MaxAbschnitte + 1>
         Kosten;
 };
 
@@ -95,19 +95,20 @@ const TRestkosten& Restkosten() {
 
 } // namespace
 
-std::uint32_t Phasenkosten(std::uint32_t LaeufeQuelle, std::uint32_t LaeufeAndere, bool AndereJetzt,
-                           bool WechselFrei) {
-    assert(LaeufeQuelle >= 1 && LaeufeQuelle <= MaxLaeufe && LaeufeAndere <= MaxLaeufe);
+std::uint32_t Phasenkosten(std::uint32_t AbschnitteQuelle, std::uint32_t AbschnitteAndere,
+                           bool AndereJetzt, bool WechselFrei) {
+    assert(AbschnitteQuelle >= 1 && AbschnitteQuelle <= MaxAbschnitte &&
+           AbschnitteAndere <= MaxAbschnitte);
     const TRestkosten& Rest = Restkosten();
     // The current phase: the active source delivers (this level's take); the other one may
     // deliver too if its first run goes where it is coupled now.
     std::uint32_t Beste = Unendlich;
     for (int la = 0; la < 2; ++la) {
-        if (la && (LaeufeAndere == 0 || !AndereJetzt)) {
+        if (la && (AbschnitteAndere == 0 || !AndereJetzt)) {
             continue;
         }
-        const std::uint32_t nq = LaeufeQuelle - 1;
-        const std::uint32_t na = LaeufeAndere - la;
+        const std::uint32_t nq = AbschnitteQuelle - 1;
+        const std::uint32_t na = AbschnitteAndere - la;
         const std::uint32_t Beide = la && !WechselFrei ? KostenKoppelzeile : 0;
         if (nq == 0 && na == 0) {
             Beste = std::min(Beste, Beide);

@@ -21,11 +21,11 @@
 
 // Most runs a source can need: each group opens at most two, the second for the rest of a group
 // taken in part.
-inline constexpr std::uint32_t MaxLaeufe = 2 * MaxGruppen;
+inline constexpr std::uint32_t MaxAbschnitte = 2 * MaxGruppen;
 
-// Fewest coupling operations of any schedule in which the active source delivers LaeufeQuelle
-// runs (at least 1), the first of them in the current phase, and the other source LaeufeAndere
+// Fewest coupling operations of any schedule in which the active source delivers AbschnitteQuelle
+// runs (at least 1), the first of them in the current phase, and the other source AbschnitteAndere
 // runs (0 if it is empty), the first in the current phase when AndereJetzt, else in the next.
-// Runs beyond MaxLaeufe are not allowed.
-std::uint32_t Phasenkosten(std::uint32_t LaeufeQuelle, std::uint32_t LaeufeAndere, bool AndereJetzt,
-                           bool WechselFrei);
+// Runs beyond MaxAbschnitte are not allowed.
+std::uint32_t Phasenkosten(std::uint32_t AbschnitteQuelle, std::uint32_t AbschnitteAndere,
+                           bool AndereJetzt, bool WechselFrei);

@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "planner/laufzustand.h"
+#include "planner/laufdaten.h"
 #include "planner/plan.h"
 #include "planner/suche.h"
 #include "planner/suche_literal.h"
@@ -30,8 +30,8 @@ template <typename TSuchfunktion> void BeideZuordnungen(TSuchfunktion Suche) {
 
 TPlanungslauf::TPlanungslauf(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl,
                              TPlanAnzeige& Anzeige)
-    : Zustand(std::make_unique<TLaufZustand>(Tabelle, Anzahl, Anzeige)),
-      Schrittgrenze(TLaufZustand::KeineGrenze) {}
+    : Laufdaten(std::make_unique<TLaufdaten>(Tabelle, Anzahl, Anzeige)),
+      Schrittgrenze(TLaufdaten::KeineGrenze) {}
 
 TPlanungslauf::TPlanungslauf(const TAufgabe& Aufgabe, TPlanAnzeige& Anzeige)
     : TPlanungslauf(Aufgabe.ZugTabelle, Aufgabe.GruppenAnzahl, Anzeige) {}
@@ -41,14 +41,14 @@ TPlanungslauf::~TPlanungslauf() = default;
 template <typename TSuche> void TPlanungslauf::Rechne(TSuche Suche) {
     WarAbgebrochen.store(false, std::memory_order_relaxed);
     struct TAbschluss {
-        TLaufZustand& Lauf;
+        TLaufdaten& Lauf;
         ~TAbschluss() { Lauf.Beende(); }
-    } Abschluss{*Zustand};
+    } Abschluss{*Laufdaten};
     try {
-        Zustand->Beginne(Zeitlimit, Schrittgrenze);
-        Suche(*Zustand);
+        Laufdaten->Beginne(Zeitlimit, Schrittgrenze);
+        Suche(*Laufdaten);
         // A complete search has tried every plan: its best count is the fewest there is.
-        Zustand->SichtbareSchranke.store(Zustand->MinKopplungen, std::memory_order_relaxed);
+        Laufdaten->SichtbareSchranke.store(Laufdaten->MinKopplungen, std::memory_order_relaxed);
     } catch (const TLaufEnde&) {
         WarAbgebrochen.store(true, std::memory_order_relaxed);
     }
@@ -61,27 +61,27 @@ void TPlanungslauf::Berechne() {
         Speicher = std::make_shared<TSuchspeicher>();
     }
     Speicher->Beginne();
-    if (IstLangerZug(Zustand->Anzahl)) {
+    if (IstLangerZug(Laufdaten->Anzahl)) {
         // Asked only here: the count of cores costs a read of the system's files.
         const unsigned n = Threads != 0 ? Threads : AlleKerne();
-        Rechne([&](TLaufZustand& Lauf) { SucheLangeZuege(Lauf, *Speicher, n); });
+        Rechne([&](TLaufdaten& Lauf) { SucheLangeZuege(Lauf, *Speicher, n); });
         return;
     }
-    Rechne([this](TLaufZustand& Lauf) {
+    Rechne([this](TLaufdaten& Lauf) {
         BeideZuordnungen(
             [&](const auto&... Argumente) { SucheKopplungen(Lauf, *Speicher, Argumente...); });
     });
 }
 
 void TPlanungslauf::BerechneLiteral() {
-    Rechne([](TLaufZustand& Lauf) {
+    Rechne([](TLaufdaten& Lauf) {
         BeideZuordnungen(
             [&](const auto&... Argumente) { SucheKopplungenLiteral(Lauf, Argumente...); });
     });
 }
 
 void TPlanungslauf::Abbrechen() noexcept {
-    Zustand->AbbruchGewuenscht.store(true, std::memory_order_relaxed);
+    Laufdaten->AbbruchGewuenscht.store(true, std::memory_order_relaxed);
 }
 
 void TPlanungslauf::SetzeZeitlimit(std::chrono::steady_clock::duration Limit) {
@@ -112,7 +112,7 @@ bool TPlanungslauf::Abgebrochen() const noexcept {
 }
 
 std::uint32_t TPlanungslauf::UntereSchranke() const noexcept {
-    return Zustand->SichtbareSchranke.load(std::memory_order_relaxed);
+    return Laufdaten->SichtbareSchranke.load(std::memory_order_relaxed);
 }
 
 TLaufErgebnis TPlanungslauf::Ergebnis() const noexcept {
@@ -120,15 +120,15 @@ TLaufErgebnis TPlanungslauf::Ergebnis() const noexcept {
 }
 
 std::uint64_t TPlanungslauf::Schritte() const noexcept {
-    return Zustand->SichtbareSchritte.load(std::memory_order_relaxed);
+    return Laufdaten->SichtbareSchritte.load(std::memory_order_relaxed);
 }
 
 std::uint32_t TPlanungslauf::BesteKopplungen() const noexcept {
-    return Zustand->SichtbareKopplungen.load(std::memory_order_relaxed);
+    return Laufdaten->SichtbareKopplungen.load(std::memory_order_relaxed);
 }
 
-void TLaufZustand::Beginne(std::optional<std::chrono::steady_clock::duration> Zeitlimit,
-                           std::uint64_t Schrittgrenze) {
+void TLaufdaten::Beginne(std::optional<std::chrono::steady_clock::duration> Zeitlimit,
+                         std::uint64_t Schrittgrenze) {
     MinKopplungen = KeinPlan;
     Suchschritte = 0;
     SichtbareSchritte.store(0, std::memory_order_relaxed);
@@ -148,7 +148,7 @@ void TLaufZustand::Beginne(std::optional<std::chrono::steady_clock::duration> Ze
     }
 }
 
-void TLaufZustand::Hilft(TLaufZustand& Lauf, const std::atomic<std::size_t>& Gefunden) {
+void TLaufdaten::Hilft(TLaufdaten& Lauf, const std::atomic<std::size_t>& Gefunden) {
     Haupt = &Lauf;
     Fund = &Gefunden;
     MinKopplungen = KeinPlan;
@@ -157,17 +157,17 @@ void TLaufZustand::Hilft(TLaufZustand& Lauf, const std::atomic<std::size_t>& Gef
     NaechstePruefung = PruefTakt;
 }
 
-void TLaufZustand::Melde() {
+void TLaufdaten::Melde() {
     Haupt->SichtbareSchritte.fetch_add(Suchschritte - Gemeldet, std::memory_order_relaxed);
     Gemeldet = Suchschritte;
 }
 
-void TLaufZustand::Pruefe() {
+void TLaufdaten::Pruefe() {
     if (Haupt) {
         // The helper looks at the run's limits, over the steps of all its threads.
         Melde();
         NaechstePruefung = Suchschritte + PruefTakt;
-        const TLaufZustand& h = *Haupt;
+        const TLaufdaten& h = *Haupt;
         if (h.SichtbareSchritte.load(std::memory_order_relaxed) > h.Grenze ||
             h.AbbruchGewuenscht.load(std::memory_order_relaxed) ||
             (h.Frist && std::chrono::steady_clock::now() >= *h.Frist)) {
@@ -197,12 +197,12 @@ void TLaufZustand::Pruefe() {
     NaechstePruefung = Grenze == KeineGrenze ? Takt : std::min(Takt, Grenze + 1);
 }
 
-void TLaufZustand::Veroeffentliche(const TVeroeffentlichung& Plan) {
+void TLaufdaten::Veroeffentliche(const TVeroeffentlichung& Plan) {
     SichtbareKopplungen.store(MinKopplungen, std::memory_order_relaxed);
     Anzeige.PlanZeigen(Plan);
 }
 
-void TLaufZustand::Beende() {
+void TLaufdaten::Beende() {
     SichtbareSchritte.store(Suchschritte, std::memory_order_relaxed);
     SichtbareKopplungen.store(MinKopplungen, std::memory_order_relaxed);
 }

@@ -12,7 +12,7 @@
 #include "planner/aufgabe.h"
 #include "planner/zugtabelle.h"
 
-class TLaufZustand;
+class TLaufdaten;
 class TSuchspeicher;
 
 // The figures of one finished run.
@@ -90,7 +90,7 @@ public:
 private:
     template <typename TSuche> void Rechne(TSuche Suche);
 
-    std::unique_ptr<TLaufZustand> Zustand;
+    std::unique_ptr<TLaufdaten> Laufdaten;
     std::shared_ptr<TSuchspeicher> Speicher;
     std::optional<std::chrono::steady_clock::duration> Zeitlimit;
     std::uint64_t Schrittgrenze;

@@ -17,18 +17,18 @@ void TSuche::Veroeffentliche() const {
         Zugfolge[z] = StartFolge[z];
     }
     for (std::uint32_t i = StartZeilen; i < Zeilen; ++i) {
-        const TZug& Zug = Pfad[i];
-        if (Zug.Art == TZug::TArt::Uebergabe) {
-            std::string& Folge = Zugfolge[Zug.Ziel];
-            GruppenTokenAnhaengen(Folge, Zug.Typ, Zug.Anzahl);
+        const TPlanschritt& Eintrag = Pfad[i];
+        if (Eintrag.Art == TPlanschritt::TArt::Uebergabe) {
+            std::string& Folge = Zugfolge[Eintrag.Ziel];
+            GruppenTokenAnhaengen(Folge, Eintrag.Typ, Eintrag.Anzahl);
             Folge.push_back(' ');
         }
-        if (Ausgabe.Gemacht[i] != Zug) {
+        if (Ausgabe.Gemacht[i] != Eintrag) {
             // Unknown while it is rebuilt: a failed allocation must not leave a text that
             // claims to be made from this entry.
             Ausgabe.Gemacht[i].reset();
-            SetzeZeileVon(Anweisungen[i], Zug);
-            Ausgabe.Gemacht[i] = Zug;
+            SetzeZeileVon(Anweisungen[i], Eintrag);
+            Ausgabe.Gemacht[i] = Eintrag;
         }
     }
     TPlanDaten& Daten = Ausgabe.Daten;

@@ -8,12 +8,13 @@ namespace {
 
 // The fewest coupling operations that the bounds at both roots of Lauf's task prove (0 when
 // neither sees a completion: nothing is proven then before the search has ended).
-std::uint32_t Wurzelschranke(TLaufZustand& Lauf, TZustandstabellen& Tabellen) {
+std::uint32_t Wurzelschranke(TLaufdaten& Lauf, TStellungstabellen& Tabellen) {
     static const TZugfolgen Zugfolge;
     static const TAnweisungen Anweisungen;
     std::vector<TWagen> Zaehlungen;
     TAusgabe Ausgabe;
-    TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, 2, {}, Tabellen, Zaehlungen, Ausgabe);
+    TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, 2, {}, Tabellen, TTabellenwahl::Eigene,
+                 Zaehlungen, Ausgabe);
     std::uint32_t Schranke = Unerreichbar;
     for (const TKnoten& a : Wurzelknoten) {
         Schranke = std::min(Schranke, Suche.Blick(a).Schranke);
@@ -58,18 +59,18 @@ TStufenblick BlickeAufStufe(const TZugTabelle& Tabelle, const TGruppenAnzahl& An
     struct TStumm : TPlanAnzeige {
         void PlanZeigen(const TVeroeffentlichung&) override {}
     } Stumm;
-    TLaufZustand Lauf(Tabelle, Anzahl, Stumm);
+    TLaufdaten Lauf(Tabelle, Anzahl, Stumm);
     TSuchspeicher Speicher;
     static const TZugfolgen Zugfolge;
     static const TAnweisungen Anweisungen;
     const std::array<TLokfahrt, 2> Loks{TLokfahrt{Quelle, Ziel},
                                         TLokfahrt{AndereQuelle, AnderesZiel}};
-    TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, 2, Loks, Speicher.Inhalt->Zustaende,
-                 Speicher.Inhalt->Zaehlungen, Speicher.Inhalt->Ausgabe);
+    TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, 2, Loks, Speicher.Inhalt->Stellungen,
+                 TTabellenwahl::Eigene, Speicher.Inhalt->Zaehlungen, Speicher.Inhalt->Ausgabe);
     return Suche.Blick({Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, 0});
 }
 
-void SucheKopplungen(TLaufZustand& Lauf, TSuchspeicher& Speicher, TStation Ziel, TStation Quelle,
+void SucheKopplungen(TLaufdaten& Lauf, TSuchspeicher& Speicher, TStation Ziel, TStation Quelle,
                      TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,
                      std::uint32_t Kopplungen, const TZugfolgen& Zugfolge,
                      const TAnweisungen& Anweisungen, std::uint32_t Zeilen) {
@@ -85,17 +86,17 @@ void SucheKopplungen(TLaufZustand& Lauf, TSuchspeicher& Speicher, TStation Ziel,
     // The root's active pairing is line 0's locomotive in every plan it publishes.
     const std::array<TLokfahrt, 2> Loks{TLokfahrt{Quelle, Ziel},
                                         TLokfahrt{AndereQuelle, AnderesZiel}};
-    TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, Zeilen, Loks, Inhalt.Zustaende,
-                 Inhalt.Zaehlungen, Inhalt.Ausgabe);
+    TSuche Suche(Lauf, Lauf.Tabelle, Zugfolge, Anweisungen, Zeilen, Loks, Inhalt.Stellungen,
+                 TTabellenwahl::Eigene, Inhalt.Zaehlungen, Inhalt.Ausgabe);
     // A run that lasts shows what the roots of the task prove, in a search of its own on the
     // task's table: this one's path is somewhere in its tree by then.
     struct TBlick {
-        TLaufZustand& Lauf;
+        TLaufdaten& Lauf;
         ~TBlick() { Lauf.BeimErstenBlick = nullptr; }
     } Blick{Lauf};
     if (Lauf.SichtbareSchranke.load(std::memory_order_relaxed) == 0) {
         Lauf.BeimErstenBlick = [&Lauf, &Inhalt] {
-            Lauf.SichtbareSchranke.store(Wurzelschranke(Lauf, Inhalt.Zustaende),
+            Lauf.SichtbareSchranke.store(Wurzelschranke(Lauf, Inhalt.Stellungen),
                                          std::memory_order_relaxed);
         };
     }

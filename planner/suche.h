@@ -8,16 +8,16 @@
 #include <cstdint>
 #include <memory>
 
-#include "planner/laufzustand.h"
+#include "planner/laufdaten.h"
 #include "planner/plan.h"
+#include "planner/stellungstabelle.h"
 #include "planner/suchspeicher.h"
 #include "planner/zugtabelle.h"
-#include "planner/zustandstabelle.h"
 
 // One search from one root over Lauf's task. Throws std::invalid_argument for roles that
 // are not the two sources and the two destinations, or root lines (Zeilen, before the
 // search's own) that leave too few behind them.
-void SucheKopplungen(TLaufZustand& Lauf, TSuchspeicher& Speicher, TStation Ziel, TStation Quelle,
+void SucheKopplungen(TLaufdaten& Lauf, TSuchspeicher& Speicher, TStation Ziel, TStation Quelle,
                      TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,
                      std::uint32_t Kopplungen, const TZugfolgen& Zugfolge,
                      const TAnweisungen& Anweisungen, std::uint32_t Zeilen);
@@ -34,7 +34,7 @@ inline constexpr unsigned MaxSuchthreads = 16;
 // Speicher's memory. Its last
 // publication is the literal search's last one; each one before is a complete plan with more
 // coupling operations than the next. Raises Lauf.SichtbareSchranke as it proves more.
-void SucheLangeZuege(TLaufZustand& Lauf, TSuchspeicher& Speicher, unsigned Threads);
+void SucheLangeZuege(TLaufdaten& Lauf, TSuchspeicher& Speicher, unsigned Threads);
 
 // What the search makes of a level entered with Tabelle and these roles, once a plan is known:
 // the lower bound it cuts with (beyond the level's own count; 1 << 30 when it sees no

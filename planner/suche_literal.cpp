@@ -15,67 +15,22 @@ constexpr TPlanschritt BeideAbkoppeln = Manoever(A::BeideAbkoppeln, 0, 0);
 
 // What every level of one search reads: the run and the root's lines and locomotives.
 struct TWurzel {
-    TLaufZustand& Lauf;
+    TLaufdaten& Lauf;
     const TAnweisungen& Anweisungen;
     std::uint32_t Schritt;
     std::array<TLokfahrt, 2> Loks;
 };
 
-// One level. The table operations take the group counts from the run's task.
 void Stufe(const TWurzel& Wurzel, TZugTabelle Tabelle, TStation Ziel, TStation Quelle,
            TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei, std::uint32_t Kopplungen,
-           TZugfolgen Zugfolge, TPfad Pfad, std::uint32_t Schritt) {
-    assert(Quelle <= Herstaellen && AndereQuelle <= Herstaellen && Quelle != AndereQuelle);
-    assert(Ziel >= Konsuweiler && AnderesZiel >= Konsuweiler && Ziel != AnderesZiel);
-    assert(Schritt + 3 <= MaxAnweisungen);
-    TLaufZustand& Lauf = Wurzel.Lauf;
-    Lauf.ZaehleSchritt();
-    const TGruppenAnzahl& Anzahl = Lauf.Anzahl;
-    std::uint32_t& MinKopplungen = Lauf.MinKopplungen;
+           TZugfolgen Zugfolge, TPfad Pfad, std::uint32_t Schritt);
 
-    // The parameters passed by value are this level's own copies.
-
-    // The first group of the active source that still has wagons.
-    const std::uint32_t g = ErsteGruppe(Tabelle, Quelle, Anzahl);
-
-    // Bound: a path that costs as much as the best plan so far is cut as well.
-    if (Kopplungen >= MinKopplungen) {
-        return;
-    }
-
-    // The active source has no wagons left.
-    if (g >= Anzahl[Quelle]) {
-        return;
-    }
-
-    // The active destination needs no wagons of this type: the path ends here.
-    const char Typ = Tabelle[Quelle][g].Typ;
-    const std::uint32_t Bedarf = AnzahlVon(Tabelle, Typ, Ziel, Anzahl);
-    if (Bedarf == 0) {
-        return;
-    }
-
-    // Take step: all of the group, or the part that the destination still needs.
-    const TNahme Nahme = NimmGruppe(Tabelle, Anzahl, Zugfolge, Quelle, g, Ziel, Bedarf);
-    Pfad[Schritt] = Nahme.Zug;
-    ++Schritt;
-    // The same pairing goes on at once, at no cost.
-    if (Nahme.Ganz && !IstLeer(Tabelle, Quelle, Anzahl)) {
-        Stufe(Wurzel, Tabelle, Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen,
-              Zugfolge, Pfad, Schritt);
-    }
-
-    // Completion: both sources empty, whatever the destinations still need.
-    if (IstLeer(Tabelle, Quelle, Anzahl) && IstLeer(Tabelle, AndereQuelle, Anzahl)) {
-        if (Kopplungen < MinKopplungen) {
-            MinKopplungen = Kopplungen;
-            VeroeffentlichePfad(Lauf, Wurzel.Anweisungen, Wurzel.Schritt, Wurzel.Loks, Pfad,
-                                Schritt, Zugfolge);
-        }
-        return;
-    }
-
-    // Branches, cheapest first; a later branch overwrites the records of an earlier one.
+// The branches of a level after its take, cheapest first; a later branch overwrites the
+// records of an earlier one.
+void Zweige(const TWurzel& Wurzel, const TZugTabelle& Tabelle, TStation Ziel, TStation Quelle,
+            TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei, std::uint32_t Kopplungen,
+            const TZugfolgen& Zugfolge, TPfad& Pfad, std::uint32_t Schritt) {
+    const TGruppenAnzahl& Anzahl = Wurzel.Lauf.Anzahl;
     const bool AndereHatWagen = !IstLeer(Tabelle, AndereQuelle, Anzahl);
     const bool QuelleHatWagen = !IstLeer(Tabelle, Quelle, Anzahl);
     if (WechselFrei) {
@@ -118,6 +73,65 @@ void Stufe(const TWurzel& Wurzel, TZugTabelle Tabelle, TStation Ziel, TStation Q
     }
 }
 
+// One level, entered with its own copies of the table, the wagon sequences and the path, and
+// the index of the next free line (Schritt). The table operations take the group counts from the
+// run's task.
+void Stufe(const TWurzel& Wurzel, TZugTabelle Tabelle, TStation Ziel, TStation Quelle,
+           TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei, std::uint32_t Kopplungen,
+           TZugfolgen Zugfolge, TPfad Pfad, std::uint32_t Schritt) {
+    assert(Quelle <= Herstaellen && AndereQuelle <= Herstaellen && Quelle != AndereQuelle);
+    assert(Ziel >= Konsuweiler && AnderesZiel >= Konsuweiler && Ziel != AnderesZiel);
+    assert(Schritt + 3 <= MaxAnweisungen);
+    TLaufdaten& Lauf = Wurzel.Lauf;
+    Lauf.ZaehleSuchschritt();
+    const TGruppenAnzahl& Anzahl = Lauf.Anzahl;
+    std::uint32_t& MinKopplungen = Lauf.MinKopplungen;
+
+    // The first group of the active source that still has wagons.
+    const std::uint32_t g = ErsteGruppe(Tabelle, Quelle, Anzahl);
+
+    // Step 1. Bound: a path that costs as much as the best plan so far is cut as well.
+    if (Kopplungen >= MinKopplungen) {
+        return;
+    }
+
+    // Step 2. The active source has no wagons left.
+    if (g >= Anzahl[Quelle]) {
+        return;
+    }
+
+    // Step 3. The active destination needs no wagons of this type: the path ends here.
+    const char Typ = Tabelle[Quelle][g].Typ;
+    const std::uint32_t Bedarf = AnzahlVon(Tabelle, Typ, Ziel, Anzahl);
+    if (Bedarf == 0) {
+        return;
+    }
+
+    // Step 4. Take: all of the group, or the part that the destination still needs. The same
+    // pairing goes on at once, at no cost.
+    const TNahme Nahme = NimmGruppe(Tabelle, Anzahl, Zugfolge, Quelle, g, Ziel, Bedarf);
+    Pfad[Schritt] = Nahme.Planschritt;
+    ++Schritt;
+    if (Nahme.Ganz && !IstLeer(Tabelle, Quelle, Anzahl)) {
+        Stufe(Wurzel, Tabelle, Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen,
+              Zugfolge, Pfad, Schritt);
+    }
+
+    // Step 5. Completion: both sources empty, whatever the destinations still need.
+    if (IstLeer(Tabelle, Quelle, Anzahl) && IstLeer(Tabelle, AndereQuelle, Anzahl)) {
+        if (Kopplungen < MinKopplungen) {
+            MinKopplungen = Kopplungen;
+            VeroeffentlichePfad(Lauf, Wurzel.Anweisungen, Wurzel.Schritt, Wurzel.Loks, Pfad,
+                                Schritt, Zugfolge);
+        }
+        return;
+    }
+
+    // Step 6. Branches.
+    Zweige(Wurzel, Tabelle, Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen,
+           Zugfolge, Pfad, Schritt);
+}
+
 } // namespace
 
 TNahme NimmGruppe(TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TZugfolgen& Zugfolge,
@@ -127,7 +141,7 @@ TNahme NimmGruppe(TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TZugfolgen
     const char Typ = Gruppe.Typ;
     const bool Teil = Bedarf < Gruppe.Anzahl;
     const TNahme Nahme{{A::Uebergabe, Quelle, Ziel, Typ, Teil ? Bedarf : Gruppe.Anzahl}, !Teil};
-    GruppenTokenAnhaengen(Zugfolge[Ziel], Typ, Nahme.Zug.Anzahl);
+    GruppenTokenAnhaengen(Zugfolge[Ziel], Typ, Nahme.Planschritt.Anzahl);
     Zugfolge[Ziel] += ' ';
     if (Teil) {
         Gruppe.Anzahl -= Bedarf;
@@ -139,27 +153,27 @@ TNahme NimmGruppe(TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TZugfolgen
     return Nahme;
 }
 
-void VeroeffentlichePfad(TLaufZustand& Lauf, const TAnweisungen& StartAnweisungen,
+void VeroeffentlichePfad(TLaufdaten& Lauf, const TAnweisungen& StartAnweisungen,
                          std::uint32_t StartSchritt, const std::array<TLokfahrt, 2>& Loks,
                          const TPfad& Pfad, std::uint32_t Schritt, const TZugfolgen& Zugfolge) {
-    TAnweisungen Zeilen;
+    TAnweisungen Anweisungen;
     for (std::uint32_t i = 0; i < Schritt; ++i) {
         if (i < StartSchritt) {
-            Zeilen[i] = StartAnweisungen[i];
+            Anweisungen[i] = StartAnweisungen[i];
         } else {
-            SetzeZeileVon(Zeilen[i], Pfad[i]);
+            SetzeZeileVon(Anweisungen[i], Pfad[i]);
         }
     }
     const TPlanDaten Daten{
         Loks, {Pfad.begin() + StartSchritt, Pfad.begin() + Schritt}, Lauf.MinKopplungen};
     TPlanPuffer Puffer;
-    Lauf.Veroeffentliche(Puffer.Setze(Zeilen, Schritt, Zugfolge, Daten));
+    Lauf.Veroeffentliche(Puffer.Setze(Anweisungen, Schritt, Zugfolge, Daten));
 }
 
-void SucheKopplungenLiteral(TLaufZustand& Lauf, TStation Ziel, TStation Quelle,
-                            TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,
-                            std::uint32_t Kopplungen, const TZugfolgen& Zugfolge,
-                            const TAnweisungen& Anweisungen, std::uint32_t Schritt) {
+void SucheKopplungenLiteral(TLaufdaten& Lauf, TStation Ziel, TStation Quelle, TStation AnderesZiel,
+                            TStation AndereQuelle, bool WechselFrei, std::uint32_t Kopplungen,
+                            const TZugfolgen& Zugfolge, const TAnweisungen& Anweisungen,
+                            std::uint32_t Schritt) {
     PruefeSuchbeginn(Ziel, Quelle, AnderesZiel, AndereQuelle, Schritt);
     // The root call's active pairing is line 0's locomotive, as in the fast search.
     const TWurzel Wurzel{Lauf,

@@ -6,16 +6,16 @@
 #include <array>
 #include <cstdint>
 
-#include "planner/laufzustand.h"
+#include "planner/laufdaten.h"
 #include "planner/plan.h"
 #include "planner/zugtabelle.h"
 
 // One search from one root call over Lauf's task, with the same checks of its arguments as
 // SucheKopplungen.
-void SucheKopplungenLiteral(TLaufZustand& Lauf, TStation Ziel, TStation Quelle,
-                            TStation AnderesZiel, TStation AndereQuelle, bool WechselFrei,
-                            std::uint32_t Kopplungen, const TZugfolgen& Zugfolge,
-                            const TAnweisungen& Anweisungen, std::uint32_t Schritt);
+void SucheKopplungenLiteral(TLaufdaten& Lauf, TStation Ziel, TStation Quelle, TStation AnderesZiel,
+                            TStation AndereQuelle, bool WechselFrei, std::uint32_t Kopplungen,
+                            const TZugfolgen& Zugfolge, const TAnweisungen& Anweisungen,
+                            std::uint32_t Schritt);
 
 // The path of a search: the record of instruction line i at index i.
 using TPfad = std::array<TPlanschritt, MaxAnweisungen>;
@@ -24,7 +24,7 @@ using TPfad = std::array<TPlanschritt, MaxAnweisungen>;
 // whole, or only the part Bedarf (not 0) that Ziel still needs of its type when that is less.
 // Changes the table and Ziel's wagon order; returns the take and whether it was the whole group.
 struct TNahme {
-    TPlanschritt Zug;
+    TPlanschritt Planschritt;
     bool Ganz;
 };
 TNahme NimmGruppe(TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TZugfolgen& Zugfolge,
@@ -33,6 +33,6 @@ TNahme NimmGruppe(TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TZugfolgen
 // Publishes to Lauf the plan of a complete path with Lauf.MinKopplungen coupling operations:
 // lines 0 to StartSchritt-1 of StartAnweisungen, then the lines of Pfad's records up to Schritt,
 // with Loks as its locomotives.
-void VeroeffentlichePfad(TLaufZustand& Lauf, const TAnweisungen& StartAnweisungen,
+void VeroeffentlichePfad(TLaufdaten& Lauf, const TAnweisungen& StartAnweisungen,
                          std::uint32_t StartSchritt, const std::array<TLokfahrt, 2>& Loks,
                          const TPfad& Pfad, std::uint32_t Schritt, const TZugfolgen& Zugfolge);

@@ -25,7 +25,7 @@ void TSuche::Bereite(TLage& Lage) const {
     assert(w == Schluesselworte);
     const std::size_t Genutzt = w;
     // The table compares its whole key width; what this task leaves unused is 0.
-    for (const std::size_t Breite = Zustaende->Schluesselworte(); w < Breite;) {
+    for (const std::size_t Breite = Stellungen->Schluesselworte(); w < Breite;) {
         z.Worte[w++] = 0;
     }
     Lage.Rumpf = z.Rumpfsumme(Genutzt);
@@ -35,7 +35,7 @@ void TSuche::Bereite(TLage& Lage) const {
 // The level's key: what its children share, and its roles, mode and first groups.
 TSchluessel TSuche::SchluesselFuer(const TKnoten& a, const TLage& Lage) const {
     TSchluessel Schluessel{TSchluessel::TUngefuellt{}};
-    std::copy_n(Lage.Schluessel.Worte.begin(), Zustaende->Schluesselworte(),
+    std::copy_n(Lage.Schluessel.Worte.begin(), Stellungen->Schluesselworte(),
                 Schluessel.Worte.begin());
     // The first groups' low four bits where tables of ten groups have always had them, the rest
     // above the roles: their keys and steps stay as they were.

@@ -1,9 +1,9 @@
 #include "planner/suchspeicher.h"
 
-#include "planner/suchstufe.h"
+#include "planner/suchinhalt.h"
 
 void TSuchspeicher::TInhalt::Beginne() {
-    Zustaende.Leeren();
+    Stellungen.Leeren();
     Ausgabe.Vergessen();
     Ueberschuss.reset();
 }

@@ -3,10 +3,10 @@
 
 namespace Suchkern {
 
-TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Zugfolge,
+TSuche::TSuche(TLaufdaten& Lauf, const TZugTabelle& Start, const TZugfolgen& Zugfolge,
                const TAnweisungen& Anweisungen, std::uint32_t Zeilen,
-               const std::array<TLokfahrt, 2>& Loks, TZustandstabellen& Tabellen,
-               std::vector<TWagen>& Zaehlungen, TAusgabe& Ausgabe)
+               const std::array<TLokfahrt, 2>& Loks, TStellungstabellen& Tabellen,
+               TTabellenwahl Wahl, std::vector<TWagen>& Zaehlungen, TAusgabe& Ausgabe)
     : Lauf(Lauf), StartFolge(Zugfolge), StartZeilen(Zeilen), Loks(Loks),
       NeueEintraege(Tabellen.NeueGeteilte), Wechselgedaechtnis(Tabellen.Wechsel),
       StartAnweisungen(Anweisungen), Ausgabe(Ausgabe), Zaehlungen(Zaehlungen), Tabelle(Start),
@@ -54,11 +54,11 @@ TSuche::TSuche(TLaufZustand& Lauf, const TZugTabelle& Start, const TZugfolgen& Z
         Schluesselworte += SchluesselslotAnzahl[z - Konsuweiler];
     }
     assert(Schluesselworte <= MaxSchluesselworte);
-    Zustaende = &Tabellen.Fuer(Schluesselworte, std::max(n[Produdorf], n[Herstaellen]));
+    Stellungen = &Tabellen.Fuer(Schluesselworte, std::max(n[Produdorf], n[Herstaellen]), Wahl);
 }
 
 void TSuche::Zerlege(const TKnoten& a, std::uint32_t Tiefe, std::uint32_t Grenze,
-                     std::vector<TStand>& Staende) {
+                     std::vector<TEinstieg>& Einstiege) {
     if (a.Kopplungen >= Grenze) {
         return;
     }
@@ -76,33 +76,35 @@ void TSuche::Zerlege(const TKnoten& a, std::uint32_t Tiefe, std::uint32_t Grenze
     const bool Vollendet =
         Menge == InGruppe && Naechste[a.Quelle][g] >= n[a.Quelle] && Leer(a.AndereQuelle);
     if (Tiefe == 0 || Vollendet) {
-        Staende.push_back({a, Tabelle, Erste, Zeilen,
-                           std::vector<TZug>(Pfad.begin() + StartZeilen, Pfad.begin() + Zeilen)});
+        Einstiege.push_back(
+            {a, Tabelle, Erste, Zeilen,
+             std::vector<TPlanschritt>(Pfad.begin() + StartZeilen, Pfad.begin() + Zeilen)});
         return;
     }
     const std::uint32_t ZeilenVorher = Zeilen;
-    Zeile({TZug::TArt::Uebergabe, a.Quelle, a.Ziel, Typ[a.Quelle][g], Menge});
+    Zeile({TPlanschritt::TArt::Uebergabe, a.Quelle, a.Ziel, Typ[a.Quelle][g], Menge});
     Tabelle[a.Quelle][g].Anzahl -= Menge;
     Tabelle[a.Ziel][s].Anzahl -= Menge;
     if (Menge == InGruppe) {
         Erste[a.Quelle] = Naechste[a.Quelle][g];
         if (!Leer(a.Quelle)) {
-            Zerlege(a, Tiefe - 1, Grenze, Staende);
+            Zerlege(a, Tiefe - 1, Grenze, Einstiege);
         }
     }
-    Zweige(a,
-           [&](const TKnoten& Kind, std::uint32_t) { Zerlege(Kind, Tiefe - 1, Grenze, Staende); });
+    Zweige(a, [&](const TKnoten& Kind, std::uint32_t) {
+        Zerlege(Kind, Tiefe - 1, Grenze, Einstiege);
+    });
     Erste[a.Quelle] = g;
     Tabelle[a.Quelle][g].Anzahl = InGruppe;
     Tabelle[a.Ziel][s].Anzahl = Bedarf;
     Zeilen = ZeilenVorher;
 }
 
-void TSuche::Setze(const TStand& Stand) {
-    Tabelle = Stand.Tabelle;
-    Erste = Stand.Erste;
-    Zeilen = Stand.Zeilen;
-    std::copy(Stand.Pfad.begin(), Stand.Pfad.end(), Pfad.begin() + StartZeilen);
+void TSuche::Setze(const TEinstieg& Einstieg) {
+    Tabelle = Einstieg.Tabelle;
+    Erste = Einstieg.Erste;
+    Zeilen = Einstieg.Zeilen;
+    std::copy(Einstieg.Pfad.begin(), Einstieg.Pfad.end(), Pfad.begin() + StartZeilen);
     Zaehlungen.clear();
     // The output may hold another search's lines now.
     AusgabeBegonnen = false;
@@ -125,19 +127,20 @@ TStufenblick TSuche::Blick(const TKnoten& a) {
                           GemeinsameSchranke(a, Lage, Unerreichbar));
     b.Schluessel = SchluesselFuer(a, Lage);
     std::fill(b.Schluessel.Worte.begin() +
-                  static_cast<std::ptrdiff_t>(Zustaende->Schluesselworte()),
+                  static_cast<std::ptrdiff_t>(Stellungen->Schluesselworte()),
               b.Schluessel.Worte.end(), 0u);
     return b;
 }
 
 // The three branches of a level after its take, cheapest first, each with its lines written
 // behind the take: Kind is called with the child's node and the branch's cost.
-template <typename TKind> void TSuche::Zweige(const TKnoten& a, TKind&& Kind) {
+template <typename TKind>
+[[gnu::always_inline]] inline void TSuche::Zweige(const TKnoten& a, TKind&& Kind) {
     const auto [Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen] = a;
     const std::uint32_t NachUebergabe = Zeilen;
     const bool AndereHatWagen = !Leer(AndereQuelle);
     const bool QuelleHatWagen = !Leer(Quelle);
-    using A = TZug::TArt;
+    using A = TPlanschritt::TArt;
     if (WechselFrei) {
         if (AndereHatWagen) { // 1: exchange both pairings, free of cost
             Kind({AnderesZiel, AndereQuelle, Ziel, Quelle, true, Kopplungen}, 0);
@@ -181,87 +184,23 @@ template <typename TKind> void TSuche::Zweige(const TKnoten& a, TKind&& Kind) {
     }
 }
 
-std::uint32_t TSuche::Stufe(const TKnoten& a, TLage& Lage) {
+// Step 7 of Stufe: the take from the active source's first group g into slot s (whose need is
+// Bedarf), the completion or the ways on from there, and the undo of the take. Returns the
+// cheapest that any completion through this level can still cost, from what each way on reports.
+[[gnu::always_inline]] inline std::uint32_t
+TSuche::Nimm(const TKnoten& a, TLage& Lage, std::uint32_t g, int s, std::uint32_t Bedarf) {
     const auto [Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen] = a;
-    assert(Quelle <= Herstaellen && AndereQuelle <= Herstaellen && Quelle != AndereQuelle);
-    assert(Ziel >= Konsuweiler && AnderesZiel >= Konsuweiler && Ziel != AnderesZiel);
-    assert(Zeilen + 3 <= MaxAnweisungen);
-    Lauf.ZaehleSchritt();
     std::uint32_t& MinKopplungen = Lauf.MinKopplungen;
-
-    // No copies: every change below is undone before this level returns.
-
-    // Bound: a path that costs as much as the best plan so far is cut as well.
-    if (Kopplungen >= MinKopplungen) {
-        return 0;
-    }
-
-    // The active source has no wagons left: no completion on this path.
-    const std::uint32_t g = Erste[Quelle];
-    if (g >= n[Quelle]) {
-        return Unerreichbar;
-    }
-
-    // The active destination needs no wagons of this type: the path ends here.
-    const int s = BedarfsSlot(Ziel, Quelle, g);
-    const std::uint32_t Bedarf = s == KeinSlot ? 0 : Tabelle[Ziel][s].Anzahl;
-    if (Bedarf == 0) {
-        return Unerreichbar;
-    }
-
-    // Lower bound from the runs that the sources need and the phases they take; cheap,
-    // since all children of a level share what it is computed from. No bound can cut while no
-    // plan is known.
-    if (!Lage.Bereit) {
-        Bereite(Lage);
-    }
-    std::uint32_t Mindestens = 0;
-    if (Kopplungen + std::uint64_t{Unerreichbar} >= MinKopplungen) {
-        if (!Lage.WechselBereit) {
-            BereiteWechsel(Lage);
-        }
-        Mindestens = Mindestkosten(a, Lage, Leer(AndereQuelle));
-        if (Kopplungen + std::uint64_t{Mindestens} >= MinKopplungen) {
-            return Mindestens;
-        }
-    }
-
-    // Explored states. After a state was explored at cost c, every completion from it
-    // costs at least what that exploration stored; a path that enters it again publishes
-    // nothing unless it could still beat MinKopplungen.
-    const TSchluessel Schluessel = SchluesselFuer(a, Lage);
-    const std::uint64_t Hash = Schluessel.Hash(Lage.Rumpf);
-    if (const auto Bekannt = Zustaende->Schranke(Schluessel, Hash)) {
-        if (Kopplungen + std::uint64_t{*Bekannt} >= MinKopplungen) {
-            return *Bekannt;
-        }
-    }
-    // The sharper bound from the needs that both sources share costs far more than the cheap
-    // one. It is asked only where the cheap one and the table could not cut, and only at gaps
-    // where it has mostly cut so far. What it finds goes into the table.
-    if (Kopplungen + std::uint64_t{Unerreichbar} >= MinKopplungen &&
-        Gemeinsam.Fragen(MinKopplungen - Kopplungen - Mindestens)) {
-        const std::uint32_t Schwelle = MinKopplungen - Kopplungen;
-        const std::uint32_t Geteilt = GemeinsameSchranke(a, Lage, Schwelle);
-        Gemeinsam.Merke(Schwelle - Mindestens, Geteilt >= Schwelle);
-        if (Geteilt >= Schwelle) {
-            Zustaende->Speichere(Schluessel, Hash, Geteilt, 0, NeueEintraege);
-            return Geteilt;
-        }
-    }
-    // The cheapest that any completion through this level can still cost, from what each way
-    // on reports.
     std::uint32_t Billigste = Unerreichbar;
     const auto Weiter = [&Billigste](std::uint32_t Kosten, std::uint32_t Rest) {
         Billigste = std::min(Billigste, std::min(Unerreichbar, Kosten + Rest));
     };
-    const std::uint64_t SchritteVorher = Lauf.Suchschritte;
 
-    // Take step: all of the group, or the part that the destination still needs.
+    // Step 7a. Take: all of the group, or the part that the destination still needs.
     const std::uint32_t InGruppe = Tabelle[Quelle][g].Anzahl;
     const std::uint32_t Menge = Bedarf < InGruppe ? Bedarf : InGruppe;
     const std::uint32_t ZeilenVorher = Zeilen;
-    Zeile({TZug::TArt::Uebergabe, Quelle, Ziel, Typ[Quelle][g], Menge});
+    Zeile({TPlanschritt::TArt::Uebergabe, Quelle, Ziel, Typ[Quelle][g], Menge});
     // A part take leaves the need at 0, a whole take lowers it by the group's count.
     Tabelle[Quelle][g].Anzahl -= Menge;
     Tabelle[Ziel][s].Anzahl -= Menge;
@@ -278,7 +217,8 @@ std::uint32_t TSuche::Stufe(const TKnoten& a, TLage& Lage) {
         }
     }
 
-    // Completion: both sources empty, whatever the destinations still need.
+    // Step 7b. Completion: both sources empty, whatever the destinations still need. Else the
+    // branches.
     if (Leer(Quelle) && Leer(AndereQuelle)) {
         Billigste = 0;
         if (Kopplungen < MinKopplungen) {
@@ -291,20 +231,102 @@ std::uint32_t TSuche::Stufe(const TKnoten& a, TLage& Lage) {
         });
     }
 
-    // Undo the take, then remember what this state taught. No completion from it costs
-    // less than MinKopplungen - Kopplungen (MinKopplungen never fell below Kopplungen here),
-    // nor less than the cheapest that its ways on reported.
+    // Step 7c. Undo the take.
     Erste[Quelle] = g;
     Tabelle[Quelle][g].Anzahl = InGruppe;
     Tabelle[Ziel][s].Anzahl = Bedarf;
     Zeilen = ZeilenVorher;
     Zaehlungen.resize(ZaehlungenVorher);
+    return Billigste;
+}
+
+std::uint32_t TSuche::Stufe(const TKnoten& a, TLage& Lage) {
+    const auto [Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen] = a;
+    assert(Quelle <= Herstaellen && AndereQuelle <= Herstaellen && Quelle != AndereQuelle);
+    assert(Ziel >= Konsuweiler && AnderesZiel >= Konsuweiler && Ziel != AnderesZiel);
+    assert(Zeilen + 3 <= MaxAnweisungen);
+    Lauf.ZaehleSuchschritt();
+    std::uint32_t& MinKopplungen = Lauf.MinKopplungen;
+    // A lower bound of what any completion from here still costs cuts this level when with it
+    // no completion could beat the best plan so far.
+    const auto Schneidet = [&a, &MinKopplungen](std::uint32_t Schranke) {
+        return a.Kopplungen + std::uint64_t{Schranke} >= MinKopplungen;
+    };
+
+    // No copies: every change below is undone before this level returns.
+
+    // Step 1. Bound: a path that costs as much as the best plan so far is cut as well.
+    if (Kopplungen >= MinKopplungen) {
+        return 0;
+    }
+
+    // Step 2. The active source has no wagons left: no completion on this path.
+    const std::uint32_t g = Erste[Quelle];
+    if (g >= n[Quelle]) {
+        return Unerreichbar;
+    }
+
+    // Step 3. The active destination needs no wagons of this type: the path ends here.
+    const int s = BedarfsSlot(Ziel, Quelle, g);
+    const std::uint32_t Bedarf = s == KeinSlot ? 0 : Tabelle[Ziel][s].Anzahl;
+    if (Bedarf == 0) {
+        return Unerreichbar;
+    }
+
+    // Step 4. Lower bound from the runs that the sources need and the phases they take; cheap,
+    // since all children of a level share what it is computed from. No bound can cut while no
+    // plan is known: then not even Unerreichbar cuts.
+    if (!Lage.Bereit) {
+        Bereite(Lage);
+    }
+    const bool PlanBekannt = Schneidet(Unerreichbar);
+    std::uint32_t Mindestens = 0;
+    if (PlanBekannt) {
+        if (!Lage.WechselBereit) {
+            BereiteWechsel(Lage);
+        }
+        Mindestens = Mindestkosten(a, Lage, Leer(AndereQuelle));
+        if (Schneidet(Mindestens)) {
+            return Mindestens;
+        }
+    }
+
+    // Step 5. Explored states. After a state was explored at cost c, every completion from it
+    // costs at least what that exploration stored; a path that enters it again publishes
+    // nothing unless it could still beat MinKopplungen.
+    const TSchluessel Schluessel = SchluesselFuer(a, Lage);
+    const std::uint64_t Hash = Schluessel.Hash(Lage.Rumpf);
+    if (const auto Bekannt = Stellungen->Schranke(Schluessel, Hash);
+        Bekannt && Schneidet(*Bekannt)) {
+        return *Bekannt;
+    }
+
+    // Step 6. The sharper bound from the needs that both sources share costs far more than the
+    // cheap one. It is asked only where the cheap one and the table could not cut, and only at
+    // gaps where it has mostly cut so far. What it finds goes into the table.
+    if (PlanBekannt && Gemeinsam.Fragen(MinKopplungen - Kopplungen - Mindestens)) {
+        const std::uint32_t Schwelle = MinKopplungen - Kopplungen;
+        const std::uint32_t Geteilt = GemeinsameSchranke(a, Lage, Schwelle);
+        Gemeinsam.Merke(Schwelle - Mindestens, Geteilt >= Schwelle);
+        if (Geteilt >= Schwelle) {
+            Stellungen->Speichere(Schluessel, Hash, Geteilt, 0, NeueEintraege);
+            return Geteilt;
+        }
+    }
+
+    // Step 7. The take, the completion or the ways on, and the undo (Nimm).
+    const std::uint64_t SchritteVorher = Lauf.Suchschritte;
+    const std::uint32_t Billigste = Nimm(a, Lage, g, s, Bedarf);
+
+    // Step 8. Remember what this state taught. No completion from it costs less than
+    // MinKopplungen - Kopplungen (MinKopplungen never fell below Kopplungen here), nor less than
+    // the cheapest that its ways on reported.
     assert(MinKopplungen >= Kopplungen);
     const std::uint32_t Schranke =
         std::max(Billigste, std::min(Unerreichbar, MinKopplungen - Kopplungen));
     if (Schranke > 0) {
-        Zustaende->Speichere(Schluessel, Hash, Schranke, Lauf.Suchschritte - SchritteVorher,
-                             NeueEintraege);
+        Stellungen->Speichere(Schluessel, Hash, Schranke, Lauf.Suchschritte - SchritteVorher,
+                              NeueEintraege);
     }
     return Schranke;
 }

@@ -61,21 +61,21 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
 
     // A run to d that goes on with group j, entered at Kosten: every end it can have. The
     // wagons of a type that it takes whole must fit the type's need together.
-    TLaufzaehler Genommen; // by destination slot, of the slots read
-    const auto FolgeLauf = [&](std::uint32_t j, int d, const TPaar& Kosten) {
-        Genommen.NeuerLauf();
+    TAbschnittszaehler Genommen; // by destination slot, of the slots read
+    const auto FolgeAbschnitt = [&](std::uint32_t j, int d, const TPaar& Kosten) {
+        Genommen.NeuerAbschnitt();
         for (std::uint32_t k = j; k < m; ++k) {
             const int s = SlotBei[d][k];
             if (s == KeinSlot) {
                 return;
             }
-            std::uint64_t& ImLauf = Genommen[s];
-            const std::uint64_t Davor = ImLauf;
+            std::uint64_t& ImAbschnitt = Genommen[s];
+            const std::uint64_t Davor = ImAbschnitt;
             if (Teilbar[k] && Davor < Bedarf[d][k] && Davor + InGruppe[k] > Bedarf[d][k]) {
                 Min(Bei[k][d][1], Kosten); // taken in part: the run ends here
             }
-            ImLauf = Davor + InGruppe[k];
-            if (ImLauf > Bedarf[d][k]) {
+            ImAbschnitt = Davor + InGruppe[k];
+            if (ImAbschnitt > Bedarf[d][k]) {
                 return;
             }
             Danach(k + 1, d, Kosten);
@@ -92,7 +92,7 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
                 Min(Eintritt, Mehr(Bei[j - 1][1 - d][1]));
             }
             if (Eintritt[0] < KeinWeg || Eintritt[1] < KeinWeg) {
-                FolgeLauf(j, d, Eintritt);
+                FolgeAbschnitt(j, d, Eintritt);
             }
         }
         // Runs that end in a part of group j came from runs started at j or before; the rest
@@ -109,25 +109,26 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
 // with its first run to Ziel (this level's take goes there), and the other source at least the
 // runs it needs with its first run either where it is coupled now or at Ziel.
 std::uint32_t TSuche::Mindestkosten(const TKnoten& a, const TLage& Lage, bool AndereLeer) {
-    // Each group opens at most two runs, so a source with wagons makes fewer than MaxLaeufe
+    // Each group opens at most two runs, so a source with wagons makes fewer than MaxAbschnitte
     // changes; fewer runs never cost more, so the cap keeps the bound sound in any case.
-    const auto Laeufe = [](std::uint32_t Wechsel) {
-        assert(Wechsel < MaxLaeufe);
-        return std::min(Wechsel + 1, MaxLaeufe);
+    const auto Abschnitte = [](std::uint32_t Wechsel) {
+        assert(Wechsel < MaxAbschnitte);
+        return std::min(Wechsel + 1, MaxAbschnitte);
     };
     const std::uint32_t Q = Lage.Wechsel[a.Quelle][a.Ziel - Konsuweiler];
     if (Q >= KeinWeg) {
         return Unerreichbar;
     }
     if (AndereLeer) {
-        return Phasenkosten(Laeufe(Q), 0, false, a.WechselFrei);
+        return Phasenkosten(Abschnitte(Q), 0, false, a.WechselFrei);
     }
     std::uint32_t Beste = Unerreichbar;
     for (const bool Jetzt : {true, false}) {
         const std::uint32_t A =
             Lage.Wechsel[a.AndereQuelle][(Jetzt ? a.AnderesZiel : a.Ziel) - Konsuweiler];
         if (A < KeinWeg) {
-            Beste = std::min(Beste, Phasenkosten(Laeufe(Q), Laeufe(A), Jetzt, a.WechselFrei));
+            Beste =
+                std::min(Beste, Phasenkosten(Abschnitte(Q), Abschnitte(A), Jetzt, a.WechselFrei));
         }
     }
     return Beste;

@@ -7,8 +7,8 @@ namespace {
 
 struct TPhasenfall {
     const char* Name;
-    std::uint32_t LaeufeQuelle;
-    std::uint32_t LaeufeAndere;
+    std::uint32_t AbschnitteQuelle;
+    std::uint32_t AbschnitteAndere;
     bool AndereJetzt;
     bool WechselFrei;
     std::uint32_t Kosten;
@@ -42,9 +42,9 @@ class PhasenTest : public ::testing::TestWithParam<TPhasenfall> {};
 
 TEST_P(PhasenTest, CheapestSchedule) {
     const TPhasenfall& Fall = GetParam();
-    EXPECT_EQ(
-        Phasenkosten(Fall.LaeufeQuelle, Fall.LaeufeAndere, Fall.AndereJetzt, Fall.WechselFrei),
-        Fall.Kosten);
+    EXPECT_EQ(Phasenkosten(Fall.AbschnitteQuelle, Fall.AbschnitteAndere, Fall.AndereJetzt,
+                           Fall.WechselFrei),
+              Fall.Kosten);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phasen, PhasenTest, ::testing::ValuesIn(Phasenfaelle),
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Phasen, PhasenTest, ::testing::ValuesIn(Phasenfaelle),
 TEST(PhasenkostenTest, OneSourceLeftPaysItsRegroupingsOnly) {
     for (const bool Frei : {true, false}) {
         EXPECT_EQ(Phasenkosten(1, 0, false, Frei), 0u);
-        for (std::uint32_t q = 2; q <= MaxLaeufe; ++q) {
+        for (std::uint32_t q = 2; q <= MaxAbschnitte; ++q) {
             EXPECT_EQ(Phasenkosten(q, 0, false, Frei), (Frei ? 3u : 2u) + 2 * (q - 2)) << q;
         }
     }
@@ -66,13 +66,13 @@ TEST(PhasenkostenTest, OneSourceLeftPaysItsRegroupingsOnly) {
 TEST(PhasenkostenTest, MoreRunsNeverCostLess) {
     for (const bool Jetzt : {true, false}) {
         for (const bool Frei : {true, false}) {
-            for (std::uint32_t q = 1; q <= MaxLaeufe; ++q) {
-                for (std::uint32_t a = 0; a <= MaxLaeufe; ++a) {
+            for (std::uint32_t q = 1; q <= MaxAbschnitte; ++q) {
+                for (std::uint32_t a = 0; a <= MaxAbschnitte; ++a) {
                     const std::uint32_t k = Phasenkosten(q, a, Jetzt, Frei);
-                    if (q < MaxLaeufe) {
+                    if (q < MaxAbschnitte) {
                         EXPECT_LE(k, Phasenkosten(q + 1, a, Jetzt, Frei)) << q << " " << a;
                     }
-                    if (a < MaxLaeufe) {
+                    if (a < MaxAbschnitte) {
                         EXPECT_LE(k, Phasenkosten(q, a + 1, Jetzt, Frei)) << q << " " << a;
                     }
                 }

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "planner/laufzustand.h"
+#include "planner/laufdaten.h"
 #include "planner/suche.h"
 #include "planner/suche_literal.h"
 #include "planner/warnungen.h"
@@ -125,7 +125,7 @@ TEST_F(PlanungslaufTest, ALongRunOnOneThreadTakesTheSameStepsInMemoryThatEarlier
         SCOPED_TRACE(i);
         ASSERT_TRUE(IstLangerZug(Satz[i].GruppenAnzahl));
         const std::uint64_t Frisch = Schritte(Satz[i], nullptr);
-        EXPECT_GT(Frisch, 2 * TLaufZustand::PruefTakt) << "a run that stores many states";
+        EXPECT_GT(Frisch, 2 * TLaufdaten::PruefTakt) << "a run that stores many states";
         EXPECT_EQ(Schritte(Satz[i], Behalten), Frisch);
     }
 }
@@ -302,9 +302,9 @@ TEST_P(AbbruchTest, ACancelledRunStopsAndHasPublishedHowTheCompleteRunBegins) {
     case TAbbruch::BeimErstenPlan:
         // The visible count lags the run by less than PruefTakt steps, and the run stops at its
         // next look: at most two check intervals after the held publication.
-        EXPECT_LE(Lauf.Schritte(), Anzeige.SchritteBeimHalt + 2 * TLaufZustand::PruefTakt);
+        EXPECT_LE(Lauf.Schritte(), Anzeige.SchritteBeimHalt + 2 * TLaufdaten::PruefTakt);
         if (Fall.Art == TSuchart::Schnell) {
-            ASSERT_GT(Ganz.Schritte, Anzeige.SchritteBeimHalt + 4 * TLaufZustand::PruefTakt)
+            ASSERT_GT(Ganz.Schritte, Anzeige.SchritteBeimHalt + 4 * TLaufdaten::PruefTakt)
                 << "the table is to keep the fast search busy well past its first plan";
         }
         break;
@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(Abbrueche, AbbruchTest, ::testing::ValuesIn(Abbruchfael
 
 TEST_F(PlanungslaufTest, TimeAndStepLimitsStopAtTheFirstLookAfterPruefTakt) {
     const TErgebnis Ganz = Rechne(LangeSchnell, TSuchart::Schnell);
-    ASSERT_GT(Ganz.Schritte, 2 * TLaufZustand::PruefTakt);
+    ASSERT_GT(Ganz.Schritte, 2 * TLaufdaten::PruefTakt);
     ASSERT_FALSE(Ganz.Abgebrochen);
 
     // A limit that has passed at once stops the run at its first look at the clock.
@@ -336,7 +336,7 @@ TEST_F(PlanungslaufTest, TimeAndStepLimitsStopAtTheFirstLookAfterPruefTakt) {
         Lauf.SetzeZeitlimit(std::chrono::steady_clock::duration::zero());
     });
     EXPECT_TRUE(Sofort.Abgebrochen);
-    EXPECT_EQ(Sofort.Schritte, TLaufZustand::PruefTakt);
+    EXPECT_EQ(Sofort.Schritte, TLaufdaten::PruefTakt);
     ASSERT_FALSE(Sofort.Plaene.empty());
     EXPECT_LT(Sofort.Plaene.size(), Ganz.Plaene.size());
     ErwartePraefix(Sofort.Plaene, Ganz.Plaene);
@@ -344,7 +344,7 @@ TEST_F(PlanungslaufTest, TimeAndStepLimitsStopAtTheFirstLookAfterPruefTakt) {
 
     // A step limit is exact: the run stops on the step that exceeds it.
     for (const std::uint64_t Grenze :
-         {std::uint64_t{0}, std::uint64_t{700}, TLaufZustand::PruefTakt, std::uint64_t{2500}}) {
+         {std::uint64_t{0}, std::uint64_t{700}, TLaufdaten::PruefTakt, std::uint64_t{2500}}) {
         SCOPED_TRACE(Grenze);
         const TErgebnis Gekappt =
             Rechne(LangeSchnell, TSuchart::Schnell,
@@ -441,7 +441,7 @@ TEST_P(GrenzfallTest, RunAndCommitRefuseWhatLiesOutsideTheLimits) {
     } else {
         EXPECT_THROW(TPlanungslauf(A.ZugTabelle, A.GruppenAnzahl, Aufzeichnung),
                      TUngueltigeAufgabe);
-        EXPECT_THROW(TLaufZustand(A.ZugTabelle, A.GruppenAnzahl, Aufzeichnung), TUngueltigeAufgabe)
+        EXPECT_THROW(TLaufdaten(A.ZugTabelle, A.GruppenAnzahl, Aufzeichnung), TUngueltigeAufgabe)
             << "the searches' own entry checks as well";
         EXPECT_THROW(PruefeAufgabe(A.ZugTabelle, A.GruppenAnzahl), TUngueltigeAufgabe);
         SetzeZuege({"Z9", "Y8", "X7", "W6"});
@@ -539,8 +539,8 @@ TEST_F(PlanungslaufTest, PublicationAndSearchEntriesCheckTheLinesRoom) {
         std::out_of_range);
 
     const TAufgabe A = AufgabeAus({"A3 B2", "C4", "A3 C1", "B2 C3"});
-    TLaufZustand Lauf(A.ZugTabelle, A.GruppenAnzahl, Aufzeichnung);
-    Lauf.Beginne(std::nullopt, TLaufZustand::KeineGrenze);
+    TLaufdaten Lauf(A.ZugTabelle, A.GruppenAnzahl, Aufzeichnung);
+    Lauf.Beginne(std::nullopt, TLaufdaten::KeineGrenze);
     TSuchspeicher Speicher;
     const std::uint32_t Letzter = MaxAnweisungen - MaxPfadzeilen;
     EXPECT_NO_THROW(SucheKopplungen(Lauf, Speicher, Konsuweiler, Produdorf, Verberau, Herstaellen,

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "planner/aufzeichnung.h"
-#include "planner/laufzustand.h"
+#include "planner/laufdaten.h"
 #include "planner/plan.h"
 #include "planner/suche_literal.h"
 #include "planner/zugtabelle.h"
@@ -88,7 +88,7 @@ public:
 
     // Both assignments as the planning run makes them; the publications in order.
     const std::vector<TVeroeffentlichung>& Plane() {
-        Lauf.Beginne(std::nullopt, TLaufZustand::KeineGrenze);
+        Lauf.Beginne(std::nullopt, TLaufdaten::KeineGrenze);
         for (const std::array<TLokfahrt, 2>& Zuordnung : {ErsteZuordnung, ZweiteZuordnung}) {
             Loks = Zuordnung;
             SetzeLokZeilen(Anweisungen, Loks);
@@ -257,7 +257,7 @@ private:
     }
 
     TPlanAufzeichnung Aufzeichnung;
-    TLaufZustand Lauf;
+    TLaufdaten Lauf;
     TZugTabelle Tabelle;
     const TGruppenAnzahl Anzahl;
     const std::size_t Zaehlbytes;

@@ -1,4 +1,4 @@
-#include "planner/zustandstabelle.h"
+#include "planner/stellungstabelle.h"
 
 #include <algorithm>
 #include <bit>
@@ -81,16 +81,17 @@ std::uint64_t TSchluessel::Hash(std::uint64_t Rumpf) const {
     return h;
 }
 
-void TZustandstabelle::TFreigabe::operator()(std::uint32_t* p) const {
+void TStellungstabelle::TFaecher::TFreigabe::operator()(std::uint32_t* p) const {
     ::munmap(p, Bytes);
 }
 
-TZustandstabelle::TZustandstabelle(std::size_t Worte, std::size_t Bytes)
-    : Breite(Worte),
-      MaxFaecher(std::bit_floor(std::max(StartFaecher, Bytes / (Plaetze * 4 * Platzworte())))),
-      Faecher(StartFaecher) {
+TStellungstabelle::TStellungstabelle(std::size_t Worte, std::size_t Bytes)
+    : Fachspeicher{Worte,
+                   std::bit_floor(std::max(StartFaecher, Bytes / (Plaetze * 4 * (3 + Worte)))),
+                   nullptr},
+      EinFaden{StartFaecher} {
     if (Worte > MaxSchluesselworte || Worte < 1) [[unlikely]] {
-        throw std::invalid_argument("Zustandstabelle: Schlüssel von " + std::to_string(Worte) +
+        throw std::invalid_argument("Stellungstabelle: Schlüssel von " + std::to_string(Worte) +
                                     " Wörtern");
     }
     // An anonymous mapping of its own hands out untouched zero pages: memory is spent only where
@@ -98,22 +99,22 @@ TZustandstabelle::TZustandstabelle(std::size_t Worte, std::size_t Bytes)
     // request above malloc's mmap threshold, which glibc raises after a free and which a thread
     // arena may serve from used memory that it clears first (15 ms for 32 MiB, during which a
     // run would not look at its cancel).
-    const std::size_t Groesse = MaxFaecher * Plaetze * 4 * Platzworte();
+    const std::size_t Groesse = Fachspeicher.MaxFaecher * Plaetze * 4 * Fachspeicher.Platzworte();
     void* p = ::mmap(nullptr, Groesse, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) {
         throw std::bad_alloc();
     }
-    Speicher = std::unique_ptr<std::uint32_t, TFreigabe>(static_cast<std::uint32_t*>(p),
-                                                         TFreigabe{Groesse});
+    Fachspeicher.Speicher = std::unique_ptr<std::uint32_t, TFaecher::TFreigabe>(
+        static_cast<std::uint32_t*>(p), TFaecher::TFreigabe{Groesse});
 }
 
-TZustandstabelle::TZustandstabelle(std::size_t Worte, std::size_t Bytes, TGeteilt)
-    : TZustandstabelle(Worte, Bytes) {
-    Geteilt = true;
-    GeteilteFaecher.store(Faecher, std::memory_order_relaxed);
+TStellungstabelle::TStellungstabelle(std::size_t Worte, std::size_t Bytes, TGeteilt)
+    : TStellungstabelle(Worte, Bytes) {
+    VieleFaeden.emplace();
+    VieleFaeden->Faecher.store(StartFaecher, std::memory_order_relaxed);
 }
 
-TZustandstabelle::~TZustandstabelle() = default;
+TStellungstabelle::~TStellungstabelle() = default;
 
 namespace {
 // Every word of a shared table is read and written as an atomic.
@@ -148,7 +149,7 @@ constexpr std::size_t ZaehlTakt = 64;
 // When the Alt slots in use double: each of their places with the place in the new half that
 // its entry moves to if its hash says so.
 template <typename TPaar>
-void TZustandstabelle::JedesPlatzpaar(std::size_t Alt, TPaar&& Paar) const {
+void TStellungstabelle::TFaecher::JedesPlatzpaar(std::size_t Alt, TPaar&& Paar) const {
     const std::size_t w = Platzworte();
     for (std::size_t i = 0; i < Alt; ++i) {
         std::uint32_t* Von = Fach(i);
@@ -159,17 +160,18 @@ void TZustandstabelle::JedesPlatzpaar(std::size_t Alt, TPaar&& Paar) const {
     }
 }
 
-std::optional<std::uint32_t> TZustandstabelle::SchrankeGeteilt(const TSchluessel& Schluessel,
-                                                               std::uint64_t Hash) const {
-    const std::uint32_t* f = Fach(Hash & (GeteilteFaecher.load(std::memory_order_acquire) - 1));
-    const std::size_t w = Platzworte();
+std::optional<std::uint32_t>
+TStellungstabelle::TVieleFaeden::Schranke(const TFaecher& Tabelle, const TSchluessel& Schluessel,
+                                          std::uint64_t Hash) const {
+    const std::uint32_t* f = Tabelle.Fach(Hash & (Faecher.load(std::memory_order_acquire) - 1));
+    const std::size_t w = Tabelle.Platzworte();
     for (std::size_t p = 0; p < Plaetze; ++p, f += w) {
         const std::uint32_t Version = Lies(f + GenerationWort, std::memory_order_acquire);
         if (!HatEintrag(Version)) {
             continue;
         }
         bool Passt = true;
-        for (std::size_t i = 0; i < Breite && Passt; ++i) {
+        for (std::size_t i = 0; i < Tabelle.Breite && Passt; ++i) {
             Passt = Lies(f + SchluesselWort + i) == Schluessel.Worte[i];
         }
         const std::uint32_t Schranke = Lies(f + SchrankeWort);
@@ -181,11 +183,12 @@ std::optional<std::uint32_t> TZustandstabelle::SchrankeGeteilt(const TSchluessel
     return std::nullopt;
 }
 
-void TZustandstabelle::SpeichereGeteilt(const TSchluessel& Schluessel, std::uint64_t Hash,
-                                        std::uint32_t Schranke, std::uint32_t Aufwand,
-                                        TNeueEintraege& Neue) {
-    std::uint32_t* f = Fach(Hash & (GeteilteFaecher.load(std::memory_order_acquire) - 1));
-    const std::size_t w = Platzworte();
+void TStellungstabelle::TVieleFaeden::Speichere(const TFaecher& Tabelle,
+                                                const TSchluessel& Schluessel, std::uint64_t Hash,
+                                                std::uint32_t Schranke, std::uint32_t Aufwand,
+                                                TNeueEintraege& Neue) {
+    std::uint32_t* f = Tabelle.Fach(Hash & (Faecher.load(std::memory_order_acquire) - 1));
+    const std::size_t w = Tabelle.Platzworte();
     // The same state if it is there, else an empty place, else the cheapest to repeat. A place
     // that another thread holds is left alone: the entry is then not stored, which costs only
     // time.
@@ -206,14 +209,14 @@ void TZustandstabelle::SpeichereGeteilt(const TSchluessel& Schluessel, std::uint
             continue;
         }
         bool Passt = true;
-        for (std::size_t i = 0; i < Breite && Passt; ++i) {
+        for (std::size_t i = 0; i < Tabelle.Breite && Passt; ++i) {
             Passt = Lies(e + SchluesselWort + i) == Schluessel.Worte[i];
         }
         if (Passt) {
             if (Sperre(e + GenerationWort, Version)) {
                 // Another thread may have put another state here since the look.
                 bool Noch = true;
-                for (std::size_t i = 0; i < Breite && Noch; ++i) {
+                for (std::size_t i = 0; i < Tabelle.Breite && Noch; ++i) {
                     Noch = Lies(e + SchluesselWort + i) == Schluessel.Worte[i];
                 }
                 if (Noch) {
@@ -240,17 +243,17 @@ void TZustandstabelle::SpeichereGeteilt(const TSchluessel& Schluessel, std::uint
     }
     Schreibe(e + SchrankeWort, Schranke);
     Schreibe(e + ArbeitWort, Aufwand);
-    for (std::size_t i = 0; i < Breite; ++i) {
+    for (std::size_t i = 0; i < Tabelle.Breite; ++i) {
         Schreibe(e + SchluesselWort + i, Schluessel.Worte[i]);
     }
     Schreibe(e + GenerationWort, Danach(ZielVersion, true), std::memory_order_release);
     if (!HatEintrag(ZielVersion) && ++Neue.Anzahl % ZaehlTakt == 0) {
-        const std::size_t Belegt =
-            GeteiltBelegt.fetch_add(ZaehlTakt, std::memory_order_relaxed) + ZaehlTakt;
-        const std::size_t InGebrauch = GeteilteFaecher.load(std::memory_order_relaxed);
-        if (Belegt > InGebrauch * Plaetze / 2 && InGebrauch < MaxFaecher &&
+        const std::size_t Jetzt =
+            Belegt.fetch_add(ZaehlTakt, std::memory_order_relaxed) + ZaehlTakt;
+        const std::size_t InGebrauch = Faecher.load(std::memory_order_relaxed);
+        if (Jetzt > InGebrauch * Plaetze / 2 && InGebrauch < Tabelle.MaxFaecher &&
             !Waechst.exchange(true, std::memory_order_acquire)) {
-            WachseGeteilt();
+            Wachse(Tabelle);
             Waechst.store(false, std::memory_order_release);
         }
     }
@@ -258,16 +261,16 @@ void TZustandstabelle::SpeichereGeteilt(const TSchluessel& Schluessel, std::uint
 
 // Doubles the slots in use, as Wachse does, each place under its version; the others look up
 // and store meanwhile with the old count.
-void TZustandstabelle::WachseGeteilt() {
-    const std::size_t Alt = GeteilteFaecher.load(std::memory_order_relaxed);
-    const std::size_t w = Platzworte();
+void TStellungstabelle::TVieleFaeden::Wachse(const TFaecher& Tabelle) {
+    const std::size_t Alt = Faecher.load(std::memory_order_relaxed);
+    const std::size_t w = Tabelle.Platzworte();
     TSchluessel Schluessel;
-    JedesPlatzpaar(Alt, [&](std::uint32_t* v, std::uint32_t* n) {
+    Tabelle.JedesPlatzpaar(Alt, [&](std::uint32_t* v, std::uint32_t* n) {
         const std::uint32_t Version = Lies(v + GenerationWort, std::memory_order_acquire);
         if (!HatEintrag(Version) || !Sperre(v + GenerationWort, Version)) {
             return;
         }
-        for (std::size_t k = 0; k < Breite; ++k) {
+        for (std::size_t k = 0; k < Tabelle.Breite; ++k) {
             Schluessel.Worte[k] = Lies(v + SchluesselWort + k);
         }
         if ((Schluessel.Hash() & Alt) == 0) {
@@ -282,45 +285,54 @@ void TZustandstabelle::WachseGeteilt() {
                  std::memory_order_release);
         Schreibe(v + GenerationWort, Danach(Version, false), std::memory_order_release);
     });
-    GeteilteFaecher.store(2 * Alt, std::memory_order_release);
+    Faecher.store(2 * Alt, std::memory_order_release);
 }
 
-void TZustandstabelle::Leeren() {
-    if (Geteilt) {
-        // No thread uses it now: only the slots the last run used hold anything.
-        std::memset(static_cast<void*>(Speicher.get()), 0,
-                    GeteilteFaecher.load() * Plaetze * Platzworte() * sizeof(std::uint32_t));
-        GeteilteFaecher.store(StartFaecher);
-        GeteiltBelegt.store(0);
-        return;
+void TStellungstabelle::Leeren() {
+    if (VieleFaeden) {
+        VieleFaeden->Leeren(Fachspeicher);
+    } else {
+        EinFaden.Leeren(Fachspeicher);
     }
+}
+
+void TStellungstabelle::TVieleFaeden::Leeren(const TFaecher& Tabelle) {
+    // No thread uses it now: only the slots the last run used hold anything.
+    std::memset(static_cast<void*>(Tabelle.Speicher.get()), 0,
+                Faecher.load() * Plaetze * Tabelle.Platzworte() * sizeof(std::uint32_t));
+    Faecher.store(StartFaecher);
+    Belegt.store(0);
+}
+
+void TStellungstabelle::TEinFaden::Leeren(const TFaecher& Tabelle) {
     Faecher = StartFaecher;
     Eintraege = 0;
     if (++Generation == 0) {
         // Every generation is taken: entries of each may be anywhere. Only the slots in use
         // from now on are cleared; growth clears each slot that it takes up.
-        std::memset(static_cast<void*>(Speicher.get()), 0,
-                    Faecher * Plaetze * Platzworte() * sizeof(std::uint32_t));
+        std::memset(static_cast<void*>(Tabelle.Speicher.get()), 0,
+                    Faecher * Plaetze * Tabelle.Platzworte() * sizeof(std::uint32_t));
         Generation = 1;
     }
 }
 
-void TZustandstabelle::LeereBis(std::uint32_t Bis) {
-    if (Geteilt || Bis <= Generation) {
-        throw std::invalid_argument("Zustandstabelle: Generation " + std::to_string(Bis));
+void TStellungstabelle::LeereBis(std::uint32_t Bis) {
+    if (VieleFaeden || Bis <= EinFaden.Generation) {
+        throw std::invalid_argument("Stellungstabelle: Generation " + std::to_string(Bis));
     }
-    Generation = Bis - 1;
+    EinFaden.Generation = Bis - 1;
     Leeren();
 }
 
-std::uint32_t* TZustandstabelle::Fach(std::size_t i) const {
+std::uint32_t* TStellungstabelle::TFaecher::Fach(std::size_t i) const {
     return Speicher.get() + i * Plaetze * Platzworte();
 }
 
-bool TZustandstabelle::Gleich(const std::uint32_t* Platz, const TSchluessel& Schluessel) const {
+bool TStellungstabelle::TEinFaden::Gleich(const TFaecher& Tabelle, const std::uint32_t* Platz,
+                                          const TSchluessel& Schluessel) const {
     // Word 0 (roles, mode, first groups) differs most often: it goes first.
     const std::uint32_t* k = Platz + SchluesselWort;
-    for (std::size_t i = 0; i < Breite; ++i) {
+    for (std::size_t i = 0; i < Tabelle.Breite; ++i) {
         if (k[i] != Schluessel.Worte[i]) {
             return false;
         }
@@ -330,17 +342,18 @@ bool TZustandstabelle::Gleich(const std::uint32_t* Platz, const TSchluessel& Sch
 
 // Doubles the slots in use. An entry of slot i moves to slot i + Faecher or stays; what the new
 // half held is stale, from earlier runs, or zero.
-void TZustandstabelle::Wachse() {
+void TStellungstabelle::TEinFaden::Wachse(const TFaecher& Tabelle) {
     const std::size_t Alt = Faecher;
-    const std::size_t w = Platzworte();
+    const std::size_t w = Tabelle.Platzworte();
     Faecher = 2 * Alt;
     TSchluessel Schluessel;
-    JedesPlatzpaar(Alt, [&](std::uint32_t* v, std::uint32_t* n) {
+    Tabelle.JedesPlatzpaar(Alt, [&](std::uint32_t* v, std::uint32_t* n) {
         n[GenerationWort] = 0;
         if (v[GenerationWort] != Generation) {
             return;
         }
-        std::memcpy(Schluessel.Worte.data(), v + SchluesselWort, Breite * sizeof(std::uint32_t));
+        std::memcpy(Schluessel.Worte.data(), v + SchluesselWort,
+                    Tabelle.Breite * sizeof(std::uint32_t));
         if ((Schluessel.Hash() & Alt) != 0) {
             std::memcpy(n, v, w * sizeof(std::uint32_t));
             v[GenerationWort] = 0;
@@ -348,31 +361,43 @@ void TZustandstabelle::Wachse() {
     });
 }
 
-std::optional<std::uint32_t> TZustandstabelle::Schranke(const TSchluessel& Schluessel,
-                                                        std::uint64_t Hash) const {
-    if (Geteilt) {
-        return SchrankeGeteilt(Schluessel, Hash);
+std::optional<std::uint32_t> TStellungstabelle::Schranke(const TSchluessel& Schluessel,
+                                                         std::uint64_t Hash) const {
+    if (VieleFaeden) {
+        return VieleFaeden->Schranke(Fachspeicher, Schluessel, Hash);
     }
-    const std::uint32_t* f = FachFuer(Hash);
-    const std::size_t w = Platzworte();
+    return EinFaden.Schranke(Fachspeicher, Schluessel, Hash);
+}
+
+void TStellungstabelle::Speichere(const TSchluessel& Schluessel, std::uint64_t Hash,
+                                  std::uint32_t Schranke, std::uint64_t Arbeit,
+                                  TNeueEintraege& Neue) {
+    const auto Aufwand = static_cast<std::uint32_t>(std::min<std::uint64_t>(Arbeit, UINT32_MAX));
+    if (VieleFaeden) {
+        VieleFaeden->Speichere(Fachspeicher, Schluessel, Hash, Schranke, Aufwand, Neue);
+    } else {
+        EinFaden.Speichere(Fachspeicher, Schluessel, Hash, Schranke, Aufwand);
+    }
+}
+
+std::optional<std::uint32_t> TStellungstabelle::TEinFaden::Schranke(const TFaecher& Tabelle,
+                                                                    const TSchluessel& Schluessel,
+                                                                    std::uint64_t Hash) const {
+    const std::uint32_t* f = Tabelle.Fach(Hash & (Faecher - 1));
+    const std::size_t w = Tabelle.Platzworte();
     for (std::size_t p = 0; p < Plaetze; ++p, f += w) {
-        if (f[GenerationWort] == Generation && Gleich(f, Schluessel)) {
+        if (f[GenerationWort] == Generation && Gleich(Tabelle, f, Schluessel)) {
             return f[SchrankeWort];
         }
     }
     return std::nullopt;
 }
 
-void TZustandstabelle::Speichere(const TSchluessel& Schluessel, std::uint64_t Hash,
-                                 std::uint32_t Schranke, std::uint64_t Arbeit,
-                                 TNeueEintraege& Neue) {
-    const auto Aufwand = static_cast<std::uint32_t>(std::min<std::uint64_t>(Arbeit, UINT32_MAX));
-    if (Geteilt) {
-        SpeichereGeteilt(Schluessel, Hash, Schranke, Aufwand, Neue);
-        return;
-    }
-    std::uint32_t* f = FachFuer(Hash);
-    const std::size_t w = Platzworte();
+void TStellungstabelle::TEinFaden::Speichere(const TFaecher& Tabelle, const TSchluessel& Schluessel,
+                                             std::uint64_t Hash, std::uint32_t Schranke,
+                                             std::uint32_t Aufwand) {
+    std::uint32_t* f = Tabelle.Fach(Hash & (Faecher - 1));
+    const std::size_t w = Tabelle.Platzworte();
     const auto Platz = [f, w](std::size_t p) { return f + p * w; };
     // Replacement: the same state first, then a free or stale place, else the entry whose
     // exploration was cheapest to repeat.
@@ -380,7 +405,7 @@ void TZustandstabelle::Speichere(const TSchluessel& Schluessel, std::uint64_t Ha
     for (std::size_t p = 0; p < Plaetze; ++p) {
         std::uint32_t* e = Platz(p);
         const bool Lebt = e[GenerationWort] == Generation;
-        if (Lebt && Gleich(e, Schluessel)) {
+        if (Lebt && Gleich(Tabelle, e, Schluessel)) {
             e[SchrankeWort] = std::max(e[SchrankeWort], Schranke);
             e[ArbeitWort] = std::max(e[ArbeitWort], Aufwand);
             return;
@@ -397,9 +422,9 @@ void TZustandstabelle::Speichere(const TSchluessel& Schluessel, std::uint64_t Ha
     std::uint32_t* e = Platz(Ziel);
     if (e[GenerationWort] != Generation) {
         // A new entry: keep the table at most half full while the budget allows.
-        if (++Eintraege > Faecher * Plaetze / 2 && Faecher < MaxFaecher) {
-            Wachse();
-            Speichere(Schluessel, Hash, Schranke, Arbeit, Neue);
+        if (++Eintraege > Faecher * Plaetze / 2 && Faecher < Tabelle.MaxFaecher) {
+            Wachse(Tabelle);
+            Speichere(Tabelle, Schluessel, Hash, Schranke, Aufwand);
             --Eintraege;
             return;
         }
@@ -407,5 +432,6 @@ void TZustandstabelle::Speichere(const TSchluessel& Schluessel, std::uint64_t Ha
     e[GenerationWort] = Generation;
     e[SchrankeWort] = Schranke;
     e[ArbeitWort] = Aufwand;
-    std::memcpy(e + SchluesselWort, Schluessel.Worte.data(), Breite * sizeof(std::uint32_t));
+    std::memcpy(e + SchluesselWort, Schluessel.Worte.data(),
+                Tabelle.Breite * sizeof(std::uint32_t));
 }

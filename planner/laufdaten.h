@@ -29,7 +29,7 @@ struct TEtappenEnde {};
 void PruefeSuchbeginn(TStation Ziel, TStation Quelle, TStation AnderesZiel, TStation AndereQuelle,
                       std::uint32_t Schritt);
 
-class TLaufZustand {
+class TLaufdaten {
 public:
     // Steps between two looks at the cancel flag, the clock and the step limit: some 0.3 ms of
     // the fast search and a few ms of the literal one, and cheap against the steps themselves.
@@ -38,7 +38,7 @@ public:
 
     // Copies the task. Throws TUngueltigeAufgabe when it lies outside the table's limits
     // (PruefeAufgabe), so that no search over it leaves the table.
-    TLaufZustand(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TPlanAnzeige& Anzeige)
+    TLaufdaten(const TZugTabelle& Tabelle, const TGruppenAnzahl& Anzahl, TPlanAnzeige& Anzeige)
         : Tabelle(Tabelle), Anzahl(Anzahl), Anzeige(Anzeige) {
         PruefeAufgabe(this->Tabelle, this->Anzahl);
     }
@@ -50,7 +50,7 @@ public:
 
     // Counts a search level. Every PruefTakt steps, and right behind the step limit, it makes the
     // count visible to other threads and throws TLaufEnde when the run is to stop.
-    void ZaehleSchritt() {
+    void ZaehleSuchschritt() {
         if (++Suchschritte >= NaechstePruefung) [[unlikely]] {
             Pruefe();
         }
@@ -66,7 +66,7 @@ public:
     // A helper thread's state for the run Haupt, whose cancel, time limit and step limit it
     // obeys and to whose visible steps it adds its own. Stops with TUeberholt once Fund falls
     // below Stueck.
-    void Hilft(TLaufZustand& Haupt, const std::atomic<std::size_t>& Fund);
+    void Hilft(TLaufdaten& Haupt, const std::atomic<std::size_t>& Fund);
     // The piece of the round that the helper searches now.
     std::size_t Stueck = 0;
     // Called once, at the first look that a run makes after PruefTakt steps: a run that lasts
@@ -98,7 +98,7 @@ private:
     [[gnu::noinline]] void Pruefe();
 
     TPlanAnzeige& Anzeige;
-    TLaufZustand* Haupt = nullptr;
+    TLaufdaten* Haupt = nullptr;
     const std::atomic<std::size_t>* Fund = nullptr;
     std::uint64_t Gemeldet = 0;
     std::uint64_t Etappe = KeineGrenze;

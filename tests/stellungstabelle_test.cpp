@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "planner/zustandstabelle.h"
+#include "planner/stellungstabelle.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::uint32_t SchrankeVon(std::uint32_t i) {
 
 // Every key in [Erster, Erster + n): how many are found, and whether each found one has its own
 // bound.
-std::size_t Gefunden(const TZustandstabelle& t, std::uint32_t n, std::uint32_t Erster = 0) {
+std::size_t Gefunden(const TStellungstabelle& t, std::uint32_t n, std::uint32_t Erster = 0) {
     std::size_t Anzahl = 0;
     for (std::uint32_t i = Erster; i < Erster + n; ++i) {
         const TSchluessel z = Schluessel(i);
@@ -40,18 +40,18 @@ std::size_t Gefunden(const TZustandstabelle& t, std::uint32_t n, std::uint32_t E
 }
 
 // Stores keys [Erster, Erster + n) as one thread in one use of the table.
-void Fuelle(TZustandstabelle& t, std::uint32_t n, std::uint32_t Erster = 0) {
-    TZustandstabelle::TNeueEintraege Neue;
+void Fuelle(TStellungstabelle& t, std::uint32_t n, std::uint32_t Erster = 0) {
+    TStellungstabelle::TNeueEintraege Neue;
     for (std::uint32_t i = Erster; i < Erster + n; ++i) {
         const TSchluessel z = Schluessel(i);
         t.Speichere(z, z.Hash(), SchrankeVon(i), 1 + i % 5, Neue);
     }
 }
 
-TEST(ZustandstabelleTest, GrowsWithoutLosingAnEntry) {
+TEST(StellungstabelleTest, GrowsWithoutLosingAnEntry) {
     // Far more entries than the slots a run starts with hold (1024 slots of four places): every
     // entry that the table counts is found after each doubling, under its own bound.
-    TZustandstabelle t(Worte, 64u * 1024 * 1024);
+    TStellungstabelle t(Worte, 64u * 1024 * 1024);
     constexpr std::uint32_t n = 40000;
     Fuelle(t, n);
     const std::size_t Da = Gefunden(t, n);
@@ -60,11 +60,11 @@ TEST(ZustandstabelleTest, GrowsWithoutLosingAnEntry) {
     EXPECT_GT(Da, 4096u) << "more than the first slots can hold: the table grew";
 }
 
-TEST(ZustandstabelleTest, AFullSlotGivesUpTheCheapestEntry) {
+TEST(StellungstabelleTest, AFullSlotGivesUpTheCheapestEntry) {
     // Five keys in one slot (the hash is the caller's): the fifth takes the place of the entry
     // whose exploration cost least; the same state again only raises its bound.
-    TZustandstabelle t(Worte, 1024 * 1024);
-    TZustandstabelle::TNeueEintraege Neue;
+    TStellungstabelle t(Worte, 1024 * 1024);
+    TStellungstabelle::TNeueEintraege Neue;
     const std::uint64_t Hash = 7;
     const std::vector<std::uint64_t> Arbeit{10, 5, 20, 30};
     for (std::uint32_t i = 0; i < 4; ++i) {
@@ -87,10 +87,10 @@ TEST(ZustandstabelleTest, AFullSlotGivesUpTheCheapestEntry) {
     EXPECT_EQ(t.Schranke(Schluessel(1), Hash + 1), std::nullopt);
 }
 
-TEST(ZustandstabelleTest, EmptyingForgetsEveryRunBefore) {
+TEST(StellungstabelleTest, EmptyingForgetsEveryRunBefore) {
     // After a grown run, each emptying forgets everything at once, and the table fills and grows
     // again as if new, run after run.
-    TZustandstabelle t(Worte, 64u * 1024 * 1024);
+    TStellungstabelle t(Worte, 64u * 1024 * 1024);
     constexpr std::uint32_t n = 12000;
     Fuelle(t, n);
     const std::size_t Erster = Gefunden(t, n);
@@ -107,11 +107,11 @@ TEST(ZustandstabelleTest, EmptyingForgetsEveryRunBefore) {
     EXPECT_EQ(Gefunden(t, n), 0u);
 }
 
-TEST(ZustandstabelleTest, NoEntryOfAnEarlierGenerationLivesOnAfterTheGenerationWraps) {
+TEST(StellungstabelleTest, NoEntryOfAnEarlierGenerationLivesOnAfterTheGenerationWraps) {
     // The generation counts the emptyings and wraps after 2^32 - 1 of them; the table then
     // clears what it uses, so that the first generation's entries, still in the memory, do not
     // come back when generation 1 is taken again.
-    TZustandstabelle t(Worte, 64u * 1024 * 1024);
+    TStellungstabelle t(Worte, 64u * 1024 * 1024);
     constexpr std::uint32_t n = 12000; // grows the table eightfold
     Fuelle(t, n);                      // generation 1
     const std::size_t Erster = Gefunden(t, n);
@@ -133,7 +133,7 @@ TEST(ZustandstabelleTest, NoEntryOfAnEarlierGenerationLivesOnAfterTheGenerationW
 
     // Filled and grown again, it holds what a new table holds, and nothing of before, also in
     // the slots that growth takes up.
-    TZustandstabelle Neu(Worte, 64u * 1024 * 1024);
+    TStellungstabelle Neu(Worte, 64u * 1024 * 1024);
     Fuelle(Neu, n, 3 * n);
     Fuelle(t, n, 3 * n);
     EXPECT_EQ(Gefunden(t, n, 3 * n), Gefunden(Neu, n, 3 * n));
@@ -149,12 +149,12 @@ TEST(ZustandstabelleTest, NoEntryOfAnEarlierGenerationLivesOnAfterTheGenerationW
 
     // The hook only goes forward, as emptying does.
     EXPECT_THROW(t.LeereBis(2), std::invalid_argument);
-    TZustandstabelle Geteilt(Worte, 1024 * 1024, TZustandstabelle::TGeteilt{});
+    TStellungstabelle Geteilt(Worte, 1024 * 1024, TStellungstabelle::TGeteilt{});
     EXPECT_THROW(Geteilt.LeereBis(5), std::invalid_argument);
 }
 
-TEST(ZustandstabelleTest, SharedTableGrowsAndEmpties) {
-    TZustandstabelle t(Worte, 64u * 1024 * 1024, TZustandstabelle::TGeteilt{});
+TEST(StellungstabelleTest, SharedTableGrowsAndEmpties) {
+    TStellungstabelle t(Worte, 64u * 1024 * 1024, TStellungstabelle::TGeteilt{});
     constexpr std::uint32_t n = 40000;
     Fuelle(t, n);
     const std::size_t Da = Gefunden(t, n);
