@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QStringList>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -34,6 +35,15 @@
 
 // A part of the main window, found by its object name as Qt's own tests find widgets; a name
 // that finds nothing ends the test at once, with the name.
+// Whether the status bar says Text: whole in its tip, and shown whole or, where a long path does
+// not fit beside the file's name, cut with "…" after a beginning of Text.
+inline bool MeldetKurz(const QStatusBar& Leiste, const QString& Text) {
+    const QString Gezeigt = Leiste.currentMessage();
+    const bool Gekuerzt = Gezeigt.endsWith(QStringLiteral("…")) && Gezeigt.size() > 1 &&
+                          Text.startsWith(Gezeigt.chopped(1));
+    return Leiste.toolTip() == Text && (Gezeigt == Text || Gekuerzt);
+}
+
 template <class T> T* Teil(const QObject& Form, const char* Name) {
     T* Gefunden = Form.findChild<T*>(QLatin1String(Name));
     if (Gefunden == nullptr) {

@@ -696,8 +696,10 @@ void GleisbildTest::PdfOfTheWindowsPlan() {
                                 QStringLiteral("-Plan.pdf"));
     const QString Pdf = Pfad + QStringLiteral(".pdf");
     QVERIFY(QFile::exists(Pdf));
-    QCOMPARE(Form.statusBar()->currentMessage(),
-             QStringLiteral("Plan als PDF gespeichert: %1").arg(QDir::toNativeSeparators(Pdf)));
+    QVERIFY2(MeldetKurz(
+                 *Form.statusBar(),
+                 QStringLiteral("Plan als PDF gespeichert: %1").arg(QDir::toNativeSeparators(Pdf))),
+             qPrintable(Form.statusBar()->currentMessage()));
     const QString Gelesen = PdfText(Pdf);
     const QString Fehlt =
         FehltImDruck(Gelesen, Name.fileName(),

@@ -414,8 +414,9 @@ private slots:
         QVERIFY(!Form->isWindowModified());
         QCOMPARE(Eintraege(), QStringList{"beispiel.txt"});
         // And says so.
-        QCOMPARE(Form->statusBar()->currentMessage(),
-                 QStringLiteral("Gespeichert: %1").arg(QDir::toNativeSeparators(Datei)));
+        QVERIFY2(MeldetKurz(*Form->statusBar(),
+                            QStringLiteral("Gespeichert: %1").arg(QDir::toNativeSeparators(Datei))),
+                 qPrintable(Form->statusBar()->currentMessage()));
 
         // Changed and changed back is no change.
         ImDialog([](TZugdatenDialog* Dialog) {
