@@ -300,6 +300,106 @@ QSizeF LesbareGroesse(const TGleisbildModell& Modell, const QSizeF& Basis, doubl
     return Groesse;
 }
 
+namespace {
+
+// The hint in place of a picture: no task, or no such state.
+void ZeichneHinweis(QPainter& p, const QRectF& R, const QString& Hinweis, double Titelgroesse,
+                    double Rand) {
+    p.setPen(QColor(0x44, 0x44, 0x44));
+    p.setFont(Schrift(Titelgroesse));
+    p.drawText(R.adjusted(Rand, Rand, -Rand, -Rand), Qt::AlignCenter | Qt::TextWordWrap, Hinweis);
+}
+
+// Title line: the step's instruction, wrapped at a blank where one line is too short.
+void ZeichneTitel(QPainter& p, const QRectF& Titel, const QString& TitelText, double Titelgroesse) {
+    p.setPen(Qt::black);
+    p.setFont(Schrift(TitelSchrift(TitelText, Titelgroesse, Titel.width()), true));
+    p.drawText(Titel, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, TitelText);
+}
+
+// A station's field: arriving trains in the left column, departing ones in the right.
+QRectF StationsFeld(const TFelder& Aufteilung, TStation s) {
+    const int Seite = s <= Herstaellen ? 0 : 1;
+    const int Reihe = (s == Produdorf || s == Konsuweiler) ? 0 : 1;
+    return QRectF(Aufteilung.Links[Seite], Aufteilung.Oben + Reihe * Aufteilung.Reihenhoehe,
+                  Aufteilung.Spalte, Aufteilung.Reihenhoehe);
+}
+
+// A station's train in its field: its two caption lines, then its blocks on rails, then a word
+// where the train has no wagon.
+void ZeichneStation(QPainter& p, TStation s, const TZugbild& b, const QRectF& f, double Spalte,
+                    const TMasse& M, const QFontMetricsF& fm) {
+    // 1. Name and role.
+    p.setPen(Qt::black);
+    p.setFont(Schrift(M.s * 1.05, true));
+    p.drawText(QRectF(f.left(), f.top(), f.width(), M.s * 1.3), Qt::AlignLeft | Qt::AlignVCenter,
+               b.Name);
+    p.setFont(Schrift(M.s * 0.85));
+    p.drawText(QRectF(f.left(), f.top() + M.s * 1.3, f.width(), M.s * 1.2),
+               Qt::AlignLeft | Qt::AlignVCenter, b.Rolle);
+    std::vector<std::pair<int, double>> Plaetze;
+    const int Anzahl = Reihen(M, fm, b.Bloecke, Spalte, &Plaetze);
+    const double y0 = f.top() + M.Kopf();
+    // 2. Rails under every row of blocks.
+    p.setPen(QPen(QColor(0x66, 0x66, 0x66), std::max(1.0, M.s / 8)));
+    for (int r = 0; r < Anzahl; ++r) {
+        const double y = y0 + r * M.Zeile() + M.Hoehe() + M.s * 0.15;
+        p.drawLine(QPointF(f.left(), y), QPointF(f.right(), y));
+    }
+    // 3. The blocks at their places.
+    for (std::size_t i = 0; i < b.Bloecke.size(); ++i) {
+        const auto [r, x] = Plaetze[i];
+        ZeichneBlock(
+            p, QRectF(f.left() + x, y0 + r * M.Zeile(), M.Breite(fm, b.Bloecke[i]), M.Hoehe()),
+            b.Bloecke[i], M);
+    }
+    // 4. The locomotive alone: say that the train is empty.
+    if (b.Bloecke.size() == 1) {
+        p.setPen(QColor(0x55, 0x55, 0x55));
+        p.setFont(Schrift(M.s * 0.9));
+        const double x = M.Breite(fm, b.Bloecke[0]) + M.Abstand() * 2;
+        p.drawText(QRectF(f.left() + x, y0, f.width() - x, M.Hoehe()),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   s <= Herstaellen ? QStringLiteral("leer") : QStringLiteral("noch keine Wagen"));
+    }
+}
+
+// Links between coupled trains, from the arriving train's field to the departing one's.
+void ZeichneKopplungen(QPainter& p, const TGleisZustand& z, const TFelder& Aufteilung,
+                       const TMasse& M) {
+    const double Rand = Aufteilung.Rand;
+    const double Dicke = std::max(1.5, M.s / 4);
+    for (TStation d : {Konsuweiler, Verberau}) {
+        const TStation q = z.Gekoppelt[d - Konsuweiler];
+        if (q > Herstaellen) {
+            continue;
+        }
+        const QRectF Quelle = StationsFeld(Aufteilung, q);
+        const QRectF Ziel = StationsFeld(Aufteilung, d);
+        const QPointF Von(Quelle.right() + Rand, Quelle.top() + M.Kopf() + M.Hoehe() / 2);
+        const QPointF Nach(Ziel.left() - Rand, Ziel.top() + M.Kopf() + M.Hoehe() / 2);
+        const bool Leer = z.Ankunft[q].empty();
+        p.setPen(QPen(Qt::black, Dicke, Leer ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(Von, Nach);
+        p.setBrush(Qt::black);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(Von, Dicke * 1.3, Dicke * 1.3);
+        p.drawEllipse(Nach, Dicke * 1.3, Dicke * 1.3);
+    }
+}
+
+// Legend line at the foot: the operations so far, and what the links mean.
+void ZeichneLegende(QPainter& p, const TFelder& Aufteilung, const TGleisZustand& z) {
+    p.setPen(Qt::black);
+    p.setFont(Schrift(Aufteilung.Fussgroesse));
+    p.drawText(Aufteilung.Fuss, Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Koppelvorgänge bisher: %1     ● ━ ● gekoppelt     ● ╍ ● an "
+                              "einen leeren Zug gekoppelt")
+                   .arg(ZahlText(z.Kopplungen)));
+}
+
+} // namespace
+
 void ZeichneGleisbild(QPainter& p, const QRectF& R, const TGleisbildModell& Modell, int Index,
                       const TGleisbildMasse* Vorgabe) {
     const TGleisbildMasse Masse = Vorgabe ? *Vorgabe : GleisbildMasse(Modell, R.size());
@@ -311,100 +411,27 @@ void ZeichneGleisbild(QPainter& p, const QRectF& R, const TGleisbildModell& Mode
     const QString TitelText = static_cast<std::size_t>(Index) < Modell.Titel.size()
                                   ? Modell.Titel[static_cast<std::size_t>(Index)]
                                   : QString();
-    const double Titelgroesse = Masse.Titel;
-    const TFelder Aufteilung = Felder(R, Titelgroesse, Masse.TitelZeilen);
-    const double Rand = Aufteilung.Rand;
+    const TFelder Aufteilung = Felder(R, Masse.Titel, Masse.TitelZeilen);
 
     if (Modell.Leer() || Index < 0 || Index >= static_cast<int>(Modell.Zustaende.size())) {
-        p.setPen(QColor(0x44, 0x44, 0x44));
-        p.setFont(Schrift(Titelgroesse));
-        p.drawText(R.adjusted(Rand, Rand, -Rand, -Rand), Qt::AlignCenter | Qt::TextWordWrap,
-                   Modell.Hinweis);
+        ZeichneHinweis(p, R, Modell.Hinweis, Masse.Titel, Aufteilung.Rand);
         p.restore();
         return;
     }
     const TGleisZustand& z = Modell.Zustaende[static_cast<std::size_t>(Index)];
 
-    // Title line: the step's instruction, wrapped at a blank where one line is too short.
-    const QRectF Titel = Aufteilung.Titel;
-    p.setPen(Qt::black);
-    p.setFont(Schrift(TitelSchrift(TitelText, Titelgroesse, Titel.width()), true));
-    p.drawText(Titel, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, TitelText);
-
-    const double Fussgroesse = Aufteilung.Fussgroesse;
-    const QRectF Fuss = Aufteilung.Fuss;
-    const double Oben = Aufteilung.Oben;
-    const double Reihenhoehe = Aufteilung.Reihenhoehe;
-    const double Spalte = Aufteilung.Spalte;
-    const std::array<double, 2> Links = Aufteilung.Links;
+    // 1. The instruction.
+    ZeichneTitel(p, Aufteilung.Titel, TitelText, Masse.Titel);
+    // 2. Every station's train in its field.
     const auto Bilder = Zugbilder(Modell, z);
-    const auto Feld = [&](TStation s) {
-        const int Seite = s <= Herstaellen ? 0 : 1;
-        const int Reihe = (s == Produdorf || s == Konsuweiler) ? 0 : 1;
-        return QRectF(Links[Seite], Oben + Reihe * Reihenhoehe, Spalte, Reihenhoehe);
-    };
     const TMasse M{Masse.Block};
     const QFontMetricsF fm(Schrift(M.s, true));
-
     for (TStation s = Produdorf; s <= Verberau; ++s) {
-        const TZugbild& b = Bilder[s];
-        const QRectF f = Feld(s);
-        p.setPen(Qt::black);
-        p.setFont(Schrift(M.s * 1.05, true));
-        p.drawText(QRectF(f.left(), f.top(), f.width(), M.s * 1.3),
-                   Qt::AlignLeft | Qt::AlignVCenter, b.Name);
-        p.setFont(Schrift(M.s * 0.85));
-        p.drawText(QRectF(f.left(), f.top() + M.s * 1.3, f.width(), M.s * 1.2),
-                   Qt::AlignLeft | Qt::AlignVCenter, b.Rolle);
-        std::vector<std::pair<int, double>> Plaetze;
-        const int Anzahl = Reihen(M, fm, b.Bloecke, Spalte, &Plaetze);
-        const double y0 = f.top() + M.Kopf();
-        // Rails under every row of blocks.
-        p.setPen(QPen(QColor(0x66, 0x66, 0x66), std::max(1.0, M.s / 8)));
-        for (int r = 0; r < Anzahl; ++r) {
-            const double y = y0 + r * M.Zeile() + M.Hoehe() + M.s * 0.15;
-            p.drawLine(QPointF(f.left(), y), QPointF(f.right(), y));
-        }
-        for (std::size_t i = 0; i < b.Bloecke.size(); ++i) {
-            const auto [r, x] = Plaetze[i];
-            ZeichneBlock(
-                p, QRectF(f.left() + x, y0 + r * M.Zeile(), M.Breite(fm, b.Bloecke[i]), M.Hoehe()),
-                b.Bloecke[i], M);
-        }
-        if (b.Bloecke.size() == 1) {
-            p.setPen(QColor(0x55, 0x55, 0x55));
-            p.setFont(Schrift(M.s * 0.9));
-            const double x = M.Breite(fm, b.Bloecke[0]) + M.Abstand() * 2;
-            p.drawText(QRectF(f.left() + x, y0, f.width() - x, M.Hoehe()),
-                       Qt::AlignLeft | Qt::AlignVCenter,
-                       s <= Herstaellen ? QStringLiteral("leer")
-                                        : QStringLiteral("noch keine Wagen"));
-        }
+        ZeichneStation(p, s, Bilder[s], StationsFeld(Aufteilung, s), Aufteilung.Spalte, M, fm);
     }
-
-    // Links between coupled trains, from the arriving train's field to the departing one's.
-    const double Dicke = std::max(1.5, M.s / 4);
-    for (TStation d : {Konsuweiler, Verberau}) {
-        const TStation q = z.Gekoppelt[d - Konsuweiler];
-        if (q > Herstaellen) {
-            continue;
-        }
-        const QPointF Von(Feld(q).right() + Rand, Feld(q).top() + M.Kopf() + M.Hoehe() / 2);
-        const QPointF Nach(Feld(d).left() - Rand, Feld(d).top() + M.Kopf() + M.Hoehe() / 2);
-        const bool Leer = z.Ankunft[q].empty();
-        p.setPen(QPen(Qt::black, Dicke, Leer ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(Von, Nach);
-        p.setBrush(Qt::black);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(Von, Dicke * 1.3, Dicke * 1.3);
-        p.drawEllipse(Nach, Dicke * 1.3, Dicke * 1.3);
-    }
-
-    p.setPen(Qt::black);
-    p.setFont(Schrift(Fussgroesse));
-    p.drawText(Fuss, Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Koppelvorgänge bisher: %1     ● ━ ● gekoppelt     ● ╍ ● an "
-                              "einen leeren Zug gekoppelt")
-                   .arg(ZahlText(z.Kopplungen)));
+    // 3. The couplings between them.
+    ZeichneKopplungen(p, z, Aufteilung, M);
+    // 4. The legend.
+    ZeichneLegende(p, Aufteilung, z);
     p.restore();
 }

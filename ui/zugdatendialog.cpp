@@ -439,27 +439,19 @@ TGruppenTabelle* Gruppentabelle(QTableView* Tabelle) {
     return static_cast<TGruppenTabelle*>(Tabelle);
 }
 
-} // namespace
-
-TZugdatenDialog::TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern)
-    : QDialog(Eltern), Ausgang(Vorlage.ZugTabelle) {
-    setWindowTitle(QStringLiteral("Zugdaten bearbeiten"));
-    // The four stations side by side in one grid, so that their tables, buttons and summaries
-    // stand in rows whatever their texts' lengths. On a screen too small for it, it scrolls.
-    auto* Raster = new QGridLayout(new TStationsRaster);
-    auto* Inhalt = new QWidget;
-    (new QVBoxLayout(Inhalt))->addWidget(Raster->parentWidget());
-    Inhalt->layout()->setContentsMargins(0, 0, 0, 0);
-    Raster->setContentsMargins(0, 0, 0, 0);
-    Raster->setHorizontalSpacing(3 * Raster->horizontalSpacing() / 2 + 6);
-    int Wunschzeilen = 10;
+// Rows each table asks room for: the fullest station's and one for a new group, at least ten.
+int Wunschzeilen(const TAufgabe& Vorlage) {
+    int Zeilen = 10;
     for (TStation s = 0; s < StationenAnzahl; ++s) {
-        Wunschzeilen = std::max(Wunschzeilen, static_cast<int>(Vorlage.GruppenAnzahl[s]) + 1);
+        Zeilen = std::max(Zeilen, static_cast<int>(Vorlage.GruppenAnzahl[s]) + 1);
     }
-    // Where four columns of two worded buttons side by side do not fit the screen's width
-    // (1280x1024 scaled by two), each station's buttons are signs in one row, so that all four
-    // stations show without scrolling sideways; their names stay in the tips.
-    const QScreen* Schirm = Eltern != nullptr ? Eltern->window()->screen() : screen();
+    return std::min(Zeilen, static_cast<int>(MaxGruppen));
+}
+
+// Where four columns of two worded buttons side by side do not fit the screen's width
+// (1280x1024 scaled by two), each station's buttons are signs in one row, so that all four
+// stations show without scrolling sideways; their names stay in the tips.
+bool IstKnapp(const QScreen* Schirm, int Abstand) {
     const int Knopfpaar = [] {
         int Breite = 0;
         for (const char* Text : {"Hinzufügen", "Entfernen", "Nach oben", "Nach unten"}) {
@@ -467,141 +459,203 @@ TZugdatenDialog::TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern)
         }
         return 2 * Breite + 8;
     }();
-    const bool Knapp =
-        Schirm != nullptr &&
-        static_cast<int>(StationenAnzahl) * Knopfpaar +
-                (static_cast<int>(StationenAnzahl) - 1) * Raster->horizontalSpacing() + 40 >
-            Schirm->availableGeometry().width();
-    if (Knapp) {
-        Raster->setHorizontalSpacing(Raster->horizontalSpacing() * 2 / 3);
-    }
-    Wunschzeilen = std::min(Wunschzeilen, static_cast<int>(MaxGruppen));
-    for (TStation s = 0; s < StationenAnzahl; ++s) {
-        TStationsFeld& Feld = Stationen[s];
-        auto* Gruppen = new TGruppenTabelle;
-        Feld.GruppenTabelle = Gruppen;
-        Feld.TitelLabel = new QLabel(StationsTitel(s));
-        Feld.TitelLabel->setBuddy(Gruppen);
-        QFont Fett = Feld.TitelLabel->font();
-        Fett.setBold(true);
-        Feld.TitelLabel->setFont(Fett);
+    return Schirm != nullptr && static_cast<int>(StationenAnzahl) * Knopfpaar +
+                                        (static_cast<int>(StationenAnzahl) - 1) * Abstand + 40 >
+                                    Schirm->availableGeometry().width();
+}
 
-        Gruppen->setObjectName(QStringLiteral("Gruppen%1").arg(s));
-        Feld.Modell = new TGruppenModell(Vorlage.ZugTabelle, s, Vorlage.GruppenAnzahl[s], Gruppen);
-        Gruppen->setModel(Feld.Modell);
-        Ausgangszeilen[s] = Feld.Modell->Zeilen();
-        // One delegate per table: a delegate's signals go to every view that uses it.
-        Bekannt[s] = Ausgangszeilen[s];
-        Gruppen->setItemDelegate(new TGruppenDelegate(
-            [this](const QString& Hinweis) { Melde(Hinweis); }, [this] { ++FeldNummer; }, Gruppen));
-        Gruppen->setSelectionBehavior(QAbstractItemView::SelectItems);
-        Gruppen->setSelectionMode(QAbstractItemView::SingleSelection);
-        Gruppen->setEditTriggers(QAbstractItemView::AnyKeyPressed |
-                                 QAbstractItemView::DoubleClicked |
-                                 QAbstractItemView::EditKeyPressed);
-        Gruppen->horizontalHeader()->setSectionResizeMode(TypSpalte, QHeaderView::ResizeToContents);
-        Gruppen->horizontalHeader()->setSectionResizeMode(AnzahlSpalte, QHeaderView::Stretch);
-        Gruppen->setMinimumWidth(Knapp ? 120 : 150);
-        // Tab leaves the table for the next station's; within an open field it still goes on
-        // from the type to the count. Arrow keys move between cells.
-        Gruppen->setTabKeyNavigation(false);
-        Gruppen->SetzeWunschzeilen(Wunschzeilen);
-
-        Feld.HinzufuegenButton = new QPushButton(QStringLiteral("Hinzufügen"));
-        Feld.EntfernenButton = new QPushButton(QStringLiteral("Entfernen"));
-        Feld.NachObenButton = new QPushButton(QStringLiteral("Nach oben"));
-        Feld.NachUntenButton = new QPushButton(QStringLiteral("Nach unten"));
-        Feld.HinzufuegenButton->setToolTip(
-            QStringLiteral("Gruppe hinter der gewählten einfügen (Einfg)"));
-        Feld.EntfernenButton->setToolTip(QStringLiteral("Gewählte Gruppe entfernen (Entf)"));
-        Feld.NachObenButton->setToolTip(
-            QStringLiteral("Gewählte Gruppe nach oben (Strg+Pfeil hoch)"));
-        Feld.NachUntenButton->setToolTip(
-            QStringLiteral("Gewählte Gruppe nach unten (Strg+Pfeil runter)"));
-        auto* Knopfraster = new QGridLayout;
-        const std::array<QPushButton*, 4> Knoepfe = {Feld.HinzufuegenButton, Feld.EntfernenButton,
-                                                     Feld.NachObenButton, Feld.NachUntenButton};
-        const std::array<const char*, 4> Zeichen = {"+", "\u2212", "\u2191", "\u2193"};
-        for (std::size_t k = 0; k < Knoepfe.size(); ++k) {
-            Knoepfe[k]->setAccessibleName(Knoepfe[k]->text());
-            if (Knapp) {
-                Knoepfe[k]->setText(QString::fromUtf8(Zeichen[k]));
-                // Not the worded button's least width, which styles give every push button.
-                Knoepfe[k]->setMinimumWidth(Knoepfe[k]->fontMetrics().height() * 2);
-                Knopfraster->addWidget(Knoepfe[k], 0, static_cast<int>(k));
-            } else {
-                Knopfraster->addWidget(Knoepfe[k], static_cast<int>(k / 2),
-                                       static_cast<int>(k % 2));
-            }
+// A station's four buttons with their tips, two by two, or in one row as signs where it is
+// Knapp.
+QGridLayout* BaueKnopfraster(TZugdatenDialog::TStationsFeld& Feld, bool Knapp) {
+    Feld.HinzufuegenButton = new QPushButton(QStringLiteral("Hinzufügen"));
+    Feld.EntfernenButton = new QPushButton(QStringLiteral("Entfernen"));
+    Feld.NachObenButton = new QPushButton(QStringLiteral("Nach oben"));
+    Feld.NachUntenButton = new QPushButton(QStringLiteral("Nach unten"));
+    Feld.HinzufuegenButton->setToolTip(
+        QStringLiteral("Gruppe hinter der gewählten einfügen (Einfg)"));
+    Feld.EntfernenButton->setToolTip(QStringLiteral("Gewählte Gruppe entfernen (Entf)"));
+    Feld.NachObenButton->setToolTip(QStringLiteral("Gewählte Gruppe nach oben (Strg+Pfeil hoch)"));
+    Feld.NachUntenButton->setToolTip(
+        QStringLiteral("Gewählte Gruppe nach unten (Strg+Pfeil runter)"));
+    auto* Knopfraster = new QGridLayout;
+    const std::array<QPushButton*, 4> Knoepfe = {Feld.HinzufuegenButton, Feld.EntfernenButton,
+                                                 Feld.NachObenButton, Feld.NachUntenButton};
+    const std::array<const char*, 4> Zeichen = {"+", "\u2212", "\u2191", "\u2193"};
+    for (std::size_t k = 0; k < Knoepfe.size(); ++k) {
+        Knoepfe[k]->setAccessibleName(Knoepfe[k]->text());
+        if (Knapp) {
+            Knoepfe[k]->setText(QString::fromUtf8(Zeichen[k]));
+            // Not the worded button's least width, which styles give every push button.
+            Knoepfe[k]->setMinimumWidth(Knoepfe[k]->fontMetrics().height() * 2);
+            Knopfraster->addWidget(Knoepfe[k], 0, static_cast<int>(k));
+        } else {
+            Knopfraster->addWidget(Knoepfe[k], static_cast<int>(k / 2), static_cast<int>(k % 2));
         }
-
-        Feld.BelegungLabel = new QLabel;
-        Feld.BelegungLabel->setWordWrap(true);
-        auto* Uebersicht = new QLabel(QStringLiteral("Im Fenster:"));
-        Feld.ZugTextLabel = new TZusammenfassung;
-        Feld.ZugTextLabel->setTextFormat(Qt::PlainText);
-        Feld.ZugTextLabel->setWordWrap(true);
-        Feld.ZugTextLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-
-        Raster->addWidget(Feld.TitelLabel, 0, s);
-        Raster->addWidget(Gruppen, 1, s);
-        Raster->addLayout(Knopfraster, 2, s);
-        Raster->addWidget(Feld.BelegungLabel, 3, s, Qt::AlignTop);
-        Raster->addWidget(Uebersicht, 4, s);
-        Raster->addWidget(Feld.ZugTextLabel, 5, s, Qt::AlignTop);
-        Raster->setColumnStretch(s, 1);
-
-        connect(Feld.HinzufuegenButton, &QPushButton::clicked, this, [this, s] { Hinzufuegen(s); });
-        connect(Feld.EntfernenButton, &QPushButton::clicked, this, [this, s] { Entfernen(s); });
-        connect(Feld.NachObenButton, &QPushButton::clicked, this, [this, s] { Verschiebe(s, -1); });
-        connect(Feld.NachUntenButton, &QPushButton::clicked, this,
-                [this, s] { Verschiebe(s, +1); });
-        // The same commands from the keyboard while the table (not one of its editors) has the
-        // focus; an open editor keeps Delete and the arrows for its text.
-        const auto Taste = [this, Gruppen](const QKeySequence& Folge, auto Befehl) {
-            auto* Kurz = new QShortcut(Folge, Gruppen);
-            Kurz->setContext(Qt::WidgetShortcut);
-            connect(Kurz, &QShortcut::activated, this, Befehl);
-        };
-        Taste(QKeySequence(Qt::Key_Insert), [this, s] { Hinzufuegen(s); });
-        Taste(QKeySequence(Qt::Key_Delete), [this, s] { Entfernen(s); });
-        Taste(QKeySequence(Qt::CTRL | Qt::Key_Up), [this, s] { Verschiebe(s, -1); });
-        Taste(QKeySequence(Qt::CTRL | Qt::Key_Down), [this, s] { Verschiebe(s, +1); });
-
-        // A change that went in makes an earlier refusal old news; a refused one says why.
-        connect(Feld.Modell, &TGruppenModell::dataChanged, this, [this] { Melde(QString()); });
-        connect(Feld.Modell, &TGruppenModell::dataChanged, this, &TZugdatenDialog::Aktualisiere);
-        connect(Feld.Modell, &TGruppenModell::Abgelehnt, this, [this](const QModelIndex& Index) {
-            Melde(Index.column() == TypSpalte ? TypHinweis : AnzahlHinweis);
-        });
-        connect(Gruppen->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                &TZugdatenDialog::Aktualisiere);
-        connect(Feld.Modell, &TGruppenModell::dataChanged, this,
-                [this, s](const QModelIndex& Index) {
-                    Festhalten(s, Index.row(), Index.column(), true);
-                });
-        connect(
-            Feld.Modell, &TGruppenModell::rowsInserted, this,
-            [this, s](const QModelIndex&, int Erste) { Festhalten(s, Erste, TypSpalte, false); });
-        connect(Feld.Modell, &TGruppenModell::rowsRemoved, this,
-                [this, s, Gruppen](const QModelIndex&, int Erste) {
-                    Festhalten(s, Erste, std::max(0, Gruppen->currentIndex().column()), false);
-                });
-        connect(
-            Feld.Modell, &TGruppenModell::rowsMoved, this,
-            [this, s, Gruppen](const QModelIndex&, int Quelle, int, const QModelIndex&, int Ziel) {
-                Festhalten(s, Ziel > Quelle ? Ziel - 1 : Ziel,
-                           std::max(0, Gruppen->currentIndex().column()), false);
-            });
     }
-    Raster->setRowStretch(1, 1);
+    return Knopfraster;
+}
+
+// A station's lines under its buttons: the group count and the summary; returns the summary's
+// caption.
+QLabel* BaueStationstexte(TZugdatenDialog::TStationsFeld& Feld) {
+    Feld.BelegungLabel = new QLabel;
+    Feld.BelegungLabel->setWordWrap(true);
+    auto* Uebersicht = new QLabel(QStringLiteral("Im Fenster:"));
+    Feld.ZugTextLabel = new TZusammenfassung;
+    Feld.ZugTextLabel->setTextFormat(Qt::PlainText);
+    Feld.ZugTextLabel->setWordWrap(true);
+    Feld.ZugTextLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return Uebersicht;
+}
+
+// The scroll area around the four stations' grid; it never takes the focus itself.
+QScrollArea* BaueStationsbereich(QWidget* Inhalt) {
     auto* Stationsbereich = new QScrollArea;
     Stationsbereich->setObjectName(QStringLiteral("Stationsbereich"));
     Stationsbereich->setWidget(Inhalt);
     Stationsbereich->setWidgetResizable(true);
     Stationsbereich->setFrameShape(QFrame::NoFrame);
     Stationsbereich->setFocusPolicy(Qt::NoFocus);
+    return Stationsbereich;
+}
 
+} // namespace
+
+TZugdatenDialog::TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern)
+    : QDialog(Eltern), Ausgang(Vorlage.ZugTabelle) {
+    setWindowTitle(QStringLiteral("Zugdaten bearbeiten"));
+    // 1. The four stations side by side in one grid, so that their tables, buttons and
+    // summaries stand in rows whatever their texts' lengths. On a screen too small for it, it
+    // scrolls.
+    auto* Raster = new QGridLayout(new TStationsRaster);
+    auto* Inhalt = new QWidget;
+    (new QVBoxLayout(Inhalt))->addWidget(Raster->parentWidget());
+    Inhalt->layout()->setContentsMargins(0, 0, 0, 0);
+    Raster->setContentsMargins(0, 0, 0, 0);
+    Raster->setHorizontalSpacing(3 * Raster->horizontalSpacing() / 2 + 6);
+    // 2. Narrower columns and buttons as signs where the screen is too narrow for words.
+    const QScreen* Schirm = Eltern != nullptr ? Eltern->window()->screen() : screen();
+    const bool Knapp = IstKnapp(Schirm, Raster->horizontalSpacing());
+    if (Knapp) {
+        Raster->setHorizontalSpacing(Raster->horizontalSpacing() * 2 / 3);
+    }
+    // 3. Each station's column.
+    const int Zeilen = Wunschzeilen(Vorlage);
+    for (TStation s = 0; s < StationenAnzahl; ++s) {
+        BaueStation(s, Vorlage, Raster, Knapp, Zeilen);
+    }
+    Raster->setRowStretch(1, 1);
+    auto* Stationsbereich = BaueStationsbereich(Inhalt);
+    // 4. The warnings and the hint line, then the foot with its buttons.
+    QScrollArea* Rollbereich = BaueMeldungen(Schirm);
+    QHBoxLayout* Fuss = BaueFuss();
+    // 5. The dialog's column: the stations take what room there is.
+    auto* Spalte = new QVBoxLayout(this);
+    Spalte->addWidget(Stationsbereich, 1);
+    Spalte->addWidget(Rollbereich);
+    Spalte->addLayout(Fuss);
+    // 6. Tab order, the first state of every text and button, and the size.
+    SetzeTabfolge(Rollbereich);
+    Aktualisiere();
+    SetzeAnfangsgroesse();
+}
+
+void TZugdatenDialog::BaueStation(TStation Station, const TAufgabe& Vorlage, QGridLayout* Raster,
+                                  bool Knapp, int Wunschzeilen) {
+    TStationsFeld& Feld = Stationen[Station];
+    BaueTabelle(Station, Vorlage, Knapp, Wunschzeilen);
+    QGridLayout* Knopfraster = BaueKnopfraster(Feld, Knapp);
+    QLabel* Uebersicht = BaueStationstexte(Feld);
+
+    Raster->addWidget(Feld.TitelLabel, 0, Station);
+    Raster->addWidget(Feld.GruppenTabelle, 1, Station);
+    Raster->addLayout(Knopfraster, 2, Station);
+    Raster->addWidget(Feld.BelegungLabel, 3, Station, Qt::AlignTop);
+    Raster->addWidget(Uebersicht, 4, Station);
+    Raster->addWidget(Feld.ZugTextLabel, 5, Station, Qt::AlignTop);
+    Raster->setColumnStretch(Station, 1);
+
+    VerbindeStation(Station);
+}
+
+void TZugdatenDialog::BaueTabelle(TStation Station, const TAufgabe& Vorlage, bool Knapp,
+                                  int Wunschzeilen) {
+    TStationsFeld& Feld = Stationen[Station];
+    auto* Gruppen = new TGruppenTabelle;
+    Feld.GruppenTabelle = Gruppen;
+    Feld.TitelLabel = new QLabel(StationsTitel(Station));
+    Feld.TitelLabel->setBuddy(Gruppen);
+    QFont Fett = Feld.TitelLabel->font();
+    Fett.setBold(true);
+    Feld.TitelLabel->setFont(Fett);
+
+    Gruppen->setObjectName(QStringLiteral("Gruppen%1").arg(Station));
+    Feld.Modell =
+        new TGruppenModell(Vorlage.ZugTabelle, Station, Vorlage.GruppenAnzahl[Station], Gruppen);
+    Gruppen->setModel(Feld.Modell);
+    Ausgangszeilen[Station] = Feld.Modell->Zeilen();
+    // One delegate per table: a delegate's signals go to every view that uses it.
+    Bekannt[Station] = Ausgangszeilen[Station];
+    Gruppen->setItemDelegate(new TGruppenDelegate(
+        [this](const QString& Hinweis) { Melde(Hinweis); }, [this] { ++FeldNummer; }, Gruppen));
+    Gruppen->setSelectionBehavior(QAbstractItemView::SelectItems);
+    Gruppen->setSelectionMode(QAbstractItemView::SingleSelection);
+    Gruppen->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                             QAbstractItemView::EditKeyPressed);
+    Gruppen->horizontalHeader()->setSectionResizeMode(TypSpalte, QHeaderView::ResizeToContents);
+    Gruppen->horizontalHeader()->setSectionResizeMode(AnzahlSpalte, QHeaderView::Stretch);
+    Gruppen->setMinimumWidth(Knapp ? 120 : 150);
+    // Tab leaves the table for the next station's; within an open field it still goes on
+    // from the type to the count. Arrow keys move between cells.
+    Gruppen->setTabKeyNavigation(false);
+    Gruppen->SetzeWunschzeilen(Wunschzeilen);
+}
+
+void TZugdatenDialog::VerbindeStation(TStation Station) {
+    const TStation s = Station;
+    TStationsFeld& Feld = Stationen[s];
+    QTableView* Gruppen = Feld.GruppenTabelle;
+    connect(Feld.HinzufuegenButton, &QPushButton::clicked, this, [this, s] { Hinzufuegen(s); });
+    connect(Feld.EntfernenButton, &QPushButton::clicked, this, [this, s] { Entfernen(s); });
+    connect(Feld.NachObenButton, &QPushButton::clicked, this, [this, s] { Verschiebe(s, -1); });
+    connect(Feld.NachUntenButton, &QPushButton::clicked, this, [this, s] { Verschiebe(s, +1); });
+    // The same commands from the keyboard while the table (not one of its editors) has the
+    // focus; an open editor keeps Delete and the arrows for its text.
+    const auto Taste = [this, Gruppen](const QKeySequence& Folge, auto Befehl) {
+        auto* Kurz = new QShortcut(Folge, Gruppen);
+        Kurz->setContext(Qt::WidgetShortcut);
+        connect(Kurz, &QShortcut::activated, this, Befehl);
+    };
+    Taste(QKeySequence(Qt::Key_Insert), [this, s] { Hinzufuegen(s); });
+    Taste(QKeySequence(Qt::Key_Delete), [this, s] { Entfernen(s); });
+    Taste(QKeySequence(Qt::CTRL | Qt::Key_Up), [this, s] { Verschiebe(s, -1); });
+    Taste(QKeySequence(Qt::CTRL | Qt::Key_Down), [this, s] { Verschiebe(s, +1); });
+
+    // A change that went in makes an earlier refusal old news; a refused one says why.
+    connect(Feld.Modell, &TGruppenModell::dataChanged, this, [this] { Melde(QString()); });
+    connect(Feld.Modell, &TGruppenModell::dataChanged, this, &TZugdatenDialog::Aktualisiere);
+    connect(Feld.Modell, &TGruppenModell::Abgelehnt, this, [this](const QModelIndex& Index) {
+        Melde(Index.column() == TypSpalte ? TypHinweis : AnzahlHinweis);
+    });
+    connect(Gruppen->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TZugdatenDialog::Aktualisiere);
+    connect(Feld.Modell, &TGruppenModell::dataChanged, this, [this, s](const QModelIndex& Index) {
+        Festhalten(s, Index.row(), Index.column(), true);
+    });
+    connect(Feld.Modell, &TGruppenModell::rowsInserted, this,
+            [this, s](const QModelIndex&, int Erste) { Festhalten(s, Erste, TypSpalte, false); });
+    connect(Feld.Modell, &TGruppenModell::rowsRemoved, this,
+            [this, s, Gruppen](const QModelIndex&, int Erste) {
+                Festhalten(s, Erste, std::max(0, Gruppen->currentIndex().column()), false);
+            });
+    connect(Feld.Modell, &TGruppenModell::rowsMoved, this,
+            [this, s, Gruppen](const QModelIndex&, int Quelle, int, const QModelIndex&, int Ziel) {
+                Festhalten(s, Ziel > Quelle ? Ziel - 1 : Ziel,
+                           std::max(0, Gruppen->currentIndex().column()), false);
+            });
+}
+
+QScrollArea* TZugdatenDialog::BaueMeldungen(const QScreen* Schirm) {
     WarnungLabel = new QLabel;
     WarnungLabel->setObjectName(QStringLiteral("Warnungen"));
     WarnungLabel->setTextFormat(Qt::PlainText);
@@ -626,46 +680,48 @@ TZugdatenDialog::TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern)
     Fett.setBold(true);
     HinweisLabel->setFont(Fett);
     HinweisLabel->setPalette(Farben);
+    return Rollbereich;
+}
 
+QHBoxLayout* TZugdatenDialog::BaueFuss() {
     Knoepfe = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(Knoepfe, &QDialogButtonBox::accepted, this, &TZugdatenDialog::accept);
     connect(Knoepfe, &QDialogButtonBox::rejected, this, &TZugdatenDialog::reject);
     Verlauf = new QUndoStack(this);
     RueckgaengigButton = new QPushButton(QStringLiteral("&Rückgängig"));
     WiederholenButton = new QPushButton(QStringLiteral("Wieder&holen"));
-    const auto Befehl = [this](QPushButton* Knopf, const QList<QKeySequence>& Tasten,
-                               void (QUndoStack::*Tun)(), void (QUndoStack::*Frei)(bool)) {
-        auto* Aktion = new QAction(Knopf->text(), this);
-        Aktion->setShortcuts(Tasten);
-        Aktion->setEnabled(false);
-        addAction(Aktion);
-        connect(Aktion, &QAction::triggered, Verlauf, Tun);
-        connect(Knopf, &QPushButton::clicked, Verlauf, Tun);
-        connect(Verlauf, Frei, Aktion, &QAction::setEnabled);
-        connect(Verlauf, Frei, Knopf, &QWidget::setEnabled);
-        Knopf->setEnabled(false);
-        Knopf->setAutoDefault(false);
-        Knopf->setToolTip(Knopf->text().remove(QLatin1Char('&')) + QStringLiteral(" (") +
-                          Tasten.first().toString(QKeySequence::NativeText) + QLatin1Char(')'));
-    };
-    Befehl(RueckgaengigButton, QKeySequence::keyBindings(QKeySequence::Undo), &QUndoStack::undo,
-           &QUndoStack::canUndoChanged);
+    BindeVerlaufKnopf(RueckgaengigButton, QKeySequence::keyBindings(QKeySequence::Undo),
+                      &QUndoStack::undo, &QUndoStack::canUndoChanged);
     QList<QKeySequence> Wieder = QKeySequence::keyBindings(QKeySequence::Redo);
     if (!Wieder.contains(QKeySequence(Qt::CTRL | Qt::Key_Y))) {
         Wieder << QKeySequence(Qt::CTRL | Qt::Key_Y);
     }
-    Befehl(WiederholenButton, Wieder, &QUndoStack::redo, &QUndoStack::canRedoChanged);
+    BindeVerlaufKnopf(WiederholenButton, Wieder, &QUndoStack::redo, &QUndoStack::canRedoChanged);
     auto* Fuss = new QHBoxLayout;
     Fuss->addWidget(RueckgaengigButton);
     Fuss->addWidget(WiederholenButton);
     Fuss->addWidget(HinweisLabel, 1);
     Fuss->addWidget(Knoepfe);
+    return Fuss;
+}
 
-    auto* Spalte = new QVBoxLayout(this);
-    Spalte->addWidget(Stationsbereich, 1);
-    Spalte->addWidget(Rollbereich);
-    Spalte->addLayout(Fuss);
+void TZugdatenDialog::BindeVerlaufKnopf(QPushButton* Knopf, const QList<QKeySequence>& Tasten,
+                                        void (QUndoStack::*Tun)(), void (QUndoStack::*Frei)(bool)) {
+    auto* Aktion = new QAction(Knopf->text(), this);
+    Aktion->setShortcuts(Tasten);
+    Aktion->setEnabled(false);
+    addAction(Aktion);
+    connect(Aktion, &QAction::triggered, Verlauf, Tun);
+    connect(Knopf, &QPushButton::clicked, Verlauf, Tun);
+    connect(Verlauf, Frei, Aktion, &QAction::setEnabled);
+    connect(Verlauf, Frei, Knopf, &QWidget::setEnabled);
+    Knopf->setEnabled(false);
+    Knopf->setAutoDefault(false);
+    Knopf->setToolTip(Knopf->text().remove(QLatin1Char('&')) + QStringLiteral(" (") +
+                      Tasten.first().toString(QKeySequence::NativeText) + QLatin1Char(')'));
+}
 
+void TZugdatenDialog::SetzeTabfolge(QWidget* Rollbereich) {
     // One Tab from a table to the next station's table; the buttons after the four tables.
     QWidget* Vorher = Stationen[0].GruppenTabelle;
     for (TStation s = 1; s < StationenAnzahl; ++s) {
@@ -686,8 +742,6 @@ TZugdatenDialog::TZugdatenDialog(const TAufgabe& Vorlage, QWidget* Eltern)
     // The button box as a whole: it hands the focus on to its buttons in its own order.
     setTabOrder(Vorher, Rollbereich);
     setTabOrder(Rollbereich, Knoepfe);
-    Aktualisiere();
-    SetzeAnfangsgroesse();
 }
 
 void TZugdatenDialog::SetzeAnfangsgroesse() {

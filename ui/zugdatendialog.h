@@ -17,8 +17,13 @@
 #include "ui/gruppenmodell.h"
 
 class QDialogButtonBox;
+class QGridLayout;
+class QHBoxLayout;
+class QKeySequence;
 class QLabel;
 class QPushButton;
+class QScreen;
+class QScrollArea;
 class QTableView;
 class QUndoStack;
 
@@ -80,6 +85,24 @@ public:
     QPushButton* WiederholenButton;
 
 private:
+    // Steps of building the dialog. A station's column: its table, buttons and texts in Raster,
+    // then their connections.
+    void BaueStation(TStation Station, const TAufgabe& Vorlage, QGridLayout* Raster, bool Knapp,
+                     int Wunschzeilen);
+    // The station's title and table with its model, holding Vorlage's groups.
+    void BaueTabelle(TStation Station, const TAufgabe& Vorlage, bool Knapp, int Wunschzeilen);
+    // The station's buttons, keys and model to the dialog's commands, hints and history.
+    void VerbindeStation(TStation Station);
+    // WarnungLabel in its scroll area, which is returned, and HinweisLabel.
+    QScrollArea* BaueMeldungen(const QScreen* Schirm);
+    // Verlauf with its two buttons, the hint line and OK and Abbrechen, in one row.
+    QHBoxLayout* BaueFuss();
+    // Knopf and a key of the dialog do Tun in Verlauf, usable while Frei says so.
+    void BindeVerlaufKnopf(QPushButton* Knopf, const QList<QKeySequence>& Tasten,
+                           void (QUndoStack::*Tun)(), void (QUndoStack::*Frei)(bool));
+    // Tab from table to table, then over the buttons to the button box.
+    void SetzeTabfolge(QWidget* Rollbereich);
+
     void Hinzufuegen(TStation Station);
     void Entfernen(TStation Station);
     void Verschiebe(TStation Station, int Richtung);
