@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <condition_variable>
+#include <deque>
+#include <memory>
 #include <exception>
 #include <mutex>
-#include <numeric>
 #include <thread>
 
 #include "planner/aufzeichnung.h"
@@ -23,6 +25,11 @@ namespace {
 // the earliest piece that has one is the first plan of that count in the search's order: the
 // literal search's last publication. Which thread searches a piece, and what its table of
 // explored states holds, changes only the steps, never that plan.
+//
+// A thread that runs out of pieces while others still search asks the one that has searched
+// longest to cut its piece: that search ends, and the piece's parts one level or more below it
+// take its place in the search's order. What the ended search explored is in the shared table,
+// so searching the parts again costs little more than a walk down to where it stopped.
 
 // Steps of the search in the literal order before the rounds begin.
 constexpr std::uint64_t ErsteEtappe = std::uint64_t{1} << 10;
@@ -33,11 +40,13 @@ constexpr std::size_t StueckeJeThread = 8;
 constexpr std::uint32_t Sprung = 2;
 constexpr std::uint32_t MaxZerlegung = 24;
 // A piece that took more than a share of 1 / (threads * TeileJeThread) of a round's steps, and
-// more than MinTeilarbeit, is cut into Verfeinerung pieces or more for the next.
+// more than MinTeilarbeit, is cut into Verfeinerung pieces or more for the next; a piece cut
+// during a round, into Verfeinerung as well.
 constexpr std::uint64_t TeileJeThread = 8;
 constexpr std::uint64_t MinTeilarbeit = 4096;
 constexpr std::size_t Verfeinerung = 16;
-constexpr std::size_t KeinFund = std::numeric_limits<std::size_t>::max();
+// No piece is cut during a round once a round has this many: each holds a copy of the table.
+constexpr std::size_t MaxStuecke = 4096;
 
 // A helper's plan display: it keeps the plan and ends the piece's search.
 struct TGefunden {};
@@ -67,48 +76,187 @@ std::array<TZuordnung, 2> Zuordnungen() {
     return z;
 }
 
+// A piece's place in the search's order: its number among the round's pieces, then for each cut
+// during the round its number among the parts. Compared as words, a part comes right after
+// the piece it was cut from and before that piece's next sibling.
+using TRang = std::vector<std::uint32_t>;
+
 struct TStueck {
-    std::size_t Zuordnung;
+    std::size_t Zuordnung = 0;
     TSuche::TEinstieg Einstieg;
+    TRang Rang;
+    // The fewest that a plan through it can cost, as far as proven.
+    std::uint32_t Schranke = 0;
+    // Of the round: the steps of its search, its plan, and whether it was cut into parts, which
+    // then take its place.
+    std::uint64_t Arbeit = 0;
+    std::optional<TVeroeffentlichung> Plan;
+    bool Geteilt = false;
+};
+using TStuecke = std::vector<std::unique_ptr<TStueck>>;
+
+// A helper thread as the others see it: its signal word and the piece it searches now.
+struct TFaden {
+    std::atomic<unsigned> Signale{0};
+    TStueck* Stueck = nullptr; // guarded by TRunden::M
+    std::uint64_t Seit = 0;    // when it took Stueck, counted in pieces taken
 };
 
 // What the threads of one run share: the pieces, the round, and what each piece proved.
 struct TRunden {
     const std::array<TZuordnung, 2>& Wurzeln;
     TStellungstabelle& Tabelle;
+    const std::uint32_t Oben; // no part of a piece costs this much or more
     std::mutex M;
     std::condition_variable Los;
     std::condition_variable Fertig;
+    std::condition_variable Arbeit; // a piece waits, or the round's last one ended
     std::uint32_t Nummer = 0;
     bool Schluss = false;
     unsigned Offen = 0;   // helpers still in this round
     unsigned Helfend = 0; // helpers not yet returned
-    // Changed only between rounds.
-    std::vector<TStueck> Stuecke;
+    std::deque<TFaden> Faeden;
     std::uint32_t Schnitt = 0;
-    // The next piece to take, in order, and the earliest of this round that found a plan.
-    std::atomic<std::size_t> Naechstes{0};
-    std::atomic<std::size_t> Fund{KeinFund};
-    // By piece: the fewest that a plan through it can cost, as far as proven, the steps of its
-    // last search, and its plan.
-    std::vector<std::uint32_t> Schranke;
-    std::vector<std::uint64_t> Arbeit;
-    std::vector<std::optional<TVeroeffentlichung>> Plan;
+    // The round's pieces in order, then the parts of those cut during it; the pieces not yet
+    // taken, as a heap with the earliest on top; pieces being searched; threads waiting for one,
+    // and how many of the searching ones were asked to cut theirs.
+    TStuecke Stuecke;
+    std::vector<TStueck*> Wartend;
+    unsigned Laufend = 0;
+    unsigned Hungrig = 0;
+    unsigned Erbeten = 0;
+    std::uint64_t Genommen = 0;
+    // The earliest piece of this round that found a plan.
+    TStueck* Fund = nullptr;
     std::exception_ptr Fehler;
     std::atomic<bool> Halt{false};
 
-    TRunden(const std::array<TZuordnung, 2>& Wurzeln, TStellungstabelle& Tabelle)
-        : Wurzeln(Wurzeln), Tabelle(Tabelle) {}
+    TRunden(const std::array<TZuordnung, 2>& Wurzeln, TStellungstabelle& Tabelle,
+            std::uint32_t Oben)
+        : Wurzeln(Wurzeln), Tabelle(Tabelle), Oben(Oben) {}
 
-    // The pieces from now on; each one's bound at least Schranken's entry.
-    void Setze(std::vector<TStueck> Neu, const std::vector<std::uint32_t>& Schranken) {
+    static bool Frueher(const TStueck* a, const TStueck* b) { return a->Rang < b->Rang; }
+    static bool SpaeterImHaufen(const TStueck* a, const TStueck* b) { return Frueher(b, a); }
+
+    // The pieces from now on, in the search's order.
+    void Setze(TStuecke Neu) {
         Stuecke = std::move(Neu);
-        Schranke = Schranken;
         for (std::size_t i = 0; i < Stuecke.size(); ++i) {
-            Schranke[i] = std::max(Schranke[i], Stuecke[i].Einstieg.Knoten.Kopplungen);
+            TStueck& p = *Stuecke[i];
+            p.Rang.assign(1, static_cast<std::uint32_t>(i));
+            p.Schranke = std::max(p.Schranke, p.Einstieg.Knoten.Kopplungen);
+            p.Arbeit = 0;
+            p.Plan.reset();
+            p.Geteilt = false;
         }
-        Arbeit.assign(Stuecke.size(), 0);
-        Plan.assign(Stuecke.size(), std::nullopt);
+    }
+
+    // Under M: a round begins with every piece waiting.
+    void BeginneRunde(std::uint32_t Neu) {
+        Schnitt = Neu;
+        Fund = nullptr;
+        Wartend.clear();
+        for (const std::unique_ptr<TStueck>& p : Stuecke) {
+            Wartend.push_back(p.get());
+        }
+        std::make_heap(Wartend.begin(), Wartend.end(), SpaeterImHaufen);
+        Laufend = Hungrig = Erbeten = 0;
+    }
+
+    // The earliest piece that can still decide the round, for Faden; waits while others are
+    // searched that may be cut. None: the round is over for this thread.
+    TStueck* Nimm(TFaden& Faden) {
+        std::unique_lock Sperre(M);
+        for (;;) {
+            if (Halt.load(std::memory_order_relaxed)) {
+                return nullptr;
+            }
+            while (!Wartend.empty()) {
+                std::pop_heap(Wartend.begin(), Wartend.end(), SpaeterImHaufen);
+                TStueck* p = Wartend.back();
+                Wartend.pop_back();
+                if (Fund && Frueher(Fund, p)) {
+                    continue; // a plan earlier in the order decides the round
+                }
+                Faden.Stueck = p;
+                Faden.Seit = ++Genommen;
+                Faden.Signale.store(0, std::memory_order_relaxed);
+                ++Laufend;
+                return p;
+            }
+            if (Laufend == 0) {
+                return nullptr;
+            }
+            ++Hungrig;
+            BitteUmTeilung();
+            Arbeit.wait(Sperre);
+            --Hungrig;
+        }
+    }
+
+    // Under M: asks the thread that has searched its piece longest, of those not asked yet, to
+    // cut it, while fewer are asked than threads wait.
+    void BitteUmTeilung() {
+        if (Erbeten >= Hungrig || Stuecke.size() >= MaxStuecke) {
+            return;
+        }
+        TFaden* Laengster = nullptr;
+        for (TFaden& f : Faeden) {
+            if (f.Stueck && f.Signale.load(std::memory_order_relaxed) == 0 &&
+                (!Laengster || f.Seit < Laengster->Seit)) {
+                Laengster = &f;
+            }
+        }
+        if (Laengster) {
+            Laengster->Signale.fetch_or(TLaufdaten::SignalTeilen, std::memory_order_relaxed);
+            ++Erbeten;
+        }
+    }
+
+    // Faden's piece p has ended; Teile, when it was cut, its parts in order.
+    void Zurueck(TFaden& Faden, TStueck& p, std::vector<TStueck>&& Teile) {
+        const std::lock_guard Sperre(M);
+        if (Faden.Signale.load(std::memory_order_relaxed) & TLaufdaten::SignalTeilen) {
+            --Erbeten;
+        }
+        Faden.Stueck = nullptr;
+        --Laufend;
+        if (!Teile.empty()) {
+            p.Geteilt = true;
+            for (std::size_t j = 0; j < Teile.size(); ++j) {
+                Stuecke.push_back(std::make_unique<TStueck>(std::move(Teile[j])));
+                Wartend.push_back(Stuecke.back().get());
+                std::push_heap(Wartend.begin(), Wartend.end(), SpaeterImHaufen);
+            }
+        }
+        Arbeit.notify_all();
+    }
+
+    // p's search found a plan below Schnitt: the earliest so far ends the later pieces' searches.
+    void Gefunden(TStueck& p) {
+        const std::lock_guard Sperre(M);
+        if (Fund && Frueher(Fund, &p)) {
+            return;
+        }
+        Fund = &p;
+        for (TFaden& f : Faeden) {
+            if (f.Stueck && Frueher(&p, f.Stueck)) {
+                f.Signale.fetch_or(TLaufdaten::SignalUeberholt, std::memory_order_relaxed);
+            }
+        }
+    }
+
+    // After a round: the pieces in order, each cut piece replaced by its parts.
+    TStuecke Uebrige() {
+        TStuecke Neu;
+        for (std::unique_ptr<TStueck>& p : Stuecke) {
+            if (!p->Geteilt) {
+                Neu.push_back(std::move(p));
+            }
+        }
+        std::sort(Neu.begin(), Neu.end(),
+                  [](const auto& a, const auto& b) { return Frueher(a.get(), b.get()); });
+        return Neu;
     }
 
     void Fehlschlag() {
@@ -117,12 +265,38 @@ struct TRunden {
             Fehler = std::current_exception();
         }
         Halt.store(true, std::memory_order_relaxed);
+        Arbeit.notify_all();
     }
 };
 
+// Stueck's parts at the first depth that gives at least Mindestens, none costing Oben or more,
+// in the search's order, each with Stueck's bound; Suche is left in the state of Stueck.
+void Zerteile(TSuche& Suche, const TStueck& Stueck, std::uint32_t Oben, std::size_t Mindestens,
+              std::vector<TStueck>& Teile) {
+    std::vector<TSuche::TEinstieg> Einstiege;
+    for (std::uint32_t Tiefe = 1;; ++Tiefe) {
+        Einstiege.clear();
+        Suche.Setze(Stueck.Einstieg);
+        Suche.Zerlege(Stueck.Einstieg.Knoten, Tiefe, Oben, Einstiege);
+        if (Einstiege.size() >= Mindestens || Tiefe == MaxZerlegung) {
+            break;
+        }
+    }
+    for (std::size_t j = 0; j < Einstiege.size(); ++j) {
+        TStueck Teil;
+        Teil.Zuordnung = Stueck.Zuordnung;
+        Teil.Einstieg = std::move(Einstiege[j]);
+        Teil.Rang = Stueck.Rang;
+        Teil.Rang.push_back(static_cast<std::uint32_t>(j));
+        Teil.Schranke = std::max(Stueck.Schranke, Teil.Einstieg.Knoten.Kopplungen);
+        Teile.push_back(std::move(Teil));
+    }
+}
+
 // One helper thread: its own state of the run, its own memory, and both roots' searches.
 // EineRunde: the calling thread helps in the round just begun, where no helper could start.
-void Helfe(TLaufdaten& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt, bool EineRunde = false) {
+void Helfe(TLaufdaten& Lauf, TRunden& R, TFaden& Faden, TSuchspeicher::TInhalt& Inhalt,
+           bool EineRunde = false) {
     TFang Fang;
     std::optional<TLaufdaten> Hier;
     std::array<std::optional<TSuche>, 2> Suchen;
@@ -135,7 +309,7 @@ void Helfe(TLaufdaten& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt, bool Ei
         Inhalt.Beginne();
         Inhalt.Stellungen.Nutze(R.Tabelle);
         Hier.emplace(Lauf.Tabelle, Lauf.Anzahl, Fang);
-        Hier->Hilft(Lauf, R.Fund);
+        Hier->Hilft(Lauf, Faden.Signale);
         for (std::size_t z = 0; z < 2; ++z) {
             Suchen[z].emplace(*Hier, Hier->Tabelle, LeereFolge, R.Wurzeln[z].Anweisungen, 2,
                               R.Wurzeln[z].Loks, Inhalt.Stellungen, TTabellenwahl::Geteilte,
@@ -144,34 +318,38 @@ void Helfe(TLaufdaten& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt, bool Ei
     } catch (...) {
         R.Fehlschlag();
     }
-    const auto Bearbeite = [&](std::size_t i) {
-        const TStueck& Stueck = R.Stuecke[i];
-        const TKnoten& a = Stueck.Einstieg.Knoten;
-        if (a.Kopplungen >= R.Schnitt || R.Fund.load(std::memory_order_relaxed) < i) {
+    // Searches p with the cut at Schnitt; its parts into Teile when it is to be cut.
+    const auto Bearbeite = [&](TStueck& p, std::vector<TStueck>& Teile) {
+        const TKnoten& a = p.Einstieg.Knoten;
+        if (a.Kopplungen >= R.Schnitt) {
             return;
         }
-        TSuche& Suche = *Suchen[Stueck.Zuordnung];
-        Hier->Stueck = i;
+        TSuche& Suche = *Suchen[p.Zuordnung];
         Hier->MinKopplungen = R.Schnitt;
-        Suche.Setze(Stueck.Einstieg);
+        Hier->BeginneStueck();
+        Suche.Setze(p.Einstieg);
         TLage Lage;
         const std::uint64_t Vorher = Hier->Suchschritte;
+        bool Teilen = false;
         try {
             const std::uint32_t Rest = Suche.Stufe(a, Lage);
-            R.Schranke[i] =
-                std::max(R.Schranke[i], static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                            Unerreichbar, std::uint64_t{a.Kopplungen} + Rest)));
+            p.Schranke = std::max(p.Schranke, static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                                  Unerreichbar, std::uint64_t{a.Kopplungen} + Rest)));
         } catch (const TGefunden&) {
-            R.Plan[i] = std::move(Fang.Veroeffentlichungen.back());
+            p.Plan = std::move(Fang.Veroeffentlichungen.back());
             Fang.Veroeffentlichungen.clear();
-            std::size_t Bisher = R.Fund.load(std::memory_order_relaxed);
-            while (i < Bisher && !R.Fund.compare_exchange_weak(Bisher, i)) {
-            }
+            R.Gefunden(p);
         } catch (const TUeberholt&) {
+        } catch (const TTeilen&) {
+            Teilen = true;
         }
-        R.Arbeit[i] = Hier->Suchschritte - Vorher;
+        p.Arbeit = Hier->Suchschritte - Vorher;
+        if (Teilen) {
+            Zerteile(Suche, p, R.Oben, Verfeinerung, Teile);
+        }
     };
     std::uint32_t Gesehen = 0;
+    std::vector<TStueck> Teile;
     for (;;) {
         {
             std::unique_lock Sperre(R.M);
@@ -182,15 +360,16 @@ void Helfe(TLaufdaten& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt, bool Ei
             Gesehen = R.Nummer;
         }
         if (!R.Halt.load(std::memory_order_relaxed)) {
-            try {
-                // The pieces in order, so that the earliest plan is found first and the
-                // pieces behind it can stop.
-                for (std::size_t i; !R.Halt.load(std::memory_order_relaxed) &&
-                                    (i = R.Naechstes.fetch_add(1)) < R.Stuecke.size();) {
-                    Bearbeite(i);
+            // The earliest piece first, so that the earliest plan is found first and the
+            // pieces behind it can stop.
+            while (TStueck* p = R.Nimm(Faden)) {
+                Teile.clear();
+                try {
+                    Bearbeite(*p, Teile);
+                } catch (...) {
+                    R.Fehlschlag();
                 }
-            } catch (...) {
-                R.Fehlschlag();
+                R.Zurueck(Faden, *p, std::move(Teile));
             }
             Hier->Melde();
         }
@@ -211,15 +390,17 @@ public:
         : R(R), Lauf(Lauf), Threads(Threads) {
         Lauf.SichtbareSchritte.store(Lauf.Suchschritte, std::memory_order_relaxed);
         Speicher.Helfer(Threads - 1);
+        R.Faeden.resize(Threads);
         for (unsigned t = 0; t < Threads; ++t) {
             TSuchspeicher::TInhalt& Inhalt = Speicher.Helfer(t);
+            TFaden& Faden = R.Faeden[t];
             {
                 const std::lock_guard Sperre(R.M);
                 ++R.Helfend;
             }
             try {
-                Speicher.Faeden.Ausfuehren([&Lauf, &R, &Inhalt] {
-                    Helfe(Lauf, R, Inhalt);
+                Speicher.Faeden.Ausfuehren([&Lauf, &R, &Faden, &Inhalt] {
+                    Helfe(Lauf, R, Faden, Inhalt);
                     const std::lock_guard Sperre(R.M);
                     if (--R.Helfend == 0) {
                         R.Fertig.notify_all();
@@ -263,15 +444,13 @@ private:
 
 void THelfer::Runde(std::uint32_t Schnitt) {
     std::unique_lock Sperre(R.M);
-    R.Schnitt = Schnitt;
-    R.Fund.store(KeinFund, std::memory_order_relaxed);
-    R.Naechstes.store(0, std::memory_order_relaxed);
+    R.BeginneRunde(Schnitt);
     R.Offen = std::max(Threads, 1u);
     ++R.Nummer;
     R.Los.notify_all();
     if (Threads == 0) {
         Sperre.unlock();
-        Helfe(Lauf, R, *Eigen, true);
+        Helfe(Lauf, R, R.Faeden[0], *Eigen, true);
         Sperre.lock();
     }
     R.Fertig.wait(Sperre, [&] { return R.Offen == 0; });
@@ -333,73 +512,67 @@ class TZerlegung {
 public:
     TZerlegung(std::vector<TSuche>& Suchen, std::uint32_t Oben) : Suchen(Suchen), Oben(Oben) {}
 
-    // Stueck cut at the first depth that gives at least Mindestens pieces, each with at least
-    // Schranke, the bound proven for the whole.
-    void Teile(const TStueck& Stueck, std::uint32_t Schranke, std::size_t Mindestens,
-               std::vector<TStueck>& Stuecke, std::vector<std::uint32_t>& Schranken) {
-        TSuche& Suche = Suchen[Stueck.Zuordnung];
-        for (std::uint32_t Tiefe = 1;; ++Tiefe) {
-            Einstiege.clear();
-            Suche.Setze(Stueck.Einstieg);
-            Suche.Zerlege(Stueck.Einstieg.Knoten, Tiefe, Oben, Einstiege);
-            if (Einstiege.size() >= Mindestens || Tiefe == MaxZerlegung) {
-                break;
-            }
-        }
-        for (TSuche::TEinstieg& Einstieg : Einstiege) {
-            Stuecke.push_back({Stueck.Zuordnung, std::move(Einstieg)});
-            Schranken.push_back(Schranke);
-        }
-    }
-
     // The first round's pieces: both roots cut for Threads threads.
     void TeileWurzeln(TRunden& R, const TLaufdaten& Lauf, unsigned Threads) {
-        std::vector<TStueck> Stuecke;
-        std::vector<std::uint32_t> Schranken;
+        TStuecke Stuecke;
         for (std::size_t z = 0; z < 2; ++z) {
-            const TStueck Wurzel{z,
-                                 {R.Wurzeln[z].Wurzel,
-                                  Lauf.Tabelle,
-                                  {ErsteGruppe(Lauf.Tabelle, Produdorf, Lauf.Anzahl),
-                                   ErsteGruppe(Lauf.Tabelle, Herstaellen, Lauf.Anzahl)},
-                                  2,
-                                  {}}};
-            Teile(Wurzel, 0, StueckeJeThread * Threads / 2, Stuecke, Schranken);
+            TStueck Wurzel;
+            Wurzel.Zuordnung = z;
+            Wurzel.Einstieg = {R.Wurzeln[z].Wurzel,
+                               Lauf.Tabelle,
+                               {ErsteGruppe(Lauf.Tabelle, Produdorf, Lauf.Anzahl),
+                                ErsteGruppe(Lauf.Tabelle, Herstaellen, Lauf.Anzahl)},
+                               2,
+                               {}};
+            Fuege(Wurzel, StueckeJeThread * Threads / 2, Stuecke);
         }
-        R.Setze(std::move(Stuecke), Schranken);
+        R.Setze(std::move(Stuecke));
     }
 
     // After a round: the pieces that took a large share of its steps are cut finer, so that the
     // next round, which mostly repeats this one's work and more, keeps every thread busy.
     void Verfeinere(TRunden& R, unsigned Threads) {
-        const std::uint64_t Summe =
-            std::accumulate(R.Arbeit.begin(), R.Arbeit.end(), std::uint64_t{0});
+        TStuecke Alte = R.Uebrige();
+        std::uint64_t Summe = 0;
+        for (const std::unique_ptr<TStueck>& p : Alte) {
+            Summe += p->Arbeit;
+        }
         const std::uint64_t Schwelle = std::max(MinTeilarbeit, Summe / (Threads * TeileJeThread));
-        std::vector<TStueck> Stuecke;
-        std::vector<std::uint32_t> Schranken;
-        for (std::size_t i = 0; i < R.Stuecke.size(); ++i) {
-            if (R.Arbeit[i] > Schwelle) {
-                Teile(R.Stuecke[i], R.Schranke[i], Verfeinerung, Stuecke, Schranken);
+        TStuecke Stuecke;
+        for (std::unique_ptr<TStueck>& p : Alte) {
+            if (p->Arbeit > Schwelle) {
+                Fuege(*p, Verfeinerung, Stuecke);
             } else {
-                Stuecke.push_back(std::move(R.Stuecke[i]));
-                Schranken.push_back(R.Schranke[i]);
+                Stuecke.push_back(std::move(p));
             }
         }
-        R.Setze(std::move(Stuecke), Schranken);
+        R.Setze(std::move(Stuecke));
     }
 
 private:
+    // Stueck's parts, at least Mindestens where there are so many, behind Stuecke.
+    void Fuege(const TStueck& Stueck, std::size_t Mindestens, TStuecke& Stuecke) {
+        Teile.clear();
+        Zerteile(Suchen[Stueck.Zuordnung], Stueck, Oben, Mindestens, Teile);
+        for (TStueck& Teil : Teile) {
+            Stuecke.push_back(std::make_unique<TStueck>(std::move(Teil)));
+        }
+    }
+
     std::vector<TSuche>& Suchen;
     const std::uint32_t Oben;
-    std::vector<TSuche::TEinstieg> Einstiege;
+    std::vector<TStueck> Teile;
 };
 
 // What a round without a plan below Schnitt proves: at least Schnitt, and what its pieces'
-// bounds prove beyond, up to Obergrenze.
+// bounds prove beyond, up to Obergrenze. A piece cut during the round proves nothing of its own:
+// its parts do.
 std::uint32_t BeweisNachRunde(const TRunden& R, std::uint32_t Schnitt, std::uint32_t Obergrenze) {
     std::uint32_t Neu = Unerreichbar;
-    for (const std::uint32_t s : R.Schranke) {
-        Neu = std::min(Neu, s);
+    for (const std::unique_ptr<TStueck>& p : R.Stuecke) {
+        if (!p->Geteilt) {
+            Neu = std::min(Neu, p->Schranke);
+        }
     }
     return std::max(Schnitt, std::min(Neu, Obergrenze));
 }
@@ -442,7 +615,7 @@ void SucheLangeZuege(TLaufdaten& Lauf, TSuchspeicher& Speicher, unsigned Threads
 
     // Step 5. The first round's pieces, and the helpers that search them with this thread.
     TZerlegung Zerlegung(Suchen, Oben);
-    TRunden R(Wurzeln, *Inhalt.Stellungen.Geteilt);
+    TRunden R(Wurzeln, *Inhalt.Stellungen.Geteilt, Oben);
     Zerlegung.TeileWurzeln(R, Lauf, Threads);
     THelfer Helfer(Lauf, R, Speicher, Threads);
 
@@ -455,11 +628,10 @@ void SucheLangeZuege(TLaufdaten& Lauf, TSuchspeicher& Speicher, unsigned Threads
         }
         const std::uint32_t Schnitt = std::min(Bewiesen + Sprung, Obergrenze);
         Helfer.Runde(Schnitt);
-        const std::size_t Fund = R.Fund.load(std::memory_order_relaxed);
-        if (Fund != KeinFund) {
+        if (R.Fund) {
             // Step 6a. The first plan below Schnitt in the search's order, the candidate from
             // now on: cheaper than any before.
-            const TVeroeffentlichung& Kandidat = *R.Plan[Fund];
+            const TVeroeffentlichung& Kandidat = *R.Fund->Plan;
             Obergrenze = Kandidat.Daten.Kopplungen;
             Lauf.MinKopplungen = Obergrenze;
             Lauf.Veroeffentliche(Kandidat);

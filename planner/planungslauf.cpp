@@ -148,9 +148,10 @@ void TLaufdaten::Beginne(std::optional<std::chrono::steady_clock::duration> Zeit
     }
 }
 
-void TLaufdaten::Hilft(TLaufdaten& Lauf, const std::atomic<std::size_t>& Gefunden) {
+void TLaufdaten::Hilft(TLaufdaten& Lauf, const std::atomic<unsigned>& Signalwort) {
     Haupt = &Lauf;
-    Fund = &Gefunden;
+    Signale = &Signalwort;
+    StueckBeginn = 0;
     MinKopplungen = KeinPlan;
     Suchschritte = 0;
     Gemeldet = 0;
@@ -173,8 +174,12 @@ void TLaufdaten::Pruefe() {
             (h.Frist && std::chrono::steady_clock::now() >= *h.Frist)) {
             throw TLaufEnde{};
         }
-        if (Fund->load(std::memory_order_relaxed) < Stueck) {
+        const unsigned s = Signale->load(std::memory_order_relaxed);
+        if (s & SignalUeberholt) {
             throw TUeberholt{};
+        }
+        if ((s & SignalTeilen) && Suchschritte - StueckBeginn >= MinTeilschritte) {
+            throw TTeilen{};
         }
         return;
     }
