@@ -4,6 +4,7 @@
 #include <memory>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "planner/aufzeichnung.h"
@@ -128,6 +129,8 @@ struct TRunden {
     std::uint64_t Genommen = 0;
     // The earliest piece of this round that found a plan.
     TStueck* Fund = nullptr;
+    // The states the threads search at the moment, when there are several.
+    std::unique_ptr<TInArbeit> InArbeit;
     std::exception_ptr Fehler;
     std::atomic<bool> Halt{false};
 
@@ -314,6 +317,7 @@ void Helfe(TLaufdaten& Lauf, TRunden& R, TFaden& Faden, TSuchspeicher::TInhalt& 
             Suchen[z].emplace(*Hier, Hier->Tabelle, LeereFolge, R.Wurzeln[z].Anweisungen, 2,
                               R.Wurzeln[z].Loks, Inhalt.Stellungen, TTabellenwahl::Geteilte,
                               Inhalt.Zaehlungen, Inhalt.Ausgabe);
+            Suchen[z]->Teile(R.InArbeit.get());
         }
     } catch (...) {
         R.Fehlschlag();
@@ -325,23 +329,38 @@ void Helfe(TLaufdaten& Lauf, TRunden& R, TFaden& Faden, TSuchspeicher::TInhalt& 
             return;
         }
         TSuche& Suche = *Suchen[p.Zuordnung];
-        Hier->MinKopplungen = R.Schnitt;
         Hier->BeginneStueck();
-        Suche.Setze(p.Einstieg);
-        TLage Lage;
         const std::uint64_t Vorher = Hier->Suchschritte;
         bool Teilen = false;
-        try {
-            const std::uint32_t Rest = Suche.Stufe(a, Lage);
-            p.Schranke = std::max(p.Schranke, static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                                  Unerreichbar, std::uint64_t{a.Kopplungen} + Rest)));
-        } catch (const TGefunden&) {
-            p.Plan = std::move(Fang.Veroeffentlichungen.back());
-            Fang.Veroeffentlichungen.clear();
-            R.Gefunden(p);
-        } catch (const TUeberholt&) {
-        } catch (const TTeilen&) {
-            Teilen = true;
+        // Levels put off change the order of the search: a plan found so need not be the piece's
+        // first in the search's order. That one comes from a second search in that order, quick
+        // on what the table holds by then.
+        for (bool InOrdnung = R.InArbeit == nullptr;; InOrdnung = true) {
+            Hier->MinKopplungen = R.Schnitt;
+            Suche.Teile(InOrdnung ? nullptr : R.InArbeit.get());
+            Suche.Setze(p.Einstieg);
+            TLage Lage;
+            try {
+                const std::uint32_t Rest = Suche.Stufe(a, Lage);
+                if (InOrdnung && R.InArbeit) {
+                    throw std::logic_error("Suche: Plan eines Stücks nicht wiedergefunden");
+                }
+                p.Schranke =
+                    std::max(p.Schranke, static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                             Unerreichbar, std::uint64_t{a.Kopplungen} + Rest)));
+            } catch (const TGefunden&) {
+                if (!InOrdnung && Suche.Verschiebungen() != 0) {
+                    Fang.Veroeffentlichungen.clear();
+                    continue;
+                }
+                p.Plan = std::move(Fang.Veroeffentlichungen.back());
+                Fang.Veroeffentlichungen.clear();
+                R.Gefunden(p);
+            } catch (const TUeberholt&) {
+            } catch (const TTeilen&) {
+                Teilen = true;
+            }
+            break;
         }
         p.Arbeit = Hier->Suchschritte - Vorher;
         if (Teilen) {
@@ -391,6 +410,9 @@ public:
         Lauf.SichtbareSchritte.store(Lauf.Suchschritte, std::memory_order_relaxed);
         Speicher.Helfer(Threads - 1);
         R.Faeden.resize(Threads);
+        if (Threads > 1) {
+            R.InArbeit = std::make_unique<TInArbeit>();
+        }
         for (unsigned t = 0; t < Threads; ++t) {
             TSuchspeicher::TInhalt& Inhalt = Speicher.Helfer(t);
             TFaden& Faden = R.Faeden[t];
