@@ -336,6 +336,12 @@ int Plane(const TOptionen& Optionen) {
                   << "Rechenzeit: "
                   << std::chrono::duration_cast<std::chrono::microseconds>(Dauer).count()
                   << " µs\n";
+        if (const TVerteilung v = Lauf.Verteilung(); v.Zurueckgestellt + v.Geteilt != 0) {
+            std::cerr << "Verteilung: " << v.Zurueckgestellt
+                      << " Stufen zurückgestellt, die ein anderer Thread gerade durchsuchte; "
+                      << v.Geteilt << " Stücke in ihrer Runde geteilt; " << v.Nachgesucht
+                      << " Stücke für ihren ersten Plan nachgesucht\n";
+        }
     }
     if (Lauf.Abgebrochen()) {
         return Signale != 0 ? Unterbrochen : ZeitlimitErreicht;

@@ -351,6 +351,8 @@ void Helfe(TLaufdaten& Lauf, TRunden& R, TFaden& Faden, TSuchspeicher::TInhalt& 
             } catch (const TGefunden&) {
                 if (!InOrdnung && Suche.Verschiebungen() != 0) {
                     Fang.Veroeffentlichungen.clear();
+                    Lauf.Zurueckgestellt.fetch_add(Suche.Verschiebungen(), std::memory_order_relaxed);
+                    Lauf.Nachgesucht.fetch_add(1, std::memory_order_relaxed);
                     continue;
                 }
                 p.Plan = std::move(Fang.Veroeffentlichungen.back());
@@ -360,10 +362,12 @@ void Helfe(TLaufdaten& Lauf, TRunden& R, TFaden& Faden, TSuchspeicher::TInhalt& 
             } catch (const TTeilen&) {
                 Teilen = true;
             }
+            Lauf.Zurueckgestellt.fetch_add(Suche.Verschiebungen(), std::memory_order_relaxed);
             break;
         }
         p.Arbeit = Hier->Suchschritte - Vorher;
         if (Teilen) {
+            Lauf.Geteilt.fetch_add(1, std::memory_order_relaxed);
             Zerteile(Suche, p, R.Oben, Verfeinerung, Teile);
         }
     };

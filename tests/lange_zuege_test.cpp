@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <grp.h>
 #include <random>
@@ -57,6 +58,7 @@ struct TLauf {
     std::uint32_t Beste;
     std::uint64_t Schritte;
     bool Abgebrochen;
+    TVerteilung Verteilung;
 };
 
 TLauf Rechne(const TAufgabe& A, unsigned Threads,
@@ -85,6 +87,7 @@ TLauf Rechne(const TAufgabe& A, unsigned Threads,
     e.Beste = Lauf.BesteKopplungen();
     e.Schritte = Lauf.Schritte();
     e.Abgebrochen = Lauf.Abgebrochen();
+    e.Verteilung = Lauf.Verteilung();
     return e;
 }
 
@@ -147,6 +150,53 @@ TEST_F(LangeZuegeTest, SameLastPlanForOneTwoAndEightThreadsAndFromRunToRun) {
         // hardness search climbs on these steps).
         EXPECT_EQ(Rechne(A, 1).Schritte, Einer.Schritte);
     }
+}
+
+// Threads put off the states that another one is searching and cut long pieces while others
+// wait; both change the order in which a piece is searched, and a piece that finds a plan so is
+// searched again in order. The last plan stays the one thread's. The tables are the hard sets'
+// and some that hardness searches found, on as many threads as a run takes; the figures of the
+// whole set show that each way was taken. One thread takes none of them.
+TEST_F(LangeZuegeTest, PutOffStatesAndCutPiecesKeepTheLastPlan) {
+    std::vector<TAufgabe> Satz = Hart("hart16.txt", 8 / Teiler);
+    for (const TAufgabe& A : Hart("hart24.txt", 8 / Teiler)) {
+        Satz.push_back(A);
+    }
+    for (const char* Zeile :
+         {"D6 B3 C5 A1 D1 B3 D1 A2 C4 B3 C3 B3 D3 B5 C3 B5 | D3 B4 C4 D2 A5 D1 B3 D2 D1 A5 A3 B4 C4 "
+          "B1 C5 B3 | D13 B9 C27 A2 | A17 B30 D7 C1",
+          "D5 D3 C1 A1 A5 C6 D1 A1 D4 D1 A1 B5 D2 B1 B2 B3 D3 B4 C4 D6 A2 D3 B3 D4 | B3 A5 A3 B5 D2 "
+          "B4 C5 B2 C6 D1 A5 A6 C1 B1 B6 B3 B4 C5 B6 D2 C5 B3 C2 A2 | B28 A25 C16 D20 | C20 B27 D18 "
+          "A6"}) {
+        Satz.push_back(LiesTabellenZeile(Zeile));
+    }
+    TVerteilung Summe;
+    for (const TAufgabe& A : Satz) {
+        SCOPED_TRACE(TabellenZeile(A));
+        const TLauf Einer = Rechne(A, 1);
+        ASSERT_FALSE(Einer.Plaene.empty());
+        EXPECT_EQ(Einer.Verteilung.Zurueckgestellt + Einer.Verteilung.Geteilt +
+                      Einer.Verteilung.Nachgesucht,
+                  0u);
+        for (int Wiederholung = 0; Wiederholung < 3; ++Wiederholung) {
+            const TLauf e = Rechne(A, MaxSuchthreads);
+            ASSERT_FALSE(e.Abgebrochen);
+            PruefeLauf(A, e, Einer.Beste);
+            ASSERT_FALSE(e.Plaene.empty());
+            EXPECT_EQ(e.Plaene.back(), Einer.Plaene.back());
+            EXPECT_EQ(e.Schranke, e.Beste);
+            Summe.Zurueckgestellt += e.Verteilung.Zurueckgestellt;
+            Summe.Geteilt += e.Verteilung.Geteilt;
+            Summe.Nachgesucht += e.Verteilung.Nachgesucht;
+        }
+    }
+    std::printf("zurückgestellt %llu, geteilt %llu, nachgesucht %llu\n",
+                static_cast<unsigned long long>(Summe.Zurueckgestellt),
+                static_cast<unsigned long long>(Summe.Geteilt),
+                static_cast<unsigned long long>(Summe.Nachgesucht));
+    EXPECT_GT(Summe.Zurueckgestellt, 0u);
+    EXPECT_GT(Summe.Geteilt, 0u);
+    EXPECT_GT(Summe.Nachgesucht, 0u);
 }
 
 // Tables whose whole state space the exact completion can walk: the bound, read at every

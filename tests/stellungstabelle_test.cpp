@@ -3,10 +3,12 @@
 // them forgotten when its count of generations wraps.
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "planner/inarbeit.h"
 #include "planner/stellungstabelle.h"
 
 namespace {
@@ -166,3 +168,39 @@ TEST(StellungstabelleTest, SharedTableGrowsAndEmpties) {
 }
 
 } // namespace
+
+// The states that a run's threads search at the moment: one that another thread holds is
+// refused until its holder returns in any way, and two states at one place never block each
+// other (the later just goes unmarked).
+TEST(InArbeitTest, AStateIsRefusedWhileItsHolderSearchesIt) {
+    using Suchkern::TInArbeit;
+    auto InArbeit = std::make_unique<TInArbeit>();
+    const std::uint64_t Zustand = 0x1234'5678'9abc'def0;
+    const std::uint64_t Nachbar = Zustand + 2; // the same place, another state
+    {
+        TInArbeit::TMarke Halter;
+        ASSERT_TRUE(InArbeit->Betritt(Zustand, Halter));
+        TInArbeit::TMarke Anderer;
+        EXPECT_FALSE(InArbeit->Betritt(Zustand, Anderer)) << "held by the first";
+        TInArbeit::TMarke Dritter;
+        EXPECT_TRUE(InArbeit->Betritt(Nachbar, Dritter)) << "a state at a taken place is searched";
+        TInArbeit::TMarke Vierter;
+        EXPECT_TRUE(InArbeit->Betritt(Nachbar, Vierter)) << "and was not marked";
+    }
+    TInArbeit::TMarke Spaeter;
+    EXPECT_TRUE(InArbeit->Betritt(Zustand, Spaeter)) << "free once its holder returned";
+    // A search that ends by an exception gives its marks back as well.
+    const std::uint64_t Woanders = Zustand ^ (std::uint64_t{1} << 45); // another place
+    try {
+        TInArbeit::TMarke Halter;
+        ASSERT_TRUE(InArbeit->Betritt(Woanders, Halter));
+        TInArbeit::TMarke Anderer;
+        ASSERT_FALSE(InArbeit->Betritt(Woanders, Anderer));
+        throw std::runtime_error("Ende der Suche");
+    } catch (const std::runtime_error&) {
+    }
+    TInArbeit::TMarke Danach;
+    EXPECT_TRUE(InArbeit->Betritt(Woanders, Danach));
+    TInArbeit::TMarke Wieder;
+    EXPECT_FALSE(InArbeit->Betritt(Woanders, Wieder)) << "marked again by Danach";
+}
