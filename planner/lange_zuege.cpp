@@ -3,9 +3,11 @@
 #include <deque>
 #include <memory>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "planner/aufzeichnung.h"
 #include "planner/fadenpool.h"
@@ -48,6 +50,9 @@ constexpr std::uint64_t MinTeilarbeit = 4096;
 constexpr std::size_t Verfeinerung = 16;
 // No piece is cut during a round once a round has this many: each holds a copy of the table.
 constexpr std::size_t MaxStuecke = 4096;
+// The calling thread searches the rounds alone for this many steps: most runs end within them,
+// and a run that goes on is worth starting the helper threads for.
+constexpr std::uint64_t Verteilschwelle = 4096;
 
 // A helper's plan display: it keeps the plan and ends the piece's search.
 struct TGefunden {};
@@ -111,7 +116,7 @@ struct TRunden {
     std::mutex M;
     std::condition_variable Los;
     std::condition_variable Fertig;
-    std::condition_variable Arbeit; // a piece waits, or the round's last one ended
+    std::condition_variable Wechsel; // a piece waits, or one ended
     std::uint32_t Nummer = 0;
     bool Schluss = false;
     unsigned Offen = 0;   // helpers still in this round
@@ -192,7 +197,7 @@ struct TRunden {
             }
             ++Hungrig;
             BitteUmTeilung();
-            Arbeit.wait(Sperre);
+            Wechsel.wait(Sperre);
             --Hungrig;
         }
     }
@@ -232,7 +237,7 @@ struct TRunden {
                 std::push_heap(Wartend.begin(), Wartend.end(), SpaeterImHaufen);
             }
         }
-        Arbeit.notify_all();
+        Wechsel.notify_all();
     }
 
     // p's search found a plan below Schnitt: the earliest so far ends the later pieces' searches.
@@ -247,6 +252,15 @@ struct TRunden {
                 f.Signale.fetch_or(TLaufdaten::SignalUeberholt, std::memory_order_relaxed);
             }
         }
+    }
+
+    // The steps of the round's searches.
+    std::uint64_t Arbeit() const {
+        std::uint64_t Summe = 0;
+        for (const std::unique_ptr<TStueck>& p : Stuecke) {
+            Summe += p->Arbeit;
+        }
+        return Summe;
     }
 
     // After a round: the pieces in order, each cut piece replaced by its parts.
@@ -268,7 +282,7 @@ struct TRunden {
             Fehler = std::current_exception();
         }
         Halt.store(true, std::memory_order_relaxed);
-        Arbeit.notify_all();
+        Wechsel.notify_all();
     }
 };
 
@@ -296,19 +310,13 @@ void Zerteile(TSuche& Suche, const TStueck& Stueck, std::uint32_t Oben, std::siz
     }
 }
 
-// One helper thread: its own state of the run, its own memory, and both roots' searches.
-// EineRunde: the calling thread helps in the round just begun, where no helper could start.
-void Helfe(TLaufdaten& Lauf, TRunden& R, TFaden& Faden, TSuchspeicher::TInhalt& Inhalt,
-           bool EineRunde = false) {
-    TFang Fang;
-    std::optional<TLaufdaten> Hier;
-    std::array<std::optional<TSuche>, 2> Suchen;
-    static const TZugfolgen LeereFolge;
-    struct TLoesen {
-        TSuchspeicher::TInhalt& Inhalt;
-        ~TLoesen() { Inhalt.Stellungen.Geteilt = nullptr; }
-    } Loesen{Inhalt};
-    try {
+// What one thread needs to search pieces: its own state of the run, its own memory, and both
+// roots' searches, kept from round to round.
+class TSucher {
+public:
+    TSucher(TLaufdaten& Lauf, TRunden& R, TFaden& Faden, TSuchspeicher::TInhalt& Inhalt)
+        : Loesen{Inhalt}, Lauf(Lauf), R(R), Faden(Faden) {
+        static const TZugfolgen LeereFolge;
         Inhalt.Beginne();
         Inhalt.Stellungen.Nutze(R.Tabelle);
         Hier.emplace(Lauf.Tabelle, Lauf.Anzahl, Fang);
@@ -317,32 +325,62 @@ void Helfe(TLaufdaten& Lauf, TRunden& R, TFaden& Faden, TSuchspeicher::TInhalt& 
             Suchen[z].emplace(*Hier, Hier->Tabelle, LeereFolge, R.Wurzeln[z].Anweisungen, 2,
                               R.Wurzeln[z].Loks, Inhalt.Stellungen, TTabellenwahl::Geteilte,
                               Inhalt.Zaehlungen, Inhalt.Ausgabe);
-            Suchen[z]->Teile(R.InArbeit.get());
         }
-    } catch (...) {
-        R.Fehlschlag();
     }
-    // Searches p with the cut at Schnitt; its parts into Teile when it is to be cut.
-    const auto Bearbeite = [&](TStueck& p, std::vector<TStueck>& Teile) {
+    TSucher(const TSucher&) = delete;
+    TSucher& operator=(const TSucher&) = delete;
+
+    // Once this searcher has made Schritte steps, the piece it is in is cut, and Anlauf is
+    // called before it goes on with the round.
+    void NachSchritten(std::uint64_t Schritte, std::function<void()> Dann) {
+        Hier->BegrenzeEtappe(Schritte);
+        Anlauf = std::move(Dann);
+    }
+
+    // The round's pieces, the earliest first, so that the earliest plan is found first and the
+    // pieces behind it can stop, until none is left for this thread.
+    void Runde() {
+        while (TStueck* p = R.Nimm(Faden)) {
+            Teile.clear();
+            bool Etappe = false;
+            try {
+                Etappe = Bearbeite(*p);
+            } catch (...) {
+                R.Fehlschlag();
+            }
+            R.Zurueck(Faden, *p, std::move(Teile));
+            if (Etappe && Anlauf) {
+                std::exchange(Anlauf, nullptr)();
+            }
+        }
+        Hier->Melde();
+    }
+
+private:
+    // Searches p with the cut at Schnitt; its parts into Teile when it is to be cut. True when
+    // it was cut at the end of the stretch that NachSchritten set.
+    bool Bearbeite(TStueck& p) {
         const TKnoten& a = p.Einstieg.Knoten;
         if (a.Kopplungen >= R.Schnitt) {
-            return;
+            return false;
         }
         TSuche& Suche = *Suchen[p.Zuordnung];
         Hier->BeginneStueck();
         const std::uint64_t Vorher = Hier->Suchschritte;
         bool Teilen = false;
+        bool Etappe = false;
         // Levels put off change the order of the search: a plan found so need not be the piece's
         // first in the search's order. That one comes from a second search in that order, quick
         // on what the table holds by then.
-        for (bool InOrdnung = R.InArbeit == nullptr;; InOrdnung = true) {
+        TInArbeit* const InArbeit = R.InArbeit.get();
+        for (bool InOrdnung = InArbeit == nullptr;; InOrdnung = true) {
             Hier->MinKopplungen = R.Schnitt;
-            Suche.Teile(InOrdnung ? nullptr : R.InArbeit.get());
+            Suche.Teile(InOrdnung ? nullptr : InArbeit);
             Suche.Setze(p.Einstieg);
             TLage Lage;
             try {
                 const std::uint32_t Rest = Suche.Stufe(a, Lage);
-                if (InOrdnung && R.InArbeit) {
+                if (InOrdnung && InArbeit) {
                     throw std::logic_error("Suche: Plan eines Stücks nicht wiedergefunden");
                 }
                 p.Schranke =
@@ -351,7 +389,8 @@ void Helfe(TLaufdaten& Lauf, TRunden& R, TFaden& Faden, TSuchspeicher::TInhalt& 
             } catch (const TGefunden&) {
                 if (!InOrdnung && Suche.Verschiebungen() != 0) {
                     Fang.Veroeffentlichungen.clear();
-                    Lauf.Zurueckgestellt.fetch_add(Suche.Verschiebungen(), std::memory_order_relaxed);
+                    Lauf.Zurueckgestellt.fetch_add(Suche.Verschiebungen(),
+                                                   std::memory_order_relaxed);
                     Lauf.Nachgesucht.fetch_add(1, std::memory_order_relaxed);
                     continue;
                 }
@@ -361,6 +400,8 @@ void Helfe(TLaufdaten& Lauf, TRunden& R, TFaden& Faden, TSuchspeicher::TInhalt& 
             } catch (const TUeberholt&) {
             } catch (const TTeilen&) {
                 Teilen = true;
+            } catch (const TEtappenEnde&) {
+                Teilen = Etappe = true;
             }
             Lauf.Zurueckgestellt.fetch_add(Suche.Verschiebungen(), std::memory_order_relaxed);
             break;
@@ -370,9 +411,34 @@ void Helfe(TLaufdaten& Lauf, TRunden& R, TFaden& Faden, TSuchspeicher::TInhalt& 
             Lauf.Geteilt.fetch_add(1, std::memory_order_relaxed);
             Zerteile(Suche, p, R.Oben, Verfeinerung, Teile);
         }
-    };
-    std::uint32_t Gesehen = 0;
+        return Etappe;
+    }
+
+    // Gives up the shared table last, however the searcher ends.
+    struct TLoesen {
+        TSuchspeicher::TInhalt& Inhalt;
+        ~TLoesen() { Inhalt.Stellungen.Geteilt = nullptr; }
+    } Loesen;
+    TLaufdaten& Lauf;
+    TRunden& R;
+    TFaden& Faden;
+    TFang Fang;
+    std::optional<TLaufdaten> Hier;
+    std::array<std::optional<TSuche>, 2> Suchen;
     std::vector<TStueck> Teile;
+    std::function<void()> Anlauf;
+};
+
+// One helper thread: a searcher of its own for each round, from the round it was started in
+// until the run ends.
+void Helfe(TLaufdaten& Lauf, TRunden& R, TFaden& Faden, TSuchspeicher::TInhalt& Inhalt) {
+    std::optional<TSucher> Sucher;
+    try {
+        Sucher.emplace(Lauf, R, Faden, Inhalt);
+    } catch (...) {
+        R.Fehlschlag();
+    }
+    std::uint32_t Gesehen = 0;
     for (;;) {
         {
             std::unique_lock Sperre(R.M);
@@ -382,103 +448,106 @@ void Helfe(TLaufdaten& Lauf, TRunden& R, TFaden& Faden, TSuchspeicher::TInhalt& 
             }
             Gesehen = R.Nummer;
         }
-        if (!R.Halt.load(std::memory_order_relaxed)) {
-            // The earliest piece first, so that the earliest plan is found first and the
-            // pieces behind it can stop.
-            while (TStueck* p = R.Nimm(Faden)) {
-                Teile.clear();
-                try {
-                    Bearbeite(*p, Teile);
-                } catch (...) {
-                    R.Fehlschlag();
-                }
-                R.Zurueck(Faden, *p, std::move(Teile));
-            }
-            Hier->Melde();
+        if (Sucher && !R.Halt.load(std::memory_order_relaxed)) {
+            Sucher->Runde();
         }
         const std::lock_guard Sperre(R.M);
         if (--R.Offen == 0) {
             R.Fertig.notify_all();
         }
-        if (EineRunde) {
-            return;
-        }
     }
 }
 
-// The helper threads of a run, ended and joined when it ends in any way.
+// Who searches a run's rounds: the calling thread, alone while the run is short; once it has
+// searched Verteilschwelle steps in rounds, Threads - 1 helper threads with it, which join the
+// round it is in. The helpers end and are joined when the run ends in any way.
 class THelfer {
 public:
     THelfer(TLaufdaten& Lauf, TRunden& R, TSuchspeicher& Speicher, unsigned Threads)
-        : R(R), Lauf(Lauf), Threads(Threads) {
+        : R(R), Lauf(Lauf), Speicher(Speicher), Threads(Threads) {
+        // Every searcher reports its steps into the visible ones, the run's at the end.
         Lauf.SichtbareSchritte.store(Lauf.Suchschritte, std::memory_order_relaxed);
         Speicher.Helfer(Threads - 1);
         R.Faeden.resize(Threads);
+        Eigen.emplace(Lauf, R, R.Faeden[0], Speicher.Helfer(0));
         if (Threads > 1) {
-            R.InArbeit = std::make_unique<TInArbeit>();
-        }
-        for (unsigned t = 0; t < Threads; ++t) {
-            TSuchspeicher::TInhalt& Inhalt = Speicher.Helfer(t);
-            TFaden& Faden = R.Faeden[t];
-            {
-                const std::lock_guard Sperre(R.M);
-                ++R.Helfend;
-            }
-            try {
-                Speicher.Faeden.Ausfuehren([&Lauf, &R, &Faden, &Inhalt] {
-                    Helfe(Lauf, R, Faden, Inhalt);
-                    const std::lock_guard Sperre(R.M);
-                    if (--R.Helfend == 0) {
-                        R.Fertig.notify_all();
-                    }
-                });
-            } catch (...) {
-                // No further thread can start (a process limit): the run goes on with those it
-                // has, or on the calling thread alone.
-                this->Threads = t;
-                {
-                    const std::lock_guard Sperre(R.M);
-                    --R.Helfend;
-                }
-                Eigen = &Inhalt;
-                break;
-            }
+            Eigen->NachSchritten(Verteilschwelle, [this] { Verteile(); });
         }
     }
     ~THelfer() { Beende(); }
     THelfer(const THelfer&) = delete;
     THelfer& operator=(const THelfer&) = delete;
 
+    // The threads that search the rounds now, the calling one with them.
+    unsigned Suchende() const { return 1 + Gestartet; }
     // Searches every piece with the cut at Schnitt.
     void Runde(std::uint32_t Schnitt);
 
 private:
+    // Starts the helper threads, as many as can start, into the round in progress.
+    void Verteile();
     void Beende() {
-        std::unique_lock Sperre(R.M);
-        R.Schluss = true;
-        R.Los.notify_all();
-        R.Fertig.wait(Sperre, [&] { return R.Helfend == 0; });
+        {
+            std::unique_lock Sperre(R.M);
+            R.Schluss = true;
+            R.Los.notify_all();
+            R.Fertig.wait(Sperre, [&] { return R.Helfend == 0; });
+        }
+        Eigen.reset();
         Lauf.Suchschritte = Lauf.SichtbareSchritte.load(std::memory_order_relaxed);
     }
 
     TRunden& R;
     TLaufdaten& Lauf;
-    unsigned Threads;
-    // The memory the calling thread helps in when no helper thread runs.
-    TSuchspeicher::TInhalt* Eigen = nullptr;
+    TSuchspeicher& Speicher;
+    const unsigned Threads;
+    unsigned Gestartet = 0;
+    // The calling thread's searcher.
+    std::optional<TSucher> Eigen;
 };
 
-void THelfer::Runde(std::uint32_t Schnitt) {
-    std::unique_lock Sperre(R.M);
-    R.BeginneRunde(Schnitt);
-    R.Offen = std::max(Threads, 1u);
-    ++R.Nummer;
-    R.Los.notify_all();
-    if (Threads == 0) {
-        Sperre.unlock();
-        Helfe(Lauf, R, R.Faeden[0], *Eigen, true);
-        Sperre.lock();
+void THelfer::Verteile() {
+    // Several searchers: each puts off what another is searching.
+    R.InArbeit = std::make_unique<TInArbeit>();
+    for (unsigned t = 1; t < Threads; ++t) {
+        TSuchspeicher::TInhalt& Inhalt = Speicher.Helfer(t);
+        TFaden& Faden = R.Faeden[t];
+        {
+            // It joins this round at once.
+            const std::lock_guard Sperre(R.M);
+            ++R.Helfend;
+            ++R.Offen;
+        }
+        try {
+            Speicher.Faeden.Ausfuehren([this, &Faden, &Inhalt] {
+                Helfe(Lauf, R, Faden, Inhalt);
+                const std::lock_guard Sperre(R.M);
+                if (--R.Helfend == 0) {
+                    R.Fertig.notify_all();
+                }
+            });
+        } catch (...) {
+            // No further thread can start (a process limit): the run goes on with those it
+            // has, or on the calling thread alone.
+            const std::lock_guard Sperre(R.M);
+            --R.Helfend;
+            --R.Offen;
+            break;
+        }
+        ++Gestartet;
     }
+}
+
+void THelfer::Runde(std::uint32_t Schnitt) {
+    {
+        const std::lock_guard Sperre(R.M);
+        R.BeginneRunde(Schnitt);
+        R.Offen = Gestartet;
+        ++R.Nummer;
+        R.Los.notify_all();
+    }
+    Eigen->Runde();
+    std::unique_lock Sperre(R.M);
     R.Fertig.wait(Sperre, [&] { return R.Offen == 0; });
     if (R.Fehler) {
         std::rethrow_exception(R.Fehler);
@@ -555,14 +624,11 @@ public:
         R.Setze(std::move(Stuecke));
     }
 
-    // After a round: the pieces that took a large share of its steps are cut finer, so that the
-    // next round, which mostly repeats this one's work and more, keeps every thread busy.
+    // After a round: the pieces that took a large share of its steps are cut finer, so that the next round, which mostly repeats this one's work and
+    // more, keeps every one of Threads threads busy.
     void Verfeinere(TRunden& R, unsigned Threads) {
+        const std::uint64_t Summe = R.Arbeit();
         TStuecke Alte = R.Uebrige();
-        std::uint64_t Summe = 0;
-        for (const std::unique_ptr<TStueck>& p : Alte) {
-            Summe += p->Arbeit;
-        }
         const std::uint64_t Schwelle = std::max(MinTeilarbeit, Summe / (Threads * TeileJeThread));
         TStuecke Stuecke;
         for (std::unique_ptr<TStueck>& p : Alte) {
@@ -639,10 +705,10 @@ void SucheLangeZuege(TLaufdaten& Lauf, TSuchspeicher& Speicher, unsigned Threads
     // it unless a cheaper one exists.
     const std::uint32_t Oben = Lauf.MinKopplungen;
 
-    // Step 5. The first round's pieces, and the helpers that search them with this thread.
+    // Step 5. The first round's pieces, for this thread alone at first.
     TZerlegung Zerlegung(Suchen, Oben);
     TRunden R(Wurzeln, *Inhalt.Stellungen.Geteilt, Oben);
-    Zerlegung.TeileWurzeln(R, Lauf, Threads);
+    Zerlegung.TeileWurzeln(R, Lauf, 1);
     THelfer Helfer(Lauf, R, Speicher, Threads);
 
     // Step 6. Rounds, each cut one step above what is proven, until the first plan found in the
@@ -672,7 +738,8 @@ void SucheLangeZuege(TLaufdaten& Lauf, TSuchspeicher& Speicher, unsigned Threads
                                              std::memory_order_relaxed);
             }
         }
-        // Step 6c. The pieces that took the most cut finer for the next round.
-        Zerlegung.Verfeinere(R, Threads);
+        // Step 6c. The pieces that took the most cut finer for the next round, for the
+        // threads that search it.
+        Zerlegung.Verfeinere(R, Helfer.Suchende());
     }
 }

@@ -184,6 +184,10 @@ void TLaufdaten::Pruefe() {
             (h.Frist && std::chrono::steady_clock::now() >= *h.Frist)) {
             throw TLaufEnde{};
         }
+        if (Suchschritte >= Etappe) {
+            Etappe = KeineGrenze;
+            throw TEtappenEnde{};
+        }
         const unsigned s = Signale->load(std::memory_order_relaxed);
         if (s & SignalUeberholt) {
             throw TUeberholt{};

@@ -120,6 +120,12 @@ std::vector<TAufgabe> Hart(const char* Datei, std::size_t Anzahl) {
     return Satz;
 }
 
+// A table whose run takes long enough to start its helper threads; the calling thread is one of
+// a run's threads, so a run on N threads starts N - 1.
+TAufgabe LangerLauf() {
+    return Hart("hart24.txt", 5)[4];
+}
+
 class LangeZuegeTest : public TKernTest {};
 
 TEST_F(LangeZuegeTest, SameLastPlanForOneTwoAndEightThreadsAndFromRunToRun) {
@@ -302,12 +308,12 @@ TEST_F(LangeZuegeTest, AForkedProcessPlansOnThreadsOfItsOwn) {
     GTEST_SKIP() << "ThreadSanitizer starts no thread in a child forked from a process with "
                     "threads";
 #endif
-    const TAufgabe A = Hart("hart24.txt", 1)[0];
+    const TAufgabe A = LangerLauf();
     auto Speicher = std::make_shared<TSuchspeicher>();
     const auto MitSpeicher = [&](TPlanungslauf& Lauf) { Lauf.SetzeSuchspeicher(Speicher); };
     const TLauf Vorher = Rechne(A, 4, MitSpeicher);
     ASSERT_FALSE(Vorher.Plaene.empty());
-    ASSERT_EQ(Speicher->Faeden.Threads(), 4u);
+    ASSERT_EQ(Speicher->Faeden.Threads(), 3u);
     const pid_t Kind = fork();
     ASSERT_GE(Kind, 0);
     if (Kind == 0) {
@@ -317,7 +323,7 @@ TEST_F(LangeZuegeTest, AForkedProcessPlansOnThreadsOfItsOwn) {
         };
         const bool Frisch = Gleich(Rechne(A, 4));
         const bool Geerbt = Speicher->Faeden.Threads() == 0 && Gleich(Rechne(A, 4, MitSpeicher)) &&
-                            Speicher->Faeden.Threads() == 4;
+                            Speicher->Faeden.Threads() == 3;
         Speicher.reset(); // joins the child's own threads, never the parent's
         std::_Exit(Frisch && Geerbt ? 0 : 1);
     }
@@ -341,10 +347,11 @@ TEST_F(LangeZuegeTest, AProcessLimitLeavesTheRunTheThreadsItCanStart) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "a process limit binds only a user other than root, whom root makes";
     }
-    const TAufgabe A = Hart("hart24.txt", 1)[0];
+    const TAufgabe A = LangerLauf();
     const TLauf Frei = Rechne(A, 4);
     ASSERT_FALSE(Frei.Plaene.empty());
-    // Tasks the user may have: the child itself, and then no thread or two.
+    // Tasks the user may have: the child itself, and then no thread or two of the three the run
+    // would start.
     for (const rlim_t Erlaubt : {1u, 3u}) {
         SCOPED_TRACE(std::to_string(Erlaubt - 1) + " threads can start");
         const pid_t Kind = fork();
@@ -385,31 +392,35 @@ TEST_F(LangeZuegeTest, AProcessLimitLeavesTheRunTheThreadsItCanStart) {
 }
 
 // Runs handed one memory share its threads: a later run starts none beyond the most an earlier
-// one used, and a run in fresh memory starts its own.
+// one used, and a run in fresh memory starts its own. A run that ends within a few thousand
+// steps starts none.
 TEST_F(LangeZuegeTest, RunsInOneMemoryReuseItsThreads) {
-    const TAufgabe A = Hart("hart24.txt", 1)[0];
+    const TAufgabe A = LangerLauf();
     auto Speicher = std::make_shared<TSuchspeicher>();
     const auto MitSpeicher = [&](TPlanungslauf& Lauf) { Lauf.SetzeSuchspeicher(Speicher); };
+    const TLauf Kurz = Rechne(Hart("hart24.txt", 1)[0], 4, MitSpeicher);
+    ASSERT_FALSE(Kurz.Plaene.empty());
+    EXPECT_EQ(Speicher->Faeden.Threads(), 0u) << Kurz.Schritte << " steps";
     const TLauf Erster = Rechne(A, 4, MitSpeicher);
-    EXPECT_EQ(Speicher->Faeden.Threads(), 4u);
+    EXPECT_EQ(Speicher->Faeden.Threads(), 3u);
     for (unsigned Threads : {4u, 2u, 4u}) {
         const TLauf e = Rechne(A, Threads, MitSpeicher);
         EXPECT_EQ(e.Plaene.back(), Erster.Plaene.back());
-        EXPECT_EQ(Speicher->Faeden.Threads(), 4u) << Threads << " Threads";
+        EXPECT_EQ(Speicher->Faeden.Threads(), 3u) << Threads << " Threads";
     }
     const TLauf Mehr = Rechne(A, 6, MitSpeicher);
     EXPECT_EQ(Mehr.Plaene.back(), Erster.Plaene.back());
-    EXPECT_EQ(Speicher->Faeden.Threads(), 6u);
+    EXPECT_EQ(Speicher->Faeden.Threads(), 5u);
     auto Andere = std::make_shared<TSuchspeicher>();
     Rechne(A, 3, [&](TPlanungslauf& Lauf) { Lauf.SetzeSuchspeicher(Andere); });
-    EXPECT_EQ(Andere->Faeden.Threads(), 3u);
-    EXPECT_EQ(Speicher->Faeden.Threads(), 6u);
+    EXPECT_EQ(Andere->Faeden.Threads(), 2u);
+    EXPECT_EQ(Speicher->Faeden.Threads(), 5u);
 }
 
 // Asked for more threads than MaxSuchthreads, a run searches on that many, so that its threads
 // and their table stay within their memory; the plan is the same.
 TEST_F(LangeZuegeTest, ARunTakesNoMoreThreadsThanItsMemoryAllows) {
-    const TAufgabe A = Hart("hart24.txt", 1)[0];
+    const TAufgabe A = LangerLauf();
     const TLauf Einer = Rechne(A, 1);
     auto Speicher = std::make_shared<TSuchspeicher>();
     const TLauf Viele =
@@ -417,7 +428,7 @@ TEST_F(LangeZuegeTest, ARunTakesNoMoreThreadsThanItsMemoryAllows) {
     ASSERT_FALSE(Viele.Abgebrochen);
     ASSERT_FALSE(Viele.Plaene.empty());
     EXPECT_EQ(Viele.Plaene.back(), Einer.Plaene.back());
-    EXPECT_EQ(Speicher->Faeden.Threads(), MaxSuchthreads);
+    EXPECT_EQ(Speicher->Faeden.Threads(), MaxSuchthreads - 1);
 }
 
 // Up to ten groups the run stays the literal search's, whatever the threads.
