@@ -101,8 +101,9 @@ struct TStueck {
 };
 using TStuecke = std::vector<std::unique_ptr<TStueck>>;
 
-// A helper thread as the others see it: its signal word and the piece it searches now.
-struct TFaden {
+// A helper thread as the others see it: its signal word and the piece it searches now. A cache
+// line of its own, since its search reads the word at every level.
+struct alignas(64) TFaden {
     std::atomic<unsigned> Signale{0};
     TStueck* Stueck = nullptr; // guarded by TRunden::M
     std::uint64_t Seit = 0;    // when it took Stueck, counted in pieces taken

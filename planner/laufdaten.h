@@ -52,10 +52,15 @@ public:
                  std::uint64_t Schrittgrenze);
 
     // Counts a search level. Every PruefTakt steps, and right behind the step limit, it makes the
-    // count visible to other threads and throws TLaufEnde when the run is to stop.
+    // count visible to other threads and throws TLaufEnde when the run is to stop. A helper's
+    // signals are obeyed at once: a level of a long train can take tens of microseconds.
     void ZaehleSuchschritt() {
         if (++Suchschritte >= NaechstePruefung) [[unlikely]] {
             Pruefe();
+        } else if (Signale) {
+            if (const unsigned s = Signale->load(std::memory_order_relaxed); s != 0) [[unlikely]] {
+                Gehorche(s);
+            }
         }
     }
 
@@ -69,8 +74,8 @@ public:
     // What other threads tell a helper's piece of work, as bits of its signal word.
     static constexpr unsigned SignalUeberholt = 1; // ends the piece with TUeberholt
     static constexpr unsigned SignalTeilen = 2;    // asks it to end with TTeilen
-    // Steps of a piece before it may end with TTeilen: a shorter one ends soon on its own.
-    static constexpr std::uint64_t MinTeilschritte = 2 * PruefTakt;
+    // Steps of a piece before it may end with TTeilen: fewer are not worth the cut.
+    static constexpr std::uint64_t MinTeilschritte = 256;
 
     // A helper thread's state for the run Haupt, whose cancel, time limit and step limit it
     // obeys and to whose visible steps it adds its own. Its pieces obey Signale.
@@ -108,6 +113,15 @@ public:
 
 private:
     [[gnu::noinline]] void Pruefe();
+    // Throws what the signals s ask for, if anything.
+    void Gehorche(unsigned s) const {
+        if (s & SignalUeberholt) {
+            throw TUeberholt{};
+        }
+        if ((s & SignalTeilen) && Suchschritte - StueckBeginn >= MinTeilschritte) {
+            throw TTeilen{};
+        }
+    }
 
     TPlanAnzeige& Anzeige;
     TLaufdaten* Haupt = nullptr;

@@ -188,13 +188,7 @@ void TLaufdaten::Pruefe() {
             Etappe = KeineGrenze;
             throw TEtappenEnde{};
         }
-        const unsigned s = Signale->load(std::memory_order_relaxed);
-        if (s & SignalUeberholt) {
-            throw TUeberholt{};
-        }
-        if ((s & SignalTeilen) && Suchschritte - StueckBeginn >= MinTeilschritte) {
-            throw TTeilen{};
-        }
+        Gehorche(Signale->load(std::memory_order_relaxed));
         return;
     }
     SichtbareSchritte.store(Suchschritte, std::memory_order_relaxed);
