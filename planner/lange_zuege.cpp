@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -50,6 +51,9 @@ constexpr std::uint64_t MinTeilarbeit = 4096;
 constexpr std::size_t Verfeinerung = 16;
 // No piece is cut during a round once a round has this many: each holds a copy of the table.
 constexpr std::size_t MaxStuecke = 4096;
+// How long a waiting thread lets a thread asked to cut its piece take to answer, before it cuts
+// that piece itself: a thread that the system has put aside for a while cannot answer.
+constexpr std::chrono::microseconds Geduld{500};
 // The calling thread searches the rounds alone for this many steps: most runs end within them,
 // and a run that goes on is worth starting the helper threads for.
 constexpr std::uint64_t Verteilschwelle = 4096;
@@ -98,6 +102,7 @@ struct TStueck {
     std::uint64_t Arbeit = 0;
     std::optional<TVeroeffentlichung> Plan;
     bool Geteilt = false;
+    bool InAbnahme = false; // a waiting thread cuts it now (guarded by TRunden::M)
 };
 using TStuecke = std::vector<std::unique_ptr<TStueck>>;
 
@@ -105,8 +110,19 @@ using TStuecke = std::vector<std::unique_ptr<TStueck>>;
 // line of its own, since its search reads the word at every level.
 struct alignas(64) TFaden {
     std::atomic<unsigned> Signale{0};
-    TStueck* Stueck = nullptr; // guarded by TRunden::M
-    std::uint64_t Seit = 0;    // when it took Stueck, counted in pieces taken
+    // Guarded by TRunden::M: when it took Stueck, counted in pieces taken, and when it was asked
+    // to cut it.
+    TStueck* Stueck = nullptr;
+    std::uint64_t Seit = 0;
+    std::chrono::steady_clock::time_point Gebeten;
+};
+
+// What a thread is to do next: search Stueck, or cut it (Abnehmen) for the thread that searches
+// it and has not answered; nothing when the round is over for it.
+struct TAuftrag {
+    TStueck* Stueck = nullptr;
+    bool Abnehmen = false;
+    std::uint32_t Schranke = 0; // Stueck's, as its parts start with it
 };
 
 // What the threads of one run share: the pieces, the round, and what each piece proved.
@@ -173,12 +189,12 @@ struct TRunden {
     }
 
     // The earliest piece that can still decide the round, for Faden; waits while others are
-    // searched that may be cut. None: the round is over for this thread.
-    TStueck* Nimm(TFaden& Faden) {
+    // searched that may be cut.
+    TAuftrag Nimm(TFaden& Faden) {
         std::unique_lock Sperre(M);
         for (;;) {
             if (Halt.load(std::memory_order_relaxed)) {
-                return nullptr;
+                return {};
             }
             while (!Wartend.empty()) {
                 std::pop_heap(Wartend.begin(), Wartend.end(), SpaeterImHaufen);
@@ -191,15 +207,51 @@ struct TRunden {
                 Faden.Seit = ++Genommen;
                 Faden.Signale.store(0, std::memory_order_relaxed);
                 ++Laufend;
-                return p;
+                return {p, false};
             }
             if (Laufend == 0) {
-                return nullptr;
+                return {};
             }
             ++Hungrig;
             BitteUmTeilung();
-            Wechsel.wait(Sperre);
+            const bool Gewartet = Wechsel.wait_for(Sperre, Geduld) == std::cv_status::timeout;
             --Hungrig;
+            if (Gewartet && Wartend.empty()) {
+                if (TStueck* p = Saeumig()) {
+                    return {p, true, p->Schranke};
+                }
+            }
+        }
+    }
+
+    // Under M: a piece whose thread was asked to cut it longer than Geduld ago and has not, now
+    // marked as being cut by the caller.
+    TStueck* Saeumig() {
+        const auto Jetzt = std::chrono::steady_clock::now();
+        for (TFaden& f : Faeden) {
+            TStueck* p = f.Stueck;
+            if (p && !p->Geteilt && !p->InAbnahme &&
+                (f.Signale.load(std::memory_order_relaxed) & TLaufdaten::SignalTeilen) &&
+                Jetzt - f.Gebeten >= Geduld) {
+                p->InAbnahme = true;
+                return p;
+            }
+        }
+        return nullptr;
+    }
+
+    // p cut into Teile by a waiting thread: they take its place if its thread is still at it,
+    // and that thread's search ends.
+    void Uebernimm(TStueck& p, std::vector<TStueck>&& Teile) {
+        const std::lock_guard Sperre(M);
+        p.InAbnahme = false;
+        for (TFaden& f : Faeden) {
+            if (f.Stueck == &p && !p.Geteilt && !Teile.empty()) {
+                Fuege(p, std::move(Teile));
+                f.Signale.fetch_or(TLaufdaten::SignalUeberholt, std::memory_order_relaxed);
+                Wechsel.notify_all();
+                return;
+            }
         }
     }
 
@@ -218,27 +270,35 @@ struct TRunden {
         }
         if (Laengster) {
             Laengster->Signale.fetch_or(TLaufdaten::SignalTeilen, std::memory_order_relaxed);
+            Laengster->Gebeten = std::chrono::steady_clock::now();
             ++Erbeten;
         }
     }
 
-    // Faden's piece p has ended; Teile, when it was cut, its parts in order.
-    void Zurueck(TFaden& Faden, TStueck& p, std::vector<TStueck>&& Teile) {
+    // Faden's piece p has ended with the bound Schranke; Teile, when it was cut, its parts in
+    // order. A piece that a waiting thread has cut meanwhile keeps those parts.
+    void Zurueck(TFaden& Faden, TStueck& p, std::uint32_t Schranke, std::vector<TStueck>&& Teile) {
         const std::lock_guard Sperre(M);
         if (Faden.Signale.load(std::memory_order_relaxed) & TLaufdaten::SignalTeilen) {
             --Erbeten;
         }
         Faden.Stueck = nullptr;
         --Laufend;
-        if (!Teile.empty()) {
-            p.Geteilt = true;
-            for (std::size_t j = 0; j < Teile.size(); ++j) {
-                Stuecke.push_back(std::make_unique<TStueck>(std::move(Teile[j])));
-                Wartend.push_back(Stuecke.back().get());
-                std::push_heap(Wartend.begin(), Wartend.end(), SpaeterImHaufen);
-            }
+        p.Schranke = std::max(p.Schranke, Schranke);
+        if (!Teile.empty() && !p.Geteilt) {
+            Fuege(p, std::move(Teile));
         }
         Wechsel.notify_all();
+    }
+
+    // Under M: Teile take p's place.
+    void Fuege(TStueck& p, std::vector<TStueck>&& Teile) {
+        p.Geteilt = true;
+        for (TStueck& Teil : Teile) {
+            Stuecke.push_back(std::make_unique<TStueck>(std::move(Teil)));
+            Wartend.push_back(Stuecke.back().get());
+            std::push_heap(Wartend.begin(), Wartend.end(), SpaeterImHaufen);
+        }
     }
 
     // p's search found a plan below Schnitt: the earliest so far ends the later pieces' searches.
@@ -288,9 +348,10 @@ struct TRunden {
 };
 
 // Stueck's parts at the first depth that gives at least Mindestens, none costing Oben or more,
-// in the search's order, each with Stueck's bound; Suche is left in the state of Stueck.
-void Zerteile(TSuche& Suche, const TStueck& Stueck, std::uint32_t Oben, std::size_t Mindestens,
-              std::vector<TStueck>& Teile) {
+// in the search's order, each with the bound Schranke proven for the whole; Suche is left in the
+// state of Stueck.
+void Zerteile(TSuche& Suche, const TStueck& Stueck, std::uint32_t Schranke, std::uint32_t Oben,
+              std::size_t Mindestens, std::vector<TStueck>& Teile) {
     std::vector<TSuche::TEinstieg> Einstiege;
     for (std::uint32_t Tiefe = 1;; ++Tiefe) {
         Einstiege.clear();
@@ -306,7 +367,7 @@ void Zerteile(TSuche& Suche, const TStueck& Stueck, std::uint32_t Oben, std::siz
         Teil.Einstieg = std::move(Einstiege[j]);
         Teil.Rang = Stueck.Rang;
         Teil.Rang.push_back(static_cast<std::uint32_t>(j));
-        Teil.Schranke = std::max(Stueck.Schranke, Teil.Einstieg.Knoten.Kopplungen);
+        Teil.Schranke = std::max(Schranke, Teil.Einstieg.Knoten.Kopplungen);
         Teile.push_back(std::move(Teil));
     }
 }
@@ -341,15 +402,27 @@ public:
     // The round's pieces, the earliest first, so that the earliest plan is found first and the
     // pieces behind it can stop, until none is left for this thread.
     void Runde() {
-        while (TStueck* p = R.Nimm(Faden)) {
+        for (TAuftrag a; (a = R.Nimm(Faden)).Stueck;) {
+            TStueck& p = *a.Stueck;
             Teile.clear();
+            if (a.Abnehmen) {
+                try {
+                    Zerteile(*Suchen[p.Zuordnung], p, a.Schranke, R.Oben, Verfeinerung, Teile);
+                    Lauf.Geteilt.fetch_add(1, std::memory_order_relaxed);
+                } catch (...) {
+                    R.Fehlschlag();
+                }
+                R.Uebernimm(p, std::move(Teile));
+                continue;
+            }
+            Schranke = 0;
             bool Etappe = false;
             try {
-                Etappe = Bearbeite(*p);
+                Etappe = Bearbeite(p);
             } catch (...) {
                 R.Fehlschlag();
             }
-            R.Zurueck(Faden, *p, std::move(Teile));
+            R.Zurueck(Faden, p, Schranke, std::move(Teile));
             if (Etappe && Anlauf) {
                 std::exchange(Anlauf, nullptr)();
             }
@@ -384,9 +457,8 @@ private:
                 if (InOrdnung && InArbeit) {
                     throw std::logic_error("Suche: Plan eines Stücks nicht wiedergefunden");
                 }
-                p.Schranke =
-                    std::max(p.Schranke, static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                             Unerreichbar, std::uint64_t{a.Kopplungen} + Rest)));
+                Schranke = static_cast<std::uint32_t>(
+                    std::min<std::uint64_t>(Unerreichbar, std::uint64_t{a.Kopplungen} + Rest));
             } catch (const TGefunden&) {
                 if (!InOrdnung && Suche.Verschiebungen() != 0) {
                     Fang.Veroeffentlichungen.clear();
@@ -410,7 +482,7 @@ private:
         p.Arbeit = Hier->Suchschritte - Vorher;
         if (Teilen) {
             Lauf.Geteilt.fetch_add(1, std::memory_order_relaxed);
-            Zerteile(Suche, p, R.Oben, Verfeinerung, Teile);
+            Zerteile(Suche, p, p.Schranke, R.Oben, Verfeinerung, Teile);
         }
         return Etappe;
     }
@@ -426,6 +498,8 @@ private:
     TFang Fang;
     std::optional<TLaufdaten> Hier;
     std::array<std::optional<TSuche>, 2> Suchen;
+    // Of the piece being searched: its bound, and its parts when it is cut.
+    std::uint32_t Schranke = 0;
     std::vector<TStueck> Teile;
     std::function<void()> Anlauf;
 };
@@ -646,7 +720,7 @@ private:
     // Stueck's parts, at least Mindestens where there are so many, behind Stuecke.
     void Fuege(const TStueck& Stueck, std::size_t Mindestens, TStuecke& Stuecke) {
         Teile.clear();
-        Zerteile(Suchen[Stueck.Zuordnung], Stueck, Oben, Mindestens, Teile);
+        Zerteile(Suchen[Stueck.Zuordnung], Stueck, Stueck.Schranke, Oben, Mindestens, Teile);
         for (TStueck& Teil : Teile) {
             Stuecke.push_back(std::make_unique<TStueck>(std::move(Teil)));
         }
