@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "planner/inarbeit.h"
@@ -165,6 +166,29 @@ TEST(StellungstabelleTest, SharedTableGrowsAndEmpties) {
     EXPECT_EQ(Gefunden(t, n), 0u);
     Fuelle(t, n);
     EXPECT_EQ(Gefunden(t, n), Da);
+}
+
+// Threads that store while the shared table doubles move its slots with the one that started
+// the doubling: through many doublings no entry ever comes back under another key's bound, and
+// what was stored outside a doubling's moment is found.
+TEST(StellungstabelleTest, ThreadsStoringWhileTheSharedTableGrowsKeepEveryBound) {
+    TStellungstabelle t(Worte, 64u * 1024 * 1024, TStellungstabelle::TGeteilt{});
+    constexpr std::uint32_t JeFaden = 20000;
+    constexpr std::uint32_t Faeden = 8;
+    std::vector<std::thread> Schreiber;
+    for (std::uint32_t k = 0; k < Faeden; ++k) {
+        Schreiber.emplace_back([&t, k] { Fuelle(t, JeFaden, k * JeFaden); });
+    }
+    for (std::thread& f : Schreiber) {
+        f.join();
+    }
+    const std::size_t Da = Gefunden(t, Faeden * JeFaden);
+    EXPECT_GT(Da, Faeden * JeFaden / 2);
+    EXPECT_GT(Da, 16 * 4096u) << "the table doubled at least four times";
+    // After the doublings, a thread alone finds what it stores, but for the few that meet a full
+    // slot of four places.
+    Fuelle(t, JeFaden, Faeden * JeFaden);
+    EXPECT_GT(Gefunden(t, JeFaden, Faeden * JeFaden), JeFaden * 99 / 100);
 }
 
 } // namespace
