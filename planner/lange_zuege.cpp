@@ -1,10 +1,8 @@
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <memory>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -12,6 +10,7 @@
 
 #include "planner/aufzeichnung.h"
 #include "planner/fadenpool.h"
+#include "planner/runden.h"
 #include "planner/suche.h"
 #include "planner/suchstufe.h"
 
@@ -49,11 +48,6 @@ constexpr std::uint32_t MaxZerlegung = 24;
 constexpr std::uint64_t TeileJeThread = 8;
 constexpr std::uint64_t MinTeilarbeit = 4096;
 constexpr std::size_t Verfeinerung = 16;
-// No piece is cut during a round once a round has this many: each holds a copy of the table.
-constexpr std::size_t MaxStuecke = 4096;
-// How long a waiting thread lets a thread asked to cut its piece take to answer, before it cuts
-// that piece itself: a thread that the system has put aside for a while cannot answer.
-constexpr std::chrono::microseconds Geduld{500};
 // The calling thread searches the rounds alone for this many steps: most runs end within them,
 // and a run that goes on is worth starting the helper threads for.
 constexpr std::uint64_t Verteilschwelle = 4096;
@@ -65,285 +59,6 @@ public:
     void PlanZeigen(const TVeroeffentlichung& Plan) override {
         TPlanAufzeichnung::PlanZeigen(Plan);
         throw TGefunden{};
-    }
-};
-
-struct TZuordnung {
-    TKnoten Wurzel;
-    TAnweisungen Anweisungen;
-    std::array<TLokfahrt, 2> Loks;
-};
-
-// The two roots with their locomotive lines.
-std::array<TZuordnung, 2> Zuordnungen() {
-    std::array<TZuordnung, 2> z{TZuordnung{Wurzelknoten[0], {}, {}},
-                                TZuordnung{Wurzelknoten[1], {}, {}}};
-    for (TZuordnung& e : z) {
-        e.Loks = {TLokfahrt{e.Wurzel.Quelle, e.Wurzel.Ziel},
-                  TLokfahrt{e.Wurzel.AndereQuelle, e.Wurzel.AnderesZiel}};
-        SetzeLokZeilen(e.Anweisungen, e.Loks);
-    }
-    return z;
-}
-
-// A piece's place in the search's order: its number among the round's pieces, then for each cut
-// during the round its number among the parts. Compared as words, a part comes right after
-// the piece it was cut from and before that piece's next sibling.
-using TRang = std::vector<std::uint32_t>;
-
-struct TStueck {
-    std::size_t Zuordnung = 0;
-    TSuche::TEinstieg Einstieg;
-    TRang Rang;
-    // The fewest that a plan through it can cost, as far as proven.
-    std::uint32_t Schranke = 0;
-    // Of the round: the steps of its search, its plan, and whether it was cut into parts, which
-    // then take its place.
-    std::uint64_t Arbeit = 0;
-    std::optional<TVeroeffentlichung> Plan;
-    bool Geteilt = false;
-    bool InAbnahme = false; // a waiting thread cuts it now (guarded by TRunden::M)
-};
-using TStuecke = std::vector<std::unique_ptr<TStueck>>;
-
-// A helper thread as the others see it: its signal word and the piece it searches now. A cache
-// line of its own, since its search reads the word at every level.
-struct alignas(64) TFaden {
-    std::atomic<unsigned> Signale{0};
-    // Guarded by TRunden::M: when it took Stueck, counted in pieces taken, and when it was asked
-    // to cut it.
-    TStueck* Stueck = nullptr;
-    std::uint64_t Seit = 0;
-    std::chrono::steady_clock::time_point Gebeten;
-};
-
-// What a thread is to do next: search Stueck, or cut it (Abnehmen) for the thread that searches
-// it and has not answered; nothing when the round is over for it.
-struct TAuftrag {
-    TStueck* Stueck = nullptr;
-    bool Abnehmen = false;
-    std::uint32_t Schranke = 0; // Stueck's, as its parts start with it
-};
-
-// What the threads of one run share: the pieces, the round, and what each piece proved.
-struct TRunden {
-    const std::array<TZuordnung, 2>& Wurzeln;
-    TStellungstabelle& Tabelle;
-    const std::uint32_t Oben; // no part of a piece costs this much or more
-    std::mutex M;
-    std::condition_variable Los;
-    std::condition_variable Fertig;
-    std::condition_variable Wechsel; // a piece waits, or one ended
-    std::uint32_t Nummer = 0;
-    bool Schluss = false;
-    unsigned Offen = 0;   // helpers still in this round
-    unsigned Helfend = 0; // helpers not yet returned
-    std::deque<TFaden> Faeden;
-    std::uint32_t Schnitt = 0;
-    // The round's pieces in order, then the parts of those cut during it; the pieces not yet
-    // taken, as a heap with the earliest on top; pieces being searched; threads waiting for one,
-    // and how many of the searching ones were asked to cut theirs.
-    TStuecke Stuecke;
-    std::vector<TStueck*> Wartend;
-    unsigned Laufend = 0;
-    unsigned Hungrig = 0;
-    unsigned Erbeten = 0;
-    std::uint64_t Genommen = 0;
-    // The earliest piece of this round that found a plan.
-    TStueck* Fund = nullptr;
-    // The states the threads search at the moment, when there are several.
-    std::unique_ptr<TInArbeit> InArbeit;
-    std::exception_ptr Fehler;
-    std::atomic<bool> Halt{false};
-
-    TRunden(const std::array<TZuordnung, 2>& Wurzeln, TStellungstabelle& Tabelle,
-            std::uint32_t Oben)
-        : Wurzeln(Wurzeln), Tabelle(Tabelle), Oben(Oben) {}
-
-    static bool Frueher(const TStueck* a, const TStueck* b) { return a->Rang < b->Rang; }
-    static bool SpaeterImHaufen(const TStueck* a, const TStueck* b) { return Frueher(b, a); }
-
-    // The pieces from now on, in the search's order.
-    void Setze(TStuecke Neu) {
-        Stuecke = std::move(Neu);
-        for (std::size_t i = 0; i < Stuecke.size(); ++i) {
-            TStueck& p = *Stuecke[i];
-            p.Rang.assign(1, static_cast<std::uint32_t>(i));
-            p.Schranke = std::max(p.Schranke, p.Einstieg.Knoten.Kopplungen);
-            p.Arbeit = 0;
-            p.Plan.reset();
-            p.Geteilt = false;
-        }
-    }
-
-    // Under M: a round begins with every piece waiting.
-    void BeginneRunde(std::uint32_t Neu) {
-        Schnitt = Neu;
-        Fund = nullptr;
-        Wartend.clear();
-        for (const std::unique_ptr<TStueck>& p : Stuecke) {
-            Wartend.push_back(p.get());
-        }
-        std::make_heap(Wartend.begin(), Wartend.end(), SpaeterImHaufen);
-        Laufend = Hungrig = Erbeten = 0;
-    }
-
-    // The earliest piece that can still decide the round, for Faden; waits while others are
-    // searched that may be cut.
-    TAuftrag Nimm(TFaden& Faden) {
-        std::unique_lock Sperre(M);
-        for (;;) {
-            if (Halt.load(std::memory_order_relaxed)) {
-                return {};
-            }
-            while (!Wartend.empty()) {
-                std::pop_heap(Wartend.begin(), Wartend.end(), SpaeterImHaufen);
-                TStueck* p = Wartend.back();
-                Wartend.pop_back();
-                if (Fund && Frueher(Fund, p)) {
-                    continue; // a plan earlier in the order decides the round
-                }
-                Faden.Stueck = p;
-                Faden.Seit = ++Genommen;
-                Faden.Signale.store(0, std::memory_order_relaxed);
-                ++Laufend;
-                return {p, false};
-            }
-            if (Laufend == 0) {
-                return {};
-            }
-            ++Hungrig;
-            BitteUmTeilung();
-            const bool Gewartet = Wechsel.wait_for(Sperre, Geduld) == std::cv_status::timeout;
-            --Hungrig;
-            if (Gewartet && Wartend.empty()) {
-                if (TStueck* p = Saeumig()) {
-                    return {p, true, p->Schranke};
-                }
-            }
-        }
-    }
-
-    // Under M: a piece whose thread was asked to cut it longer than Geduld ago and has not, now
-    // marked as being cut by the caller.
-    TStueck* Saeumig() {
-        const auto Jetzt = std::chrono::steady_clock::now();
-        for (TFaden& f : Faeden) {
-            TStueck* p = f.Stueck;
-            if (p && !p->Geteilt && !p->InAbnahme &&
-                (f.Signale.load(std::memory_order_relaxed) & TLaufdaten::SignalTeilen) &&
-                Jetzt - f.Gebeten >= Geduld) {
-                p->InAbnahme = true;
-                return p;
-            }
-        }
-        return nullptr;
-    }
-
-    // p cut into Teile by a waiting thread: they take its place if its thread is still at it,
-    // and that thread's search ends.
-    void Uebernimm(TStueck& p, std::vector<TStueck>&& Teile) {
-        const std::lock_guard Sperre(M);
-        p.InAbnahme = false;
-        for (TFaden& f : Faeden) {
-            if (f.Stueck == &p && !p.Geteilt && !Teile.empty()) {
-                Fuege(p, std::move(Teile));
-                f.Signale.fetch_or(TLaufdaten::SignalUeberholt, std::memory_order_relaxed);
-                Wechsel.notify_all();
-                return;
-            }
-        }
-    }
-
-    // Under M: asks the thread that has searched its piece longest, of those not asked yet, to
-    // cut it, while fewer are asked than threads wait.
-    void BitteUmTeilung() {
-        if (Erbeten >= Hungrig || Stuecke.size() >= MaxStuecke) {
-            return;
-        }
-        TFaden* Laengster = nullptr;
-        for (TFaden& f : Faeden) {
-            if (f.Stueck && f.Signale.load(std::memory_order_relaxed) == 0 &&
-                (!Laengster || f.Seit < Laengster->Seit)) {
-                Laengster = &f;
-            }
-        }
-        if (Laengster) {
-            Laengster->Signale.fetch_or(TLaufdaten::SignalTeilen, std::memory_order_relaxed);
-            Laengster->Gebeten = std::chrono::steady_clock::now();
-            ++Erbeten;
-        }
-    }
-
-    // Faden's piece p has ended with the bound Schranke; Teile, when it was cut, its parts in
-    // order. A piece that a waiting thread has cut meanwhile keeps those parts.
-    void Zurueck(TFaden& Faden, TStueck& p, std::uint32_t Schranke, std::vector<TStueck>&& Teile) {
-        const std::lock_guard Sperre(M);
-        if (Faden.Signale.load(std::memory_order_relaxed) & TLaufdaten::SignalTeilen) {
-            --Erbeten;
-        }
-        Faden.Stueck = nullptr;
-        --Laufend;
-        p.Schranke = std::max(p.Schranke, Schranke);
-        if (!Teile.empty() && !p.Geteilt) {
-            Fuege(p, std::move(Teile));
-        }
-        Wechsel.notify_all();
-    }
-
-    // Under M: Teile take p's place.
-    void Fuege(TStueck& p, std::vector<TStueck>&& Teile) {
-        p.Geteilt = true;
-        for (TStueck& Teil : Teile) {
-            Stuecke.push_back(std::make_unique<TStueck>(std::move(Teil)));
-            Wartend.push_back(Stuecke.back().get());
-            std::push_heap(Wartend.begin(), Wartend.end(), SpaeterImHaufen);
-        }
-    }
-
-    // p's search found a plan below Schnitt: the earliest so far ends the later pieces' searches.
-    void Gefunden(TStueck& p) {
-        const std::lock_guard Sperre(M);
-        if (Fund && Frueher(Fund, &p)) {
-            return;
-        }
-        Fund = &p;
-        for (TFaden& f : Faeden) {
-            if (f.Stueck && Frueher(&p, f.Stueck)) {
-                f.Signale.fetch_or(TLaufdaten::SignalUeberholt, std::memory_order_relaxed);
-            }
-        }
-    }
-
-    // The steps of the round's searches.
-    std::uint64_t Arbeit() const {
-        std::uint64_t Summe = 0;
-        for (const std::unique_ptr<TStueck>& p : Stuecke) {
-            Summe += p->Arbeit;
-        }
-        return Summe;
-    }
-
-    // After a round: the pieces in order, each cut piece replaced by its parts.
-    TStuecke Uebrige() {
-        TStuecke Neu;
-        for (std::unique_ptr<TStueck>& p : Stuecke) {
-            if (!p->Geteilt) {
-                Neu.push_back(std::move(p));
-            }
-        }
-        std::sort(Neu.begin(), Neu.end(),
-                  [](const auto& a, const auto& b) { return Frueher(a.get(), b.get()); });
-        return Neu;
-    }
-
-    void Fehlschlag() {
-        const std::lock_guard Sperre(M);
-        if (!Fehler) {
-            Fehler = std::current_exception();
-        }
-        Halt.store(true, std::memory_order_relaxed);
-        Wechsel.notify_all();
     }
 };
 
@@ -402,7 +117,7 @@ public:
     // The round's pieces, the earliest first, so that the earliest plan is found first and the
     // pieces behind it can stop, until none is left for this thread.
     void Runde() {
-        for (TAuftrag a; (a = R.Nimm(Faden)).Stueck;) {
+        while (const TAuftrag a = R.Nimm(Faden)) {
             TStueck& p = *a.Stueck;
             Teile.clear();
             if (a.Abnehmen) {
@@ -699,8 +414,9 @@ public:
         R.Setze(std::move(Stuecke));
     }
 
-    // After a round: the pieces that took a large share of its steps are cut finer, so that the next round, which mostly repeats this one's work and
-    // more, keeps every one of Threads threads busy.
+    // After a round: the pieces that took a large share of its steps are cut finer, so that the
+    // next round, which mostly repeats this one's work and more, keeps every one of Threads threads
+    // busy.
     void Verfeinere(TRunden& R, unsigned Threads) {
         const std::uint64_t Summe = R.Arbeit();
         TStuecke Alte = R.Uebrige();

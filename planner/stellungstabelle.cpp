@@ -282,27 +282,28 @@ void TStellungstabelle::TVieleFaeden::HilfWachsen(const TFaecher& Tabelle, std::
     const std::size_t Bloecke = (Alt + Wachsblock - 1) / Wachsblock;
     TSchluessel Schluessel;
     for (std::size_t b; (b = NaechsterBlock.fetch_add(1, std::memory_order_relaxed)) < Bloecke;) {
-        Tabelle.JedesPlatzpaar(Alt, b * Wachsblock, std::min(Alt, (b + 1) * Wachsblock),
-                               [&](std::uint32_t* v, std::uint32_t* n) {
-            const std::uint32_t Version = Lies(v + GenerationWort, std::memory_order_acquire);
-            if (!HatEintrag(Version) || !Sperre(v + GenerationWort, Version)) {
-                return;
-            }
-            for (std::size_t k = 0; k < Tabelle.Breite; ++k) {
-                Schluessel.Worte[k] = Lies(v + SchluesselWort + k);
-            }
-            if ((Schluessel.Hash() & Alt) == 0) {
-                Schreibe(v + GenerationWort, Danach(Version, true), std::memory_order_release);
-                return;
-            }
-            // Nobody looks at the new half before the count of slots grows.
-            for (std::size_t k = 1; k < w; ++k) {
-                Schreibe(n + k, Lies(v + k));
-            }
-            Schreibe(n + GenerationWort, Danach(Lies(n + GenerationWort), true),
-                     std::memory_order_release);
-            Schreibe(v + GenerationWort, Danach(Version, false), std::memory_order_release);
-        });
+        Tabelle.JedesPlatzpaar(
+            Alt, b * Wachsblock, std::min(Alt, (b + 1) * Wachsblock),
+            [&](std::uint32_t* v, std::uint32_t* n) {
+                const std::uint32_t Version = Lies(v + GenerationWort, std::memory_order_acquire);
+                if (!HatEintrag(Version) || !Sperre(v + GenerationWort, Version)) {
+                    return;
+                }
+                for (std::size_t k = 0; k < Tabelle.Breite; ++k) {
+                    Schluessel.Worte[k] = Lies(v + SchluesselWort + k);
+                }
+                if ((Schluessel.Hash() & Alt) == 0) {
+                    Schreibe(v + GenerationWort, Danach(Version, true), std::memory_order_release);
+                    return;
+                }
+                // Nobody looks at the new half before the count of slots grows.
+                for (std::size_t k = 1; k < w; ++k) {
+                    Schreibe(n + k, Lies(v + k));
+                }
+                Schreibe(n + GenerationWort, Danach(Lies(n + GenerationWort), true),
+                         std::memory_order_release);
+                Schreibe(v + GenerationWort, Danach(Version, false), std::memory_order_release);
+            });
         // Whoever moves the last block makes the new count seen.
         if (FertigeBloecke.fetch_add(1, std::memory_order_acq_rel) + 1 == Bloecke) {
             Faecher.store(2 * Alt, std::memory_order_release);

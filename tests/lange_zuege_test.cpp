@@ -168,12 +168,13 @@ TEST_F(LangeZuegeTest, PutOffStatesAndCutPiecesKeepTheLastPlan) {
     for (const TAufgabe& A : Hart("hart24.txt", 8 / Teiler)) {
         Satz.push_back(A);
     }
-    for (const char* Zeile :
-         {"D6 B3 C5 A1 D1 B3 D1 A2 C4 B3 C3 B3 D3 B5 C3 B5 | D3 B4 C4 D2 A5 D1 B3 D2 D1 A5 A3 B4 C4 "
-          "B1 C5 B3 | D13 B9 C27 A2 | A17 B30 D7 C1",
-          "D5 D3 C1 A1 A5 C6 D1 A1 D4 D1 A1 B5 D2 B1 B2 B3 D3 B4 C4 D6 A2 D3 B3 D4 | B3 A5 A3 B5 D2 "
-          "B4 C5 B2 C6 D1 A5 A6 C1 B1 B6 B3 B4 C5 B6 D2 C5 B3 C2 A2 | B28 A25 C16 D20 | C20 B27 D18 "
-          "A6"}) {
+    for (
+        const char* Zeile :
+        {"D6 B3 C5 A1 D1 B3 D1 A2 C4 B3 C3 B3 D3 B5 C3 B5 | D3 B4 C4 D2 A5 D1 B3 D2 D1 A5 A3 B4 C4 "
+         "B1 C5 B3 | D13 B9 C27 A2 | A17 B30 D7 C1",
+         "D5 D3 C1 A1 A5 C6 D1 A1 D4 D1 A1 B5 D2 B1 B2 B3 D3 B4 C4 D6 A2 D3 B3 D4 | B3 A5 A3 B5 D2 "
+         "B4 C5 B2 C6 D1 A5 A6 C1 B1 B6 B3 B4 C5 B6 D2 C5 B3 C2 A2 | B28 A25 C16 D20 | C20 B27 D18 "
+         "A6"}) {
         Satz.push_back(LiesTabellenZeile(Zeile));
     }
     TVerteilung Summe;
