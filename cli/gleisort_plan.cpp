@@ -337,10 +337,11 @@ int Plane(const TOptionen& Optionen) {
                   << std::chrono::duration_cast<std::chrono::microseconds>(Dauer).count()
                   << " µs\n";
         if (const TVerteilung v = Lauf.Verteilung(); v.Zurueckgestellt + v.Geteilt != 0) {
-            std::cerr << "Verteilung: " << v.Zurueckgestellt
-                      << " Stufen zurückgestellt, die ein anderer Thread gerade durchsuchte; "
-                      << v.Geteilt << " Stücke in ihrer Runde geteilt; " << v.Nachgesucht
-                      << " Stücke für ihren ersten Plan nachgesucht\n";
+            std::cerr << "Verteilung: zurückgestellte Stufen " << v.Zurueckgestellt
+                      << " (ein anderer Thread durchsuchte sie gerade), in ihrer Runde geteilte "
+                         "Stücke "
+                      << v.Geteilt << ", für ihren ersten Plan nachgesuchte Stücke "
+                      << v.Nachgesucht << '\n';
         }
     }
     if (Lauf.Abgebrochen()) {
