@@ -336,6 +336,13 @@ int Plane(const TOptionen& Optionen) {
                   << "Rechenzeit: "
                   << std::chrono::duration_cast<std::chrono::microseconds>(Dauer).count()
                   << " µs\n";
+        if (const TVerteilung v = Lauf.Verteilung(); v.Zurueckgestellt + v.Geteilt != 0) {
+            std::cerr << "Verteilung: zurückgestellte Stufen " << v.Zurueckgestellt
+                      << " (ein anderer Thread durchsuchte sie gerade), in ihrer Runde geteilte "
+                         "Stücke "
+                      << v.Geteilt << ", für ihren ersten Plan nachgesuchte Stücke "
+                      << v.Nachgesucht << '\n';
+        }
     }
     if (Lauf.Abgebrochen()) {
         return Signale != 0 ? Unterbrochen : ZeitlimitErreicht;

@@ -1,11 +1,16 @@
-#include <condition_variable>
+#include <algorithm>
+#include <chrono>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
-#include <numeric>
+#include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "planner/aufzeichnung.h"
 #include "planner/fadenpool.h"
+#include "planner/runden.h"
 #include "planner/suche.h"
 #include "planner/suchstufe.h"
 
@@ -23,6 +28,11 @@ namespace {
 // the earliest piece that has one is the first plan of that count in the search's order: the
 // literal search's last publication. Which thread searches a piece, and what its table of
 // explored states holds, changes only the steps, never that plan.
+//
+// A thread that runs out of pieces while others still search asks the one that has searched
+// longest to cut its piece: that search ends, and the piece's parts one level or more below it
+// take its place in the search's order. What the ended search explored is in the shared table,
+// so searching the parts again costs little more than a walk down to where it stopped.
 
 // Steps of the search in the literal order before the rounds begin.
 constexpr std::uint64_t ErsteEtappe = std::uint64_t{1} << 10;
@@ -33,11 +43,14 @@ constexpr std::size_t StueckeJeThread = 8;
 constexpr std::uint32_t Sprung = 2;
 constexpr std::uint32_t MaxZerlegung = 24;
 // A piece that took more than a share of 1 / (threads * TeileJeThread) of a round's steps, and
-// more than MinTeilarbeit, is cut into Verfeinerung pieces or more for the next.
+// more than MinTeilarbeit, is cut into Verfeinerung pieces or more for the next; a piece cut
+// during a round, into Verfeinerung as well.
 constexpr std::uint64_t TeileJeThread = 8;
 constexpr std::uint64_t MinTeilarbeit = 4096;
 constexpr std::size_t Verfeinerung = 16;
-constexpr std::size_t KeinFund = std::numeric_limits<std::size_t>::max();
+// The calling thread searches the rounds alone for this many steps: most runs end within them,
+// and a run that goes on is worth starting the helper threads for.
+constexpr std::uint64_t Verteilschwelle = 4096;
 
 // A helper's plan display: it keeps the plan and ends the piece's search.
 struct TGefunden {};
@@ -49,128 +62,172 @@ public:
     }
 };
 
-struct TZuordnung {
-    TKnoten Wurzel;
-    TAnweisungen Anweisungen;
-    std::array<TLokfahrt, 2> Loks;
-};
-
-// The two roots with their locomotive lines.
-std::array<TZuordnung, 2> Zuordnungen() {
-    std::array<TZuordnung, 2> z{TZuordnung{Wurzelknoten[0], {}, {}},
-                                TZuordnung{Wurzelknoten[1], {}, {}}};
-    for (TZuordnung& e : z) {
-        e.Loks = {TLokfahrt{e.Wurzel.Quelle, e.Wurzel.Ziel},
-                  TLokfahrt{e.Wurzel.AndereQuelle, e.Wurzel.AnderesZiel}};
-        SetzeLokZeilen(e.Anweisungen, e.Loks);
+// Stueck's parts at the first depth that gives at least Mindestens, none costing Oben or more,
+// in the search's order, each with the bound Schranke proven for the whole; Suche is left in the
+// state of Stueck.
+void Zerteile(TSuche& Suche, const TStueck& Stueck, std::uint32_t Schranke, std::uint32_t Oben,
+              std::size_t Mindestens, std::vector<TStueck>& Teile) {
+    std::vector<TSuche::TEinstieg> Einstiege;
+    for (std::uint32_t Tiefe = 1;; ++Tiefe) {
+        Einstiege.clear();
+        Suche.Setze(Stueck.Einstieg);
+        Suche.Zerlege(Stueck.Einstieg.Knoten, Tiefe, Oben, Einstiege);
+        if (Einstiege.size() >= Mindestens || Tiefe == MaxZerlegung) {
+            break;
+        }
     }
-    return z;
+    for (std::size_t j = 0; j < Einstiege.size(); ++j) {
+        TStueck Teil;
+        Teil.Zuordnung = Stueck.Zuordnung;
+        Teil.Einstieg = std::move(Einstiege[j]);
+        Teil.Rang = Stueck.Rang;
+        Teil.Rang.push_back(static_cast<std::uint32_t>(j));
+        Teil.Schranke = std::max(Schranke, Teil.Einstieg.Knoten.Kopplungen);
+        Teile.push_back(std::move(Teil));
+    }
 }
 
-struct TStueck {
-    std::size_t Zuordnung;
-    TSuche::TEinstieg Einstieg;
-};
-
-// What the threads of one run share: the pieces, the round, and what each piece proved.
-struct TRunden {
-    const std::array<TZuordnung, 2>& Wurzeln;
-    TStellungstabelle& Tabelle;
-    std::mutex M;
-    std::condition_variable Los;
-    std::condition_variable Fertig;
-    std::uint32_t Nummer = 0;
-    bool Schluss = false;
-    unsigned Offen = 0;   // helpers still in this round
-    unsigned Helfend = 0; // helpers not yet returned
-    // Changed only between rounds.
-    std::vector<TStueck> Stuecke;
-    std::uint32_t Schnitt = 0;
-    // The next piece to take, in order, and the earliest of this round that found a plan.
-    std::atomic<std::size_t> Naechstes{0};
-    std::atomic<std::size_t> Fund{KeinFund};
-    // By piece: the fewest that a plan through it can cost, as far as proven, the steps of its
-    // last search, and its plan.
-    std::vector<std::uint32_t> Schranke;
-    std::vector<std::uint64_t> Arbeit;
-    std::vector<std::optional<TVeroeffentlichung>> Plan;
-    std::exception_ptr Fehler;
-    std::atomic<bool> Halt{false};
-
-    TRunden(const std::array<TZuordnung, 2>& Wurzeln, TStellungstabelle& Tabelle)
-        : Wurzeln(Wurzeln), Tabelle(Tabelle) {}
-
-    // The pieces from now on; each one's bound at least Schranken's entry.
-    void Setze(std::vector<TStueck> Neu, const std::vector<std::uint32_t>& Schranken) {
-        Stuecke = std::move(Neu);
-        Schranke = Schranken;
-        for (std::size_t i = 0; i < Stuecke.size(); ++i) {
-            Schranke[i] = std::max(Schranke[i], Stuecke[i].Einstieg.Knoten.Kopplungen);
-        }
-        Arbeit.assign(Stuecke.size(), 0);
-        Plan.assign(Stuecke.size(), std::nullopt);
-    }
-
-    void Fehlschlag() {
-        const std::lock_guard Sperre(M);
-        if (!Fehler) {
-            Fehler = std::current_exception();
-        }
-        Halt.store(true, std::memory_order_relaxed);
-    }
-};
-
-// One helper thread: its own state of the run, its own memory, and both roots' searches.
-// EineRunde: the calling thread helps in the round just begun, where no helper could start.
-void Helfe(TLaufdaten& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt, bool EineRunde = false) {
-    TFang Fang;
-    std::optional<TLaufdaten> Hier;
-    std::array<std::optional<TSuche>, 2> Suchen;
-    static const TZugfolgen LeereFolge;
-    struct TLoesen {
-        TSuchspeicher::TInhalt& Inhalt;
-        ~TLoesen() { Inhalt.Stellungen.Geteilt = nullptr; }
-    } Loesen{Inhalt};
-    try {
+// What one thread needs to search pieces: its own state of the run, its own memory, and both
+// roots' searches, kept from round to round.
+class TSucher {
+public:
+    TSucher(TLaufdaten& Lauf, TRunden& R, TFaden& Faden, TSuchspeicher::TInhalt& Inhalt)
+        : Loesen{Inhalt}, Lauf(Lauf), R(R), Faden(Faden) {
+        static const TZugfolgen LeereFolge;
         Inhalt.Beginne();
         Inhalt.Stellungen.Nutze(R.Tabelle);
         Hier.emplace(Lauf.Tabelle, Lauf.Anzahl, Fang);
-        Hier->Hilft(Lauf, R.Fund);
+        Hier->Hilft(Lauf, Faden.Signale);
         for (std::size_t z = 0; z < 2; ++z) {
             Suchen[z].emplace(*Hier, Hier->Tabelle, LeereFolge, R.Wurzeln[z].Anweisungen, 2,
                               R.Wurzeln[z].Loks, Inhalt.Stellungen, TTabellenwahl::Geteilte,
                               Inhalt.Zaehlungen, Inhalt.Ausgabe);
         }
+    }
+    TSucher(const TSucher&) = delete;
+    TSucher& operator=(const TSucher&) = delete;
+
+    // Once this searcher has made Schritte steps, the piece it is in is cut, and Anlauf is
+    // called before it goes on with the round.
+    void NachSchritten(std::uint64_t Schritte, std::function<void()> Dann) {
+        Hier->BegrenzeEtappe(Schritte);
+        Anlauf = std::move(Dann);
+    }
+
+    // The round's pieces, the earliest first, so that the earliest plan is found first and the
+    // pieces behind it can stop, until none is left for this thread.
+    void Runde() {
+        while (const TAuftrag a = R.Nimm(Faden)) {
+            TStueck& p = *a.Stueck;
+            Teile.clear();
+            if (a.Abnehmen) {
+                try {
+                    Zerteile(*Suchen[p.Zuordnung], p, a.Schranke, R.Oben, Verfeinerung, Teile);
+                    Lauf.Geteilt.fetch_add(1, std::memory_order_relaxed);
+                } catch (...) {
+                    R.Fehlschlag();
+                }
+                R.Uebernimm(p, std::move(Teile));
+                continue;
+            }
+            Schranke = 0;
+            bool Etappe = false;
+            try {
+                Etappe = Bearbeite(p);
+            } catch (...) {
+                R.Fehlschlag();
+            }
+            R.Zurueck(Faden, p, Schranke, std::move(Teile));
+            if (Etappe && Anlauf) {
+                std::exchange(Anlauf, nullptr)();
+            }
+        }
+        Hier->Melde();
+    }
+
+private:
+    // Searches p with the cut at Schnitt; its parts into Teile when it is to be cut. True when
+    // it was cut at the end of the stretch that NachSchritten set.
+    bool Bearbeite(TStueck& p) {
+        const TKnoten& a = p.Einstieg.Knoten;
+        if (a.Kopplungen >= R.Schnitt) {
+            return false;
+        }
+        TSuche& Suche = *Suchen[p.Zuordnung];
+        Hier->BeginneStueck();
+        const std::uint64_t Vorher = Hier->Suchschritte;
+        bool Teilen = false;
+        bool Etappe = false;
+        // Levels put off change the order of the search: a plan found so need not be the piece's
+        // first in the search's order. That one comes from a second search in that order, quick
+        // on what the table holds by then.
+        TInArbeit* const InArbeit = R.InArbeit.get();
+        for (bool InOrdnung = InArbeit == nullptr;; InOrdnung = true) {
+            Hier->MinKopplungen = R.Schnitt;
+            Suche.Teile(InOrdnung ? nullptr : InArbeit);
+            Suche.Setze(p.Einstieg);
+            TLage Lage;
+            try {
+                const std::uint32_t Rest = Suche.Stufe(a, Lage);
+                if (InOrdnung && InArbeit) {
+                    throw std::logic_error("Suche: Plan eines Stücks nicht wiedergefunden");
+                }
+                Schranke = static_cast<std::uint32_t>(
+                    std::min<std::uint64_t>(Unerreichbar, std::uint64_t{a.Kopplungen} + Rest));
+            } catch (const TGefunden&) {
+                if (!InOrdnung && Suche.Verschiebungen() != 0) {
+                    Fang.Veroeffentlichungen.clear();
+                    Lauf.Zurueckgestellt.fetch_add(Suche.Verschiebungen(),
+                                                   std::memory_order_relaxed);
+                    Lauf.Nachgesucht.fetch_add(1, std::memory_order_relaxed);
+                    continue;
+                }
+                p.Plan = std::move(Fang.Veroeffentlichungen.back());
+                Fang.Veroeffentlichungen.clear();
+                R.Gefunden(p);
+            } catch (const TUeberholt&) {
+            } catch (const TTeilen&) {
+                Teilen = true;
+            } catch (const TEtappenEnde&) {
+                Teilen = Etappe = true;
+            }
+            Lauf.Zurueckgestellt.fetch_add(Suche.Verschiebungen(), std::memory_order_relaxed);
+            break;
+        }
+        p.Arbeit = Hier->Suchschritte - Vorher;
+        if (Teilen) {
+            Lauf.Geteilt.fetch_add(1, std::memory_order_relaxed);
+            Zerteile(Suche, p, p.Schranke, R.Oben, Verfeinerung, Teile);
+        }
+        return Etappe;
+    }
+
+    // Gives up the shared table last, however the searcher ends.
+    struct TLoesen {
+        TSuchspeicher::TInhalt& Inhalt;
+        ~TLoesen() { Inhalt.Stellungen.Geteilt = nullptr; }
+    } Loesen;
+    TLaufdaten& Lauf;
+    TRunden& R;
+    TFaden& Faden;
+    TFang Fang;
+    std::optional<TLaufdaten> Hier;
+    std::array<std::optional<TSuche>, 2> Suchen;
+    // Of the piece being searched: its bound, and its parts when it is cut.
+    std::uint32_t Schranke = 0;
+    std::vector<TStueck> Teile;
+    std::function<void()> Anlauf;
+};
+
+// One helper thread: a searcher of its own for each round, from the round it was started in
+// until the run ends.
+void Helfe(TLaufdaten& Lauf, TRunden& R, TFaden& Faden, TSuchspeicher::TInhalt& Inhalt) {
+    std::optional<TSucher> Sucher;
+    try {
+        Sucher.emplace(Lauf, R, Faden, Inhalt);
     } catch (...) {
         R.Fehlschlag();
     }
-    const auto Bearbeite = [&](std::size_t i) {
-        const TStueck& Stueck = R.Stuecke[i];
-        const TKnoten& a = Stueck.Einstieg.Knoten;
-        if (a.Kopplungen >= R.Schnitt || R.Fund.load(std::memory_order_relaxed) < i) {
-            return;
-        }
-        TSuche& Suche = *Suchen[Stueck.Zuordnung];
-        Hier->Stueck = i;
-        Hier->MinKopplungen = R.Schnitt;
-        Suche.Setze(Stueck.Einstieg);
-        TLage Lage;
-        const std::uint64_t Vorher = Hier->Suchschritte;
-        try {
-            const std::uint32_t Rest = Suche.Stufe(a, Lage);
-            R.Schranke[i] =
-                std::max(R.Schranke[i], static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                            Unerreichbar, std::uint64_t{a.Kopplungen} + Rest)));
-        } catch (const TGefunden&) {
-            R.Plan[i] = std::move(Fang.Veroeffentlichungen.back());
-            Fang.Veroeffentlichungen.clear();
-            std::size_t Bisher = R.Fund.load(std::memory_order_relaxed);
-            while (i < Bisher && !R.Fund.compare_exchange_weak(Bisher, i)) {
-            }
-        } catch (const TUeberholt&) {
-        }
-        R.Arbeit[i] = Hier->Suchschritte - Vorher;
-    };
     std::uint32_t Gesehen = 0;
     for (;;) {
         {
@@ -181,99 +238,106 @@ void Helfe(TLaufdaten& Lauf, TRunden& R, TSuchspeicher::TInhalt& Inhalt, bool Ei
             }
             Gesehen = R.Nummer;
         }
-        if (!R.Halt.load(std::memory_order_relaxed)) {
-            try {
-                // The pieces in order, so that the earliest plan is found first and the
-                // pieces behind it can stop.
-                for (std::size_t i; !R.Halt.load(std::memory_order_relaxed) &&
-                                    (i = R.Naechstes.fetch_add(1)) < R.Stuecke.size();) {
-                    Bearbeite(i);
-                }
-            } catch (...) {
-                R.Fehlschlag();
-            }
-            Hier->Melde();
+        if (Sucher && !R.Halt.load(std::memory_order_relaxed)) {
+            Sucher->Runde();
         }
         const std::lock_guard Sperre(R.M);
         if (--R.Offen == 0) {
             R.Fertig.notify_all();
         }
-        if (EineRunde) {
-            return;
-        }
     }
 }
 
-// The helper threads of a run, ended and joined when it ends in any way.
+// Who searches a run's rounds: the calling thread, alone while the run is short; once it has
+// searched Verteilschwelle steps in rounds, Threads - 1 helper threads with it, which join the
+// round it is in. The helpers end and are joined when the run ends in any way.
 class THelfer {
 public:
     THelfer(TLaufdaten& Lauf, TRunden& R, TSuchspeicher& Speicher, unsigned Threads)
-        : R(R), Lauf(Lauf), Threads(Threads) {
+        : R(R), Lauf(Lauf), Speicher(Speicher), Threads(Threads) {
+        // Every searcher reports its steps into the visible ones, the run's at the end.
         Lauf.SichtbareSchritte.store(Lauf.Suchschritte, std::memory_order_relaxed);
         Speicher.Helfer(Threads - 1);
-        for (unsigned t = 0; t < Threads; ++t) {
-            TSuchspeicher::TInhalt& Inhalt = Speicher.Helfer(t);
-            {
-                const std::lock_guard Sperre(R.M);
-                ++R.Helfend;
-            }
-            try {
-                Speicher.Faeden.Ausfuehren([&Lauf, &R, &Inhalt] {
-                    Helfe(Lauf, R, Inhalt);
-                    const std::lock_guard Sperre(R.M);
-                    if (--R.Helfend == 0) {
-                        R.Fertig.notify_all();
-                    }
-                });
-            } catch (...) {
-                // No further thread can start (a process limit): the run goes on with those it
-                // has, or on the calling thread alone.
-                this->Threads = t;
-                {
-                    const std::lock_guard Sperre(R.M);
-                    --R.Helfend;
-                }
-                Eigen = &Inhalt;
-                break;
-            }
+        R.Faeden.resize(Threads);
+        Eigen.emplace(Lauf, R, R.Faeden[0], Speicher.Helfer(0));
+        if (Threads > 1) {
+            Eigen->NachSchritten(Verteilschwelle, [this] { Verteile(); });
         }
     }
     ~THelfer() { Beende(); }
     THelfer(const THelfer&) = delete;
     THelfer& operator=(const THelfer&) = delete;
 
+    // The threads that search the rounds now, the calling one with them.
+    unsigned Suchende() const { return 1 + Gestartet; }
     // Searches every piece with the cut at Schnitt.
     void Runde(std::uint32_t Schnitt);
 
 private:
+    // Starts the helper threads, as many as can start, into the round in progress.
+    void Verteile();
     void Beende() {
-        std::unique_lock Sperre(R.M);
-        R.Schluss = true;
-        R.Los.notify_all();
-        R.Fertig.wait(Sperre, [&] { return R.Helfend == 0; });
+        {
+            std::unique_lock Sperre(R.M);
+            R.Schluss = true;
+            R.Los.notify_all();
+            R.Fertig.wait(Sperre, [&] { return R.Helfend == 0; });
+        }
+        Eigen.reset();
         Lauf.Suchschritte = Lauf.SichtbareSchritte.load(std::memory_order_relaxed);
     }
 
     TRunden& R;
     TLaufdaten& Lauf;
-    unsigned Threads;
-    // The memory the calling thread helps in when no helper thread runs.
-    TSuchspeicher::TInhalt* Eigen = nullptr;
+    TSuchspeicher& Speicher;
+    const unsigned Threads;
+    unsigned Gestartet = 0;
+    // The calling thread's searcher.
+    std::optional<TSucher> Eigen;
 };
 
-void THelfer::Runde(std::uint32_t Schnitt) {
-    std::unique_lock Sperre(R.M);
-    R.Schnitt = Schnitt;
-    R.Fund.store(KeinFund, std::memory_order_relaxed);
-    R.Naechstes.store(0, std::memory_order_relaxed);
-    R.Offen = std::max(Threads, 1u);
-    ++R.Nummer;
-    R.Los.notify_all();
-    if (Threads == 0) {
-        Sperre.unlock();
-        Helfe(Lauf, R, *Eigen, true);
-        Sperre.lock();
+void THelfer::Verteile() {
+    // Several searchers: each puts off what another is searching.
+    R.InArbeit = std::make_unique<TInArbeit>();
+    for (unsigned t = 1; t < Threads; ++t) {
+        TSuchspeicher::TInhalt& Inhalt = Speicher.Helfer(t);
+        TFaden& Faden = R.Faeden[t];
+        {
+            // It joins this round at once.
+            const std::lock_guard Sperre(R.M);
+            ++R.Helfend;
+            ++R.Offen;
+        }
+        try {
+            Speicher.Faeden.Ausfuehren([this, &Faden, &Inhalt] {
+                Helfe(Lauf, R, Faden, Inhalt);
+                const std::lock_guard Sperre(R.M);
+                if (--R.Helfend == 0) {
+                    R.Fertig.notify_all();
+                }
+            });
+        } catch (...) {
+            // No further thread can start (a process limit): the run goes on with those it
+            // has, or on the calling thread alone.
+            const std::lock_guard Sperre(R.M);
+            --R.Helfend;
+            --R.Offen;
+            break;
+        }
+        ++Gestartet;
     }
+}
+
+void THelfer::Runde(std::uint32_t Schnitt) {
+    {
+        const std::lock_guard Sperre(R.M);
+        R.BeginneRunde(Schnitt);
+        R.Offen = Gestartet;
+        ++R.Nummer;
+        R.Los.notify_all();
+    }
+    Eigen->Runde();
+    std::unique_lock Sperre(R.M);
     R.Fertig.wait(Sperre, [&] { return R.Offen == 0; });
     if (R.Fehler) {
         std::rethrow_exception(R.Fehler);
@@ -333,73 +397,65 @@ class TZerlegung {
 public:
     TZerlegung(std::vector<TSuche>& Suchen, std::uint32_t Oben) : Suchen(Suchen), Oben(Oben) {}
 
-    // Stueck cut at the first depth that gives at least Mindestens pieces, each with at least
-    // Schranke, the bound proven for the whole.
-    void Teile(const TStueck& Stueck, std::uint32_t Schranke, std::size_t Mindestens,
-               std::vector<TStueck>& Stuecke, std::vector<std::uint32_t>& Schranken) {
-        TSuche& Suche = Suchen[Stueck.Zuordnung];
-        for (std::uint32_t Tiefe = 1;; ++Tiefe) {
-            Einstiege.clear();
-            Suche.Setze(Stueck.Einstieg);
-            Suche.Zerlege(Stueck.Einstieg.Knoten, Tiefe, Oben, Einstiege);
-            if (Einstiege.size() >= Mindestens || Tiefe == MaxZerlegung) {
-                break;
-            }
-        }
-        for (TSuche::TEinstieg& Einstieg : Einstiege) {
-            Stuecke.push_back({Stueck.Zuordnung, std::move(Einstieg)});
-            Schranken.push_back(Schranke);
-        }
-    }
-
     // The first round's pieces: both roots cut for Threads threads.
     void TeileWurzeln(TRunden& R, const TLaufdaten& Lauf, unsigned Threads) {
-        std::vector<TStueck> Stuecke;
-        std::vector<std::uint32_t> Schranken;
+        TStuecke Stuecke;
         for (std::size_t z = 0; z < 2; ++z) {
-            const TStueck Wurzel{z,
-                                 {R.Wurzeln[z].Wurzel,
-                                  Lauf.Tabelle,
-                                  {ErsteGruppe(Lauf.Tabelle, Produdorf, Lauf.Anzahl),
-                                   ErsteGruppe(Lauf.Tabelle, Herstaellen, Lauf.Anzahl)},
-                                  2,
-                                  {}}};
-            Teile(Wurzel, 0, StueckeJeThread * Threads / 2, Stuecke, Schranken);
+            TStueck Wurzel;
+            Wurzel.Zuordnung = z;
+            Wurzel.Einstieg = {R.Wurzeln[z].Wurzel,
+                               Lauf.Tabelle,
+                               {ErsteGruppe(Lauf.Tabelle, Produdorf, Lauf.Anzahl),
+                                ErsteGruppe(Lauf.Tabelle, Herstaellen, Lauf.Anzahl)},
+                               2,
+                               {}};
+            Fuege(Wurzel, StueckeJeThread * Threads / 2, Stuecke);
         }
-        R.Setze(std::move(Stuecke), Schranken);
+        R.Setze(std::move(Stuecke));
     }
 
     // After a round: the pieces that took a large share of its steps are cut finer, so that the
-    // next round, which mostly repeats this one's work and more, keeps every thread busy.
+    // next round, which mostly repeats this one's work and more, keeps every one of Threads threads
+    // busy.
     void Verfeinere(TRunden& R, unsigned Threads) {
-        const std::uint64_t Summe =
-            std::accumulate(R.Arbeit.begin(), R.Arbeit.end(), std::uint64_t{0});
+        const std::uint64_t Summe = R.Arbeit();
+        TStuecke Alte = R.Uebrige();
         const std::uint64_t Schwelle = std::max(MinTeilarbeit, Summe / (Threads * TeileJeThread));
-        std::vector<TStueck> Stuecke;
-        std::vector<std::uint32_t> Schranken;
-        for (std::size_t i = 0; i < R.Stuecke.size(); ++i) {
-            if (R.Arbeit[i] > Schwelle) {
-                Teile(R.Stuecke[i], R.Schranke[i], Verfeinerung, Stuecke, Schranken);
+        TStuecke Stuecke;
+        for (std::unique_ptr<TStueck>& p : Alte) {
+            if (p->Arbeit > Schwelle) {
+                Fuege(*p, Verfeinerung, Stuecke);
             } else {
-                Stuecke.push_back(std::move(R.Stuecke[i]));
-                Schranken.push_back(R.Schranke[i]);
+                Stuecke.push_back(std::move(p));
             }
         }
-        R.Setze(std::move(Stuecke), Schranken);
+        R.Setze(std::move(Stuecke));
     }
 
 private:
+    // Stueck's parts, at least Mindestens where there are so many, behind Stuecke.
+    void Fuege(const TStueck& Stueck, std::size_t Mindestens, TStuecke& Stuecke) {
+        Teile.clear();
+        Zerteile(Suchen[Stueck.Zuordnung], Stueck, Stueck.Schranke, Oben, Mindestens, Teile);
+        for (TStueck& Teil : Teile) {
+            Stuecke.push_back(std::make_unique<TStueck>(std::move(Teil)));
+        }
+    }
+
     std::vector<TSuche>& Suchen;
     const std::uint32_t Oben;
-    std::vector<TSuche::TEinstieg> Einstiege;
+    std::vector<TStueck> Teile;
 };
 
 // What a round without a plan below Schnitt proves: at least Schnitt, and what its pieces'
-// bounds prove beyond, up to Obergrenze.
+// bounds prove beyond, up to Obergrenze. A piece cut during the round proves nothing of its own:
+// its parts do.
 std::uint32_t BeweisNachRunde(const TRunden& R, std::uint32_t Schnitt, std::uint32_t Obergrenze) {
     std::uint32_t Neu = Unerreichbar;
-    for (const std::uint32_t s : R.Schranke) {
-        Neu = std::min(Neu, s);
+    for (const std::unique_ptr<TStueck>& p : R.Stuecke) {
+        if (!p->Geteilt) {
+            Neu = std::min(Neu, p->Schranke);
+        }
     }
     return std::max(Schnitt, std::min(Neu, Obergrenze));
 }
@@ -440,10 +496,10 @@ void SucheLangeZuege(TLaufdaten& Lauf, TSuchspeicher& Speicher, unsigned Threads
     // it unless a cheaper one exists.
     const std::uint32_t Oben = Lauf.MinKopplungen;
 
-    // Step 5. The first round's pieces, and the helpers that search them with this thread.
+    // Step 5. The first round's pieces, for this thread alone at first.
     TZerlegung Zerlegung(Suchen, Oben);
-    TRunden R(Wurzeln, *Inhalt.Stellungen.Geteilt);
-    Zerlegung.TeileWurzeln(R, Lauf, Threads);
+    TRunden R(Wurzeln, *Inhalt.Stellungen.Geteilt, Oben);
+    Zerlegung.TeileWurzeln(R, Lauf, 1);
     THelfer Helfer(Lauf, R, Speicher, Threads);
 
     // Step 6. Rounds, each cut one step above what is proven, until the first plan found in the
@@ -455,11 +511,10 @@ void SucheLangeZuege(TLaufdaten& Lauf, TSuchspeicher& Speicher, unsigned Threads
         }
         const std::uint32_t Schnitt = std::min(Bewiesen + Sprung, Obergrenze);
         Helfer.Runde(Schnitt);
-        const std::size_t Fund = R.Fund.load(std::memory_order_relaxed);
-        if (Fund != KeinFund) {
+        if (R.Fund) {
             // Step 6a. The first plan below Schnitt in the search's order, the candidate from
             // now on: cheaper than any before.
-            const TVeroeffentlichung& Kandidat = *R.Plan[Fund];
+            const TVeroeffentlichung& Kandidat = *R.Fund->Plan;
             Obergrenze = Kandidat.Daten.Kopplungen;
             Lauf.MinKopplungen = Obergrenze;
             Lauf.Veroeffentliche(Kandidat);
@@ -474,7 +529,8 @@ void SucheLangeZuege(TLaufdaten& Lauf, TSuchspeicher& Speicher, unsigned Threads
                                              std::memory_order_relaxed);
             }
         }
-        // Step 6c. The pieces that took the most cut finer for the next round.
-        Zerlegung.Verfeinere(R, Threads);
+        // Step 6c. The pieces that took the most cut finer for the next round, for the
+        // threads that search it.
+        Zerlegung.Verfeinere(R, Helfer.Suchende());
     }
 }

@@ -19,6 +19,9 @@ struct TLaufEnde {};
 // Thrown through a helper thread's search when a piece of work earlier in the search's order
 // has found a plan, so that its own can decide nothing any more.
 struct TUeberholt {};
+// Thrown through a helper thread's search when idle threads wait for work and its piece has run
+// long enough to be worth cutting into smaller ones.
+struct TTeilen {};
 // Thrown through the search when the stretch of steps given by BegrenzeEtappe is used up; the
 // run itself goes on.
 struct TEtappenEnde {};
@@ -49,10 +52,15 @@ public:
                  std::uint64_t Schrittgrenze);
 
     // Counts a search level. Every PruefTakt steps, and right behind the step limit, it makes the
-    // count visible to other threads and throws TLaufEnde when the run is to stop.
+    // count visible to other threads and throws TLaufEnde when the run is to stop. A helper's
+    // signals are obeyed at once: a level of a long train can take tens of microseconds.
     void ZaehleSuchschritt() {
         if (++Suchschritte >= NaechstePruefung) [[unlikely]] {
             Pruefe();
+        } else if (Signale) {
+            if (const unsigned s = Signale->load(std::memory_order_relaxed); s != 0) [[unlikely]] {
+                Gehorche(s);
+            }
         }
     }
 
@@ -63,12 +71,17 @@ public:
     // Makes the final figures visible.
     void Beende();
 
+    // What other threads tell a helper's piece of work, as bits of its signal word.
+    static constexpr unsigned SignalUeberholt = 1; // ends the piece with TUeberholt
+    static constexpr unsigned SignalTeilen = 2;    // asks it to end with TTeilen
+    // Steps of a piece before it may end with TTeilen: fewer are not worth the cut.
+    static constexpr std::uint64_t MinTeilschritte = 256;
+
     // A helper thread's state for the run Haupt, whose cancel, time limit and step limit it
-    // obeys and to whose visible steps it adds its own. Stops with TUeberholt once Fund falls
-    // below Stueck.
-    void Hilft(TLaufdaten& Haupt, const std::atomic<std::size_t>& Fund);
-    // The piece of the round that the helper searches now.
-    std::size_t Stueck = 0;
+    // obeys and to whose visible steps it adds its own. Its pieces obey Signale.
+    void Hilft(TLaufdaten& Haupt, const std::atomic<unsigned>& Signale);
+    // Starts the helper's next piece.
+    void BeginneStueck() { StueckBeginn = Suchschritte; }
     // Called once, at the first look that a run makes after PruefTakt steps: a run that lasts
     // that long can afford to work out what its roots' bounds prove.
     std::function<void()> BeimErstenBlick;
@@ -93,13 +106,27 @@ public:
     std::atomic<std::uint32_t> SichtbareKopplungen{KeinPlan};
     // The proven lower bound on the fewest coupling operations of any plan.
     std::atomic<std::uint32_t> SichtbareSchranke{0};
+    // How the helper threads shared the work (TVerteilung).
+    std::atomic<std::uint64_t> Zurueckgestellt{0};
+    std::atomic<std::uint64_t> Geteilt{0};
+    std::atomic<std::uint64_t> Nachgesucht{0};
 
 private:
     [[gnu::noinline]] void Pruefe();
+    // Throws what the signals s ask for, if anything.
+    void Gehorche(unsigned s) const {
+        if (s & SignalUeberholt) {
+            throw TUeberholt{};
+        }
+        if ((s & SignalTeilen) && Suchschritte - StueckBeginn >= MinTeilschritte) {
+            throw TTeilen{};
+        }
+    }
 
     TPlanAnzeige& Anzeige;
     TLaufdaten* Haupt = nullptr;
-    const std::atomic<std::size_t>* Fund = nullptr;
+    const std::atomic<unsigned>* Signale = nullptr;
+    std::uint64_t StueckBeginn = 0;
     std::uint64_t Gemeldet = 0;
     std::uint64_t Etappe = KeineGrenze;
     std::uint64_t NaechstePruefung = PruefTakt;

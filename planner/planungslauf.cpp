@@ -119,6 +119,13 @@ TLaufErgebnis TPlanungslauf::Ergebnis() const noexcept {
     return {BesteKopplungen(), Schritte(), Abgebrochen(), UntereSchranke()};
 }
 
+TVerteilung TPlanungslauf::Verteilung() const noexcept {
+    const TLaufdaten& l = *Laufdaten;
+    return {l.Zurueckgestellt.load(std::memory_order_relaxed),
+            l.Geteilt.load(std::memory_order_relaxed),
+            l.Nachgesucht.load(std::memory_order_relaxed)};
+}
+
 std::uint64_t TPlanungslauf::Schritte() const noexcept {
     return Laufdaten->SichtbareSchritte.load(std::memory_order_relaxed);
 }
@@ -134,6 +141,9 @@ void TLaufdaten::Beginne(std::optional<std::chrono::steady_clock::duration> Zeit
     SichtbareSchritte.store(0, std::memory_order_relaxed);
     SichtbareKopplungen.store(KeinPlan, std::memory_order_relaxed);
     SichtbareSchranke.store(0, std::memory_order_relaxed);
+    Zurueckgestellt.store(0, std::memory_order_relaxed);
+    Geteilt.store(0, std::memory_order_relaxed);
+    Nachgesucht.store(0, std::memory_order_relaxed);
     Grenze = Schrittgrenze;
     Etappe = KeineGrenze;
     Frist.reset();
@@ -148,9 +158,10 @@ void TLaufdaten::Beginne(std::optional<std::chrono::steady_clock::duration> Zeit
     }
 }
 
-void TLaufdaten::Hilft(TLaufdaten& Lauf, const std::atomic<std::size_t>& Gefunden) {
+void TLaufdaten::Hilft(TLaufdaten& Lauf, const std::atomic<unsigned>& Signalwort) {
     Haupt = &Lauf;
-    Fund = &Gefunden;
+    Signale = &Signalwort;
+    StueckBeginn = 0;
     MinKopplungen = KeinPlan;
     Suchschritte = 0;
     Gemeldet = 0;
@@ -173,9 +184,11 @@ void TLaufdaten::Pruefe() {
             (h.Frist && std::chrono::steady_clock::now() >= *h.Frist)) {
             throw TLaufEnde{};
         }
-        if (Fund->load(std::memory_order_relaxed) < Stueck) {
-            throw TUeberholt{};
+        if (Suchschritte >= Etappe) {
+            Etappe = KeineGrenze;
+            throw TEtappenEnde{};
         }
+        Gehorche(Signale->load(std::memory_order_relaxed));
         return;
     }
     SichtbareSchritte.store(Suchschritte, std::memory_order_relaxed);

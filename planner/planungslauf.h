@@ -23,6 +23,16 @@ struct TLaufErgebnis {
     std::uint32_t UntereSchranke = 0;       // as TPlanungslauf::UntereSchranke
 };
 
+// How a run over a long train shared its work among its threads (all 0 on one thread): levels
+// put off because another thread was searching their state, pieces cut during a round because
+// threads were out of work, and pieces searched a second time for their first plan in the
+// search's order.
+struct TVerteilung {
+    std::uint64_t Zurueckgestellt = 0;
+    std::uint64_t Geteilt = 0;
+    std::uint64_t Nachgesucht = 0;
+};
+
 // One planning run over its own copy of a task. Everything a run changes lives in the object or
 // in the search memory it holds (helper threads included), so runs in different threads share
 // nothing unless handed one memory, which two runs must never hold at once. The display is called
@@ -86,6 +96,8 @@ public:
     std::uint32_t UntereSchranke() const noexcept;
     // All four figures at once.
     TLaufErgebnis Ergebnis() const noexcept;
+    // Of the last Berechne, once it has returned.
+    TVerteilung Verteilung() const noexcept;
 
 private:
     template <typename TSuche> void Rechne(TSuche Suche);

@@ -149,9 +149,10 @@ constexpr std::size_t ZaehlTakt = 64;
 // When the Alt slots in use double: each of their places with the place in the new half that
 // its entry moves to if its hash says so.
 template <typename TPaar>
-void TStellungstabelle::TFaecher::JedesPlatzpaar(std::size_t Alt, TPaar&& Paar) const {
+void TStellungstabelle::TFaecher::JedesPlatzpaar(std::size_t Alt, std::size_t Von, std::size_t Bis,
+                                                 TPaar&& Paar) const {
     const std::size_t w = Platzworte();
-    for (std::size_t i = 0; i < Alt; ++i) {
+    for (std::size_t i = Von; i < Bis; ++i) {
         std::uint32_t* Von = Fach(i);
         std::uint32_t* Nach = Fach(i + Alt);
         for (std::size_t p = 0; p < Plaetze; ++p) {
@@ -187,6 +188,9 @@ void TStellungstabelle::TVieleFaeden::Speichere(const TFaecher& Tabelle,
                                                 const TSchluessel& Schluessel, std::uint64_t Hash,
                                                 std::uint32_t Schranke, std::uint32_t Aufwand,
                                                 TNeueEintraege& Neue) {
+    if (const std::size_t Alt = WachsAlt.load(std::memory_order_acquire); Alt != 0) [[unlikely]] {
+        HilfWachsen(Tabelle, Alt);
+    }
     std::uint32_t* f = Tabelle.Fach(Hash & (Faecher.load(std::memory_order_acquire) - 1));
     const std::size_t w = Tabelle.Platzworte();
     // The same state if it is there, else an empty place, else the cheapest to repeat. A place
@@ -254,38 +258,59 @@ void TStellungstabelle::TVieleFaeden::Speichere(const TFaecher& Tabelle,
         if (Jetzt > InGebrauch * Plaetze / 2 && InGebrauch < Tabelle.MaxFaecher &&
             !Waechst.exchange(true, std::memory_order_acquire)) {
             Wachse(Tabelle);
-            Waechst.store(false, std::memory_order_release);
         }
     }
 }
 
 // Doubles the slots in use, as Wachse does, each place under its version; the others look up
-// and store meanwhile with the old count.
+// and store meanwhile with the old count, and help to move the blocks of slots.
 void TStellungstabelle::TVieleFaeden::Wachse(const TFaecher& Tabelle) {
     const std::size_t Alt = Faecher.load(std::memory_order_relaxed);
+    NaechsterBlock.store(0, std::memory_order_relaxed);
+    FertigeBloecke.store(0, std::memory_order_relaxed);
+    WachsAlt.store(Alt, std::memory_order_release);
+    HilfWachsen(Tabelle, Alt);
+}
+
+namespace {
+// Old slots that one thread moves at a time while the slots double.
+constexpr std::size_t Wachsblock = 1024;
+} // namespace
+
+void TStellungstabelle::TVieleFaeden::HilfWachsen(const TFaecher& Tabelle, std::size_t Alt) {
     const std::size_t w = Tabelle.Platzworte();
+    const std::size_t Bloecke = (Alt + Wachsblock - 1) / Wachsblock;
     TSchluessel Schluessel;
-    Tabelle.JedesPlatzpaar(Alt, [&](std::uint32_t* v, std::uint32_t* n) {
-        const std::uint32_t Version = Lies(v + GenerationWort, std::memory_order_acquire);
-        if (!HatEintrag(Version) || !Sperre(v + GenerationWort, Version)) {
-            return;
+    for (std::size_t b; (b = NaechsterBlock.fetch_add(1, std::memory_order_relaxed)) < Bloecke;) {
+        Tabelle.JedesPlatzpaar(
+            Alt, b * Wachsblock, std::min(Alt, (b + 1) * Wachsblock),
+            [&](std::uint32_t* v, std::uint32_t* n) {
+                const std::uint32_t Version = Lies(v + GenerationWort, std::memory_order_acquire);
+                if (!HatEintrag(Version) || !Sperre(v + GenerationWort, Version)) {
+                    return;
+                }
+                for (std::size_t k = 0; k < Tabelle.Breite; ++k) {
+                    Schluessel.Worte[k] = Lies(v + SchluesselWort + k);
+                }
+                if ((Schluessel.Hash() & Alt) == 0) {
+                    Schreibe(v + GenerationWort, Danach(Version, true), std::memory_order_release);
+                    return;
+                }
+                // Nobody looks at the new half before the count of slots grows.
+                for (std::size_t k = 1; k < w; ++k) {
+                    Schreibe(n + k, Lies(v + k));
+                }
+                Schreibe(n + GenerationWort, Danach(Lies(n + GenerationWort), true),
+                         std::memory_order_release);
+                Schreibe(v + GenerationWort, Danach(Version, false), std::memory_order_release);
+            });
+        // Whoever moves the last block makes the new count seen.
+        if (FertigeBloecke.fetch_add(1, std::memory_order_acq_rel) + 1 == Bloecke) {
+            Faecher.store(2 * Alt, std::memory_order_release);
+            WachsAlt.store(0, std::memory_order_relaxed);
+            Waechst.store(false, std::memory_order_release);
         }
-        for (std::size_t k = 0; k < Tabelle.Breite; ++k) {
-            Schluessel.Worte[k] = Lies(v + SchluesselWort + k);
-        }
-        if ((Schluessel.Hash() & Alt) == 0) {
-            Schreibe(v + GenerationWort, Danach(Version, true), std::memory_order_release);
-            return;
-        }
-        // Nobody looks at the new half before the count of slots grows.
-        for (std::size_t k = 1; k < w; ++k) {
-            Schreibe(n + k, Lies(v + k));
-        }
-        Schreibe(n + GenerationWort, Danach(Lies(n + GenerationWort), true),
-                 std::memory_order_release);
-        Schreibe(v + GenerationWort, Danach(Version, false), std::memory_order_release);
-    });
-    Faecher.store(2 * Alt, std::memory_order_release);
+    }
 }
 
 void TStellungstabelle::Leeren() {
@@ -302,6 +327,8 @@ void TStellungstabelle::TVieleFaeden::Leeren(const TFaecher& Tabelle) {
                 Faecher.load() * Plaetze * Tabelle.Platzworte() * sizeof(std::uint32_t));
     Faecher.store(StartFaecher);
     Belegt.store(0);
+    WachsAlt.store(0);
+    Waechst.store(false);
 }
 
 void TStellungstabelle::TEinFaden::Leeren(const TFaecher& Tabelle) {

@@ -85,7 +85,12 @@ private:
         std::unique_ptr<std::uint32_t, TFreigabe> Speicher;
         std::size_t Platzworte() const { return 3 + Breite; }
         std::uint32_t* Fach(std::size_t i) const;
-        template <typename TPaar> void JedesPlatzpaar(std::size_t Alt, TPaar&& Paar) const;
+        template <typename TPaar> void JedesPlatzpaar(std::size_t Alt, TPaar&& Paar) const {
+            JedesPlatzpaar(Alt, 0, Alt, Paar);
+        }
+        // The same for the old slots from Von to Bis - 1.
+        template <typename TPaar>
+        void JedesPlatzpaar(std::size_t Alt, std::size_t Von, std::size_t Bis, TPaar&& Paar) const;
     };
     // A table of one thread: generations tell live entries from those of an earlier run.
     struct TEinFaden {
@@ -104,7 +109,8 @@ private:
     };
     // A table that the threads of a run share: each place's first word is its version, 0 while
     // empty, odd while a thread writes it; readers that see it change read again or miss. The
-    // slots in use grow by one thread at a time while the others go on: an entry in a slot its
+    // slots in use grow one doubling at a time, in blocks that every thread which stores
+    // meanwhile helps to move, while lookups go on with the old count: an entry in a slot its
     // hash no longer leads to is only missed.
     struct TVieleFaeden {
         // Zero from the start (atomics are value-initialised); no member initialisers, so that
@@ -112,11 +118,17 @@ private:
         std::atomic<std::size_t> Faecher;
         std::atomic<std::size_t> Belegt;
         std::atomic<bool> Waechst;
+        // While the slots double: their old count (0 at other times), the next block of them to
+        // move and the blocks moved.
+        std::atomic<std::size_t> WachsAlt;
+        std::atomic<std::size_t> NaechsterBlock;
+        std::atomic<std::size_t> FertigeBloecke;
         std::optional<std::uint32_t> Schranke(const TFaecher& f, const TSchluessel& Schluessel,
                                               std::uint64_t Hash) const;
         void Speichere(const TFaecher& f, const TSchluessel& Schluessel, std::uint64_t Hash,
                        std::uint32_t Schranke, std::uint32_t Aufwand, TNeueEintraege& Neue);
         void Wachse(const TFaecher& f);
+        void HilfWachsen(const TFaecher& f, std::size_t Alt);
         void Leeren(const TFaecher& f);
     };
 

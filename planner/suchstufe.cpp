@@ -1,4 +1,6 @@
 // The search's step: a level's take, its children and the undo of the take on return.
+#include <utility>
+
 #include "planner/suchstufe.h"
 
 namespace Suchkern {
@@ -108,6 +110,8 @@ void TSuche::Setze(const TEinstieg& Einstieg) {
     Zaehlungen.clear();
     // The output may hold another search's lines now.
     AusgabeBegonnen = false;
+    DarfWarten = Zurueckgestellt = false;
+    Verschoben = 0;
 }
 
 TStufenblick TSuche::Blick(const TKnoten& a) {
@@ -210,10 +214,18 @@ TSuche::Nimm(const TKnoten& a, TLage& Lage, std::uint32_t g, int s, std::uint32_
     if ((Bezug[AndereQuelle][Ziel - Konsuweiler][s] >> Erste[AndereQuelle]) == 0) {
         Danach.Unveraendert = AndereQuelle;
     }
+    // The ways on whose states other threads were searching: bit 0 the same level with the
+    // next group, bit i the i-th branch.
+    unsigned Spaeter = 0;
+    std::uint32_t Rest = 0;
     if (Menge == InGruppe) {
         Erste[Quelle] = Naechste[Quelle][g];
         if (!Leer(Quelle)) {
-            Weiter(0, Stufe(a, Danach));
+            if (Kind(a, Danach, Rest)) {
+                Weiter(0, Rest);
+            } else {
+                Spaeter = 1;
+            }
         }
     }
 
@@ -226,12 +238,34 @@ TSuche::Nimm(const TKnoten& a, TLage& Lage, std::uint32_t g, int s, std::uint32_
             Veroeffentliche();
         }
     } else {
-        Zweige(a, [&](const TKnoten& Kind, std::uint32_t Kosten) {
-            Weiter(Kosten, Stufe(Kind, Danach));
+        unsigned Nummer = 0;
+        Zweige(a, [&](const TKnoten& k, std::uint32_t Kosten) {
+            ++Nummer;
+            if (Kind(k, Danach, Rest)) {
+                Weiter(Kosten, Rest);
+            } else {
+                Spaeter |= 1u << Nummer;
+            }
         });
     }
 
-    // Step 7c. Undo the take.
+    // Step 7c. The ways put off, now whatever other threads search: most of them are in the
+    // table by now.
+    if (Spaeter != 0) [[unlikely]] {
+        if (Spaeter & 1) {
+            Weiter(0, Stufe(a, Danach));
+        }
+        if (Spaeter > 1) {
+            unsigned Nummer = 0;
+            Zweige(a, [&](const TKnoten& k, std::uint32_t Kosten) {
+                if ((Spaeter >> ++Nummer) & 1) {
+                    Weiter(Kosten, Stufe(k, Danach));
+                }
+            });
+        }
+    }
+
+    // Step 7d. Undo the take.
     Erste[Quelle] = g;
     Tabelle[Quelle][g].Anzahl = InGruppe;
     Tabelle[Ziel][s].Anzahl = Bedarf;
@@ -240,12 +274,20 @@ TSuche::Nimm(const TKnoten& a, TLage& Lage, std::uint32_t g, int s, std::uint32_
     return Billigste;
 }
 
+[[gnu::always_inline]] inline bool TSuche::Kind(const TKnoten& k, TLage& Lage,
+                                                std::uint32_t& Rest) {
+    DarfWarten = InArbeit != nullptr;
+    Rest = Stufe(k, Lage);
+    return !std::exchange(Zurueckgestellt, false);
+}
+
 std::uint32_t TSuche::Stufe(const TKnoten& a, TLage& Lage) {
     const auto [Ziel, Quelle, AnderesZiel, AndereQuelle, WechselFrei, Kopplungen] = a;
     assert(Quelle <= Herstaellen && AndereQuelle <= Herstaellen && Quelle != AndereQuelle);
     assert(Ziel >= Konsuweiler && AnderesZiel >= Konsuweiler && Ziel != AnderesZiel);
     assert(Zeilen + 3 <= MaxAnweisungen);
     Lauf.ZaehleSuchschritt();
+    const bool Darf = std::exchange(DarfWarten, false);
     std::uint32_t& MinKopplungen = Lauf.MinKopplungen;
     // A lower bound of what any completion from here still costs cuts this level when with it
     // no completion could beat the best plan so far.
@@ -299,6 +341,16 @@ std::uint32_t TSuche::Stufe(const TKnoten& a, TLage& Lage) {
     if (const auto Bekannt = Stellungen->Schranke(Schluessel, Hash);
         Bekannt && Schneidet(*Bekannt)) {
         return *Bekannt;
+    }
+
+    // Step 5a. A state that another thread is searching now: put off where the parent can come
+    // back to it after its other ways. Else it is marked as this thread's until this level
+    // returns.
+    TInArbeit::TMarke Marke;
+    if (InArbeit && !InArbeit->Betritt(Hash, Marke) && Darf) {
+        ++Verschoben;
+        Zurueckgestellt = true;
+        return 0;
     }
 
     // Step 6. The sharper bound from the needs that both sources share costs far more than the

@@ -13,6 +13,7 @@
 
 #include "planner/abschnittszaehler.h"
 #include "planner/erfolge.h"
+#include "planner/inarbeit.h"
 #include "planner/kosten.h"
 #include "planner/phasen.h"
 #include "planner/stellungstabellen.h"
@@ -57,6 +58,13 @@ public:
     // Puts the path into Einstieg's state, for a Stufe with Einstieg's node.
     void Setze(const TEinstieg& Einstieg);
 
+    // Threads that share a table of explored states: each puts off the states that another one
+    // is searching (InArbeit, null: none). A level's ways are then searched in another order,
+    // so a plan it finds need not be the first in the search's order; Verschiebungen counts the
+    // levels put off since the last Setze.
+    void Teile(TInArbeit* Gemeinsam) { InArbeit = Gemeinsam; }
+    std::uint64_t Verschiebungen() const { return Verschoben; }
+
 private:
     bool Leer(TStation Quelle) const { return Erste[Quelle] >= n[Quelle]; }
     int BedarfsSlot(TStation Ziel, TStation Quelle, std::uint32_t g) const {
@@ -93,6 +101,8 @@ private:
     template <typename TKind> void Zweige(const TKnoten& Knoten, TKind&& Kind);
     std::uint32_t Nimm(const TKnoten& Knoten, TLage& Lage, std::uint32_t g, int s,
                        std::uint32_t Bedarf);
+    // A way on from a level: its bound, or false when its state was put off.
+    bool Kind(const TKnoten& Knoten, TLage& Lage, std::uint32_t& Rest);
     void Veroeffentliche() const;
 
     // Fixed for the whole search.
@@ -128,6 +138,13 @@ private:
 
     // How often the joint bound cut, by how far the cheap bound fell short.
     TErfolge Gemeinsam;
+    // The states being searched by the run's threads; whether the next level entered may be put
+    // off (only as a parent's way on, the first time), and whether the last one was; the levels
+    // put off.
+    TInArbeit* InArbeit = nullptr;
+    bool DarfWarten = false;
+    bool Zurueckgestellt = false;
+    std::uint64_t Verschoben = 0;
     // The joint bound's counts of the levels on the path, in the order of their levels: a level
     // drops what its children added when it returns.
     std::vector<TWagen>& Zaehlungen;

@@ -492,6 +492,29 @@ TEST(GleisortPlanTest, ARunShorterThanTheFirstLookIgnoresTheLimit) {
     EXPECT_EQ(e.Ausgabe, Zusammenfassung + BesterPlan);
 }
 
+// On several threads --statistik says how they shared the work; on one it has nothing to say.
+TEST_F(GleisortPlanDateiTest, StatistikSaysHowTheThreadsSharedTheWork) {
+    const std::vector<TAufgabe> Satz =
+        LiesTabellendatei(std::string(HARTE_TABELLEN) + "/hart24.txt");
+    ASSERT_GT(Satz.size(), 4u);
+    const std::string Pfad = Schreibe(SchreibeZugdaten(Satz[4].ZugTabelle, Satz[4].GruppenAnzahl));
+    const TErgebnis Viele = Starte({"--statistik", "--threads", "8", Pfad});
+    EXPECT_EQ(Viele.Code, 0);
+    EXPECT_TRUE(std::regex_match(
+        Viele.Fehler,
+        std::regex("Suchschritte: [1-9][0-9]*\n"
+                   "Rechenzeit: [0-9]+ µs\n"
+                   "Verteilung: zurückgestellte Stufen [0-9]+ \\(ein anderer Thread durchsuchte "
+                   "sie gerade\\), in ihrer Runde geteilte Stücke [0-9]+, für ihren ersten Plan "
+                   "nachgesuchte Stücke [0-9]+\n")))
+        << Viele.Fehler;
+    const TErgebnis Einer = Starte({"--statistik", "--threads", "1", Pfad});
+    EXPECT_EQ(Einer.Ausgabe, Viele.Ausgabe);
+    EXPECT_TRUE(std::regex_match(Einer.Fehler, std::regex("Suchschritte: [1-9][0-9]*\n"
+                                                          "Rechenzeit: [0-9]+ µs\n")))
+        << Einer.Fehler;
+}
+
 // Long trains on several threads: the same plan for every count, proven the best at the end,
 // and a limit that stops many threads keeps a valid plan and says how far it may be from the
 // best.

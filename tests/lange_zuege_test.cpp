@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <grp.h>
 #include <random>
@@ -57,6 +58,7 @@ struct TLauf {
     std::uint32_t Beste;
     std::uint64_t Schritte;
     bool Abgebrochen;
+    TVerteilung Verteilung;
 };
 
 TLauf Rechne(const TAufgabe& A, unsigned Threads,
@@ -85,6 +87,7 @@ TLauf Rechne(const TAufgabe& A, unsigned Threads,
     e.Beste = Lauf.BesteKopplungen();
     e.Schritte = Lauf.Schritte();
     e.Abgebrochen = Lauf.Abgebrochen();
+    e.Verteilung = Lauf.Verteilung();
     return e;
 }
 
@@ -117,6 +120,12 @@ std::vector<TAufgabe> Hart(const char* Datei, std::size_t Anzahl) {
     return Satz;
 }
 
+// A table whose run takes long enough to start its helper threads; the calling thread is one of
+// a run's threads, so a run on N threads starts N - 1.
+TAufgabe LangerLauf() {
+    return Hart("hart24.txt", 5)[4];
+}
+
 class LangeZuegeTest : public TKernTest {};
 
 TEST_F(LangeZuegeTest, SameLastPlanForOneTwoAndEightThreadsAndFromRunToRun) {
@@ -147,6 +156,54 @@ TEST_F(LangeZuegeTest, SameLastPlanForOneTwoAndEightThreadsAndFromRunToRun) {
         // hardness search climbs on these steps).
         EXPECT_EQ(Rechne(A, 1).Schritte, Einer.Schritte);
     }
+}
+
+// Threads put off the states that another one is searching and cut long pieces while others
+// wait; both change the order in which a piece is searched, and a piece that finds a plan so is
+// searched again in order. The last plan stays the one thread's. The tables are the hard sets'
+// and some that hardness searches found, on as many threads as a run takes; the figures of the
+// whole set show that each way was taken. One thread takes none of them.
+TEST_F(LangeZuegeTest, PutOffStatesAndCutPiecesKeepTheLastPlan) {
+    std::vector<TAufgabe> Satz = Hart("hart16.txt", 8 / Teiler);
+    for (const TAufgabe& A : Hart("hart24.txt", 8 / Teiler)) {
+        Satz.push_back(A);
+    }
+    for (
+        const char* Zeile :
+        {"D6 B3 C5 A1 D1 B3 D1 A2 C4 B3 C3 B3 D3 B5 C3 B5 | D3 B4 C4 D2 A5 D1 B3 D2 D1 A5 A3 B4 C4 "
+         "B1 C5 B3 | D13 B9 C27 A2 | A17 B30 D7 C1",
+         "D5 D3 C1 A1 A5 C6 D1 A1 D4 D1 A1 B5 D2 B1 B2 B3 D3 B4 C4 D6 A2 D3 B3 D4 | B3 A5 A3 B5 D2 "
+         "B4 C5 B2 C6 D1 A5 A6 C1 B1 B6 B3 B4 C5 B6 D2 C5 B3 C2 A2 | B28 A25 C16 D20 | C20 B27 D18 "
+         "A6"}) {
+        Satz.push_back(LiesTabellenZeile(Zeile));
+    }
+    TVerteilung Summe;
+    for (const TAufgabe& A : Satz) {
+        SCOPED_TRACE(TabellenZeile(A));
+        const TLauf Einer = Rechne(A, 1);
+        ASSERT_FALSE(Einer.Plaene.empty());
+        EXPECT_EQ(Einer.Verteilung.Zurueckgestellt + Einer.Verteilung.Geteilt +
+                      Einer.Verteilung.Nachgesucht,
+                  0u);
+        for (int Wiederholung = 0; Wiederholung < 3; ++Wiederholung) {
+            const TLauf e = Rechne(A, MaxSuchthreads);
+            ASSERT_FALSE(e.Abgebrochen);
+            PruefeLauf(A, e, Einer.Beste);
+            ASSERT_FALSE(e.Plaene.empty());
+            EXPECT_EQ(e.Plaene.back(), Einer.Plaene.back());
+            EXPECT_EQ(e.Schranke, e.Beste);
+            Summe.Zurueckgestellt += e.Verteilung.Zurueckgestellt;
+            Summe.Geteilt += e.Verteilung.Geteilt;
+            Summe.Nachgesucht += e.Verteilung.Nachgesucht;
+        }
+    }
+    std::printf("zurückgestellt %llu, geteilt %llu, nachgesucht %llu\n",
+                static_cast<unsigned long long>(Summe.Zurueckgestellt),
+                static_cast<unsigned long long>(Summe.Geteilt),
+                static_cast<unsigned long long>(Summe.Nachgesucht));
+    EXPECT_GT(Summe.Zurueckgestellt, 0u);
+    EXPECT_GT(Summe.Geteilt, 0u);
+    EXPECT_GT(Summe.Nachgesucht, 0u);
 }
 
 // Tables whose whole state space the exact completion can walk: the bound, read at every
@@ -252,12 +309,12 @@ TEST_F(LangeZuegeTest, AForkedProcessPlansOnThreadsOfItsOwn) {
     GTEST_SKIP() << "ThreadSanitizer starts no thread in a child forked from a process with "
                     "threads";
 #endif
-    const TAufgabe A = Hart("hart24.txt", 1)[0];
+    const TAufgabe A = LangerLauf();
     auto Speicher = std::make_shared<TSuchspeicher>();
     const auto MitSpeicher = [&](TPlanungslauf& Lauf) { Lauf.SetzeSuchspeicher(Speicher); };
     const TLauf Vorher = Rechne(A, 4, MitSpeicher);
     ASSERT_FALSE(Vorher.Plaene.empty());
-    ASSERT_EQ(Speicher->Faeden.Threads(), 4u);
+    ASSERT_EQ(Speicher->Faeden.Threads(), 3u);
     const pid_t Kind = fork();
     ASSERT_GE(Kind, 0);
     if (Kind == 0) {
@@ -267,7 +324,7 @@ TEST_F(LangeZuegeTest, AForkedProcessPlansOnThreadsOfItsOwn) {
         };
         const bool Frisch = Gleich(Rechne(A, 4));
         const bool Geerbt = Speicher->Faeden.Threads() == 0 && Gleich(Rechne(A, 4, MitSpeicher)) &&
-                            Speicher->Faeden.Threads() == 4;
+                            Speicher->Faeden.Threads() == 3;
         Speicher.reset(); // joins the child's own threads, never the parent's
         std::_Exit(Frisch && Geerbt ? 0 : 1);
     }
@@ -291,10 +348,11 @@ TEST_F(LangeZuegeTest, AProcessLimitLeavesTheRunTheThreadsItCanStart) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "a process limit binds only a user other than root, whom root makes";
     }
-    const TAufgabe A = Hart("hart24.txt", 1)[0];
+    const TAufgabe A = LangerLauf();
     const TLauf Frei = Rechne(A, 4);
     ASSERT_FALSE(Frei.Plaene.empty());
-    // Tasks the user may have: the child itself, and then no thread or two.
+    // Tasks the user may have: the child itself, and then no thread or two of the three the run
+    // would start.
     for (const rlim_t Erlaubt : {1u, 3u}) {
         SCOPED_TRACE(std::to_string(Erlaubt - 1) + " threads can start");
         const pid_t Kind = fork();
@@ -335,31 +393,35 @@ TEST_F(LangeZuegeTest, AProcessLimitLeavesTheRunTheThreadsItCanStart) {
 }
 
 // Runs handed one memory share its threads: a later run starts none beyond the most an earlier
-// one used, and a run in fresh memory starts its own.
+// one used, and a run in fresh memory starts its own. A run that ends within a few thousand
+// steps starts none.
 TEST_F(LangeZuegeTest, RunsInOneMemoryReuseItsThreads) {
-    const TAufgabe A = Hart("hart24.txt", 1)[0];
+    const TAufgabe A = LangerLauf();
     auto Speicher = std::make_shared<TSuchspeicher>();
     const auto MitSpeicher = [&](TPlanungslauf& Lauf) { Lauf.SetzeSuchspeicher(Speicher); };
+    const TLauf Kurz = Rechne(Hart("hart24.txt", 1)[0], 4, MitSpeicher);
+    ASSERT_FALSE(Kurz.Plaene.empty());
+    EXPECT_EQ(Speicher->Faeden.Threads(), 0u) << Kurz.Schritte << " steps";
     const TLauf Erster = Rechne(A, 4, MitSpeicher);
-    EXPECT_EQ(Speicher->Faeden.Threads(), 4u);
+    EXPECT_EQ(Speicher->Faeden.Threads(), 3u);
     for (unsigned Threads : {4u, 2u, 4u}) {
         const TLauf e = Rechne(A, Threads, MitSpeicher);
         EXPECT_EQ(e.Plaene.back(), Erster.Plaene.back());
-        EXPECT_EQ(Speicher->Faeden.Threads(), 4u) << Threads << " Threads";
+        EXPECT_EQ(Speicher->Faeden.Threads(), 3u) << Threads << " Threads";
     }
     const TLauf Mehr = Rechne(A, 6, MitSpeicher);
     EXPECT_EQ(Mehr.Plaene.back(), Erster.Plaene.back());
-    EXPECT_EQ(Speicher->Faeden.Threads(), 6u);
+    EXPECT_EQ(Speicher->Faeden.Threads(), 5u);
     auto Andere = std::make_shared<TSuchspeicher>();
     Rechne(A, 3, [&](TPlanungslauf& Lauf) { Lauf.SetzeSuchspeicher(Andere); });
-    EXPECT_EQ(Andere->Faeden.Threads(), 3u);
-    EXPECT_EQ(Speicher->Faeden.Threads(), 6u);
+    EXPECT_EQ(Andere->Faeden.Threads(), 2u);
+    EXPECT_EQ(Speicher->Faeden.Threads(), 5u);
 }
 
 // Asked for more threads than MaxSuchthreads, a run searches on that many, so that its threads
 // and their table stay within their memory; the plan is the same.
 TEST_F(LangeZuegeTest, ARunTakesNoMoreThreadsThanItsMemoryAllows) {
-    const TAufgabe A = Hart("hart24.txt", 1)[0];
+    const TAufgabe A = LangerLauf();
     const TLauf Einer = Rechne(A, 1);
     auto Speicher = std::make_shared<TSuchspeicher>();
     const TLauf Viele =
@@ -367,7 +429,7 @@ TEST_F(LangeZuegeTest, ARunTakesNoMoreThreadsThanItsMemoryAllows) {
     ASSERT_FALSE(Viele.Abgebrochen);
     ASSERT_FALSE(Viele.Plaene.empty());
     EXPECT_EQ(Viele.Plaene.back(), Einer.Plaene.back());
-    EXPECT_EQ(Speicher->Faeden.Threads(), MaxSuchthreads);
+    EXPECT_EQ(Speicher->Faeden.Threads(), MaxSuchthreads - 1);
 }
 
 // Up to ten groups the run stays the literal search's, whatever the threads.

@@ -3,10 +3,13 @@
 // them forgotten when its count of generations wraps.
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
+#include "planner/inarbeit.h"
 #include "planner/stellungstabelle.h"
 
 namespace {
@@ -165,4 +168,63 @@ TEST(StellungstabelleTest, SharedTableGrowsAndEmpties) {
     EXPECT_EQ(Gefunden(t, n), Da);
 }
 
+// Threads that store while the shared table doubles move its slots with the one that started
+// the doubling: through many doublings no entry ever comes back under another key's bound, and
+// what was stored outside a doubling's moment is found.
+TEST(StellungstabelleTest, ThreadsStoringWhileTheSharedTableGrowsKeepEveryBound) {
+    TStellungstabelle t(Worte, 64u * 1024 * 1024, TStellungstabelle::TGeteilt{});
+    constexpr std::uint32_t JeFaden = 20000;
+    constexpr std::uint32_t Faeden = 8;
+    std::vector<std::thread> Schreiber;
+    for (std::uint32_t k = 0; k < Faeden; ++k) {
+        Schreiber.emplace_back([&t, k] { Fuelle(t, JeFaden, k * JeFaden); });
+    }
+    for (std::thread& f : Schreiber) {
+        f.join();
+    }
+    const std::size_t Da = Gefunden(t, Faeden * JeFaden);
+    EXPECT_GT(Da, Faeden * JeFaden / 2);
+    EXPECT_GT(Da, 16 * 4096u) << "the table doubled at least four times";
+    // After the doublings, a thread alone finds what it stores, but for the few that meet a full
+    // slot of four places.
+    Fuelle(t, JeFaden, Faeden * JeFaden);
+    EXPECT_GT(Gefunden(t, JeFaden, Faeden * JeFaden), JeFaden * 99 / 100);
+}
+
 } // namespace
+
+// The states that a run's threads search at the moment: one that another thread holds is
+// refused until its holder returns in any way, and two states at one place never block each
+// other (the later just goes unmarked).
+TEST(InArbeitTest, AStateIsRefusedWhileItsHolderSearchesIt) {
+    using Suchkern::TInArbeit;
+    auto InArbeit = std::make_unique<TInArbeit>();
+    const std::uint64_t Zustand = 0x1234'5678'9abc'def0;
+    const std::uint64_t Nachbar = Zustand + 2; // the same place, another state
+    {
+        TInArbeit::TMarke Halter;
+        ASSERT_TRUE(InArbeit->Betritt(Zustand, Halter));
+        TInArbeit::TMarke Anderer;
+        EXPECT_FALSE(InArbeit->Betritt(Zustand, Anderer)) << "held by the first";
+        TInArbeit::TMarke Dritter;
+        EXPECT_TRUE(InArbeit->Betritt(Nachbar, Dritter)) << "a state at a taken place is searched";
+        TInArbeit::TMarke Vierter;
+        EXPECT_TRUE(InArbeit->Betritt(Nachbar, Vierter)) << "and was not marked";
+    }
+    TInArbeit::TMarke Spaeter;
+    EXPECT_TRUE(InArbeit->Betritt(Zustand, Spaeter)) << "free once its holder returned";
+    // A search that ends by an exception gives its marks back as well.
+    const std::uint64_t Woanders = Zustand ^ (std::uint64_t{1} << 45); // another place
+    try {
+        TInArbeit::TMarke Halter;
+        ASSERT_TRUE(InArbeit->Betritt(Woanders, Halter));
+        TInArbeit::TMarke Anderer;
+        ASSERT_FALSE(InArbeit->Betritt(Woanders, Anderer));
+        throw std::runtime_error("Ende der Suche");
+    } catch (const std::runtime_error&) {
+    }
+    TInArbeit::TMarke Danach;
+    EXPECT_TRUE(InArbeit->Betritt(Woanders, Danach));
+    TInArbeit::TMarke Wieder;
+    EXPECT_FALSE(InArbeit->Betritt(Woanders, Wieder)) << "marked again by Danach";
+}
