@@ -117,7 +117,7 @@ public:
     // The round's pieces, the earliest first, so that the earliest plan is found first and the
     // pieces behind it can stop, until none is left for this thread.
     void Runde() {
-        while (const TAuftrag a = R.Nimm(Faden)) {
+        for (TAuftrag a = R.Nimm(Faden); a;) {
             TStueck& p = *a.Stueck;
             Teile.clear();
             if (a.Abnehmen) {
@@ -128,6 +128,7 @@ public:
                     R.Fehlschlag();
                 }
                 R.Uebernimm(p, std::move(Teile));
+                a = R.Nimm(Faden);
                 continue;
             }
             Schranke = 0;
@@ -137,9 +138,12 @@ public:
             } catch (...) {
                 R.Fehlschlag();
             }
-            R.Zurueck(Faden, p, Schranke, std::move(Teile));
             if (Etappe && Anlauf) {
+                R.Zurueck(Faden, p, Schranke, std::move(Teile));
                 std::exchange(Anlauf, nullptr)();
+                a = R.Nimm(Faden);
+            } else {
+                a = R.Weiter(Faden, p, Schranke, std::move(Teile));
             }
         }
         Hier->Melde();

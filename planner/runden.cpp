@@ -44,6 +44,17 @@ void TRunden::BeginneRunde(std::uint32_t Neu) {
 
 TAuftrag TRunden::Nimm(TFaden& Faden) {
     std::unique_lock Sperre(M);
+    return NimmUnter(Sperre, Faden);
+}
+
+TAuftrag TRunden::Weiter(TFaden& Faden, TStueck& p, std::uint32_t Schranke,
+                         std::vector<TStueck>&& Teile) {
+    std::unique_lock Sperre(M);
+    ZurueckUnter(Faden, p, Schranke, std::move(Teile));
+    return NimmUnter(Sperre, Faden);
+}
+
+TAuftrag TRunden::NimmUnter(std::unique_lock<std::mutex>& Sperre, TFaden& Faden) {
     for (;;) {
         if (Halt.load(std::memory_order_relaxed)) {
             return {};
@@ -54,6 +65,9 @@ TAuftrag TRunden::Nimm(TFaden& Faden) {
             Wartend.pop_back();
             if (Fund && Frueher(Fund, p)) {
                 continue; // a plan earlier in the order decides the round
+            }
+            if (p->Einstieg.Knoten.Kopplungen >= Schnitt) {
+                continue; // costs too much for a plan below the cut
             }
             Faden.Stueck = p;
             Faden.Seit = ++Genommen;
@@ -128,16 +142,31 @@ void TRunden::BitteUmTeilung() {
 void TRunden::Zurueck(TFaden& Faden, TStueck& p, std::uint32_t Schranke,
                       std::vector<TStueck>&& Teile) {
     const std::lock_guard Sperre(M);
-    if (Faden.Signale.load(std::memory_order_relaxed) & TLaufdaten::SignalTeilen) {
-        --Erbeten;
-    }
+    ZurueckUnter(Faden, p, Schranke, std::move(Teile));
+}
+
+void TRunden::ZurueckUnter(TFaden& Faden, TStueck& p, std::uint32_t Schranke,
+                           std::vector<TStueck>&& Teile) {
+    const bool WarErbeten =
+        (Faden.Signale.load(std::memory_order_relaxed) & TLaufdaten::SignalTeilen) != 0;
+    Erbeten -= WarErbeten ? 1 : 0;
     Faden.Stueck = nullptr;
     --Laufend;
     p.Schranke = std::max(p.Schranke, Schranke);
-    if (!Teile.empty() && !p.Geteilt) {
+    const bool Neu = !Teile.empty() && !p.Geteilt;
+    if (Neu) {
         Fuege(p, std::move(Teile));
     }
-    Wechsel.notify_all();
+    // Waiting threads hear of new parts and of the round's end; one of them may ask another
+    // thread once this one no longer counts as asked.
+    if (Hungrig == 0) {
+        return;
+    }
+    if (Neu || Laufend == 0) {
+        Wechsel.notify_all();
+    } else if (WarErbeten) {
+        Wechsel.notify_one();
+    }
 }
 
 // Under M: Teile take p's place.

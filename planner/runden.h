@@ -130,6 +130,9 @@ struct TRunden {
     // Faden's piece p has ended with the bound Schranke; Teile, when it was cut, its parts in
     // order. A piece that a waiting thread has cut meanwhile keeps those parts.
     void Zurueck(TFaden& Faden, TStueck& p, std::uint32_t Schranke, std::vector<TStueck>&& Teile);
+    // Zurueck, then Nimm, under one lock.
+    TAuftrag Weiter(TFaden& Faden, TStueck& p, std::uint32_t Schranke,
+                    std::vector<TStueck>&& Teile);
     // p cut into Teile by a waiting thread (TAuftrag::Abnehmen): they take its place if its
     // thread is still at it, and that thread's search ends.
     void Uebernimm(TStueck& p, std::vector<TStueck>&& Teile);
@@ -141,6 +144,9 @@ struct TRunden {
 private:
     static bool SpaeterImHaufen(const TStueck* a, const TStueck* b) { return Frueher(b, a); }
     // Under M.
+    TAuftrag NimmUnter(std::unique_lock<std::mutex>& Sperre, TFaden& Faden);
+    void ZurueckUnter(TFaden& Faden, TStueck& p, std::uint32_t Schranke,
+                      std::vector<TStueck>&& Teile);
     void BitteUmTeilung();
     TStueck* Saeumig();
     void Fuege(TStueck& p, std::vector<TStueck>&& Teile);
