@@ -419,6 +419,22 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
 void TSuche::BereiteSpuren(TLage& Lage) const {
     TSpuren& Spuren = Lage.Spuren;
     Spuren.Anzahl = 0;
+    // What the two sources together hold for each slot, in one pass over their groups.
+    std::array<std::array<std::uint64_t, MaxGruppen>, 2> Angebot;
+    for (int dS = 0; dS < 2; ++dS) {
+        for (std::uint32_t i = 0; i < SchluesselslotAnzahl[dS]; ++i) {
+            Angebot[dS][Schluesselslots[dS][i]] = 0;
+        }
+    }
+    for (TStation q : {Produdorf, Herstaellen}) {
+        for (std::uint32_t g = Erste[q]; g < n[q]; g = Naechste[q][g]) {
+            for (int dS = 0; dS < 2; ++dS) {
+                if (const int s = Slot[dS][q][g]; s != KeinSlot) {
+                    Angebot[dS][s] += Tabelle[q][g].Anzahl;
+                }
+            }
+        }
+    }
     for (int dS = 0; dS < 2; ++dS) {
         std::fill_n(Spuren.Spur[dS].begin(), Lauf.Anzahl[Konsuweiler + dS], KeineSpur);
         for (std::uint32_t i = 0; i < SchluesselslotAnzahl[dS]; ++i) {
@@ -427,13 +443,7 @@ void TSuche::BereiteSpuren(TLage& Lage) const {
             if (Deckel == 0 || Deckel >= static_cast<std::uint32_t>(KeinWert)) {
                 continue; // no run takes from it, or its need is too large for a lane
             }
-            std::uint64_t Angebot = 0;
-            for (TStation q : {Produdorf, Herstaellen}) {
-                for (std::uint32_t g = Erste[q]; g < n[q]; g = Naechste[q][g]) {
-                    Angebot += Slot[dS][q][g] == s ? Tabelle[q][g].Anzahl : 0;
-                }
-            }
-            if (Angebot > Deckel) { // else the need takes all there is
+            if (Angebot[dS][s] > Deckel) { // else the need takes all there is
                 Spuren.Spur[dS][s] = static_cast<std::int8_t>(Spuren.Anzahl);
                 Spuren.Deckel[Spuren.Anzahl++] = static_cast<TWagen>(Deckel);
             }
