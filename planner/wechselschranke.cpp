@@ -59,39 +59,14 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
         return TPaar{std::min(a[0] + 1, KeinWeg), std::min(a[1] + 1, KeinWeg)};
     };
 
-    // A run to d from group j takes the groups j to Ende - 1 whole (the wagons of a type that it
-    // takes whole must fit the type's need together), and may end after each of them; at Ende,
-    // the group that no longer fits, it may end in a take in part. A run from a later group gets
-    // at least as far: one pass finds every run's end, and the cheapest entry of the runs that
-    // may end after group i - 1 is the least over a window of first groups that moves on with i,
-    // kept in a queue of rising costs by first group, for each half of the pair.
-    std::array<std::array<TPaar, MaxGruppen>, 2> Eintritte;
-    std::array<std::array<std::uint8_t, MaxGruppen>, 2> Ende;
-    std::array<std::array<std::array<std::uint8_t, MaxGruppen>, 2>, 2> Schlange;
-    std::array<std::array<std::uint32_t, 2>, 2> Vorn{}, Hinten{};
+    // A run to d from group j takes the groups j to E - 1 whole (the wagons of a type that it
+    // takes whole must fit the type's need together), and may end after each of them; at E, the
+    // group that no longer fits, it may end in a take in part. A run from a later group gets at
+    // least as far, so one pass finds every run's end.
     std::array<std::array<std::uint64_t, MaxGruppen>, 2> ImAbschnitt{}; // by slot, j to E - 1
-    std::array<std::uint32_t, 2> E{0, 0};
-    // The runs that may end after group i - 1: their cheapest entry.
-    const auto Fenster = [&](int d, std::uint32_t i) {
-        TPaar Kosten{KeinWeg, KeinWeg};
-        for (int h = 0; h < 2; ++h) {
-            auto& q = Schlange[d][h];
-            while (Vorn[d][h] < Hinten[d][h] && Ende[d][q[Vorn[d][h]]] < i) {
-                ++Vorn[d][h];
-            }
-            if (Vorn[d][h] < Hinten[d][h]) {
-                Kosten[h] = Eintritte[d][q[Vorn[d][h]]][h];
-            }
-        }
-        return Kosten;
-    };
+    std::array<std::uint32_t, 2> Ende{0, 0};
 
     for (std::uint32_t j = 0; j < m; ++j) {
-        if (j > 0) {
-            for (int d = 0; d < 2; ++d) {
-                Danach(j, d, Fenster(d, j));
-            }
-        }
         for (int d = 0; d < 2; ++d) {
             // A run to d starts at group j (a change after a run to the other destination that
             // ended before j), or goes on after the rest of group j - 1.
@@ -100,33 +75,29 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
             if (j > 0) {
                 Min(Eintritt, Mehr(Bei[j - 1][1 - d][1]));
             }
-            Eintritte[d][j] = Eintritt;
             // Its end, from the end of the run from j - 1.
-            std::uint32_t& e = E[d];
+            std::uint32_t& E = Ende[d];
             auto& Im = ImAbschnitt[d];
-            if (j > 0 && e > j - 1) {
+            if (j > 0 && E > j - 1) {
                 Im[SlotBei[d][j - 1]] -= InGruppe[j - 1];
             }
-            e = std::max(e, j);
-            for (; e < m; ++e) {
-                const int s = SlotBei[d][e];
-                if (s == KeinSlot || Im[s] + InGruppe[e] > Bedarf[d][e]) {
+            E = std::max(E, j);
+            for (; E < m; ++E) {
+                const int s = SlotBei[d][E];
+                if (s == KeinSlot || Im[s] + InGruppe[E] > Bedarf[d][E]) {
                     break;
                 }
-                Im[s] += InGruppe[e];
+                Im[s] += InGruppe[E];
             }
-            Ende[d][j] = static_cast<std::uint8_t>(e);
+            if (Eintritt[0] >= KeinWeg && Eintritt[1] >= KeinWeg) {
+                continue;
+            }
+            for (std::uint32_t k = j; k < E; ++k) {
+                Danach(k + 1, d, Eintritt);
+            }
             // Taken in part at its end: the run ends there.
-            if (e < m && Teilbar[e] && Im[SlotBei[d][e]] < Bedarf[d][e]) {
-                Min(Bei[e][d][1], Eintritt);
-            }
-            for (int h = 0; h < 2; ++h) {
-                auto& q = Schlange[d][h];
-                while (Hinten[d][h] > Vorn[d][h] &&
-                       Eintritte[d][q[Hinten[d][h] - 1]][h] >= Eintritt[h]) {
-                    --Hinten[d][h];
-                }
-                q[Hinten[d][h]++] = static_cast<std::uint8_t>(j);
+            if (E < m && Teilbar[E] && Im[SlotBei[d][E]] < Bedarf[d][E]) {
+                Min(Bei[E][d][1], Eintritt);
             }
         }
         // Runs that end in a part of group j came from runs started at j or before; the rest
@@ -134,9 +105,6 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
         for (int d = 0; d < 2; ++d) {
             Danach(j + 1, 1 - d, Mehr(Bei[j][d][1]));
         }
-    }
-    for (int d = 0; d < 2 && m > 0; ++d) {
-        Danach(m, d, Fenster(d, m));
     }
     Wechsel = Beste;
 }
