@@ -181,17 +181,15 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
 
     // Step 2. Fewest changes from a row to the source's end, whatever the lanes: Gerade[d][a]
     // for row 2a in a layer to d, Ungerade[d][k] for row 2k + 1. A run from a may end after
-    // each group of a to Ende - 1 and in part at each of Teile: the fewest over that window, which
-    // moves back with a, is kept in a queue of rising counts by group.
+    // each group of a to Ende - 1 and in part at each of Teile; Nach[d][k], the fewest after an
+    // end at group k but the one in part at Ende.
     constexpr std::uint8_t Nie = 255;
     const auto Mehr = [](std::uint8_t x) {
         return x == Nie ? Nie : static_cast<std::uint8_t>(x + 1);
     };
     std::array<std::array<std::uint8_t, MaxGruppen + 1>, 2> Gerade;
     std::array<std::array<std::uint8_t, MaxGruppen>, 2> Ungerade;
-    std::array<std::array<std::uint8_t, MaxGruppen>, 2> Nach; // by group k: ended at k
-    std::array<std::array<std::uint8_t, MaxGruppen>, 2> Schlange;
-    std::array<std::uint32_t, 2> Vorn{0, 0}, Hinten{0, 0};
+    std::array<std::array<std::uint8_t, MaxGruppen>, 2> Nach;
     Gerade[0][m] = Gerade[1][m] = 0;
     for (std::uint32_t a = m; a-- > 0;) {
         for (int d = 0; d < 2; ++d) {
@@ -210,22 +208,13 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
                 Gerade[d][a] = g;
                 continue;
             }
-            // Group a enters the window, the groups from E on leave it.
             std::uint8_t x = a + 1 == m ? std::uint8_t{0} : Mehr(Gerade[1 - d][a + 1]);
             if (r.Teilbar[a]) {
                 x = std::min(x, Mehr(Ungerade[1 - d][a]));
             }
             Nach[d][a] = x;
-            auto& q = Schlange[d];
-            while (Hinten[d] > Vorn[d] && Nach[d][q[Hinten[d] - 1]] >= x) {
-                --Hinten[d];
-            }
-            q[Hinten[d]++] = static_cast<std::uint8_t>(a);
-            while (Vorn[d] < Hinten[d] && q[Vorn[d]] >= E) {
-                ++Vorn[d];
-            }
-            if (Vorn[d] < Hinten[d]) {
-                g = Nach[d][q[Vorn[d]]];
+            for (std::uint32_t k = a; k < E; ++k) {
+                g = std::min(g, Nach[d][k]);
             }
             if (E < m && ((Teile[d][a] >> E) & 1) != 0) {
                 g = std::min(g, Mehr(Ungerade[1 - d][E]));
