@@ -50,14 +50,15 @@ constexpr std::size_t MaxBreite = (MaxSpuren + Block - 1) / Block * Block;
 // and never count as new or alive.
 struct TReihen {
     alignas(16) std::array<TWagen, (2 * MaxGruppen + 2) * MaxBreite> Werte;
+    // By parity of the row: bit i for row 2i + parity.
     std::array<std::uint64_t, 2> InGebrauch{};
-    static_assert(2 * MaxGruppen + 2 <= 128, "two words of marks");
-    bool Hat(std::uint32_t e) const { return (InGebrauch[e / 64] >> (e % 64)) & 1; }
+    static_assert(MaxGruppen + 1 <= 64, "one word of marks by parity");
+    bool Hat(std::uint32_t e) const { return (InGebrauch[e % 2] >> (e / 2)) & 1; }
     // Row e of Breite lanes, marked in use.
     TWagen* Reihe(std::uint32_t e, std::uint32_t Breite) {
         TWagen* w = Werte.data() + std::size_t{e} * Breite;
         if (!Hat(e)) {
-            InGebrauch[e / 64] |= std::uint64_t{1} << (e % 64);
+            InGebrauch[e % 2] |= std::uint64_t{1} << (e / 2);
             std::fill_n(w, Breite, KeinWert);
         }
         return w;
@@ -184,9 +185,7 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
     // each group of a to Ende - 1 and in part at each of Teile; Nach[d][k], the fewest after an
     // end at group k but the one in part at Ende.
     constexpr std::uint8_t Nie = 255;
-    const auto Mehr = [](std::uint8_t x) {
-        return x == Nie ? Nie : static_cast<std::uint8_t>(x + 1);
-    };
+    const auto Mehr = [](std::uint8_t x) { return static_cast<std::uint8_t>(x + (x < Nie)); };
     std::array<std::array<std::uint8_t, MaxGruppen + 1>, 2> Gerade;
     std::array<std::array<std::uint8_t, MaxGruppen>, 2> Ungerade;
     std::array<std::array<std::uint8_t, MaxGruppen>, 2> Nach;
@@ -338,13 +337,13 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
             Offen = true;
             return u;
         };
-        for (std::uint32_t a = 0; a <= m; ++a) {
-            // Step 4c. The rows that start at group a: the rest of group a - 1, and row 2a.
-            const bool MitRest = a > 0 && Eintritt->Hat(2 * a - 1);
-            const bool MitZeile = a < m && Eintritt->Hat(2 * a);
-            if (!MitRest && !MitZeile) {
-                continue;
-            }
+        // Step 4c. The rows that start at group a: the rest of group a - 1, and row 2a.
+        const std::uint64_t Zeilen = Eintritt->InGebrauch[0];
+        const std::uint64_t Reste = Eintritt->InGebrauch[1] << 1;
+        for (std::uint64_t Bits = Zeilen | Reste; Bits != 0; Bits &= Bits - 1) {
+            const auto a = static_cast<std::uint32_t>(__builtin_ctzll(Bits));
+            const bool MitRest = ((Reste >> a) & 1) != 0;
+            const bool MitZeile = ((Zeilen >> a) & 1) != 0;
             const TWagen* v = MitRest ? Nimm(2 * a - 1, Ungerade[d][a - 1]) : nullptr;
             const TWagen* u = MitZeile ? Nimm(2 * a, Gerade[d][a]) : nullptr;
             // Step 4d. No group left behind the row: a count of the result.
