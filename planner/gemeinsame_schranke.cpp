@@ -114,15 +114,14 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
     // take in part may end it at each group of Teile (at Ende, the group that no longer fits,
     // the rest of the run's lanes go along); Spur: the lane of each group's slot, or KeineSpur.
     // A run from a later group gets at least as far, so one pass finds every run's end. Within
-    // it a group of wagons that fits whole leaves its slot's need unmet before the take.
+    // it a group that fits whole leaves its slot's need unmet before the take: it has wagons.
     std::array<std::array<std::uint8_t, MaxGruppen>, 2> Ende;
     std::array<std::array<std::uint64_t, MaxGruppen>, 2> Teile;
     std::array<std::array<std::int8_t, MaxGruppen>, 2> Spur;
     std::uint64_t Teilbar = 0;
-    bool Leere = false; // a group without wagons
     for (std::uint32_t k = 0; k < m; ++k) {
+        assert(r.InGruppe[k] > 0); // a source's groups from its first on all hold wagons
         Teilbar |= std::uint64_t{r.Teilbar[k]} << k;
-        Leere |= r.InGruppe[k] == 0;
     }
     const auto Bits = [](std::uint32_t Von, std::uint32_t Bis) { // groups Von to Bis - 1
         return ((std::uint64_t{1} << Bis) - 1) & ~((std::uint64_t{1} << Von) - 1);
@@ -131,31 +130,6 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
         for (std::uint32_t k = 0; k < m; ++k) {
             const int s = r.SlotBei[d][k];
             Spur[d][k] = s == KeinSlot ? KeineSpur : Spuren.Spur[d][s];
-        }
-        if (Leere) {
-            TAbschnittszaehler Genommen; // by destination slot, in the run being walked
-            for (std::uint32_t a = 0; a < m; ++a) {
-                Genommen.NeuerAbschnitt();
-                std::uint64_t t = 0;
-                std::uint32_t k = a;
-                for (; k < m; ++k) {
-                    const int s = r.SlotBei[d][k];
-                    if (s == KeinSlot) {
-                        break;
-                    }
-                    std::uint64_t& ImAbschnitt = Genommen[s];
-                    if (r.Teilbar[k] && ImAbschnitt < r.Bedarf[d][k]) {
-                        t |= std::uint64_t{1} << k;
-                    }
-                    ImAbschnitt += r.InGruppe[k];
-                    if (ImAbschnitt > r.Bedarf[d][k]) {
-                        break;
-                    }
-                }
-                Ende[d][a] = static_cast<std::uint8_t>(k);
-                Teile[d][a] = t;
-            }
-            continue;
         }
         std::array<std::uint64_t, MaxGruppen> ImAbschnitt{}; // by slot, groups a to E - 1
         std::uint32_t E = 0;
@@ -197,16 +171,6 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
         for (int d = 0; d < 2; ++d) {
             const std::uint32_t E = Ende[d][a];
             std::uint8_t g = Nie;
-            if (Leere) {
-                for (std::uint32_t k = a; k < E; ++k) {
-                    g = std::min(g, k + 1 == m ? std::uint8_t{0} : Mehr(Gerade[1 - d][k + 1]));
-                }
-                for (std::uint64_t t = Teile[d][a]; t != 0; t &= t - 1) {
-                    g = std::min(g, Mehr(Ungerade[1 - d][__builtin_ctzll(t)]));
-                }
-                Gerade[d][a] = g;
-                continue;
-            }
             std::uint8_t x = a + 1 == m ? std::uint8_t{0} : Mehr(Gerade[1 - d][a + 1]);
             if (r.Teilbar[a]) {
                 x = std::min(x, Mehr(Ungerade[1 - d][a]));
