@@ -50,14 +50,15 @@ constexpr std::size_t MaxBreite = (MaxSpuren + Block - 1) / Block * Block;
 // and never count as new or alive.
 struct TReihen {
     alignas(16) std::array<TWagen, (2 * MaxGruppen + 2) * MaxBreite> Werte;
+    // By parity of the row: bit i for row 2i + parity.
     std::array<std::uint64_t, 2> InGebrauch{};
-    static_assert(2 * MaxGruppen + 2 <= 128, "two words of marks");
-    bool Hat(std::uint32_t e) const { return (InGebrauch[e / 64] >> (e % 64)) & 1; }
+    static_assert(MaxGruppen + 1 <= 64, "one word of marks by parity");
+    bool Hat(std::uint32_t e) const { return (InGebrauch[e % 2] >> (e / 2)) & 1; }
     // Row e of Breite lanes, marked in use.
     TWagen* Reihe(std::uint32_t e, std::uint32_t Breite) {
         TWagen* w = Werte.data() + std::size_t{e} * Breite;
         if (!Hat(e)) {
-            InGebrauch[e / 64] |= std::uint64_t{1} << (e % 64);
+            InGebrauch[e % 2] |= std::uint64_t{1} << (e / 2);
             std::fill_n(w, Breite, KeinWert);
         }
         return w;
@@ -94,6 +95,13 @@ struct TReihen {
 // fewest over every plan with at most c changes (KeinWert: none), for at most Schichten layers.
 // The count of layers filled is returned; when it is less, the layers after it would repeat the
 // last.
+//
+// Every lane is a count of its own over the same runs, and a lane's count is the least over
+// paths, so the fewest of two rows walked as one run is the fewest of both walked apart: the
+// rows that start a run at the same group (the next run's start, the rest of the group before)
+// are walked together. Where a run may go does not depend on the lanes: it is worked out once,
+// and so is how many changes at least lead from each row to the source's end. A row that cannot
+// get there within the layers asked adds nothing to Wenigste and is left out.
 std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int Erstes,
                                      std::uint32_t Schichten, TJeWechsel& Wenigste) const {
     assert(Schichten >= 1 && Schichten <= MaxAbschnitte);
@@ -101,6 +109,83 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
     const std::uint32_t m = r.m;
     const std::uint32_t L = Spuren.Anzahl;
     const std::uint32_t Breite = (L + Block - 1) / Block * Block;
+
+    // Step 1. The runs, by destination and first group a: the groups a to Ende - 1 go whole; a
+    // take in part may end it at each group of Teile (at Ende, the group that no longer fits,
+    // the rest of the run's lanes go along); Spur: the lane of each group's slot, or KeineSpur.
+    // A run from a later group gets at least as far, so one pass finds every run's end. Within
+    // it a group that fits whole leaves its slot's need unmet before the take: it has wagons.
+    std::array<std::array<std::uint8_t, MaxGruppen>, 2> Ende;
+    std::array<std::array<std::uint64_t, MaxGruppen>, 2> Teile;
+    std::array<std::array<std::int8_t, MaxGruppen>, 2> Spur;
+    std::uint64_t Teilbar = 0;
+    for (std::uint32_t k = 0; k < m; ++k) {
+        assert(r.InGruppe[k] > 0); // a source's groups from its first on all hold wagons
+        Teilbar |= std::uint64_t{r.Teilbar[k]} << k;
+    }
+    const auto Bits = [](std::uint32_t Von, std::uint32_t Bis) { // groups Von to Bis - 1
+        return ((std::uint64_t{1} << Bis) - 1) & ~((std::uint64_t{1} << Von) - 1);
+    };
+    for (int d = 0; d < 2; ++d) {
+        for (std::uint32_t k = 0; k < m; ++k) {
+            const int s = r.SlotBei[d][k];
+            Spur[d][k] = s == KeinSlot ? KeineSpur : Spuren.Spur[d][s];
+        }
+        std::array<std::uint64_t, MaxGruppen> ImAbschnitt{}; // by slot, groups a to E - 1
+        std::uint32_t E = 0;
+        for (std::uint32_t a = 0; a < m; ++a) {
+            E = std::max(E, a);
+            for (; E < m; ++E) {
+                const int s = r.SlotBei[d][E];
+                if (s == KeinSlot || ImAbschnitt[s] + r.InGruppe[E] > r.Bedarf[d][E]) {
+                    break;
+                }
+                ImAbschnitt[s] += r.InGruppe[E];
+            }
+            Ende[d][a] = static_cast<std::uint8_t>(E);
+            std::uint64_t t = Teilbar & Bits(a, E);
+            if (E < m && r.Teilbar[E] && ImAbschnitt[r.SlotBei[d][E]] < r.Bedarf[d][E]) {
+                t |= std::uint64_t{1} << E;
+            }
+            Teile[d][a] = t;
+            if (E > a) {
+                ImAbschnitt[r.SlotBei[d][a]] -= r.InGruppe[a];
+            }
+        }
+    }
+
+    // Step 2. Fewest changes from a row to the source's end, whatever the lanes: Gerade[d][a]
+    // for row 2a in a layer to d, Ungerade[d][k] for row 2k + 1. A run from a may end after
+    // each group of a to Ende - 1 and in part at each of Teile; Nach[d][k], the fewest after an
+    // end at group k but the one in part at Ende.
+    constexpr std::uint8_t Nie = 255;
+    const auto Mehr = [](std::uint8_t x) { return static_cast<std::uint8_t>(x + (x < Nie)); };
+    std::array<std::array<std::uint8_t, MaxGruppen + 1>, 2> Gerade;
+    std::array<std::array<std::uint8_t, MaxGruppen>, 2> Ungerade;
+    std::array<std::array<std::uint8_t, MaxGruppen>, 2> Nach;
+    Gerade[0][m] = Gerade[1][m] = 0;
+    for (std::uint32_t a = m; a-- > 0;) {
+        for (int d = 0; d < 2; ++d) {
+            Ungerade[d][a] = std::min(Gerade[d][a + 1], Mehr(Gerade[1 - d][a + 1]));
+        }
+        for (int d = 0; d < 2; ++d) {
+            const std::uint32_t E = Ende[d][a];
+            std::uint8_t g = Nie;
+            std::uint8_t x = a + 1 == m ? std::uint8_t{0} : Mehr(Gerade[1 - d][a + 1]);
+            if (r.Teilbar[a]) {
+                x = std::min(x, Mehr(Ungerade[1 - d][a]));
+            }
+            Nach[d][a] = x;
+            for (std::uint32_t k = a; k < E; ++k) {
+                g = std::min(g, Nach[d][k]);
+            }
+            if (E < m && ((Teile[d][a] >> E) & 1) != 0) {
+                g = std::min(g, Mehr(Ungerade[1 - d][E]));
+            }
+            Gerade[d][a] = g;
+        }
+    }
+
     TReihen A, B;
     TReihen* Eintritt = &A;
     TReihen* Folgend = &B;
@@ -108,44 +193,35 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
     // layers later, with no fewer wagons in any lane, leads nowhere new.
     std::array<TReihen, 2> Erkundet;
     std::fill_n(Eintritt->Reihe(0, Breite), L, 0);
+    // Whether a row was left out that the layers after the asked ones might need.
+    bool Ausgelassen = false;
 
-    TAbschnittszaehler Genommen; // by destination slot, in the run being walked
     alignas(16) std::array<TWagen, MaxBreite> Bisher; // each lane's count with this run's takes
-    // The run to destination d that starts at group Anfang with the counts u, of which Lebend
+    // Step 3. The run to destination d from group a with the counts in Bisher, of which Lebend
     // lanes are alive: each group it takes adds its wagons to its slot's lane, and where the run
-    // may end (a take in part, a need met, the last group) the next layer's rows, or the result
-    // row W, take the counts so far.
-    const auto GeheAbschnitt = [&](const TWagen* u, std::uint32_t Anfang, int d,
-                                   std::uint32_t Lebend, TWagen* W) {
-        Genommen.NeuerAbschnitt();
-        std::copy_n(u, Breite, Bisher.begin());
-        for (std::uint32_t k = Anfang; k < m; ++k) {
-            const int s = r.SlotBei[d][k];
-            if (s == KeinSlot) {
-                return;
-            }
-            std::uint64_t& ImAbschnitt = Genommen[s];
-            const std::uint64_t Davor = ImAbschnitt;
-            const int Gezaehlt = Spuren.Spur[d][s];
+    // may end (a take in part, a need met, the last group) the next layer's rows that still lead
+    // to the end within Rest changes (none when it is negative), or the result row W, take the
+    // counts so far.
+    const auto GeheAbschnitt = [&](std::uint32_t a, int d, std::uint32_t Lebend, TWagen* W,
+                                   int Rest) {
+        const std::uint32_t E = Ende[d][a];
+        const std::uint64_t t = Teile[d][a];
+        const auto& Weiter = Gerade[1 - d];
+        const auto& Teilweiter = Ungerade[1 - d];
+        for (std::uint32_t k = a; k < E; ++k) {
+            const int Gezaehlt = Spur[d][k];
             // A take in part ends the run: the rest of the group opens the next one.
-            if (r.Teilbar[k] && Davor < r.Bedarf[d][k]) {
-                TWagen* Teil = Folgend->Reihe(2 * k + 1, Breite);
-                const TWagen Vorher = Gezaehlt >= 0 ? Teil[Gezaehlt] : 0;
-                if (Davor + r.InGruppe[k] > r.Bedarf[d][k]) {
-                    Min(Teil, Bisher.data(), Breite);
-                }
-                if (Gezaehlt >= 0) {
+            if (((t >> k) & 1) != 0 && Gezaehlt >= 0) {
+                if (Teilweiter[k] <= Rest) {
                     // The counted lane: at least one wagon, while its need is not met.
                     const TWagen b = Bisher[Gezaehlt];
-                    Teil[Gezaehlt] = b < Spuren.Deckel[Gezaehlt]
-                                         ? std::min(Vorher, static_cast<TWagen>(b + 1))
-                                         : Vorher;
+                    if (b < Spuren.Deckel[Gezaehlt]) {
+                        TWagen& Teil = Folgend->Reihe(2 * k + 1, Breite)[Gezaehlt];
+                        Teil = std::min(Teil, static_cast<TWagen>(b + 1));
+                    }
+                } else {
+                    Ausgelassen = true;
                 }
-            }
-            // The whole group: past its slot's need the run cannot go on.
-            ImAbschnitt = Davor + r.InGruppe[k];
-            if (ImAbschnitt > r.Bedarf[d][k]) {
-                return;
             }
             if (Gezaehlt >= 0 && Bisher[Gezaehlt] < KeinWert) {
                 const TWagen b = Bisher[Gezaehlt];
@@ -163,15 +239,35 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
             // The run may end after this group: the source's end, or the next run's start.
             if (k + 1 == m) {
                 MinErgebnis(W, Bisher.data(), L);
-            } else {
+            } else if (Weiter[k + 1] <= Rest) {
                 Min(Folgend->Reihe(2 * (k + 1), Breite), Bisher.data(), Breite);
+            } else {
+                Ausgelassen = true;
+            }
+        }
+        // The group that does not fit whole, taken in part: every lane goes along.
+        if (E < m && ((t >> E) & 1) != 0) {
+            if (Teilweiter[E] <= Rest) {
+                TWagen* Teil = Folgend->Reihe(2 * E + 1, Breite);
+                const int Gezaehlt = Spur[d][E];
+                const TWagen Vorher = Gezaehlt >= 0 ? Teil[Gezaehlt] : 0;
+                Min(Teil, Bisher.data(), Breite);
+                if (Gezaehlt >= 0) {
+                    const TWagen b = Bisher[Gezaehlt];
+                    Teil[Gezaehlt] = b < Spuren.Deckel[Gezaehlt]
+                                         ? std::min(Vorher, static_cast<TWagen>(b + 1))
+                                         : Vorher;
+                }
+            } else {
+                Ausgelassen = true;
             }
         }
     };
 
+    // Step 4. Layer by layer.
     std::uint32_t c = 0;
     for (; c < Schichten; ++c) {
-        // Step 1. Row c of the result starts from row c - 1: a plan with fewer changes has at
+        // Step 4a. Row c of the result starts from row c - 1: a plan with fewer changes has at
         // most c.
         TWagen* W = Wenigste.data() + std::size_t{c} * L;
         if (c == 0) {
@@ -180,40 +276,89 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
             std::copy_n(W - L, L, W);
         }
         const int d = c % 2 == 0 ? Erstes : 1 - Erstes;
+        // Changes left after this layer's, and after the next one's (negative: no next one).
+        const auto Rest = static_cast<int>(Schichten - 1 - c);
+        const int Weiter = Rest - 1;
+        const bool Letzte = Rest == 0;
         Folgend->InGebrauch = {};
         bool Offen = false;
-        // Step 2. Each row in use of this layer.
-        for (int Wort = 0; Wort < 2; ++Wort) {
-            for (std::uint64_t Bits = Eintritt->InGebrauch[Wort]; Bits != 0; Bits &= Bits - 1) {
-                const auto e = static_cast<std::uint32_t>(64 * Wort + __builtin_ctzll(Bits));
-                const TWagen* u = Eintritt->Werte.data() + std::size_t{e} * Breite;
-                // Step 2a. A row with no lane below what it was taken up with before leads
-                // nowhere new.
-                TWagen* Gesehen = Erkundet[c % 2].Reihe(e, Breite);
-                bool Neu = false;
-                std::uint32_t Lebend = 0;
-                Vergleiche(u, Gesehen, Breite, Neu, Lebend);
-                if (!Neu) {
-                    continue;
+        // Step 4b. A row in use of this layer, if it leads to the end in time and has some lane
+        // below what it was taken up with before (else it leads nowhere new).
+        const auto Nimm = [&](std::uint32_t e, std::uint8_t Aenderungen) -> const TWagen* {
+            if (Aenderungen > Rest) {
+                Ausgelassen |= !Letzte;
+                return nullptr;
+            }
+            const TWagen* u = Eintritt->Werte.data() + std::size_t{e} * Breite;
+            TWagen* Gesehen = Erkundet[c % 2].Reihe(e, Breite);
+            bool Neu = false;
+            std::uint32_t Lebend = 0;
+            Vergleiche(u, Gesehen, Breite, Neu, Lebend);
+            if (!Neu) {
+                return nullptr;
+            }
+            Min(Gesehen, u, Breite);
+            Offen = true;
+            return u;
+        };
+        // Step 4c. The rows that start at group a: the rest of group a - 1, and row 2a.
+        const std::uint64_t Zeilen = Eintritt->InGebrauch[0];
+        const std::uint64_t Reste = Eintritt->InGebrauch[1] << 1;
+        for (std::uint64_t Bits = Zeilen | Reste; Bits != 0; Bits &= Bits - 1) {
+            const auto a = static_cast<std::uint32_t>(__builtin_ctzll(Bits));
+            const bool MitRest = ((Reste >> a) & 1) != 0;
+            const bool MitZeile = ((Zeilen >> a) & 1) != 0;
+            const TWagen* v = MitRest ? Nimm(2 * a - 1, Ungerade[d][a - 1]) : nullptr;
+            const TWagen* u = MitZeile ? Nimm(2 * a, Gerade[d][a]) : nullptr;
+            // Step 4d. No group left behind the row: a count of the result.
+            if (a >= m) {
+                if (v) {
+                    MinErgebnis(W, v, L);
                 }
-                Min(Gesehen, u, Breite);
-                Offen = true;
-                // Step 2b. No group left behind the row: a count of the result.
-                const std::uint32_t Anfang = e / 2 + e % 2;
-                if (Anfang >= m) {
+                if (u) {
                     MinErgebnis(W, u, L);
-                    continue;
                 }
-                // Step 2c. The rest of a group taken in part, as a run of its own.
-                if (e % 2 == 1) {
-                    Min(Folgend->Reihe(2 * Anfang, Breite), u, Breite);
+                continue;
+            }
+            // Step 4e. The rest of a group taken in part, as a run of its own.
+            if (v) {
+                if (Gerade[1 - d][a] <= Weiter) {
+                    Min(Folgend->Reihe(2 * a, Breite), v, Breite);
+                } else {
+                    Ausgelassen |= !Letzte;
                 }
-                // Step 2d. The run from the row's group on.
-                GeheAbschnitt(u, Anfang, d, Lebend, W);
+                if (Gerade[d][a] > Rest) {
+                    v = nullptr; // its run leads nowhere in time
+                }
+            }
+            if (!u && !v) {
+                continue;
+            }
+            // Step 4f. The run from group a on, for both rows at once.
+            if (u && v) {
+                std::copy_n(u, Breite, Bisher.begin());
+                Min(Bisher.data(), v, Breite);
+            } else {
+                std::copy_n(u ? u : v, Breite, Bisher.begin());
+            }
+            std::uint32_t Lebend = 0;
+            for (std::uint32_t p = 0; p < L; ++p) {
+                Lebend += Bisher[p] != KeinWert;
+            }
+            if (Lebend > 0) {
+                GeheAbschnitt(a, d, Lebend, W, Weiter);
             }
         }
-        // Step 3. Nothing new in this layer: every later one would repeat it.
+        // Step 5. Nothing new in this layer: every later one would repeat it. With rows left out,
+        // only the layers asked are known to.
         if (!Offen) {
+            if (Ausgelassen) {
+                for (std::uint32_t i = c + 1; i < Schichten; ++i) {
+                    std::copy_n(Wenigste.data() + std::size_t{c} * L, L,
+                                Wenigste.data() + std::size_t{i} * L);
+                }
+                return Schichten;
+            }
             break;
         }
         std::swap(Eintritt, Folgend);
@@ -226,6 +371,22 @@ std::uint32_t TSuche::ZaehleGebunden(const TRest& r, const TSpuren& Spuren, int 
 void TSuche::BereiteSpuren(TLage& Lage) const {
     TSpuren& Spuren = Lage.Spuren;
     Spuren.Anzahl = 0;
+    // What the two sources together hold for each slot, in one pass over their groups.
+    std::array<std::array<std::uint64_t, MaxGruppen>, 2> Angebot;
+    for (int dS = 0; dS < 2; ++dS) {
+        for (std::uint32_t i = 0; i < SchluesselslotAnzahl[dS]; ++i) {
+            Angebot[dS][Schluesselslots[dS][i]] = 0;
+        }
+    }
+    for (TStation q : {Produdorf, Herstaellen}) {
+        for (std::uint32_t g = Erste[q]; g < n[q]; g = Naechste[q][g]) {
+            for (int dS = 0; dS < 2; ++dS) {
+                if (const int s = Slot[dS][q][g]; s != KeinSlot) {
+                    Angebot[dS][s] += Tabelle[q][g].Anzahl;
+                }
+            }
+        }
+    }
     for (int dS = 0; dS < 2; ++dS) {
         std::fill_n(Spuren.Spur[dS].begin(), Lauf.Anzahl[Konsuweiler + dS], KeineSpur);
         for (std::uint32_t i = 0; i < SchluesselslotAnzahl[dS]; ++i) {
@@ -234,13 +395,7 @@ void TSuche::BereiteSpuren(TLage& Lage) const {
             if (Deckel == 0 || Deckel >= static_cast<std::uint32_t>(KeinWert)) {
                 continue; // no run takes from it, or its need is too large for a lane
             }
-            std::uint64_t Angebot = 0;
-            for (TStation q : {Produdorf, Herstaellen}) {
-                for (std::uint32_t g = Erste[q]; g < n[q]; g = Naechste[q][g]) {
-                    Angebot += Slot[dS][q][g] == s ? Tabelle[q][g].Anzahl : 0;
-                }
-            }
-            if (Angebot > Deckel) { // else the need takes all there is
+            if (Angebot[dS][s] > Deckel) { // else the need takes all there is
                 Spuren.Spur[dS][s] = static_cast<std::int8_t>(Spuren.Anzahl);
                 Spuren.Deckel[Spuren.Anzahl++] = static_cast<TWagen>(Deckel);
             }

@@ -43,64 +43,68 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
     const auto& Bedarf = r.Bedarf;
     const auto& Teilbar = r.Teilbar;
 
-    // Bei[i][d][r]: when the runs so far cover the groups before i and the last one went to d;
-    // r: group i was taken in part there and its rest opens the next run.
-    std::array<std::array<std::array<TPaar, 2>, 2>, MaxGruppen + 1> Bei;
-    for (std::uint32_t i = 0; i <= m; ++i) {
-        for (auto& c : Bei[i]) {
-            c = {TPaar{KeinWeg, KeinWeg}, TPaar{KeinWeg, KeinWeg}};
-        }
+    // Bei[d][i]: when the runs so far cover the groups before i and the last one went to d
+    // (Bei[d][m]: all of them); Teil[d][i]: group i was taken in part there and its rest opens
+    // the next run. By destination, so that a run's ends are one stretch of memory.
+    std::array<std::array<TPaar, MaxGruppen + 1>, 2> Bei;
+    std::array<std::array<TPaar, MaxGruppen + 1>, 2> Teil;
+    for (int d = 0; d < 2; ++d) {
+        std::fill_n(Bei[d].begin(), m + 1, TPaar{KeinWeg, KeinWeg});
+        std::fill_n(Teil[d].begin(), m + 1, TPaar{KeinWeg, KeinWeg});
     }
-    TPaar Beste = m == 0 ? TPaar{0, 0} : TPaar{KeinWeg, KeinWeg};
-    const auto Danach = [&](std::uint32_t k, int d, const TPaar& Kosten) {
-        Min(k == m ? Beste : Bei[k][d][0], Kosten);
-    };
     const auto Mehr = [](const TPaar& a) {
         return TPaar{std::min(a[0] + 1, KeinWeg), std::min(a[1] + 1, KeinWeg)};
     };
 
-    // A run to d that goes on with group j, entered at Kosten: every end it can have. The
-    // wagons of a type that it takes whole must fit the type's need together.
-    TAbschnittszaehler Genommen; // by destination slot, of the slots read
-    const auto FolgeAbschnitt = [&](std::uint32_t j, int d, const TPaar& Kosten) {
-        Genommen.NeuerAbschnitt();
-        for (std::uint32_t k = j; k < m; ++k) {
-            const int s = SlotBei[d][k];
-            if (s == KeinSlot) {
-                return;
-            }
-            std::uint64_t& ImAbschnitt = Genommen[s];
-            const std::uint64_t Davor = ImAbschnitt;
-            if (Teilbar[k] && Davor < Bedarf[d][k] && Davor + InGruppe[k] > Bedarf[d][k]) {
-                Min(Bei[k][d][1], Kosten); // taken in part: the run ends here
-            }
-            ImAbschnitt = Davor + InGruppe[k];
-            if (ImAbschnitt > Bedarf[d][k]) {
-                return;
-            }
-            Danach(k + 1, d, Kosten);
-        }
-    };
+    // A run to d from group j takes the groups j to E - 1 whole (the wagons of a type that it
+    // takes whole must fit the type's need together), and may end after each of them; at E, the
+    // group that no longer fits, it may end in a take in part. A run from a later group gets at
+    // least as far, so one pass finds every run's end.
+    std::array<std::array<std::uint64_t, MaxGruppen>, 2> ImAbschnitt{}; // by slot, j to E - 1
+    std::array<std::uint32_t, 2> Ende{0, 0};
 
     for (std::uint32_t j = 0; j < m; ++j) {
         for (int d = 0; d < 2; ++d) {
             // A run to d starts at group j (a change after a run to the other destination that
             // ended before j), or goes on after the rest of group j - 1.
             TPaar Eintritt =
-                j == 0 ? (d == 0 ? TPaar{0, KeinWeg} : TPaar{KeinWeg, 0}) : Mehr(Bei[j][1 - d][0]);
+                j == 0 ? (d == 0 ? TPaar{0, KeinWeg} : TPaar{KeinWeg, 0}) : Mehr(Bei[1 - d][j]);
             if (j > 0) {
-                Min(Eintritt, Mehr(Bei[j - 1][1 - d][1]));
+                Min(Eintritt, Mehr(Teil[1 - d][j - 1]));
             }
-            if (Eintritt[0] < KeinWeg || Eintritt[1] < KeinWeg) {
-                FolgeAbschnitt(j, d, Eintritt);
+            // Its end, from the end of the run from j - 1.
+            std::uint32_t& E = Ende[d];
+            auto& Im = ImAbschnitt[d];
+            if (j > 0 && E > j - 1) {
+                Im[SlotBei[d][j - 1]] -= InGruppe[j - 1];
+            }
+            E = std::max(E, j);
+            for (; E < m; ++E) {
+                const int s = SlotBei[d][E];
+                if (s == KeinSlot || Im[s] + InGruppe[E] > Bedarf[d][E]) {
+                    break;
+                }
+                Im[s] += InGruppe[E];
+            }
+            if (Eintritt[0] >= KeinWeg && Eintritt[1] >= KeinWeg) {
+                continue;
+            }
+            for (std::uint32_t i = j + 1; i <= E; ++i) {
+                Min(Bei[d][i], Eintritt);
+            }
+            // Taken in part at its end: the run ends there.
+            if (E < m && Teilbar[E] && Im[SlotBei[d][E]] < Bedarf[d][E]) {
+                Min(Teil[d][E], Eintritt);
             }
         }
         // Runs that end in a part of group j came from runs started at j or before; the rest
         // opens the next run, which may end right after it.
         for (int d = 0; d < 2; ++d) {
-            Danach(j + 1, 1 - d, Mehr(Bei[j][d][1]));
+            Min(Bei[1 - d][j + 1], Mehr(Teil[d][j]));
         }
     }
+    TPaar Beste = m == 0 ? TPaar{0, 0} : Bei[0][m];
+    Min(Beste, Bei[1][m]);
     Wechsel = Beste;
 }
 
