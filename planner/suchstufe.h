@@ -3,7 +3,8 @@
 // key (suchschluessel.cpp), the two bounds (wechselschranke.cpp, gemeinsame_schranke.cpp), the
 // output (suchausgabe.cpp); the drivers are suche.cpp and lange_zuege.cpp. The parts it is made
 // of: its budgets (suchbudget.h), values (suchwerte.h), levels (suchlage.h), tables
-// (stellungstabellen.h), counters (erfolge.h, abschnittszaehler.h) and output (suchausgabe.h).
+// (stellungstabellen.h), counters (erfolge.h), the threads' marks (inarbeit.h) and output
+// (suchausgabe.h).
 #pragma once
 
 #include <array>
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "planner/abschnittszaehler.h"
 #include "planner/erfolge.h"
 #include "planner/inarbeit.h"
 #include "planner/kosten.h"

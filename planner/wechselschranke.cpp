@@ -60,7 +60,11 @@ void TSuche::ZaehleWechsel(TStation Quelle, std::array<std::uint32_t, 2>& Wechse
     // takes whole must fit the type's need together), and may end after each of them; at E, the
     // group that no longer fits, it may end in a take in part. A run from a later group gets at
     // least as far, so one pass finds every run's end.
-    std::array<std::array<std::uint64_t, MaxGruppen>, 2> ImAbschnitt{}; // by slot, j to E - 1
+    std::array<std::array<std::uint64_t, MaxGruppen>, 2> ImAbschnitt; // by slot, j to E - 1
+    for (int d = 0; d < 2; ++d) {
+        // Only the destination's slots are read: short trains clear little.
+        std::fill_n(ImAbschnitt[d].begin(), Lauf.Anzahl[Konsuweiler + d], 0);
+    }
     std::array<std::uint32_t, 2> Ende{0, 0};
 
     for (std::uint32_t j = 0; j < m; ++j) {
