@@ -36,6 +36,42 @@ protected:
         return t;
     }
 
+    // Takes and hands back Anzahl pieces as Faden.
+    void Erledige(TFaden& Faden, int Anzahl) {
+        for (int i = 0; i < Anzahl; ++i) {
+            TStueck& p = *R.Nimm(Faden).Stueck;
+            R.Zurueck(Faden, p, 0, {});
+        }
+    }
+    // Takes and hands back every piece left, as Faden: their ranks in the order taken.
+    std::vector<TRang> Rest(TFaden& Faden) {
+        std::vector<TRang> Folge;
+        while (const TAuftrag a = R.Nimm(Faden)) {
+            Folge.push_back(a.Stueck->Rang);
+            R.Zurueck(Faden, *a.Stueck, 0, {});
+        }
+        return Folge;
+    }
+    // What Faden is given to do while another thread searches, from a thread of its own.
+    TAuftrag Wartend(TFaden& Faden) {
+        TAuftrag Auftrag;
+        std::thread Wartender([&] { Auftrag = R.Nimm(Faden); });
+        Wartender.join();
+        return Auftrag;
+    }
+
+    // B searches the only piece left once A has done the first two; A waits, asks B to cut it,
+    // and after Geduld without an answer is given it to cut itself. The piece.
+    TStueck& AbnahmeDesLetzten(TFaden& A, TFaden& B) {
+        Erledige(A, 2);
+        TStueck& Letztes = *R.Nimm(B).Stueck;
+        const TAuftrag Abnahme = Wartend(A);
+        EXPECT_TRUE(B.Signale.load() & TLaufdaten::SignalTeilen);
+        EXPECT_EQ(Abnahme.Stueck, &Letztes);
+        EXPECT_TRUE(Abnahme.Abnehmen);
+        return Letztes;
+    }
+
     std::array<TZuordnung, 2> Wurzeln{};
     TStellungstabelle Tabelle;
     TRunden R;
@@ -50,12 +86,7 @@ TEST_F(RundenTest, PartsOfACutPieceComeInItsPlace) {
     EXPECT_TRUE(R.Stuecke[0]->Geteilt);
     EXPECT_EQ(R.Stuecke[0]->Schranke, 4u) << "the bound it came back with";
     // The parts before the pieces behind it, in their order, then those.
-    std::vector<TRang> Folge;
-    while (const TAuftrag a = R.Nimm(A)) {
-        Folge.push_back(a.Stueck->Rang);
-        R.Zurueck(A, *a.Stueck, 0, {});
-    }
-    EXPECT_EQ(Folge, (std::vector<TRang>{{0, 0}, {0, 1}, {1}, {2}}));
+    EXPECT_EQ(Rest(A), (std::vector<TRang>{{0, 0}, {0, 1}, {1}, {2}}));
     // For the next round the parts replace the piece, and all are numbered afresh.
     R.Setze(R.Uebrige());
     ASSERT_EQ(R.Stuecke.size(), 4u);
@@ -75,68 +106,32 @@ TEST_F(RundenTest, APlanEndsTheLaterPiecesAndAnEarlierOneStillCounts) {
     R.Gefunden(Eins);
     EXPECT_EQ(R.Fund, &Eins);
     EXPECT_EQ(A.Signale.load(), 0u) << "an earlier piece can still find an earlier plan";
-    R.Zurueck(B, Eins, 0, {});
     R.Gefunden(Null);
     EXPECT_EQ(R.Fund, &Null);
+    EXPECT_TRUE(B.Signale.load() & TLaufdaten::SignalUeberholt) << "B's search ends";
+    R.Zurueck(B, Eins, 0, {});
     R.Zurueck(A, Null, 0, {});
     // Piece 2 comes after the plan: it is never handed out, and the round is over.
     EXPECT_EQ(R.Nimm(A).Stueck, nullptr);
 }
 
-TEST_F(RundenTest, APlanSignalsTheLaterPiecesBeingSearched) {
-    TFaden& A = R.Faeden[0];
-    TFaden& B = R.Faeden[1];
-    TStueck& Null = *R.Nimm(A).Stueck;
-    TStueck& Eins = *R.Nimm(B).Stueck;
-    R.Gefunden(Null);
-    EXPECT_TRUE(B.Signale.load() & TLaufdaten::SignalUeberholt);
-    R.Zurueck(B, Eins, 0, {});
-    R.Zurueck(A, Null, 0, {});
-    EXPECT_EQ(R.Nimm(B).Stueck, nullptr);
-}
-
 TEST_F(RundenTest, AWaitingThreadCutsThePieceOfAThreadThatDoesNotAnswer) {
     TFaden& A = R.Faeden[0];
     TFaden& B = R.Faeden[1];
-    // B searches the only piece left once A has taken the first two.
-    TStueck& Null = *R.Nimm(A).Stueck;
-    R.Zurueck(A, Null, 0, {});
-    TStueck& Eins = *R.Nimm(A).Stueck;
-    R.Zurueck(A, Eins, 0, {});
-    TStueck& Zwei = *R.Nimm(B).Stueck;
-    // A waits, asks B to cut its piece, and after Geduld without an answer cuts it itself.
-    TAuftrag Abnahme;
-    std::thread Wartender([&] { Abnahme = R.Nimm(A); });
-    Wartender.join();
-    EXPECT_TRUE(B.Signale.load() & TLaufdaten::SignalTeilen);
-    ASSERT_EQ(Abnahme.Stueck, &Zwei);
-    EXPECT_TRUE(Abnahme.Abnehmen);
+    TStueck& Zwei = AbnahmeDesLetzten(A, B);
     R.Uebernimm(Zwei, Teile(Zwei, 3));
     EXPECT_TRUE(Zwei.Geteilt);
     EXPECT_TRUE(B.Signale.load() & TLaufdaten::SignalUeberholt) << "B's search ends";
     // B answers late with parts of its own: the ones taken over stay, once.
     R.Zurueck(B, Zwei, 0, Teile(Zwei, 5));
     EXPECT_EQ(R.Stuecke.size(), 3u + 3u);
-    std::vector<TRang> Folge;
-    while (const TAuftrag a = R.Nimm(A)) {
-        Folge.push_back(a.Stueck->Rang);
-        R.Zurueck(A, *a.Stueck, 0, {});
-    }
-    EXPECT_EQ(Folge, (std::vector<TRang>{{2, 0}, {2, 1}, {2, 2}}));
+    EXPECT_EQ(Rest(A), (std::vector<TRang>{{2, 0}, {2, 1}, {2, 2}}));
 }
 
 TEST_F(RundenTest, AThreadThatEndedItsPieceBeforeItWasTakenOverKeepsIt) {
     TFaden& A = R.Faeden[0];
     TFaden& B = R.Faeden[1];
-    for (int i = 0; i < 2; ++i) {
-        TStueck& p = *R.Nimm(A).Stueck;
-        R.Zurueck(A, p, 0, {});
-    }
-    TStueck& Zwei = *R.Nimm(B).Stueck;
-    TAuftrag Abnahme;
-    std::thread Wartender([&] { Abnahme = R.Nimm(A); });
-    Wartender.join();
-    ASSERT_EQ(Abnahme.Stueck, &Zwei);
+    TStueck& Zwei = AbnahmeDesLetzten(A, B);
     // B ends the piece while A cuts it: A's parts go.
     R.Zurueck(B, Zwei, 7, {});
     R.Uebernimm(Zwei, Teile(Zwei, 3));
