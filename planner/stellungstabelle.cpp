@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -188,8 +189,9 @@ void TStellungstabelle::TVieleFaeden::Speichere(const TFaecher& Tabelle,
                                                 const TSchluessel& Schluessel, std::uint64_t Hash,
                                                 std::uint32_t Schranke, std::uint32_t Aufwand,
                                                 TNeueEintraege& Neue) {
-    if (const std::size_t Alt = WachsAlt.load(std::memory_order_acquire); Alt != 0) [[unlikely]] {
-        HilfWachsen(Tabelle, Alt);
+    if (const std::uint64_t Auftrag = Wachsen.load(std::memory_order_acquire); Auftrag != 0)
+        [[unlikely]] {
+        HilfWachsen(Tabelle, Auftrag);
     }
     std::uint32_t* f = Tabelle.Fach(Hash & (Faecher.load(std::memory_order_acquire) - 1));
     const std::size_t w = Tabelle.Platzworte();
@@ -264,24 +266,41 @@ void TStellungstabelle::TVieleFaeden::Speichere(const TFaecher& Tabelle,
 
 // Doubles the slots in use, as Wachse does, each place under its version; the others look up
 // and store meanwhile with the old count, and help to move the blocks of slots.
-void TStellungstabelle::TVieleFaeden::Wachse(const TFaecher& Tabelle) {
-    const std::size_t Alt = Faecher.load(std::memory_order_relaxed);
-    NaechsterBlock.store(0, std::memory_order_relaxed);
-    FertigeBloecke.store(0, std::memory_order_relaxed);
-    WachsAlt.store(Alt, std::memory_order_release);
-    HilfWachsen(Tabelle, Alt);
-}
-
 namespace {
 // Old slots that one thread moves at a time while the slots double.
 constexpr std::size_t Wachsblock = 1024;
+// The low word of a doubling's order and of its next block; the doubling's number above it.
+constexpr std::uint64_t Unten = 0xffffffffu;
 } // namespace
 
-void TStellungstabelle::TVieleFaeden::HilfWachsen(const TFaecher& Tabelle, std::size_t Alt) {
+void TStellungstabelle::TVieleFaeden::Wachse(const TFaecher& Tabelle) {
+    const std::size_t Alt = Faecher.load(std::memory_order_relaxed);
+    const std::uint64_t Nummer = std::uint64_t{++Verdopplungen} << 32;
+    FertigeBloecke.store(0, std::memory_order_relaxed);
+    NaechsterBlock.store(Nummer, std::memory_order_relaxed);
+    assert(Alt <= Unten && "the old count of slots fits the low word");
+    const std::uint64_t Auftrag = Nummer | Alt;
+    Wachsen.store(Auftrag, std::memory_order_release);
+    HilfWachsen(Tabelle, Auftrag);
+}
+
+void TStellungstabelle::TVieleFaeden::HilfWachsen(const TFaecher& Tabelle, std::uint64_t Auftrag) {
+    const std::size_t Alt = Auftrag & Unten;
+    const std::uint64_t Nummer = Auftrag & ~Unten;
     const std::size_t w = Tabelle.Platzworte();
     const std::size_t Bloecke = (Alt + Wachsblock - 1) / Wachsblock;
     TSchluessel Schluessel;
-    for (std::size_t b; (b = NaechsterBlock.fetch_add(1, std::memory_order_relaxed)) < Bloecke;) {
+    for (;;) {
+        // The next block of this doubling; none once it is taken or a later doubling began.
+        std::uint64_t Naechster = NaechsterBlock.load(std::memory_order_acquire);
+        std::size_t b;
+        do {
+            b = Naechster & Unten;
+            if ((Naechster & ~Unten) != Nummer || b >= Bloecke) {
+                return;
+            }
+        } while (!NaechsterBlock.compare_exchange_weak(Naechster, Naechster + 1,
+                                                       std::memory_order_acq_rel));
         Tabelle.JedesPlatzpaar(
             Alt, b * Wachsblock, std::min(Alt, (b + 1) * Wachsblock),
             [&](std::uint32_t* v, std::uint32_t* n) {
@@ -304,10 +323,11 @@ void TStellungstabelle::TVieleFaeden::HilfWachsen(const TFaecher& Tabelle, std::
                          std::memory_order_release);
                 Schreibe(v + GenerationWort, Danach(Version, false), std::memory_order_release);
             });
-        // Whoever moves the last block makes the new count seen.
+        // Whoever moves the last block makes the new count seen. No block of this doubling is
+        // still being moved then, so the next one may begin.
         if (FertigeBloecke.fetch_add(1, std::memory_order_acq_rel) + 1 == Bloecke) {
             Faecher.store(2 * Alt, std::memory_order_release);
-            WachsAlt.store(0, std::memory_order_relaxed);
+            Wachsen.store(0, std::memory_order_relaxed);
             Waechst.store(false, std::memory_order_release);
         }
     }
@@ -327,7 +347,7 @@ void TStellungstabelle::TVieleFaeden::Leeren(const TFaecher& Tabelle) {
                 Faecher.load() * Plaetze * Tabelle.Platzworte() * sizeof(std::uint32_t));
     Faecher.store(StartFaecher);
     Belegt.store(0);
-    WachsAlt.store(0);
+    Wachsen.store(0);
     Waechst.store(false);
 }
 

@@ -118,17 +118,19 @@ private:
         std::atomic<std::size_t> Faecher;
         std::atomic<std::size_t> Belegt;
         std::atomic<bool> Waechst;
-        // While the slots double: their old count (0 at other times), the next block of them to
-        // move and the blocks moved.
-        std::atomic<std::size_t> WachsAlt;
-        std::atomic<std::size_t> NaechsterBlock;
+        // While the slots double: the doubling's number and the old count of slots (0 at other
+        // times), the doubling's number and the next block of old slots to move, and the blocks
+        // moved. A thread that comes late takes a block only of the doubling it saw.
+        std::atomic<std::uint64_t> Wachsen;
+        std::atomic<std::uint64_t> NaechsterBlock;
         std::atomic<std::size_t> FertigeBloecke;
+        std::uint32_t Verdopplungen; // by the thread that starts one (Waechst)
         std::optional<std::uint32_t> Schranke(const TFaecher& f, const TSchluessel& Schluessel,
                                               std::uint64_t Hash) const;
         void Speichere(const TFaecher& f, const TSchluessel& Schluessel, std::uint64_t Hash,
                        std::uint32_t Schranke, std::uint32_t Aufwand, TNeueEintraege& Neue);
         void Wachse(const TFaecher& f);
-        void HilfWachsen(const TFaecher& f, std::size_t Alt);
+        void HilfWachsen(const TFaecher& f, std::uint64_t Auftrag);
         void Leeren(const TFaecher& f);
     };
 
