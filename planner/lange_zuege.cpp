@@ -1,11 +1,9 @@
 #include <algorithm>
-#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 #include "planner/aufzeichnung.h"
@@ -29,10 +27,14 @@ namespace {
 // literal search's last publication. Which thread searches a piece, and what its table of
 // explored states holds, changes only the steps, never that plan.
 //
-// A thread that runs out of pieces while others still search asks the one that has searched
-// longest to cut its piece: that search ends, and the piece's parts one level or more below it
-// take its place in the search's order. What the ended search explored is in the shared table,
-// so searching the parts again costs little more than a walk down to where it stopped.
+// The calling thread searches the rounds itself, alone at first; once it has made Verteilschwelle
+// steps, the helper threads join the round in progress (THelfer). A thread that runs out of
+// pieces while others still search asks the one that has searched longest to cut its piece: that
+// search ends, and the piece's parts one level or more below it take its place in the search's
+// order (runden.h). What the ended search explored is in the shared table, so searching the
+// parts again costs little more than a walk down to where it stopped. A thread that comes to a
+// state another one is searching puts it off (inarbeit.h); a plan found in such a changed order
+// is searched for again in the search's order (TSucher::Bearbeite).
 
 // Steps of the search in the literal order before the rounds begin.
 constexpr std::uint64_t ErsteEtappe = std::uint64_t{1} << 10;
