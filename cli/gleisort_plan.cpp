@@ -336,11 +336,11 @@ int Plane(const TOptionen& Optionen) {
                   << "Rechenzeit: "
                   << std::chrono::duration_cast<std::chrono::microseconds>(Dauer).count()
                   << " µs\n";
-        if (const TVerteilung v = Lauf.Verteilung(); v.Zurueckgestellt + v.Geteilt != 0) {
+        if (const TVerteilung v = Lauf.Verteilung(); v.Zurueckgestellt + v.Zerteilt != 0) {
             std::cerr << "Verteilung: zurückgestellte Stufen " << v.Zurueckgestellt
                       << " (ein anderer Thread durchsuchte sie gerade), in ihrer Runde geteilte "
                          "Stücke "
-                      << v.Geteilt << ", für ihren ersten Plan nachgesuchte Stücke "
+                      << v.Zerteilt << ", für ihren ersten Plan nachgesuchte Stücke "
                       << v.Nachgesucht << '\n';
         }
     }

@@ -125,7 +125,7 @@ public:
             if (a.Abnehmen) {
                 try {
                     Zerteile(*Suchen[p.Zuordnung], p, a.Schranke, R.Oben, Verfeinerung, Teile);
-                    Lauf.Geteilt.fetch_add(1, std::memory_order_relaxed);
+                    Lauf.Zerteilt.fetch_add(1, std::memory_order_relaxed);
                 } catch (...) {
                     R.Fehlschlag();
                 }
@@ -202,7 +202,7 @@ private:
         }
         p.Arbeit = Hier->Suchschritte - Vorher;
         if (Teilen) {
-            Lauf.Geteilt.fetch_add(1, std::memory_order_relaxed);
+            Lauf.Zerteilt.fetch_add(1, std::memory_order_relaxed);
             Zerteile(Suche, p, p.Schranke, R.Oben, Verfeinerung, Teile);
         }
         return Etappe;
@@ -459,7 +459,7 @@ private:
 std::uint32_t BeweisNachRunde(const TRunden& R, std::uint32_t Schnitt, std::uint32_t Obergrenze) {
     std::uint32_t Neu = Unerreichbar;
     for (const std::unique_ptr<TStueck>& p : R.Stuecke) {
-        if (!p->Geteilt) {
+        if (!p->Zerteilt) {
             Neu = std::min(Neu, p->Schranke);
         }
     }

@@ -108,7 +108,7 @@ public:
     std::atomic<std::uint32_t> SichtbareSchranke{0};
     // How the helper threads shared the work (TVerteilung).
     std::atomic<std::uint64_t> Zurueckgestellt{0};
-    std::atomic<std::uint64_t> Geteilt{0};
+    std::atomic<std::uint64_t> Zerteilt{0};
     std::atomic<std::uint64_t> Nachgesucht{0};
 
 private:

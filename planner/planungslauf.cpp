@@ -122,7 +122,7 @@ TLaufErgebnis TPlanungslauf::Ergebnis() const noexcept {
 TVerteilung TPlanungslauf::Verteilung() const noexcept {
     const TLaufdaten& l = *Laufdaten;
     return {l.Zurueckgestellt.load(std::memory_order_relaxed),
-            l.Geteilt.load(std::memory_order_relaxed),
+            l.Zerteilt.load(std::memory_order_relaxed),
             l.Nachgesucht.load(std::memory_order_relaxed)};
 }
 
@@ -142,7 +142,7 @@ void TLaufdaten::Beginne(std::optional<std::chrono::steady_clock::duration> Zeit
     SichtbareKopplungen.store(KeinPlan, std::memory_order_relaxed);
     SichtbareSchranke.store(0, std::memory_order_relaxed);
     Zurueckgestellt.store(0, std::memory_order_relaxed);
-    Geteilt.store(0, std::memory_order_relaxed);
+    Zerteilt.store(0, std::memory_order_relaxed);
     Nachgesucht.store(0, std::memory_order_relaxed);
     Grenze = Schrittgrenze;
     Etappe = KeineGrenze;

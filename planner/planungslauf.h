@@ -29,7 +29,7 @@ struct TLaufErgebnis {
 // search's order.
 struct TVerteilung {
     std::uint64_t Zurueckgestellt = 0;
-    std::uint64_t Geteilt = 0;
+    std::uint64_t Zerteilt = 0;
     std::uint64_t Nachgesucht = 0;
 };
 

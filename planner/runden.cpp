@@ -27,7 +27,7 @@ void TRunden::Setze(TStuecke Neu) {
         p.Schranke = std::max(p.Schranke, p.Einstieg.Knoten.Kopplungen);
         p.Arbeit = 0;
         p.Plan.reset();
-        p.Geteilt = false;
+        p.Zerteilt = false;
     }
 }
 
@@ -96,7 +96,7 @@ TStueck* TRunden::Saeumig() {
     const auto Jetzt = std::chrono::steady_clock::now();
     for (TFaden& f : Faeden) {
         TStueck* p = f.Stueck;
-        if (p && !p->Geteilt && !p->InAbnahme &&
+        if (p && !p->Zerteilt && !p->InAbnahme &&
             (f.Signale.load(std::memory_order_relaxed) & TLaufdaten::SignalTeilen) &&
             Jetzt - f.Gebeten >= Geduld) {
             p->InAbnahme = true;
@@ -110,7 +110,7 @@ void TRunden::Uebernimm(TStueck& p, std::vector<TStueck>&& Teile) {
     const std::lock_guard Sperre(M);
     p.InAbnahme = false;
     for (TFaden& f : Faeden) {
-        if (f.Stueck == &p && !p.Geteilt && !Teile.empty()) {
+        if (f.Stueck == &p && !p.Zerteilt && !Teile.empty()) {
             Fuege(p, std::move(Teile));
             f.Signale.fetch_or(TLaufdaten::SignalUeberholt, std::memory_order_relaxed);
             Wechsel.notify_all();
@@ -153,7 +153,7 @@ void TRunden::ZurueckUnter(TFaden& Faden, TStueck& p, std::uint32_t Schranke,
     Faden.Stueck = nullptr;
     --Laufend;
     p.Schranke = std::max(p.Schranke, Schranke);
-    const bool Neu = !Teile.empty() && !p.Geteilt;
+    const bool Neu = !Teile.empty() && !p.Zerteilt;
     if (Neu) {
         Fuege(p, std::move(Teile));
     }
@@ -171,7 +171,7 @@ void TRunden::ZurueckUnter(TFaden& Faden, TStueck& p, std::uint32_t Schranke,
 
 // Under M: Teile take p's place.
 void TRunden::Fuege(TStueck& p, std::vector<TStueck>&& Teile) {
-    p.Geteilt = true;
+    p.Zerteilt = true;
     for (TStueck& Teil : Teile) {
         Stuecke.push_back(std::make_unique<TStueck>(std::move(Teil)));
         Wartend.push_back(Stuecke.back().get());
@@ -203,7 +203,7 @@ std::uint64_t TRunden::Arbeit() const {
 TStuecke TRunden::Uebrige() {
     TStuecke Neu;
     for (std::unique_ptr<TStueck>& p : Stuecke) {
-        if (!p->Geteilt) {
+        if (!p->Zerteilt) {
             Neu.push_back(std::move(p));
         }
     }

@@ -52,7 +52,7 @@ struct TStueck {
     // then take its place.
     std::uint64_t Arbeit = 0;
     std::optional<TVeroeffentlichung> Plan;
-    bool Geteilt = false;
+    bool Zerteilt = false;
     bool InAbnahme = false; // a waiting thread cuts it now (guarded by TRunden::M)
 };
 using TStuecke = std::vector<std::unique_ptr<TStueck>>;

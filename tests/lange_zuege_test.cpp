@@ -182,7 +182,7 @@ TEST_F(LangeZuegeTest, PutOffStatesAndCutPiecesKeepTheLastPlan) {
         SCOPED_TRACE(TabellenZeile(A));
         const TLauf Einer = Rechne(A, 1);
         ASSERT_FALSE(Einer.Plaene.empty());
-        EXPECT_EQ(Einer.Verteilung.Zurueckgestellt + Einer.Verteilung.Geteilt +
+        EXPECT_EQ(Einer.Verteilung.Zurueckgestellt + Einer.Verteilung.Zerteilt +
                       Einer.Verteilung.Nachgesucht,
                   0u);
         for (int Wiederholung = 0; Wiederholung < 3; ++Wiederholung) {
@@ -193,16 +193,16 @@ TEST_F(LangeZuegeTest, PutOffStatesAndCutPiecesKeepTheLastPlan) {
             EXPECT_EQ(e.Plaene.back(), Einer.Plaene.back());
             EXPECT_EQ(e.Schranke, e.Beste);
             Summe.Zurueckgestellt += e.Verteilung.Zurueckgestellt;
-            Summe.Geteilt += e.Verteilung.Geteilt;
+            Summe.Zerteilt += e.Verteilung.Zerteilt;
             Summe.Nachgesucht += e.Verteilung.Nachgesucht;
         }
     }
     std::printf("zurückgestellt %llu, geteilt %llu, nachgesucht %llu\n",
                 static_cast<unsigned long long>(Summe.Zurueckgestellt),
-                static_cast<unsigned long long>(Summe.Geteilt),
+                static_cast<unsigned long long>(Summe.Zerteilt),
                 static_cast<unsigned long long>(Summe.Nachgesucht));
     EXPECT_GT(Summe.Zurueckgestellt, 0u);
-    EXPECT_GT(Summe.Geteilt, 0u);
+    EXPECT_GT(Summe.Zerteilt, 0u);
     EXPECT_GT(Summe.Nachgesucht, 0u);
 }
 

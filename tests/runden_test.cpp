@@ -83,7 +83,7 @@ TEST_F(RundenTest, PartsOfACutPieceComeInItsPlace) {
     ASSERT_EQ(Erstes.Stueck, R.Stuecke[0].get());
     EXPECT_FALSE(Erstes.Abnehmen);
     R.Zurueck(A, *Erstes.Stueck, 4, Teile(*Erstes.Stueck, 2));
-    EXPECT_TRUE(R.Stuecke[0]->Geteilt);
+    EXPECT_TRUE(R.Stuecke[0]->Zerteilt);
     EXPECT_EQ(R.Stuecke[0]->Schranke, 4u) << "the bound it came back with";
     // The parts before the pieces behind it, in their order, then those.
     EXPECT_EQ(Rest(A), (std::vector<TRang>{{0, 0}, {0, 1}, {1}, {2}}));
@@ -92,7 +92,7 @@ TEST_F(RundenTest, PartsOfACutPieceComeInItsPlace) {
     ASSERT_EQ(R.Stuecke.size(), 4u);
     for (std::uint32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(R.Stuecke[i]->Rang, TRang{i});
-        EXPECT_FALSE(R.Stuecke[i]->Geteilt);
+        EXPECT_FALSE(R.Stuecke[i]->Zerteilt);
     }
 }
 
@@ -120,7 +120,7 @@ TEST_F(RundenTest, AWaitingThreadCutsThePieceOfAThreadThatDoesNotAnswer) {
     TFaden& B = R.Faeden[1];
     TStueck& Zwei = AbnahmeDesLetzten(A, B);
     R.Uebernimm(Zwei, Teile(Zwei, 3));
-    EXPECT_TRUE(Zwei.Geteilt);
+    EXPECT_TRUE(Zwei.Zerteilt);
     EXPECT_TRUE(B.Signale.load() & TLaufdaten::SignalUeberholt) << "B's search ends";
     // B answers late with parts of its own: the ones taken over stay, once.
     R.Zurueck(B, Zwei, 0, Teile(Zwei, 5));
@@ -135,7 +135,7 @@ TEST_F(RundenTest, AThreadThatEndedItsPieceBeforeItWasTakenOverKeepsIt) {
     // B ends the piece while A cuts it: A's parts go.
     R.Zurueck(B, Zwei, 7, {});
     R.Uebernimm(Zwei, Teile(Zwei, 3));
-    EXPECT_FALSE(Zwei.Geteilt);
+    EXPECT_FALSE(Zwei.Zerteilt);
     EXPECT_EQ(Zwei.Schranke, 7u);
     EXPECT_EQ(R.Stuecke.size(), 3u);
     EXPECT_EQ(R.Nimm(A).Stueck, nullptr);
